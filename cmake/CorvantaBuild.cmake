@@ -1,0 +1,91 @@
+# Common build settings and the helpers every folder uses.
+
+add_compile_options(-Wall -Wextra)
+
+if(CORVANTA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CORVANTA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# cv_link(<target> <scope> <dep>...)
+# Links a library, or a program that ends a link (the executable, a test, a
+# benchmark). Classes register themselves with the class registry from static
+# initialisers, so a program takes every object file of the program's own
+# libraries it depends on: otherwise the linker would drop a class that is only
+# ever created by name while a configuration file is read.
+function(cv_link target scope)
+  target_link_libraries(${target} ${scope} ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    set_property(TARGET ${target} APPEND PROPERTY CV_DEPS ${ARGN})
+    return()
+  endif()
+  set(pending ${ARGN})
+  set(closure)
+  while(pending)
+    list(POP_FRONT pending dep)
+    if(dep MATCHES "^cv_" AND NOT dep IN_LIST closure)
+      list(APPEND closure ${dep})
+      get_target_property(more ${dep} CV_DEPS)
+      if(more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  set(files)
+  foreach(dep IN LISTS closure)
+    list(APPEND files "$<TARGET_FILE:${dep}>")
+  endforeach()
+  if(files)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
+  endif()
+endfunction()
+
+# cv_library(<name> DIRS <dir>... [DEPS <target>...] [EXCLUDE <file name>...])
+# One static library from every .cpp file of the given folders.
+function(cv_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  if(NOT sources)
+    # A folder group with no sources yet still gets its library, so the link graph
+    # is fixed from the start and later sources only have to be dropped in.
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  cv_link(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# cv_test(<name> DIRS <dir>... DEPS <target>...)
+# One GoogleTest executable from every *_test.cpp of the given folders; each test
+# case is registered with CTest and runs headless.
+function(cv_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  cv_link(${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE cv_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;CORVANTA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+               TIMEOUT 300)
+endfunction()

@@ -1,0 +1,258 @@
+#include "platform/parameters/Text.h"
+
+#include "resources/StringTable.h"
+
+#include <QString>
+
+#include <cstdio>
+
+CV_REGISTER(Text, VObject)
+
+Text Text::fromUtf8(std::string_view utf8)
+{
+    QString q = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return Text(std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size())));
+}
+
+Text Text::fromLatin1(std::string_view latin1)
+{
+    std::u16string s;
+    s.reserve(latin1.size());
+    for (char c : latin1)
+        s.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return Text(std::move(s));
+}
+
+Text Text::resource(int id)
+{
+    Text t;
+    t.getResource(id);
+    return t;
+}
+
+std::string Text::toUtf8() const
+{
+    QByteArray b = QString::fromUtf16(s_.data(), static_cast<qsizetype>(s_.size())).toUtf8();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+std::string Text::toLatin1() const
+{
+    std::string out;
+    out.reserve(s_.size());
+    for (char16_t c : s_)
+        out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+    return out;
+}
+
+int Text::getResource(int id)
+{
+    if (auto found = StringTable::find(id)) {
+        s_.assign(*found);
+        return 1;
+    }
+    s_.clear();
+    return 0;
+}
+
+bool Text::isWhiteSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+Text& Text::trim()
+{
+    size_t b = 0, e = s_.size();
+    while (b < e && isWhiteSpace(s_[b]))
+        ++b;
+    while (e > b && isWhiteSpace(s_[e - 1]))
+        --e;
+    s_ = s_.substr(b, e - b);
+    return *this;
+}
+
+namespace {
+QString toQ(const std::u16string& s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+Text fromQ(const QString& q)
+{
+    return Text(std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size())));
+}
+
+// The parts of a format around its single conversion.
+struct Conversion
+{
+    std::u16string before, after;
+    std::string spec; // "%-8.3" etc. without the conversion letter(s)
+    char letter = 0;  // 0 when the format has no conversion
+    std::string lengthMod;
+};
+
+Conversion parse(const std::u16string& f)
+{
+    Conversion c;
+    size_t i = 0;
+    std::u16string* out = &c.before;
+    while (i < f.size()) {
+        char16_t ch = f[i];
+        if (ch != u'%') {
+            out->push_back(ch);
+            ++i;
+            continue;
+        }
+        if (i + 1 < f.size() && f[i + 1] == u'%') {
+            out->push_back(u'%');
+            i += 2;
+            continue;
+        }
+        if (c.letter) { // a second conversion has no argument: keep it as written
+            out->push_back(ch);
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string spec = "%";
+        while (j < f.size() && std::u16string_view(u"-+ #0123456789.").find(f[j]) != std::u16string_view::npos)
+            spec.push_back(static_cast<char>(f[j++]));
+        std::string mod;
+        while (j < f.size() && (f[j] == u'l' || f[j] == u'h'))
+            mod.push_back(static_cast<char>(f[j++]));
+        if (j < f.size() && std::u16string_view(u"sSdiuxXfFeEgGc").find(f[j]) != std::u16string_view::npos) {
+            c.spec = spec;
+            c.lengthMod = mod;
+            c.letter = static_cast<char>(f[j]);
+            out = &c.after;
+            i = j + 1;
+        } else {
+            out->push_back(ch);
+            ++i;
+        }
+    }
+    return c;
+}
+
+std::string printfNumber(const std::string& spec, char letter, long iv, double dv, bool isReal)
+{
+    char buf[512];
+    std::string f = spec;
+    switch (letter) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
+        f += "l";
+        f.push_back(letter == 'c' ? 'd' : letter);
+        std::snprintf(buf, sizeof buf, f.c_str(), isReal ? static_cast<long>(dv) : iv);
+        break;
+    default:
+        f.push_back(letter);
+        std::snprintf(buf, sizeof buf, f.c_str(), isReal ? dv : static_cast<double>(iv));
+        break;
+    }
+    return buf;
+}
+
+// Pads a text argument to the width of a "%-10s" style conversion.
+std::u16string padText(const std::string& spec, const std::u16string& s)
+{
+    bool left = spec.find('-') != std::string::npos;
+    size_t k = 1;
+    while (k < spec.size() && (spec[k] == '-' || spec[k] == '+' || spec[k] == ' ' || spec[k] == '#' || spec[k] == '0'))
+        ++k;
+    size_t width = 0;
+    while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
+        width = width * 10 + static_cast<size_t>(spec[k++] - '0');
+    std::u16string v = s;
+    if (k < spec.size() && spec[k] == '.') {
+        size_t prec = 0;
+        ++k;
+        while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
+            prec = prec * 10 + static_cast<size_t>(spec[k++] - '0');
+        if (v.size() > prec)
+            v.resize(prec);
+    }
+    width = std::min<size_t>(width, 4096);
+    if (v.size() < width) {
+        std::u16string pad(width - v.size(), u' ');
+        v = left ? v + pad : pad + v;
+    }
+    return v;
+}
+} // namespace
+
+int Text::compareNoCase(const Text& other) const
+{
+    return toQ(s_).compare(toQ(other.s_), Qt::CaseInsensitive);
+}
+
+Text Text::toLower() const
+{
+    return fromQ(toQ(s_).toLower());
+}
+
+Text Text::toUpper() const
+{
+    return fromQ(toQ(s_).toUpper());
+}
+
+Text Text::format(const Text& fmt, const Text& arg)
+{
+    Conversion c = parse(fmt.s_);
+    if (!c.letter)
+        return Text(c.before);
+    std::u16string mid;
+    if (c.letter == 's' || c.letter == 'S')
+        mid = padText(c.spec, arg.s_);
+    else
+        mid = arg.s_;
+    return Text(c.before + mid + c.after);
+}
+
+Text Text::format(const Text& fmt, long arg)
+{
+    Conversion c = parse(fmt.s_);
+    if (!c.letter)
+        return Text(c.before);
+    std::u16string mid;
+    if (c.letter == 's' || c.letter == 'S')
+        mid = padText(c.spec, fromLatin1(std::to_string(arg)).s_);
+    else
+        mid = fromLatin1(printfNumber(c.spec, c.letter, arg, 0.0, false)).s_;
+    return Text(c.before + mid + c.after);
+}
+
+Text Text::format(const Text& fmt, double arg)
+{
+    Conversion c = parse(fmt.s_);
+    if (!c.letter)
+        return Text(c.before);
+    std::u16string mid;
+    if (c.letter == 's' || c.letter == 'S')
+        mid = padText(c.spec, number(arg).s_);
+    else
+        mid = fromLatin1(printfNumber(c.spec, c.letter, 0, arg, true)).s_;
+    return Text(c.before + mid + c.after);
+}
+
+Text Text::format(const Text& fmt)
+{
+    Conversion c = parse(fmt.s_);
+    return Text(c.before + (c.letter ? std::u16string() : std::u16string()) + c.after);
+}
+
+Text Text::number(long value)
+{
+    return fromLatin1(std::to_string(value));
+}
+
+Text Text::number(double value, const char* printfFormat)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, printfFormat, value);
+    return fromLatin1(buf);
+}
+
+int Text::isEqual(const VObject* other) const
+{
+    const Text* t = cvCast<Text>(other);
+    return t && t->s_ == s_;
+}
