@@ -1,0 +1,64 @@
+#pragma once
+// VWindow: every window and control of the window layer. A Qt widget that is
+// also a registered object, placed in its parent by a VFrame; whenever the
+// window is resized or its font changes it re-places its framed children, so
+// controls framed in fractions follow their group and groups framed in dialog
+// units follow the font.
+
+#include "platform/parameters/Text.h"
+#include "platform/viewutil/DialogUnits.h"
+#include "platform/viewutil/VFrame.h"
+#include "platform/winkit/VObject.h"
+
+#include <QWidget>
+
+class VFont;
+
+class VWindow : public QWidget, public VObject
+{
+    CV_CLASS(VWindow)
+public:
+    explicit VWindow(QWidget* parent = nullptr);
+    VWindow(const VFrame& frame, QWidget* parent);
+    ~VWindow() override;
+
+    const VFrame& frame() const { return frame_; }
+    bool hasFrame() const { return framed_; }
+    // Sets the frame and places the window by it at once.
+    void setFrame(const VFrame& frame);
+    // Drops the frame: the window is then placed by whoever holds it (a grid).
+    void clearFrame() { framed_ = false; }
+
+    // The dialog units of this window's font.
+    DialogUnits dialogUnits() const { return DialogUnits(font()); }
+
+    // Places this window in its parent by its frame (the screen for a top-level window).
+    void placeInParent();
+    // Places every framed child window in this window.
+    virtual void placeChildren();
+
+    void setTitle(const Text& title);
+    Text title() const;
+
+    // The view font of this window and its children; none restores the parent's font.
+    virtual void setViewFont(const VFont* font);
+
+    // The kit's enable and hide operations.
+    void enable(int on) { setEnabled(on != 0); }
+    void hideWindow(int hide) { setVisible(hide == 0); }
+
+    // Greys or restores the close item of a top-level window (its title-bar close
+    // button); while greyed a close request from the window frame is refused.
+    void enableCloseItem(bool enabled);
+    bool isCloseItemEnabled() const { return closeEnabled_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    VFrame frame_;
+    bool framed_ = false;
+    bool closeEnabled_ = true;
+};
