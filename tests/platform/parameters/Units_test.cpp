@@ -1,0 +1,208 @@
+#include "platform/parameters/DimId.h"
+#include "platform/parameters/Dimension.h"
+#include "platform/parameters/Unit.h"
+#include "platform/parameters/UnitAssignmentTable.h"
+#include "platform/parameters/UnitAssignmentTableId.h"
+#include "platform/parameters/UnitId.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+UnitId unitOf(const char16_t* dimension, const char16_t* symbol)
+{
+    return Dimension::find(dimension).findUnit(symbol);
+}
+
+struct ConversionCase
+{
+    const char16_t* dimension;
+    const char16_t* from;
+    const char16_t* to;
+    double value;
+    double expected;
+};
+
+// Exact where the arithmetic allows it (the temperature ratios included), else
+// to a few units in the last place.
+const ConversionCase kConversions[] = {
+    {u"Force", u"kN", u"N", 1.5, 1500.0},
+    {u"Force", u"kip", u"lbf", 2.0, 2000.0},
+    {u"Force", u"lbf", u"N", 1.0, 4.4482216152605},
+    {u"Length", u"in", u"mm", 1.0, 25.4},
+    {u"Length", u"mm", u"m", 250.0, 0.25},
+    {u"Pressure", u"psi", u"kPa", 1.0, 6.894757293168361},
+    {u"Pressure", u"bar", u"MPa", 10.0, 1.0},
+    {u"Pressure", u"ksi", u"psi", 1.0, 1000.0},
+    {u"Strain", u"%", u"microstrain", 1.0, 10000.0},
+    {u"Strain", u"in/in", u"mm/mm", 0.002, 0.002},
+    {u"Time", u"ms", u"s", 2500.0, 2.5},
+    {u"Time", u"h", u"min", 1.5, 90.0},
+    {u"Frequency", u"kHz", u"Hz", 5.0, 5000.0},
+    {u"Volts", u"mV", u"V", 10000.0, 10.0},
+    {u"Temperature", u"degF", u"degC", 212.0, 100.0},
+    {u"Temperature", u"degF", u"degC", 32.0, 0.0},
+    {u"Temperature", u"degF", u"degC", -40.0, -40.0},
+    {u"Temperature", u"degC", u"degF", 100.0, 212.0},
+    {u"Temperature", u"K", u"degC", 273.15, 0.0},
+    {u"Temperature", u"degC", u"K", -273.15, 0.0},
+    {u"Temperature", u"K", u"degF", 0.0, -459.67},
+};
+
+TEST(Units, ConversionTable)
+{
+    for (const ConversionCase& c : kConversions) {
+        SCOPED_TRACE(Text(c.from).toUtf8() + " -> " + Text(c.to).toUtf8());
+        const UnitId from = unitOf(c.dimension, c.from);
+        const UnitId to = unitOf(c.dimension, c.to);
+        ASSERT_FALSE(from.isNone());
+        ASSERT_FALSE(to.isNone());
+        double out = std::numeric_limits<double>::quiet_NaN();
+        ASSERT_EQ(from.convert(c.value, to, out), 1);
+        EXPECT_NEAR(out, c.expected, std::abs(c.expected) * 1e-14 + 1e-12);
+    }
+}
+
+// Every unit of every dimension, there and back through the base unit, at
+// values across the range a signal can take; the same unit is an exact identity.
+TEST(Units, EveryUnitRoundTripsAndIdentityIsExact)
+{
+    const double values[] = {0.0, 1.0, -1.0, 0.1, 3001.0, -459.67, 1.0e-9, 2147483648.0, 1.0e20};
+    for (Dimension* d : Dimension::dimensions()) {
+        EXPECT_TRUE(d->baseUnit()->isBase()) << d->name().toUtf8();
+        for (int i = 0; i < d->getUnitCount(); ++i) {
+            const UnitId u(d->getUnitAt(i));
+            SCOPED_TRACE(d->name().toUtf8() + " " + u.symbol().toUtf8());
+            EXPECT_EQ(d->indexOfUnit(u.symbol()), i) << "symbols must be unique within a dimension";
+            for (double v : values) {
+                EXPECT_NEAR(u.fromBase(u.toBase(v)), v, std::abs(v) * 1e-14 + 1e-12);
+                double same = 0.0;
+                ASSERT_EQ(u.convert(v, u, same), 1);
+                EXPECT_EQ(same, v);
+                EXPECT_EQ(d->baseUnit()->toBase(v), v);
+            }
+        }
+    }
+}
+
+TEST(Units, UnknownOrMismatchedUnitsAreRefused)
+{
+    const DimId force = Dimension::find(u"Force");
+    EXPECT_TRUE(force.findUnit(u"furlong").isNone());
+    EXPECT_TRUE(force.findUnit(u"").isNone());
+    EXPECT_TRUE(DimId().findUnit(u"N").isNone());
+    EXPECT_EQ(force.findUnit(u"kn"), force.findUnit(u"kN")) << "a symbol typed in another case still resolves";
+
+    double out = 7.0;
+    EXPECT_EQ(unitOf(u"Force", u"kN").convert(1.0, force.findUnit(u"furlong"), out), 0);
+    EXPECT_EQ(UnitId().convert(1.0, unitOf(u"Force", u"N"), out), 0);
+    EXPECT_EQ(unitOf(u"Force", u"kN").convert(1.0, unitOf(u"Length", u"mm"), out), 0);
+    EXPECT_EQ(out, 7.0) << "a refused conversion leaves the output alone";
+    EXPECT_TRUE(UnitId(99, 0).isNone());
+    EXPECT_TRUE(UnitId().symbol().isEmpty());
+}
+
+TEST(Units, DimensionsAreFoundByNameInAStableOrder)
+{
+    const char16_t* named[] = {u"Volts", u"SegmentCount", u"Time", u"Frequency", u"Percent", u"Unitless",
+                               u"Force", u"Length", u"Pressure", u"Strain", u"Temperature"};
+    for (const char16_t* name : named) {
+        const DimId d = Dimension::find(name);
+        ASSERT_FALSE(d.isNone()) << Text(name).toUtf8();
+        EXPECT_EQ(d.name(), Text(name));
+        EXPECT_EQ(Dimension::getDimensionAt(d.index())->name(), Text(name)) << "the id is the list position";
+        EXPECT_FALSE(d.unit().isNone()) << "the operator's table has a unit for " << Text(name).toUtf8();
+    }
+    EXPECT_EQ(Dimension::find(u"frequency"), Dimension::find(u"Frequency"));
+    EXPECT_TRUE(Dimension::find(u"Luminosity").isNone());
+    EXPECT_TRUE(Dimension::find(u"").isNone());
+    EXPECT_TRUE(Dimension::find(u"Luminosity").name().isEmpty());
+    EXPECT_EQ(Dimension::find(u"Luminosity").getUnitCount(), 0);
+
+    // Handles name positions: they survive the list being freed and rebuilt.
+    const DimId time = Dimension::find(u"Time");
+    const UnitId ms = time.findUnit(u"ms");
+    Dimension::freeDimensionList();
+    EXPECT_EQ(time.name(), Text(u"Time"));
+    EXPECT_EQ(ms.symbol(), Text(u"ms"));
+    EXPECT_EQ(ms.dimension(), time);
+}
+
+TEST(Units, DefaultUnitIsSetOnlyFromTheDimensionsOwnUnits)
+{
+    DimId frequency = Dimension::find(u"Frequency");
+    ASSERT_EQ(frequency.setDefUnit(u"kHz"), 1);
+    EXPECT_EQ(frequency.defUnit().symbol(), Text(u"kHz"));
+    EXPECT_EQ(Dimension::find(u"Frequency").defUnit().symbol(), Text(u"kHz")) << "the default is the dimension's";
+
+    EXPECT_EQ(frequency.setDefUnit(unitOf(u"Time", u"s")), 0);
+    EXPECT_EQ(frequency.setDefUnit(u"furlong"), 0);
+    EXPECT_EQ(frequency.defUnit().symbol(), Text(u"kHz"));
+    EXPECT_EQ(DimId().setDefUnit(unitOf(u"Time", u"s")), 0);
+
+    ASSERT_EQ(frequency.setDefUnit(u"Hz"), 1);
+    EXPECT_EQ(frequency.defUnit().symbol(), Text(u"Hz"));
+}
+
+// Restores the operator's table that a test changes.
+class OperatorTable : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        UnitAssignmentTableId::setOperatorTable(UnitAssignmentTableId::defaultTable().name(), nullptr);
+    }
+};
+
+TEST_F(OperatorTable, IsChosenByNameAndAnUnknownNameFallsBackToTheDefault)
+{
+    EXPECT_EQ(UnitAssignmentTableId::operatorTable(), UnitAssignmentTableId::defaultTable());
+    EXPECT_EQ(UnitAssignmentTableId::defaultTable().name(), Text(u"SI"));
+    const DimId force = Dimension::find(u"Force");
+
+    ASSERT_EQ(UnitAssignmentTableId::setOperatorTable(u"english", nullptr), 1);
+    EXPECT_EQ(UnitAssignmentTableId::operatorTable().name(), Text(u"English"));
+    EXPECT_EQ(UnitAssignmentTableId::operatorTable().symbol(u"Force", nullptr), Text(u"kip"));
+    EXPECT_EQ(force.unit().symbol(), Text(u"kip"));
+    EXPECT_EQ(force.unit(UnitAssignmentTableId::find(u"SI")).symbol(), Text(u"kN"));
+
+    EXPECT_EQ(UnitAssignmentTableId::setOperatorTable(u"Imperial Klingon", nullptr), 0);
+    EXPECT_EQ(UnitAssignmentTableId::operatorTable(), UnitAssignmentTableId::defaultTable());
+    EXPECT_EQ(force.unit().symbol(), Text(u"kN"));
+    EXPECT_EQ(UnitAssignmentTableId::setOperatorTable(u"", nullptr), 0);
+
+    EXPECT_TRUE(UnitAssignmentTableId::operatorTable().symbol(u"Luminosity", nullptr).isEmpty());
+    EXPECT_TRUE(UnitAssignmentTableId::find(u"nope").isNone());
+    EXPECT_TRUE(UnitAssignmentTableId::find(u"nope").symbol(u"Force", nullptr).isEmpty());
+}
+
+// Every shipped table gives every dimension a unit that exists in it: a
+// signal of any dimension gets a unit whatever the operator's unit set.
+TEST_F(OperatorTable, EveryShippedTableCoversEveryDimension)
+{
+    ASSERT_GE(UnitAssignmentTable::getTableCount(), 2);
+    for (int t = 0; t < UnitAssignmentTable::getTableCount(); ++t) {
+        const UnitAssignmentTableId table(t);
+        for (Dimension* d : Dimension::dimensions())
+            EXPECT_FALSE(table.unit(d->name()).isNone()) << table.name().toUtf8() << " " << d->name().toUtf8();
+    }
+}
+
+TEST(Units, HandlesCompareByWhatTheyName)
+{
+    const UnitId a = unitOf(u"Pressure", u"psi");
+    const UnitId b = unitOf(u"Pressure", u"psi");
+    EXPECT_EQ(a.isEqual(&b), 1);
+    const UnitId mpa = unitOf(u"Pressure", u"MPa");
+    EXPECT_EQ(a.isEqual(&mpa), 0);
+    const DimId d = a.dimension();
+    EXPECT_EQ(d.isEqual(&a), 0) << "a unit is not a dimension";
+    const UnitId none;
+    EXPECT_EQ(UnitId().isEqual(&none), 1);
+}
+
+} // namespace
