@@ -1,0 +1,502 @@
+#include "platform/winkit/VArchiver.h"
+
+#include "platform/winkit/VClass.h"
+#include "platform/winkit/VObject.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Leading header: the format name and its version.
+constexpr char magic[8] = {'C', 'V', 'A', 'R', 'C', 'H', 'I', 'V'};
+constexpr std::uint32_t formatVersion = 1;
+constexpr std::size_t headerSize = sizeof magic + 4;
+
+// Item tags.
+constexpr std::uint8_t tagLong = 'L';
+constexpr std::uint8_t tagDouble = 'D';
+constexpr std::uint8_t tagString = 'S';
+constexpr std::uint8_t tagNull = 'N';
+constexpr std::uint8_t tagReference = 'R';
+constexpr std::uint8_t tagNewClass = 'C'; // object of a class not yet in the stream
+constexpr std::uint8_t tagObject = 'O';   // object of a class already in the stream
+
+constexpr std::size_t maxClassName = 255;
+
+QString toQString(const std::u16string& s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string fromQString(const QString& q)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
+}
+
+VArchiveError formatErrorStatus()
+{
+    return {VArchiver::fileFormatError, u"File format error"};
+}
+
+bool validClassName(std::string_view name)
+{
+    if (name.empty() || name.size() > maxClassName)
+        return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VArchiver::VArchiver() = default;
+VArchiver::~VArchiver() = default;
+
+void VArchiver::reset()
+{
+    mode_ = Mode::Closed;
+    path_ = VPathString();
+    bytes_.clear();
+    pos_ = 0;
+    error_ = {};
+    refusals_.clear();
+    writtenObjects_.clear();
+    writtenClasses_.clear();
+    nextObjectId_ = 0;
+    readObjects_.clear();
+    readClasses_.clear();
+    frames_.clear();
+}
+
+void VArchiver::openBufferForWrite()
+{
+    reset();
+    mode_ = Mode::Write;
+    bytes_.append(magic, sizeof magic);
+    writeU32(formatVersion);
+}
+
+bool VArchiver::openForWrite(const VPathString& path)
+{
+    openBufferForWrite();
+    path_ = path;
+    return true;
+}
+
+bool VArchiver::openBufferForRead(std::string_view bytes)
+{
+    reset();
+    mode_ = Mode::Read;
+    bytes_.assign(bytes.data(), bytes.size());
+    if (bytes_.size() < headerSize || std::memcmp(bytes_.data(), magic, sizeof magic) != 0) {
+        formatError();
+        return false;
+    }
+    pos_ = sizeof magic;
+    std::uint32_t version = readU32();
+    if (version != formatVersion) {
+        formatError();
+        return false;
+    }
+    return true;
+}
+
+bool VArchiver::openForRead(const VPathString& path)
+{
+    reset();
+    QFile file(toQString(path.str()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        mode_ = Mode::Read;
+        path_ = path;
+        error_ = {openFileError, u"Error Opening File"};
+        return false;
+    }
+    if (file.size() < 0 || static_cast<std::uint64_t>(file.size()) > maxFileSize) {
+        mode_ = Mode::Read;
+        path_ = path;
+        formatError();
+        return false;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        mode_ = Mode::Read;
+        path_ = path;
+        error_ = {openFileError, u"Error Opening File"};
+        return false;
+    }
+    bool opened = openBufferForRead(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    path_ = path;
+    return opened;
+}
+
+bool VArchiver::close()
+{
+    bool result = ok();
+    if (mode_ == Mode::Write && result && !path_.isEmpty()) {
+        QSaveFile file(toQString(path_.str()));
+        bool written = file.open(QIODevice::WriteOnly)
+                       && file.write(bytes_.data(), static_cast<qint64>(bytes_.size())) == static_cast<qint64>(bytes_.size())
+                       && file.commit();
+        if (!written) {
+            QString reason = file.errorString();
+            file.cancelWriting();
+            std::u16string text = u"Error writing file " + path_.str();
+            if (!reason.isEmpty())
+                text += u": " + fromQString(reason);
+            text += u".";
+            error_ = {1, std::move(text)};
+            result = false;
+        }
+    }
+    mode_ = Mode::Closed;
+    writtenObjects_.clear();
+    writtenClasses_.clear();
+    readObjects_.clear();
+    readClasses_.clear();
+    frames_.clear();
+    return result;
+}
+
+void VArchiver::fail(VArchiveError error)
+{
+    if (!error_)
+        error_ = std::move(error);
+}
+
+void VArchiver::formatError()
+{
+    fail(formatErrorStatus());
+}
+
+std::u16string VArchiver::invalidVersionText(const char* className)
+{
+    std::u16string text = u"Invalid version of object ";
+    for (const char* c = className; c && *c; ++c)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    text += u".";
+    return text;
+}
+
+VArchiveError VArchiver::refuseVersion(const VClass& cls)
+{
+    VArchiveError refusal{1, invalidVersionText(cls.name())};
+    if (mode_ == Mode::Read && !frames_.empty())
+        frames_.back().refused = true;
+    refusals_.push_back(refusal);
+    return refusal;
+}
+
+bool VArchiver::isRefused() const
+{
+    return !frames_.empty() && frames_.back().refused;
+}
+
+// ---- writing ----
+
+void VArchiver::writeByte(std::uint8_t b)
+{
+    bytes_.push_back(static_cast<char>(b));
+}
+
+void VArchiver::writeU16(std::uint16_t v)
+{
+    writeByte(static_cast<std::uint8_t>(v));
+    writeByte(static_cast<std::uint8_t>(v >> 8));
+}
+
+void VArchiver::writeU32(std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void VArchiver::writeU64(std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void VArchiver::putLong(long value)
+{
+    if (mode_ != Mode::Write || !ok())
+        return;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        fail({1, u"A value does not fit the configuration file."});
+        return;
+    }
+    writeByte(tagLong);
+    writeU32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+}
+
+void VArchiver::putDouble(double value)
+{
+    if (mode_ != Mode::Write || !ok())
+        return;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    writeByte(tagDouble);
+    writeU64(bits);
+}
+
+void VArchiver::putString(std::u16string_view value)
+{
+    if (mode_ != Mode::Write || !ok())
+        return;
+    if (value.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+        fail({1, u"A value does not fit the configuration file."});
+        return;
+    }
+    writeByte(tagString);
+    writeU32(static_cast<std::uint32_t>(value.size()));
+    for (char16_t c : value)
+        writeU16(static_cast<std::uint16_t>(c));
+}
+
+void VArchiver::putObject(VObject* object, int fullCopy)
+{
+    if (mode_ != Mode::Write || !ok())
+        return;
+    if (!object) {
+        writeByte(tagNull);
+        return;
+    }
+    if (!fullCopy) {
+        auto known = writtenObjects_.find(object);
+        if (known != writtenObjects_.end()) {
+            writeByte(tagReference);
+            writeU32(known->second);
+            return;
+        }
+    }
+    const VClass* cls = object->iam();
+    auto knownClass = writtenClasses_.find(cls);
+    if (knownClass != writtenClasses_.end()) {
+        writeByte(tagObject);
+        writeU32(knownClass->second);
+    } else {
+        std::string_view name = cls->name();
+        if (!validClassName(name)) {
+            fail({1, u"A class name does not fit the configuration file."});
+            return;
+        }
+        auto index = static_cast<std::uint32_t>(writtenClasses_.size());
+        writtenClasses_.emplace(cls, index);
+        writeByte(tagNewClass);
+        writeByte(static_cast<std::uint8_t>(name.size()));
+        bytes_.append(name);
+    }
+    // The object is known before its record is written, so a reference back to it
+    // from inside the record (its parts naming their owner) is written as a reference.
+    writtenObjects_[object] = nextObjectId_++;
+    std::size_t lengthAt = bytes_.size();
+    writeU32(0);
+    object->putTo(*this);
+    std::size_t length = bytes_.size() - lengthAt - 4;
+    if (length > std::numeric_limits<std::uint32_t>::max()) {
+        fail({1, u"A value does not fit the configuration file."});
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes_[lengthAt + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
+}
+
+// ---- reading ----
+
+bool VArchiver::readable() const
+{
+    return mode_ == Mode::Read && !error_ && !isRefused();
+}
+
+std::size_t VArchiver::limit() const
+{
+    return frames_.empty() ? bytes_.size() : frames_.back().end;
+}
+
+bool VArchiver::need(std::size_t n)
+{
+    if (pos_ > limit() || limit() - pos_ < n) {
+        formatError();
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t VArchiver::readByte()
+{
+    return static_cast<std::uint8_t>(bytes_[pos_++]);
+}
+
+std::uint16_t VArchiver::readU16()
+{
+    std::uint16_t v = readByte();
+    v = static_cast<std::uint16_t>(v | (readByte() << 8));
+    return v;
+}
+
+std::uint32_t VArchiver::readU32()
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(readByte()) << (8 * i);
+    return v;
+}
+
+std::uint64_t VArchiver::readU64()
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(readByte()) << (8 * i);
+    return v;
+}
+
+bool VArchiver::expectTag(std::uint8_t tag)
+{
+    if (!readable() || !need(1))
+        return false;
+    if (static_cast<std::uint8_t>(bytes_[pos_]) != tag) {
+        formatError();
+        return false;
+    }
+    ++pos_;
+    return true;
+}
+
+long VArchiver::getLong()
+{
+    if (!expectTag(tagLong) || !need(4))
+        return 0;
+    return static_cast<std::int32_t>(readU32());
+}
+
+long VArchiver::getCount()
+{
+    long count = getLong();
+    if (!ok() || isRefused())
+        return 0;
+    // Every item takes at least one byte, so a true count cannot exceed the bytes left.
+    if (count < 0 || static_cast<std::size_t>(count) > limit() - pos_) {
+        formatError();
+        return 0;
+    }
+    return count;
+}
+
+double VArchiver::getDouble()
+{
+    if (!expectTag(tagDouble) || !need(8))
+        return 0.0;
+    std::uint64_t bits = readU64();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::u16string VArchiver::getString()
+{
+    if (!expectTag(tagString) || !need(4))
+        return {};
+    std::uint32_t length = readU32();
+    if (!need(static_cast<std::size_t>(length) * 2))
+        return {};
+    std::u16string s;
+    s.resize(length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        s[i] = static_cast<char16_t>(readU16());
+    return s;
+}
+
+VObject* VArchiver::getObject(VObject* target)
+{
+    if (!readable() || !need(1))
+        return nullptr;
+    std::uint8_t tag = readByte();
+    switch (tag) {
+    case tagNull:
+        return nullptr;
+    case tagReference: {
+        if (!need(4))
+            return nullptr;
+        std::uint32_t id = readU32();
+        if (id >= readObjects_.size()) {
+            formatError();
+            return nullptr;
+        }
+        return readObjects_[id];
+    }
+    case tagNewClass: {
+        if (!need(1))
+            return nullptr;
+        std::size_t length = readByte();
+        if (!need(length))
+            return nullptr;
+        std::string_view name(bytes_.data() + pos_, length);
+        pos_ += length;
+        const VClass* cls = validClassName(name) ? VClass::find(name) : nullptr;
+        if (!cls) {
+            formatError();
+            return nullptr;
+        }
+        readClasses_.push_back(cls);
+        return readObjectBody(cls, target);
+    }
+    case tagObject: {
+        if (!need(4))
+            return nullptr;
+        std::uint32_t index = readU32();
+        if (index >= readClasses_.size()) {
+            formatError();
+            return nullptr;
+        }
+        return readObjectBody(readClasses_[index], target);
+    }
+    default:
+        formatError();
+        return nullptr;
+    }
+}
+
+VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
+{
+    if (!need(4))
+        return nullptr;
+    std::uint32_t length = readU32();
+    if (!need(length))
+        return nullptr;
+    if (frames_.size() >= static_cast<std::size_t>(maxDepth)) {
+        formatError();
+        return nullptr;
+    }
+    VObject* object = target;
+    if (target) {
+        // Only the stored class's own getFrom reads its record.
+        if (target->iam() != cls) {
+            formatError();
+            return nullptr;
+        }
+    } else {
+        object = cls->construct();
+        if (!object) {
+            formatError();
+            return nullptr;
+        }
+    }
+    // Known before its record is read: the record may refer back to it.
+    readObjects_.push_back(object);
+    std::size_t end = pos_ + length;
+    frames_.push_back({end, false});
+    object->getFrom(*this);
+    frames_.pop_back();
+    // What the class did not read (a refused version, fields of a newer writer) is
+    // skipped, so the next item is read from its own start.
+    if (ok())
+        pos_ = end;
+    return object;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// VArchiver: the archive stream the configuration file is made of.
+//
+// A stream is a sequence of items, each tagged with its kind: long (32 bits on
+// the file), double, string (UTF-16) and object. An object is stored once, with
+// its class name and its record (whatever its putTo writes); every later
+// occurrence of the same object is a reference to it, so shared objects and
+// cycles (an object that refers to its owner) come back as one object. The byte
+// layout is described in ARCHIVE-FORMAT.md next to this file.
+//
+// Writing collects the whole stream in memory; close() writes it to a temporary
+// file in the target's folder, flushes it and renames it over the target, so a
+// failed write leaves the old file as it was.
+//
+// Reading never trusts the file: every length and count is checked against the
+// bytes that are there, object nesting is bounded, and the first fault stops the
+// stream with an error (number 1320, "File format error"). From then on every
+// get answers zero, an empty string or no object, and consumes nothing, so a
+// reader that carries on regardless ends quickly and safely; the caller tests
+// ok() and keeps its previous state.
+//
+// Each object record is length-prefixed. When a class meets a version of its own
+// record that it does not read, it calls refuseVersion(): the rest of that object's
+// record is skipped by its length, so the stream stays aligned and reading goes
+// on with the next item.
+
+#include "platform/winkit/VPathString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class VClass;
+class VObject;
+
+// A failure of the archive: a message number and its text. Number 0 is no error;
+// number 1 carries a literal text (the version refusals); other numbers are
+// string-table messages (1320 "File format error", 9051 "Error Opening File").
+struct VArchiveError
+{
+    int number = 0;
+    std::u16string text;
+
+    bool isError() const { return number != 0; }
+    explicit operator bool() const { return isError(); }
+};
+
+class VArchiver
+{
+public:
+    static constexpr int fileFormatError = 1320; // "File format error"
+    static constexpr int openFileError = 9051;   // "Error Opening File"
+    // Deepest nesting of object records a reader follows.
+    static constexpr int maxDepth = 128;
+    // Largest file a reader loads.
+    static constexpr std::size_t maxFileSize = 256u * 1024u * 1024u;
+
+    VArchiver();
+    // An archive still open for writing is abandoned: its target is not touched.
+    ~VArchiver();
+    VArchiver(const VArchiver&) = delete;
+    VArchiver& operator=(const VArchiver&) = delete;
+
+    // Starts a stream for the file at `path`; nothing reaches the file before close().
+    bool openForWrite(const VPathString& path);
+    // Loads the file at `path` and checks its header. False with error() set when the
+    // file cannot be read (9051) or is not an archive of a version this program reads (1320).
+    bool openForRead(const VPathString& path);
+    // The same streams in memory (tests, copies of objects).
+    void openBufferForWrite();
+    bool openBufferForRead(std::string_view bytes);
+
+    // Ends the stream. Writing to a file: writes the stream to a temporary file in the
+    // target's folder, flushes it and renames it over the target; false, with error()
+    // set and the old file untouched, when anything failed or an error was set while
+    // writing. Reading: true when no error occurred. The archive is closed afterwards.
+    bool close();
+
+    bool isOpen() const { return mode_ != Mode::Closed; }
+    bool isReading() const { return mode_ == Mode::Read; }
+    bool isWriting() const { return mode_ == Mode::Write; }
+    // The file this archive writes or reads (empty for a memory stream).
+    const VPathString& path() const { return path_; }
+    // The bytes written so far, or the bytes being read.
+    const std::string& buffer() const { return bytes_; }
+
+    // Items. Longs are 32 bits on the file: a value outside that range fails the write.
+    void putLong(long value);
+    long getLong();
+    void putDouble(double value);
+    double getDouble();
+    void putString(std::u16string_view value);
+    std::u16string getString();
+
+    // Writes an object: none as a null item; an object already in this stream as a
+    // reference to it, unless fullCopy is nonzero, which writes it in full again
+    // (for an object whose contents changed since, or a temporary that may reuse the
+    // address of an earlier one).
+    void putObject(VObject* object, int fullCopy = 0);
+
+    // Reads an object. Without a target: a new object is made by its registered class
+    // name and read; the caller owns it. With a target: the stored object is read into
+    // the target, which must be of the stored class, and the target is returned.
+    // In both cases the object is known to the stream before its record is read, so a
+    // reference to it (from inside its own record, or later) gives that very object.
+    // A reference gives the object read earlier (the target is left as it is); a null
+    // item gives none. After an error: none.
+    VObject* getObject(VObject* target = nullptr);
+
+    // Reads a count of items that follow (a list's length) and checks it against the
+    // bytes left in the current record, so a damaged count cannot run a loop on
+    // without end; a bad count stops the stream with 1320 and gives 0.
+    long getCount();
+
+    // Status.
+    bool ok() const { return !error_; }
+    const VArchiveError& error() const { return error_; }
+    // Records a failure (the first one stays). While writing, close() then leaves the
+    // target as it was; while reading, the stream stops.
+    void fail(VArchiveError error);
+
+    // Called by a class's getFrom when it meets a version of its record that it does
+    // not read. Gives the message "Invalid version of object <class name>." (number 1)
+    // for the class to report; the rest of the object record being read is skipped,
+    // and until then every get answers zero or none.
+    VArchiveError refuseVersion(const VClass& cls);
+    // True while the object record being read has been refused.
+    bool isRefused() const;
+    // Every refusal of this stream, in order.
+    const std::vector<VArchiveError>& refusals() const { return refusals_; }
+
+    // The message text of a refused version, for classes that report it themselves.
+    static std::u16string invalidVersionText(const char* className);
+
+private:
+    enum class Mode { Closed, Write, Read };
+
+    struct Frame
+    {
+        std::size_t end = 0;  // first byte after the record
+        bool refused = false; // the record's class refused its version
+    };
+
+    void reset();
+    void formatError();
+    void writeByte(std::uint8_t b);
+    void writeU16(std::uint16_t v);
+    void writeU32(std::uint32_t v);
+    void writeU64(std::uint64_t v);
+    // Reading: the item may be read (open, no error, record not refused).
+    bool readable() const;
+    std::size_t limit() const;
+    bool need(std::size_t n);
+    std::uint8_t readByte();
+    std::uint16_t readU16();
+    std::uint32_t readU32();
+    std::uint64_t readU64();
+    bool expectTag(std::uint8_t tag);
+    VObject* readObjectBody(const VClass* cls, VObject* target);
+
+    Mode mode_ = Mode::Closed;
+    VPathString path_;
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    VArchiveError error_;
+    std::vector<VArchiveError> refusals_;
+
+    // Writing: the ids of objects and classes already in the stream.
+    std::unordered_map<const VObject*, std::uint32_t> writtenObjects_;
+    std::unordered_map<const VClass*, std::uint32_t> writtenClasses_;
+    std::uint32_t nextObjectId_ = 0;
+
+    // Reading: objects and classes by id, and the object records being read.
+    std::vector<VObject*> readObjects_;
+    std::vector<const VClass*> readClasses_;
+    std::vector<Frame> frames_;
+};
