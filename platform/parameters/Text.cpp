@@ -1,5 +1,6 @@
 #include "platform/parameters/Text.h"
 
+#include "platform/winkit/VArchiver.h"
 #include "resources/StringTable.h"
 
 #include <QString>
@@ -255,4 +256,19 @@ int Text::isEqual(const VObject* other) const
 {
     const Text* t = cvCast<Text>(other);
     return t && t->s_ == s_;
+}
+
+void Text::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    archiver.putString(s_);
+}
+
+void Text::getFrom(VArchiver& archiver)
+{
+    if (archiver.getLong() != 1) {
+        archiver.refuseVersion(classInfo());
+        return;
+    }
+    s_ = archiver.getString();
 }

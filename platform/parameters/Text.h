@@ -76,6 +76,10 @@ public:
 
     int isEqual(const VObject* other) const override;
 
+    // Archive record: long version 1, then the characters as one UTF-16 string.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     std::u16string s_;
 };
