@@ -3,6 +3,7 @@
 #include "platform/winkit/VObject.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
@@ -16,12 +17,22 @@ std::map<std::string, const VClass*, std::less<>>& registry()
     static std::map<std::string, const VClass*, std::less<>> table;
     return table;
 }
+
+std::vector<std::string>& duplicateNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
 } // namespace
 
 VClass::VClass(const char* name, const VClass* base, Construct construct, std::size_t size)
     : name_(name), base_(base), construct_(construct), size_(size)
 {
-    registry()[name] = this;
+    auto [it, inserted] = registry().emplace(name, this);
+    if (!inserted) {
+        duplicateNames().emplace_back(name);
+        std::fprintf(stderr, "class %s is registered twice; the first registration stays\n", name);
+    }
 }
 
 VClass::~VClass()
@@ -43,6 +54,19 @@ bool VClass::isA(const VClass* target) const
         if (c == target)
             return true;
     return false;
+}
+
+bool VClass::isA(std::string_view targetName) const
+{
+    for (const VClass* c = this; c; c = c->base_)
+        if (targetName == c->name_)
+            return true;
+    return false;
+}
+
+std::vector<std::string> VClass::duplicates()
+{
+    return duplicateNames();
 }
 
 const VClass* VClass::find(std::string_view name)

@@ -2,8 +2,11 @@
 // The class registry: every class that is archived, created by name or tested
 // for its class registers here under its own name, with a construct function
 // (the default constructor, the one meant for reading an archive) and its base.
+// Registration runs from static initialisers before main; a class object leaves
+// the registry when it is destroyed at program end.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,11 +35,17 @@ public:
 
     // True when this class is `target` or derives from it.
     bool isA(const VClass* target) const;
+    // The same test against a class known only by its registered name, for code that
+    // must not depend on the library that defines the class.
+    bool isA(std::string_view targetName) const;
 
-    // Registry look-ups.
+    // Registry look-ups. Every registered class, in the order of their names.
     static const VClass* find(std::string_view name);
     static VObject* constructByName(std::string_view name);
     static std::vector<const VClass*> all();
+    // Names registered twice: the first registration stays, so an archive names one
+    // class only; any entry here is a fault of the program.
+    static std::vector<std::string> duplicates();
 
 private:
     const char* name_;

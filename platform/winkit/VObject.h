@@ -24,6 +24,7 @@ public:
     bool isA(const VClass* target) const { return iam()->isA(target); }
     bool isA(const VClass& target) const { return iam()->isA(&target); }
     template <class T> bool isA() const { return isA(&T::classInfo()); }
+    bool isA(std::string_view targetName) const { return iam()->isA(targetName); }
 
     // Nonzero when `other` holds the same value; here: the same object.
     virtual int isEqual(const VObject* other) const { return other == this; }

@@ -1,0 +1,39 @@
+#pragma once
+// VTestClock: lets timer-driven code be tested without waiting. While an instance
+// exists, every VTimer started runs on this clock, which stands still until it is
+// advanced; advancing fires the timers that fall due, in the order they fall due
+// (timers started by a client during the advance included). One clock at a time.
+
+#include <cstdint>
+#include <vector>
+
+class VTimer;
+
+class VTestClock
+{
+public:
+    VTestClock();
+    // Timers still waiting on the clock are stopped.
+    ~VTestClock();
+    VTestClock(const VTestClock&) = delete;
+    VTestClock& operator=(const VTestClock&) = delete;
+
+    // Moves the clock on by `milliseconds`, firing every timer due by then.
+    void advance(int milliseconds);
+    // Milliseconds advanced since the clock was made.
+    std::int64_t now() const;
+    // Number of timers waiting on the clock.
+    int pending() const;
+
+    // The clock in use, none when timers run on real time.
+    static VTestClock* current();
+
+private:
+    friend class VTimer;
+    void add(VTimer* timer);
+    void remove(VTimer* timer);
+
+    std::int64_t now_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::vector<VTimer*> waiting_;
+};
