@@ -1,0 +1,144 @@
+#include "platform/viewutil/QtModalDriver.h"
+
+#include "platform/viewutil/VFont.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QRegularExpression>
+
+namespace {
+
+QString qs(const Text& t) { return QString::fromStdU16String(t.str()); }
+
+int runMessageBox(const ModalRequest& r)
+{
+    QMessageBox box(r.parent);
+    box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : qs(r.caption));
+    box.setText(qs(r.text));
+    switch (r.flags & MessageBoxFlags::IconMask) {
+    case MessageBoxFlags::IconStop: box.setIcon(QMessageBox::Critical); break;
+    case MessageBoxFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;
+    case MessageBoxFlags::IconExclamation: box.setIcon(QMessageBox::Warning); break;
+    case MessageBoxFlags::IconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button { QMessageBox::StandardButton qt; int result; };
+    std::vector<Button> buttons;
+    switch (r.flags & MessageBoxFlags::ButtonMask) {
+    case MessageBoxFlags::OkCancel:
+        buttons = {{QMessageBox::Ok, MessageBoxResult::Ok}, {QMessageBox::Cancel, MessageBoxResult::Cancel}};
+        break;
+    case MessageBoxFlags::AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, MessageBoxResult::Abort}, {QMessageBox::Retry, MessageBoxResult::Retry},
+                   {QMessageBox::Ignore, MessageBoxResult::Ignore}};
+        break;
+    case MessageBoxFlags::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MessageBoxResult::Yes}, {QMessageBox::No, MessageBoxResult::No},
+                   {QMessageBox::Cancel, MessageBoxResult::Cancel}};
+        break;
+    case MessageBoxFlags::YesNo:
+        buttons = {{QMessageBox::Yes, MessageBoxResult::Yes}, {QMessageBox::No, MessageBoxResult::No}};
+        break;
+    case MessageBoxFlags::RetryCancel:
+        buttons = {{QMessageBox::Retry, MessageBoxResult::Retry}, {QMessageBox::Cancel, MessageBoxResult::Cancel}};
+        break;
+    default: buttons = {{QMessageBox::Ok, MessageBoxResult::Ok}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons)
+        set |= b.qt;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.front().qt);
+    if (r.flags & MessageBoxFlags::SetForeground)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const int pressed = box.exec();
+    for (const Button& b : buttons)
+        if (b.qt == pressed)
+            return b.result;
+    // Closed by the window frame: the box's escape answer.
+    const bool hasCancel = std::any_of(buttons.begin(), buttons.end(),
+                                       [](const Button& b) { return b.result == MessageBoxResult::Cancel; });
+    if (hasCancel)
+        return MessageBoxResult::Cancel;
+    return buttons.size() == 1 ? MessageBoxResult::Ok : buttons.back().result;
+}
+
+int runFileDialog(ModalRequest& r)
+{
+    const bool open = r.kind == ModalRequest::Kind::OpenFile;
+    QFileDialog dialog(r.parent, qs(r.caption));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!r.filter.isEmpty()) {
+        dialog.setNameFilter(QtModalDriver::qtFilter(r.filter));
+        if (!open)
+            dialog.setDefaultSuffix(QtModalDriver::defaultSuffix(r.filter));
+    }
+    if (!r.path.isEmpty())
+        dialog.selectFile(qs(r.path));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    r.path = Text(dialog.selectedFiles().front().toStdU16String());
+    return 1;
+}
+
+} // namespace
+
+QString QtModalDriver::qtFilter(const Text& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt takes the patterns from the parentheses: give it exactly the pair's patterns.
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
+        out << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    if (out.isEmpty() && !parts.isEmpty() && !parts.front().isEmpty())
+        out << parts.front();
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtModalDriver::defaultSuffix(const Text& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return {};
+    static const QRegularExpression ext(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)"));
+    const auto m = ext.match(parts[1].trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+int QtModalDriver::run(ModalRequest& r)
+{
+    switch (r.kind) {
+    case ModalRequest::Kind::MessageBox: return runMessageBox(r);
+    case ModalRequest::Kind::OpenFile:
+    case ModalRequest::Kind::SaveFile: return runFileDialog(r);
+    case ModalRequest::Kind::Font: {
+        if (!r.font)
+            return 0;
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, r.font->toQFont(), r.parent, qs(r.caption));
+        if (!ok)
+            return 0;
+        const std::uint8_t charSet = r.font->charSet();
+        *r.font = VFont::fromQFont(chosen);
+        r.font->setCharSet(charSet);
+        return 1;
+    }
+    case ModalRequest::Kind::PrinterSetup: {
+        if (!r.printer)
+            return 0;
+        QPrintDialog dialog(r.printer, r.parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    }
+    case ModalRequest::Kind::Dialog: return r.runLoop ? r.runLoop() : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/QtModalDriver.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scripted driver installed for one test; anything it reports fails the test.
+struct ScriptedModals : ScriptedModalDriver
+{
+    ScriptedModals() : scope(*this)
+    {
+        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    ScopedModalDriver scope;
+};
+
+} // namespace
+
+TEST(ModalDriver, ScriptedAnswersAreTranslatedAndRecorded)
+{
+    ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Yes, Text(u"Save current Corvanta configuration before closing?"));
+    modals.answerMessage(MessageBoxResult::No);
+    modals.answerMessage(MessageBoxResult::Cancel);
+    modals.answerMessage(MessageBoxResult::Yes);
+    modals.answerMessage(MessageBoxResult::Ok);
+
+    EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"Save current Corvanta configuration before closing?"),
+                                 Text(u"Corvanta Controller")), 1);
+    EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"q"), Text(u"c")), 2);
+    EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"q"), Text(u"c")), 0);
+    EXPECT_EQ(Modal::question(nullptr, Text(u"Configuration not selected. Close Corvanta")), 1);
+    Modal::messageBox(nullptr, Text(u"Lost communication to the Object Manager, closing system"), Text(),
+                      MessageBoxFlags::IconStop | MessageBoxFlags::SetForeground);
+
+    ASSERT_EQ(modals.records().size(), 5u);
+    EXPECT_EQ(modals.records()[0].caption, Text(u"Corvanta Controller"));
+    EXPECT_EQ(modals.records()[0].flags & MessageBoxFlags::ButtonMask, unsigned(MessageBoxFlags::YesNoCancel));
+    EXPECT_EQ(modals.records()[3].flags & MessageBoxFlags::ButtonMask, unsigned(MessageBoxFlags::YesNo));
+    EXPECT_EQ(modals.records()[4].flags, 0x10010u);
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+}
+
+TEST(ModalDriver, FileAndFontDialogsFillTheirResults)
+{
+    ScriptedModals modals;
+    modals.cancelFile(ModalRequest::Kind::OpenFile);
+    modals.chooseFile(ModalRequest::Kind::OpenFile, Text(u"/data/a.cvc"));
+    modals.chooseFile(ModalRequest::Kind::SaveFile, Text(u"/data/b.cvc"));
+    VFont chosen(Text(u"Serif"), 14);
+    modals.chooseFont(chosen);
+    modals.cancelFont();
+
+    Text path(u"/start/here.cvc");
+    EXPECT_EQ(Modal::openFile(Text(u"Open Configuration File"), path, nullptr, Text(u"Corvanta (*.cvc)|*.cvc")), 0);
+    EXPECT_EQ(path, Text(u"/start/here.cvc")) << "a cancelled dialog leaves the path alone";
+    EXPECT_EQ(Modal::fileDialog(5, Text(u"Open"), path, nullptr, Text(u"Corvanta (*.cvc)|*.cvc")), 1);
+    EXPECT_EQ(path, Text(u"/data/a.cvc"));
+    EXPECT_EQ(Modal::fileDialog(2, Text(u"Save"), path, nullptr, Text(u"Corvanta (*.cvc)|*.cvc")), 1);
+    EXPECT_EQ(path, Text(u"/data/b.cvc"));
+    EXPECT_EQ(modals.records()[2].path, Text(u"/data/a.cvc")) << "the save dialog starts from the given path";
+    EXPECT_EQ(modals.records()[1].filter, Text(u"Corvanta (*.cvc)|*.cvc"));
+
+    VFont font(Text(u"Sans"), 8);
+    EXPECT_EQ(Modal::fontDialog(nullptr, font), 1);
+    EXPECT_EQ(font, chosen);
+    EXPECT_EQ(Modal::fontDialog(nullptr, font), 0);
+    EXPECT_EQ(font, chosen);
+}
+
+TEST(ModalDriver, UnexpectedOrMismatchedModalIsReportedAndNeverBlocks)
+{
+    ScriptedModalDriver modals;
+    ScopedModalDriver scope(modals);
+    std::vector<std::string> reports;
+    modals.setFailureHandler([&](const std::string& what) { reports.push_back(what); });
+
+    // Nothing scripted: the box is answered with its escape button.
+    EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"Exit?"), Text()), 0);
+    EXPECT_EQ(Modal::question(nullptr, Text(u"Exit?")), 0);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("unexpected message box"), std::string::npos);
+    EXPECT_NE(reports[0].find("Exit?"), std::string::npos);
+
+    // A script expecting a file dialog gets a message box.
+    modals.chooseFile(ModalRequest::Kind::OpenFile, Text(u"x"));
+    Modal::stop(nullptr, Text(u"Name too short"));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_NE(reports[2].find("expected a open file dialog"), std::string::npos);
+
+    // A message box with other text than expected.
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"one"));
+    Modal::stop(nullptr, Text(u"two"));
+    EXPECT_EQ(reports.size(), 4u);
+    EXPECT_TRUE(modals.hasFailed());
+}
+
+TEST(ModalDriver, StepActsWhileModalAndPostedEventsAreDelivered)
+{
+    ScriptedModals modals;
+    int delivered = 0;
+    QObject receiver;
+    modals.answerMessage(MessageBoxResult::Yes).during = [&](ModalRequest& r) {
+        EXPECT_EQ(r.text, Text(u"Exit Corvanta even though hydraulics will be shut off?"));
+        // A controller event arriving while the question is up.
+        QTimer::singleShot(0, &receiver, [&] { ++delivered; });
+    };
+    EXPECT_EQ(Modal::question(nullptr, Text(u"Exit Corvanta even though hydraulics will be shut off?")), 1);
+    EXPECT_EQ(delivered, 1) << "events posted during the modal are handled before it returns";
+}
+
+TEST(ModalDriver, ScriptNotUsedUpIsReported)
+{
+    std::vector<std::string> reports;
+    {
+        ScriptedModalDriver modals;
+        modals.setFailureHandler([&](const std::string& what) { reports.push_back(what); });
+        modals.answerMessage(MessageBoxResult::Ok);
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("never shown"), std::string::npos);
+}
+
+TEST(QtModalDriver, FilterConversion)
+{
+    EXPECT_EQ(QtModalDriver::qtFilter(Text(u"Corvanta (*.cvc)|*.cvc")), QStringLiteral("Corvanta (*.cvc)"));
+    EXPECT_EQ(QtModalDriver::qtFilter(Text(u"Text (*.txt)|*.txt|All|*.*")), QStringLiteral("Text (*.txt);;All (*.*)"));
+    EXPECT_EQ(QtModalDriver::qtFilter(Text(u"Logs|*.log;*.txt")), QStringLiteral("Logs (*.log *.txt)"));
+    EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"Corvanta (*.cvc)|*.cvc")), QStringLiteral("cvc"));
+    EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"All|*.*")), QString());
+}
+
+TEST(ModalDriver, OperatorMessagesReachTheInstalledDriver)
+{
+    ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"Name too short"));
+    modals.answerMessage(MessageBoxResult::No);
+    OperatorMessage m;
+    m.text = Text(u"Name too short");
+    EXPECT_EQ(OperatorMessages::show(m), MessageAnswer::Ok);
+    EXPECT_EQ(OperatorMessages::show(Text(u"Corvanta Controller"), Text(u"Save?"), MessageKind::YesNoCancel),
+              MessageAnswer::No);
+    ASSERT_EQ(modals.records().size(), 2u);
+    EXPECT_EQ(modals.records()[0].flags, unsigned(MessageBoxFlags::IconStop));
+    EXPECT_EQ(modals.records()[1].flags & MessageBoxFlags::ButtonMask, unsigned(MessageBoxFlags::YesNoCancel));
+}
+
+TEST(ModalDriver, BoxesGoToAnotherOperatorMessagesRealisationWhenNoDriverIsInstalled)
+{
+    struct Recorder : OperatorMessages
+    {
+        std::vector<OperatorMessage> seen;
+        MessageAnswer ask(const OperatorMessage& m) override
+        {
+            seen.push_back(m);
+            return MessageAnswer::Cancel;
+        }
+    } recorder;
+    OperatorMessages* previous = OperatorMessages::install(&recorder);
+    EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"q"), Text(u"c")), 0);
+    EXPECT_EQ(Modal::messageBox(nullptr, Text(u"error"), Text(), MessageBoxFlags::AbortRetryIgnore),
+              MessageBoxResult::Abort);
+    OperatorMessages::install(previous);
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0].kind, MessageKind::YesNoCancel);
+}
