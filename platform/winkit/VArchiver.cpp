@@ -74,6 +74,7 @@ void VArchiver::reset()
     readObjects_.clear();
     readClasses_.clear();
     frames_.clear();
+    created_.clear();
 }
 
 void VArchiver::openBufferForWrite()
@@ -187,6 +188,9 @@ std::u16string VArchiver::invalidVersionText(const char* className)
 
 VArchiveError VArchiver::refuseVersion(const VClass& cls)
 {
+    // A record already refused (a base part refused first) is reported once.
+    if (isRefused())
+        return {};
     VArchiveError refusal{1, invalidVersionText(cls.name())};
     if (mode_ == Mode::Read && !frames_.empty())
         frames_.back().refused = true;
@@ -451,7 +455,7 @@ VObject* VArchiver::getObject(VObject* target)
         if (!need(4))
             return nullptr;
         std::uint32_t index = readU32();
-        if (index >= readClasses_.size()) {
+        if (index >= readClasses_.size() || !readClasses_[index]) {
             formatError();
             return nullptr;
         }
@@ -487,6 +491,7 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
             formatError();
             return nullptr;
         }
+        created_.push_back(object);
     }
     // Known before its record is read: the record may refer back to it.
     readObjects_.push_back(object);
@@ -497,6 +502,83 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
     // What the class did not read (a refused version, fields of a newer writer) is
     // skipped, so the next item is read from its own start.
     if (ok())
-        pos_ = end;
+        skipItems(end, static_cast<int>(frames_.size()) + 1);
     return object;
+}
+
+void VArchiver::skipItems(std::size_t end, int depth)
+{
+    // The skipped items are walked, not jumped over: objects and classes first
+    // written inside them take numbers that later references count on. Their
+    // objects are not made; a later reference to one gives none.
+    while (ok() && pos_ < end) {
+        auto left = [&] { return end - pos_; };
+        std::uint8_t tag = readByte();
+        std::size_t length = 0;
+        switch (tag) {
+        case tagLong:
+            length = 4;
+            break;
+        case tagDouble:
+            length = 8;
+            break;
+        case tagNull:
+            break;
+        case tagReference:
+            if (left() < 4 || readU32() >= readObjects_.size()) {
+                formatError();
+                return;
+            }
+            break;
+        case tagString:
+            if (left() < 4) {
+                formatError();
+                return;
+            }
+            length = static_cast<std::size_t>(readU32()) * 2;
+            break;
+        case tagNewClass:
+        case tagObject: {
+            if (tag == tagNewClass) {
+                std::size_t nameLength = left() >= 1 ? readByte() : 0;
+                if (nameLength == 0 || left() < nameLength) {
+                    formatError();
+                    return;
+                }
+                std::string_view name(bytes_.data() + pos_, nameLength);
+                pos_ += nameLength;
+                if (!validClassName(name)) {
+                    formatError();
+                    return;
+                }
+                // A class this program does not know may be skipped; it cannot be made.
+                readClasses_.push_back(VClass::find(name));
+            } else if (left() < 4 || readU32() >= readClasses_.size()) {
+                formatError();
+                return;
+            }
+            if (left() < 4 || depth >= maxDepth) {
+                formatError();
+                return;
+            }
+            std::size_t recordLength = readU32();
+            if (left() < recordLength) {
+                formatError();
+                return;
+            }
+            readObjects_.push_back(nullptr);
+            std::size_t recordEnd = pos_ + recordLength;
+            skipItems(recordEnd, depth + 1);
+            continue;
+        }
+        default:
+            formatError();
+            return;
+        }
+        if (left() < length) {
+            formatError();
+            return;
+        }
+        pos_ += length;
+    }
 }

@@ -107,13 +107,19 @@ public:
     // In both cases the object is known to the stream before its record is read, so a
     // reference to it (from inside its own record, or later) gives that very object.
     // A reference gives the object read earlier (the target is left as it is); a null
-    // item gives none. After an error: none.
+    // item, or a reference to an object inside a skipped part of a record, gives none.
+    // After an error: none.
     VObject* getObject(VObject* target = nullptr);
 
     // Reads a count of items that follow (a list's length) and checks it against the
     // bytes left in the current record, so a damaged count cannot run a loop on
     // without end; a bad count stops the stream with 1320 and gives 0.
     long getCount();
+
+    // The objects this stream made by class name while reading, in the order made.
+    // They belong to whoever received them; the list lets a caller that keeps none
+    // of them (a check of a file, a test) release them all.
+    const std::vector<VObject*>& createdObjects() const { return created_; }
 
     // Status.
     bool ok() const { return !error_; }
@@ -125,7 +131,9 @@ public:
     // Called by a class's getFrom when it meets a version of its record that it does
     // not read. Gives the message "Invalid version of object <class name>." (number 1)
     // for the class to report; the rest of the object record being read is skipped,
-    // and until then every get answers zero or none.
+    // and until then every get answers zero or none. When the record was refused
+    // already (its base part refused first), nothing more is reported: the answer is
+    // no error.
     VArchiveError refuseVersion(const VClass& cls);
     // True while the object record being read has been refused.
     bool isRefused() const;
@@ -160,6 +168,7 @@ private:
     std::uint64_t readU64();
     bool expectTag(std::uint8_t tag);
     VObject* readObjectBody(const VClass* cls, VObject* target);
+    void skipItems(std::size_t end, int depth);
 
     Mode mode_ = Mode::Closed;
     VPathString path_;
@@ -177,4 +186,5 @@ private:
     std::vector<VObject*> readObjects_;
     std::vector<const VClass*> readClasses_;
     std::vector<Frame> frames_;
+    std::vector<VObject*> created_;
 };

@@ -1,0 +1,611 @@
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VOrdCollect.h"
+#include "platform/winkit/VPathString.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace archtest {
+
+// A model-like object: plain fields, a name member read in place, a reference to
+// its owner, links to other objects it does not own, and a closing check mark
+// (its name once more) as the model records end.
+class ArNode : public VObject
+{
+    CV_CLASS(ArNode)
+public:
+    static inline long writeVersion = 1;
+
+    long number = 0;
+    double value = 0.0;
+    std::u16string label;
+    VPathString name;
+    ArNode* owner = nullptr;
+    std::vector<VObject*> links;
+    bool checkMarkOk = false;
+
+    void putTo(VArchiver& a) override
+    {
+        a.putLong(writeVersion);
+        a.putLong(number);
+        a.putDouble(value);
+        a.putString(label);
+        a.putObject(&name);
+        a.putObject(owner);
+        a.putLong(static_cast<long>(links.size()));
+        for (VObject* link : links)
+            a.putObject(link);
+        a.putObject(&name);
+    }
+
+    void getFrom(VArchiver& a) override
+    {
+        if (a.getLong() != 1) {
+            a.refuseVersion(classInfo());
+            return;
+        }
+        number = a.getLong();
+        value = a.getDouble();
+        label = a.getString();
+        a.getObject(&name);
+        owner = cvCast<ArNode>(a.getObject());
+        long n = a.getCount();
+        for (long i = 0; i < n && a.ok(); ++i)
+            links.push_back(a.getObject());
+        checkMarkOk = a.getObject() == &name;
+    }
+};
+
+// Base record first, then its own version and field.
+class ArDerived : public ArNode
+{
+    CV_CLASS(ArDerived)
+public:
+    long extra = 0;
+
+    void putTo(VArchiver& a) override
+    {
+        ArNode::putTo(a);
+        a.putLong(1);
+        a.putLong(extra);
+    }
+
+    void getFrom(VArchiver& a) override
+    {
+        ArNode::getFrom(a);
+        if (a.getLong() != 1) {
+            a.refuseVersion(classInfo());
+            return;
+        }
+        extra = a.getLong();
+    }
+};
+
+class ArAbstract : public VObject
+{
+    CV_CLASS(ArAbstract)
+};
+
+// Writes one field and reads two: a class that does not match its record.
+class ArGreedy : public VObject
+{
+    CV_CLASS(ArGreedy)
+public:
+    long second = -1;
+    void putTo(VArchiver& a) override { a.putLong(1); }
+    void getFrom(VArchiver& a) override
+    {
+        a.getLong();
+        second = a.getLong();
+    }
+};
+
+CV_REGISTER(ArNode, VObject)
+CV_REGISTER(ArDerived, ArNode)
+CV_REGISTER_ABSTRACT(ArAbstract, VObject)
+CV_REGISTER(ArGreedy, VObject)
+
+} // namespace archtest
+
+using archtest::ArDerived;
+using archtest::ArNode;
+
+namespace {
+
+// Releases everything a read made, whatever state the read ended in.
+struct ReadArchive
+{
+    VArchiver archiver;
+    explicit ReadArchive(const std::string& bytes) { archiver.openBufferForRead(bytes); }
+    ~ReadArchive()
+    {
+        for (VObject* o : archiver.createdObjects())
+            delete o;
+    }
+};
+
+std::string writeToBuffer(const std::function<void(VArchiver&)>& write)
+{
+    VArchiver a;
+    a.openBufferForWrite();
+    write(a);
+    EXPECT_TRUE(a.ok());
+    return a.buffer();
+}
+
+// A small configuration: an owner with three parts that name it as their owner,
+// share one child, hold a null link and a link to the owner itself.
+std::string sampleArchive()
+{
+    ArNode owner, shared;
+    owner.number = 1;
+    owner.label = u"owner";
+    owner.name.set(u"Owner");
+    shared.number = 99;
+    shared.name.set(u"Shared");
+    std::vector<std::unique_ptr<ArNode>> parts;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<ArNode>();
+        p->number = 10 + i;
+        p->value = 0.5 * i;
+        p->owner = &owner;
+        p->name.set(u"Part " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+        p->links = {&shared, nullptr, &owner};
+        owner.links.push_back(p.get());
+        parts.push_back(std::move(p));
+    }
+    return writeToBuffer([&](VArchiver& a) {
+        a.putObject(&owner);
+        a.putLong(12345);
+    });
+}
+
+} // namespace
+
+TEST(VArchiver, PrimitiveItemsRoundTripExactly)
+{
+    const std::vector<long> longs = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(), 32767, -32768};
+    const std::vector<double> doubles = {0.0, -0.0, 1.5, -2.25e-300, std::numeric_limits<double>::infinity(),
+                                         static_cast<double>(3.1f), std::numeric_limits<double>::max()};
+    const std::vector<std::u16string> strings = {u"", u"Load", u"\u00e4\u00df\u20ac", u"\U0001F600", std::u16string(1, u'\0')};
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        for (long v : longs)
+            a.putLong(v);
+        for (double v : doubles)
+            a.putDouble(v);
+        a.putDouble(std::nan(""));
+        for (const auto& s : strings)
+            a.putString(s);
+    });
+    ReadArchive r(bytes);
+    for (long v : longs)
+        EXPECT_EQ(r.archiver.getLong(), v);
+    for (double v : doubles) {
+        double got = r.archiver.getDouble();
+        EXPECT_EQ(got, v);
+        EXPECT_EQ(std::signbit(got), std::signbit(v));
+    }
+    EXPECT_TRUE(std::isnan(r.archiver.getDouble()));
+    for (const auto& s : strings)
+        EXPECT_EQ(r.archiver.getString(), s);
+    EXPECT_TRUE(r.archiver.ok());
+    EXPECT_TRUE(r.archiver.close());
+}
+
+TEST(VArchiver, LongOutsideThirtyTwoBitsFailsTheWrite)
+{
+    if (sizeof(long) <= 4)
+        GTEST_SKIP() << "long is 32 bits here";
+    VArchiver a;
+    a.openBufferForWrite();
+    a.putLong(static_cast<long>(std::numeric_limits<std::int32_t>::max()) + 1);
+    EXPECT_FALSE(a.ok());
+    EXPECT_FALSE(a.close());
+}
+
+TEST(VArchiver, SharedObjectsCyclesNullsAndCheckMarksComeBackAsOneGraph)
+{
+    ReadArchive r(sampleArchive());
+    auto* owner = cvCast<ArNode>(r.archiver.getObject());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(r.archiver.getLong(), 12345);
+    ASSERT_TRUE(r.archiver.ok()) << std::string(r.archiver.error().text.begin(), r.archiver.error().text.end());
+
+    EXPECT_EQ(owner->number, 1);
+    EXPECT_EQ(owner->label, u"owner");
+    EXPECT_EQ(owner->name.str(), u"Owner");
+    EXPECT_TRUE(owner->checkMarkOk);
+    ASSERT_EQ(owner->links.size(), 3u);
+    auto* first = cvCast<ArNode>(owner->links[0]);
+    ASSERT_NE(first, nullptr);
+    VObject* shared = first->links[0];
+    ASSERT_NE(shared, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        auto* part = cvCast<ArNode>(owner->links[static_cast<std::size_t>(i)]);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->number, 10 + i);
+        EXPECT_EQ(part->value, 0.5 * i);
+        EXPECT_EQ(part->owner, owner) << "a part's reference to its owner, read while the owner was being read";
+        EXPECT_TRUE(part->checkMarkOk) << "the check mark resolves to the part's own name member";
+        ASSERT_EQ(part->links.size(), 3u);
+        EXPECT_EQ(part->links[0], shared) << "one shared object, not copies";
+        EXPECT_EQ(part->links[1], nullptr);
+        EXPECT_EQ(part->links[2], owner);
+    }
+    EXPECT_EQ(cvCast<ArNode>(shared)->number, 99);
+    // Owner, three parts and the shared child were made; names were read in place.
+    EXPECT_EQ(r.archiver.createdObjects().size(), 5u);
+}
+
+TEST(VArchiver, ReadingIntoAMemberRegistersThatMember)
+{
+    ArNode holder;
+    VPathString marker(u"Corvanta 2.0 Model Class Header");
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&marker);
+        a.putObject(&marker); // a reference
+    });
+    ReadArchive r(bytes);
+    VPathString into;
+    EXPECT_EQ(r.archiver.getObject(&into), &into);
+    EXPECT_EQ(into.str(), u"Corvanta 2.0 Model Class Header");
+    EXPECT_EQ(r.archiver.getObject(), &into) << "the reference is the member itself, not a new object";
+    EXPECT_TRUE(r.archiver.createdObjects().empty());
+}
+
+TEST(VArchiver, ForcedFullCopyWritesTheObjectAgain)
+{
+    // One local marker object reused for every section, as the configuration writer does.
+    VPathString marker;
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        marker.set(u"putting out constant data");
+        a.putObject(&marker, 1);
+        marker.set(u"putting out input signal data");
+        a.putObject(&marker, 1);
+        a.putObject(&marker); // plain: a reference to the latest copy
+    });
+    ReadArchive r(bytes);
+    auto* first = cvCast<VPathString>(r.archiver.getObject());
+    auto* second = cvCast<VPathString>(r.archiver.getObject());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->str(), u"putting out constant data");
+    EXPECT_EQ(second->str(), u"putting out input signal data");
+    EXPECT_EQ(r.archiver.getObject(), second);
+
+    // Without the full copy the second marker would only be a reference to the first.
+    std::string plain = writeToBuffer([&](VArchiver& a) {
+        marker.set(u"one");
+        a.putObject(&marker);
+        marker.set(u"two");
+        a.putObject(&marker);
+    });
+    ReadArchive p(plain);
+    VObject* one = p.archiver.getObject();
+    EXPECT_EQ(p.archiver.getObject(), one);
+}
+
+TEST(VArchiver, RefusedVersionIsReportedAndSkippedWithTheStreamAligned)
+{
+    // The refused record holds the first object of a class and an object that is
+    // referred to later: both numberings must stay in step with the writer.
+    ArNode node;
+    node.number = 5;
+    ArDerived hidden;
+    VPathString inner(u"inner");
+    node.links = {&node, &hidden, &inner};
+    ArDerived derived;
+    derived.extra = 42;
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        ArNode::writeVersion = 2;
+        a.putObject(&node);
+        a.putObject(&derived);
+        ArNode::writeVersion = 1;
+        a.putLong(77);
+        a.putObject(&derived); // a reference to the refused object
+        a.putObject(&inner);   // a reference into the skipped record
+        a.putString(u"after");
+    });
+    ArNode::writeVersion = 1;
+    ReadArchive r(bytes);
+    auto* readNode = cvCast<ArNode>(r.archiver.getObject());
+    ASSERT_NE(readNode, nullptr);
+    EXPECT_EQ(readNode->number, 0) << "none of its fields were read";
+    auto* readDerived = cvCast<ArDerived>(r.archiver.getObject());
+    ASSERT_NE(readDerived, nullptr);
+    EXPECT_EQ(readDerived->extra, 0) << "the derived part reads nothing of a refused record";
+    EXPECT_EQ(r.archiver.getLong(), 77);
+    EXPECT_EQ(r.archiver.getObject(), readDerived);
+    EXPECT_EQ(r.archiver.getObject(), nullptr) << "the object inside the skipped record was never made";
+    EXPECT_EQ(r.archiver.getString(), u"after");
+    EXPECT_TRUE(r.archiver.ok());
+    ASSERT_EQ(r.archiver.refusals().size(), 2u);
+    EXPECT_EQ(r.archiver.refusals()[0].number, 1);
+    EXPECT_EQ(r.archiver.refusals()[0].text, u"Invalid version of object ArNode.");
+    EXPECT_EQ(r.archiver.refusals()[1].text, u"Invalid version of object ArNode.");
+}
+
+TEST(VArchiver, DerivedClassRefusingItsOwnVersionKeepsTheBasePart)
+{
+    ArDerived derived;
+    derived.number = 8;
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&derived);
+        a.putLong(3);
+    });
+    // Change the derived version long (the second-to-last long of the record) to 9.
+    std::string damaged = bytes;
+    std::size_t at = damaged.size() - 5 - 5 - 5 + 1; // trailing items: L(version) L(extra) | L(3)
+    ASSERT_EQ(damaged[at - 1], 'L');
+    damaged[at] = 9;
+    ReadArchive r(damaged);
+    auto* d = cvCast<ArDerived>(r.archiver.getObject());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->number, 8);
+    EXPECT_EQ(d->extra, 0);
+    EXPECT_EQ(r.archiver.getLong(), 3);
+    ASSERT_EQ(r.archiver.refusals().size(), 1u);
+    EXPECT_EQ(r.archiver.refusals()[0].text, u"Invalid version of object ArDerived.");
+}
+
+TEST(VArchiver, EveryTruncationStopsWithFileFormatError)
+{
+    const std::string bytes = sampleArchive();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        ReadArchive r(bytes.substr(0, n));
+        r.archiver.getObject();
+        r.archiver.getLong();
+        EXPECT_FALSE(r.archiver.ok()) << "prefix of " << n << " bytes";
+        EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+        EXPECT_EQ(r.archiver.error().text, u"File format error");
+        EXPECT_FALSE(r.archiver.close());
+    }
+}
+
+TEST(VArchiver, CorruptedBytesNeverCrashAndErrorsAreSticky)
+{
+    const std::string bytes = sampleArchive();
+    int failures = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        for (unsigned char flip : {0x01, 0x80, 0xFF, 0x7F}) {
+            std::string damaged = bytes;
+            damaged[i] = static_cast<char>(static_cast<unsigned char>(damaged[i]) ^ flip);
+            ReadArchive r(damaged);
+            r.archiver.getObject();
+            r.archiver.getLong();
+            if (!r.archiver.ok()) {
+                ++failures;
+                EXPECT_EQ(r.archiver.getObject(), nullptr);
+                EXPECT_EQ(r.archiver.getLong(), 0);
+                EXPECT_EQ(r.archiver.getString(), u"");
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST(VArchiver, HostileStructuresAreRefusedWithoutLargeAllocationsOrDeepRecursion)
+{
+    auto header = [] { return writeToBuffer([](VArchiver&) {}); };
+    auto u32 = [](std::uint32_t v) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s.push_back(static_cast<char>(v >> (8 * i)));
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string body;
+    };
+    std::string deep;
+    // 1,000 nested objects, each claiming the rest of the file as its record.
+    {
+        std::string name = "VOrdCollect";
+        std::string inner;
+        for (int i = 0; i < 1000; ++i)
+            inner = "C" + std::string(1, static_cast<char>(name.size())) + name + u32(0xFFFFFFF0u) + inner;
+        deep = inner;
+    }
+    const std::vector<Case> cases = {
+        {"string longer than the file", "S" + u32(0x7FFFFFFFu)},
+        {"record longer than the file", "C" + std::string(1, '\x0b') + "VOrdCollect" + u32(0xFFFFFFFFu)},
+        {"reference to an object not yet read", "R" + u32(0)},
+        {"class index never defined", "O" + u32(3) + u32(0)},
+        {"unknown class", "C" + std::string(1, '\x07') + "NoClass" + u32(0)},
+        {"abstract class", "C" + std::string(1, '\x0a') + "ArAbstract" + u32(0)},
+        {"class name with odd characters", "C" + std::string(1, '\x03') + "a b" + u32(0)},
+        {"unknown tag", "Z"},
+        {"count larger than the record", "C" + std::string(1, '\x0b') + "VOrdCollect" + u32(10) + "L" + u32(1) + "L" + u32(1000000000)},
+        {"nesting deeper than the limit", deep},
+    };
+    for (const Case& c : cases) {
+        ReadArchive r(header() + c.body);
+        r.archiver.getObject();
+        EXPECT_FALSE(r.archiver.ok()) << c.what;
+        EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError) << c.what;
+    }
+}
+
+TEST(VArchiver, ItemOfAnotherKindIsAFormatError)
+{
+    std::string bytes = writeToBuffer([](VArchiver& a) { a.putDouble(1.0); });
+    ReadArchive r(bytes);
+    EXPECT_EQ(r.archiver.getLong(), 0);
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
+TEST(VArchiver, TargetOfAnotherClassIsAFormatError)
+{
+    ArNode node;
+    std::string bytes = writeToBuffer([&](VArchiver& a) { a.putObject(&node); });
+    ReadArchive r(bytes);
+    VPathString wrong;
+    EXPECT_EQ(r.archiver.getObject(&wrong), nullptr);
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
+TEST(VArchiver, ReadingMoreThanTheRecordHoldsIsAFormatError)
+{
+    archtest::ArGreedy greedy;
+    std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&greedy);
+        a.putLong(1); // after the record: must not be taken for its second field
+    });
+    ReadArchive r(bytes);
+    r.archiver.getObject();
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
+TEST(VArchiver, HeaderIsChecked)
+{
+    std::string good = writeToBuffer([](VArchiver& a) { a.putLong(1); });
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'X';
+    std::string newerVersion = good;
+    newerVersion[8] = 2;
+    for (const std::string& bytes : {std::string(), good.substr(0, 5), wrongMagic, newerVersion}) {
+        VArchiver a;
+        EXPECT_FALSE(a.openBufferForRead(bytes));
+        EXPECT_EQ(a.error().number, VArchiver::fileFormatError);
+        EXPECT_EQ(a.getLong(), 0);
+    }
+}
+
+class VArchiverFile : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    VPathString target;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        target = VPathString::fromUtf8(dir.filePath("config.cvc").toStdString());
+    }
+
+    static std::string contents(const VPathString& p)
+    {
+        QFile f(QString::fromStdString(p.toUtf8()));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray b = f.readAll();
+        return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    bool writeLongs(long first, int count)
+    {
+        VArchiver a;
+        a.openForWrite(target);
+        for (int i = 0; i < count; ++i)
+            a.putLong(first + i);
+        return a.close();
+    }
+};
+
+TEST_F(VArchiverFile, WrittenFileReadsBack)
+{
+    ASSERT_TRUE(writeLongs(7, 3));
+    VArchiver a;
+    ASSERT_TRUE(a.openForRead(target));
+    EXPECT_EQ(a.path().str(), target.str());
+    EXPECT_EQ(a.getLong(), 7);
+    EXPECT_EQ(a.getLong(), 8);
+    EXPECT_EQ(a.getLong(), 9);
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(entries(), QStringList{"config.cvc"}) << "no temporary file is left behind";
+}
+
+TEST_F(VArchiverFile, MissingFileGivesTheOpeningError)
+{
+    VArchiver a;
+    EXPECT_FALSE(a.openForRead(VPathString::fromUtf8(dir.filePath("none.cvc").toStdString())));
+    EXPECT_EQ(a.error().number, VArchiver::openFileError);
+    EXPECT_EQ(a.error().text, u"Error Opening File");
+}
+
+TEST_F(VArchiverFile, FailedWriteKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeLongs(1, 2));
+    const std::string before = contents(target);
+
+    // The file system refuses the write half way: a file-size limit below the stream.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = writeLongs(100, 10000);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents(target), before);
+    EXPECT_EQ(entries(), QStringList{"config.cvc"});
+}
+
+TEST_F(VArchiverFile, ErrorWhileWritingKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeLongs(1, 2));
+    const std::string before = contents(target);
+    VArchiver a;
+    a.openForWrite(target);
+    a.putLong(5);
+    a.fail({1, u"the model could not be written"});
+    a.putLong(6);
+    EXPECT_FALSE(a.close());
+    EXPECT_EQ(a.error().text, u"the model could not be written");
+    EXPECT_EQ(contents(target), before);
+
+    // An archive abandoned without close writes nothing either.
+    {
+        VArchiver b;
+        b.openForWrite(target);
+        b.putLong(9);
+    }
+    EXPECT_EQ(contents(target), before);
+}
+
+TEST_F(VArchiverFile, UnwritableTargetReportsFailure)
+{
+    VArchiver a;
+    VPathString inMissingFolder = VPathString::fromUtf8(dir.filePath("no/such/folder/x.cvc").toStdString());
+    a.openForWrite(inMissingFolder);
+    a.putLong(1);
+    EXPECT_FALSE(a.close());
+    EXPECT_EQ(a.error().number, 1);
+    EXPECT_EQ(a.error().text.rfind(u"Error writing file ", 0), 0u);
+}
+
+TEST(VOrdCollect, ArchivesItsObjectsWithSharedOnesOnce)
+{
+    VOrdCollect list;
+    VPathString a(u"a"), b(u"b");
+    list.add(&a);
+    list.add(&b);
+    list.add(&a);
+    std::string bytes = writeToBuffer([&](VArchiver& w) { w.putObject(&list); });
+    ReadArchive r(bytes);
+    VOrdCollect read;
+    r.archiver.getObject(&read);
+    ASSERT_TRUE(r.archiver.ok());
+    ASSERT_EQ(read.count(), 3);
+    EXPECT_EQ(read.at(0), read.at(2));
+    EXPECT_TRUE(read.isEqual(&list));
+}
