@@ -1,0 +1,3 @@
+#include "platform/controller/ControllerBackend.h"
+
+ControllerBackend::~ControllerBackend() = default;

@@ -1,0 +1,139 @@
+#include "platform/controller/ControllerTesting.h"
+
+#include "platform/controller/ControllerAccess.h"
+#include "platform/controller/SimulatedController.h"
+
+namespace krm_test {
+namespace {
+ControllerAccess& access()
+{
+    return ControllerAccess::instance();
+}
+} // namespace
+
+void reset()
+{
+    access().reset();
+}
+
+std::vector<JournalEntry> journal()
+{
+    return access().journal().entries();
+}
+
+std::vector<std::string> calls(const std::string& prefix)
+{
+    return access().journal().texts(prefix);
+}
+
+void clearJournal()
+{
+    access().journal().clear();
+}
+
+void injectStatus(const std::string& function, int16_t status, bool everyCall)
+{
+    access().injectStatus(function, status, everyCall);
+}
+
+void clearInjections()
+{
+    access().clearInjections();
+}
+
+void loseLink(int16_t status)
+{
+    access().loseLink(status);
+}
+
+void restoreLink()
+{
+    access().restoreLink();
+}
+
+bool fire(const std::string& source)
+{
+    SimulatedController* sim = access().simulation();
+    return sim && sim->fire(source);
+}
+
+int16_t boundId(const std::string& source)
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? sim->boundId(source) : int16_t(0);
+}
+
+std::vector<std::string> boundSources()
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? sim->boundSources() : std::vector<std::string>{};
+}
+
+std::size_t queuedMessages()
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? sim->queuedMessages() : 0;
+}
+
+std::optional<CallArgs> property(const std::string& name, const CallArgs& keys)
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? sim->property(name, keys) : std::nullopt;
+}
+
+void setProperty(const std::string& name, const CallArgs& keys, CallArgs values)
+{
+    if (SimulatedController* sim = access().simulation())
+        sim->setProperty(name, keys, std::move(values));
+}
+
+int liveHandles()
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? sim->liveHandles() : 0;
+}
+
+void setBoxResponding(bool responding)
+{
+    if (SimulatedController* sim = access().simulation())
+        sim->setBoxResponding(responding);
+}
+
+void setOtherInstanceRunning(bool running)
+{
+    if (SimulatedController* sim = access().simulation())
+        sim->setOtherInstanceRunning(running);
+}
+
+void setProfilePath(std::optional<std::filesystem::path> path)
+{
+    access().profile().setProfilePath(std::move(path));
+}
+
+void setConfigDir(std::optional<std::filesystem::path> dir)
+{
+    access().profile().setConfigDir(std::move(dir));
+}
+
+void setDataDir(std::optional<std::filesystem::path> dir)
+{
+    access().profile().setDataDir(std::move(dir));
+}
+
+std::filesystem::path profilePath()
+{
+    return access().profile().profilePath();
+}
+
+std::filesystem::path shippedDataDir()
+{
+    const auto dir = ProfileStore::resourcesDir();
+    return dir.empty() ? dir : dir / "data";
+}
+
+std::vector<std::string> logLines()
+{
+    return access().log().recentLines();
+}
+
+} // namespace krm_test

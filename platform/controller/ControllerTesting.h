@@ -1,0 +1,58 @@
+#pragma once
+// Test controls of the controller access library: the journal of calls, injected
+// statuses, a lost link, firing of controller event sources and a look into the
+// simulated controller's state. Not used by the program itself.
+
+#include "platform/controller/CallJournal.h"
+#include "platform/controller/ControllerCall.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krm_test {
+
+// Back to a fresh library: no journal, no injections, link up, a new controller,
+// an empty message queue and log. The profile and data folders set stay.
+void reset();
+
+std::vector<JournalEntry> journal();
+// The calls as "Name(arg, ...)" texts, optionally only those starting with prefix.
+std::vector<std::string> calls(const std::string& prefix = {});
+void clearJournal();
+
+// The next call (or every call, until cleared with status 0) of the function gives
+// the status without doing anything.
+void injectStatus(const std::string& function, int16_t status, bool everyCall = false);
+void clearInjections();
+
+// Every later call to the object manager gives the status (1054 controller box lost,
+// 1002/1008/1017 object manager lost), and the message wait returns with it.
+void loseLink(int16_t status);
+void restoreLink();
+
+// Queues the id bound to the event source (keys: see SimulatedController); false
+// when no id is bound.
+bool fire(const std::string& source);
+int16_t boundId(const std::string& source);
+std::vector<std::string> boundSources();
+std::size_t queuedMessages();
+
+// The simulated controller's stored values (property names: see SimulatedController).
+std::optional<CallArgs> property(const std::string& name, const CallArgs& keys = {});
+void setProperty(const std::string& name, const CallArgs& keys, CallArgs values);
+int liveHandles();
+void setBoxResponding(bool responding);
+void setOtherInstanceRunning(bool running);
+
+void setProfilePath(std::optional<std::filesystem::path> path);
+void setConfigDir(std::optional<std::filesystem::path> dir);
+void setDataDir(std::optional<std::filesystem::path> dir);
+std::filesystem::path profilePath();
+std::filesystem::path shippedDataDir();
+
+std::vector<std::string> logLines();
+
+} // namespace krm_test

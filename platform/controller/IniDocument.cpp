@@ -1,0 +1,121 @@
+#include "platform/controller/IniDocument.h"
+
+#include "platform/controller/Utf16.h"
+
+namespace {
+std::string trim(std::string_view s)
+{
+    const auto begin = s.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = s.find_last_not_of(" \t");
+    return std::string(s.substr(begin, end - begin + 1));
+}
+} // namespace
+
+IniDocument::Line IniDocument::classify(std::string raw, const std::string& section)
+{
+    Line line;
+    line.section = section;
+    const std::string t = trim(raw);
+    if (!t.empty() && t.front() == '[' && t.find(']') != std::string::npos) {
+        line.header = true;
+        line.section = trim(std::string_view(t).substr(1, t.find(']') - 1));
+    } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
+        const auto eq = t.find('=');
+        if (eq != std::string::npos && eq > 0) {
+            line.entry = true;
+            line.key = trim(std::string_view(t).substr(0, eq));
+            line.value = trim(std::string_view(t).substr(eq + 1));
+        }
+    }
+    line.raw = std::move(raw);
+    return line;
+}
+
+IniDocument IniDocument::parse(std::string_view text)
+{
+    IniDocument doc;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::string section;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string raw(text.substr(start, end - start));
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        Line line = classify(std::move(raw), section);
+        section = line.section;
+        doc.lines_.push_back(std::move(line));
+        start = end + 1;
+    }
+    return doc;
+}
+
+std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
+{
+    for (const auto& line : lines_)
+        if (line.entry && utf16::equalsNoCase(line.section, section) && utf16::equalsNoCase(line.key, key))
+            return line.value;
+    return std::nullopt;
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string clean(value);
+    for (char& c : clean)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    for (auto& line : lines_) {
+        if (line.entry && utf16::equalsNoCase(line.section, section) && utf16::equalsNoCase(line.key, key)) {
+            line = classify(line.key + "=" + clean, line.section);
+            return;
+        }
+    }
+    // After the last entry (or the header) of the section.
+    std::optional<std::size_t> insertAt;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if ((lines_[i].header || lines_[i].entry) && utf16::equalsNoCase(lines_[i].section, section))
+            insertAt = i + 1;
+    if (insertAt) {
+        const std::string name = lines_[*insertAt - 1].section;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt),
+                      classify(std::string(key) + "=" + clean, name));
+        return;
+    }
+    if (!lines_.empty() && !trim(lines_.back().raw).empty())
+        lines_.push_back(classify("", lines_.back().section));
+    lines_.push_back(classify("[" + std::string(section) + "]", std::string(section)));
+    lines_.push_back(classify(std::string(key) + "=" + clean, std::string(section)));
+}
+
+std::vector<std::string> IniDocument::sections() const
+{
+    std::vector<std::string> out;
+    for (const auto& line : lines_)
+        if (line.header)
+            out.push_back(line.section);
+    return out;
+}
+
+std::vector<std::string> IniDocument::keys(std::string_view section) const
+{
+    std::vector<std::string> out;
+    for (const auto& line : lines_)
+        if (line.entry && utf16::equalsNoCase(line.section, section))
+            out.push_back(line.key);
+    return out;
+}
+
+std::string IniDocument::text() const
+{
+    std::string out;
+    for (const auto& line : lines_) {
+        out += line.raw;
+        out += '\n';
+    }
+    return out;
+}

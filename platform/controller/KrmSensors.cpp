@@ -1,0 +1,264 @@
+// The sensor database and its lists, the system calibration and the load-path-
+// stiffness data sets (Sn, SnExt, List, Cal, Lpk, LPK).
+#include "platform/controller/KrmCall.h"
+#include "platform/controller/SensorDatabase.h"
+#include "platform/controller/krm.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct KrmList
+{
+    std::vector<std::u16string> items;
+    std::size_t cursor = 0;
+};
+
+namespace {
+using LocalCall = ControllerAccess::LocalCall;
+using krm_call::send;
+using krm_call::text;
+
+// Every list handed out, so that a list freed twice or never handed out is recognised
+// instead of being touched.
+struct Registry
+{
+    std::mutex mutex;
+    std::map<KrmList*, std::unique_ptr<KrmList>> lists;
+    std::map<char16_t**, std::pair<std::vector<std::u16string>, std::vector<char16_t*>>> nameArrays;
+};
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+KrmList* newList(std::vector<std::u16string> items)
+{
+    auto list = std::make_unique<KrmList>();
+    list->items = std::move(items);
+    KrmList* raw = list.get();
+    std::lock_guard lock(registry().mutex);
+    registry().lists[raw] = std::move(list);
+    return raw;
+}
+
+void freeList(KrmList* list)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().lists.erase(list);
+}
+
+template <class F> auto withList(KrmList* list, F f, decltype(f(*list)) fallback)
+{
+    std::lock_guard lock(registry().mutex);
+    const auto it = registry().lists.find(list);
+    return it == registry().lists.end() ? fallback : f(*it->second);
+}
+
+SensorDatabase loadDatabase()
+{
+    return SensorDatabase::load(ControllerAccess::instance().profile().dataBaseDir() / "sensors.ini");
+}
+
+KrmList* sensorList(const char* name, bool external, int cardKind, const char16_t* dimension, int16_t* status)
+{
+    LocalCall call(name, {text(dimension)}, status);
+    if (call.failed())
+        return nullptr;
+    const SensorDatabase db = loadDatabase();
+    if (!db.loaded()) {
+        call.finish(KRM_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return newList(db.sensorNames(external, cardKind, utf16::view(dimension)));
+}
+
+KrmList* rangeList(const char* name, bool external, const char16_t* sensor, const char16_t* dimension,
+                   int16_t* status)
+{
+    LocalCall call(name, {text(sensor), text(dimension)}, status);
+    if (call.failed())
+        return nullptr;
+    const SensorDatabase db = loadDatabase();
+    const SensorDatabase::Sensor* found = db.find(external, utf16::view(sensor), utf16::view(dimension));
+    if (!found) {
+        call.finish(db.loaded() ? KRM_NOT_FOUND : KRM_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    std::vector<std::u16string> names;
+    for (const auto& range : found->ranges)
+        names.push_back(range.name);
+    return newList(std::move(names));
+}
+
+int16_t sensorRecord(const char* name, bool external, void* record, const char16_t* sensor, const char16_t* range)
+{
+    LocalCall call(name, {text(sensor), text(range)}, nullptr);
+    if (call.failed() || !record)
+        return 0;
+    const SensorDatabase db = loadDatabase();
+    const SensorDatabase::Sensor* found = db.find(external, utf16::view(sensor), {});
+    const SensorDatabase::Range* r = found ? db.findRange(*found, utf16::view(range)) : nullptr;
+    if (!r) {
+        call.finish(KRM_NOT_FOUND);
+        return 0;
+    }
+    auto* bytes = static_cast<unsigned char*>(record);
+    if (external)
+        SensorDatabase::fillExternal(*found, *r, bytes);
+    else
+        SensorDatabase::fillConditioned(*found, *r, bytes);
+    return 1;
+}
+} // namespace
+
+KrmList* SnGetACSensors(int16_t, const char16_t* dimension, int16_t* status)
+{
+    return sensorList("SnGetACSensors", false, 1, dimension, status);
+}
+
+KrmList* SnGetDCSensors(int16_t, const char16_t* dimension, int16_t* status)
+{
+    return sensorList("SnGetDCSensors", false, 2, dimension, status);
+}
+
+KrmList* SnGetRanges(int16_t, const char16_t* sensor, const char16_t* dimension, int16_t* status)
+{
+    return rangeList("SnGetRanges", false, sensor, dimension, status);
+}
+
+int16_t SnGetSensor(int16_t, void* record, const char16_t* sensor, const char16_t* range)
+{
+    return sensorRecord("SnGetSensor", false, record, sensor, range);
+}
+
+void SnFreeList(KrmList* list)
+{
+    freeList(list);
+}
+
+KrmList* SnExtGetSensors(int16_t, const char16_t* dimension, int16_t* status)
+{
+    return sensorList("SnExtGetSensors", true, 0, dimension, status);
+}
+
+KrmList* SnExtGetRanges(int16_t, const char16_t* sensor, const char16_t* dimension, int16_t* status)
+{
+    return rangeList("SnExtGetRanges", true, sensor, dimension, status);
+}
+
+int16_t SnExtGetSensor(int16_t, void* record, const char16_t* sensor, const char16_t* range)
+{
+    return sensorRecord("SnExtGetSensor", true, record, sensor, range);
+}
+
+void SnExtFreeList(KrmList* list)
+{
+    freeList(list);
+}
+
+int32_t ListLength(KrmList* list)
+{
+    return withList(list, [](KrmList& l) { return static_cast<int32_t>(l.items.size()); }, 0);
+}
+
+const char16_t* ListFindIth(KrmList* list, int32_t index, int16_t* status)
+{
+    const char16_t* item = withList(
+        list,
+        [index](KrmList& l) -> const char16_t* {
+            return index >= 0 && static_cast<std::size_t>(index) < l.items.size()
+                       ? l.items[static_cast<std::size_t>(index)].c_str()
+                       : nullptr;
+        },
+        static_cast<const char16_t*>(nullptr));
+    if (status)
+        *status = item ? KRM_OK : KRM_NOT_FOUND;
+    return item;
+}
+
+void ListIteratorInit(KrmList* list)
+{
+    withList(list, [](KrmList& l) { l.cursor = 0; return 0; }, 0);
+}
+
+const char16_t* ListIteratorNext(KrmList* list)
+{
+    return withList(
+        list,
+        [](KrmList& l) -> const char16_t* { return l.cursor < l.items.size() ? l.items[l.cursor++].c_str() : nullptr; },
+        static_cast<const char16_t*>(nullptr));
+}
+
+void CalCreate(int16_t* handle, int16_t* status)
+{
+    send("CalCreate", {}, status).get(0, handle);
+}
+
+void CalRetrieveData(int16_t handle, int16_t* status)
+{
+    send("CalRetrieveData", {handle}, status);
+}
+
+void CalGetADCal(int16_t handle, int16_t channel, int32_t* code, float* a, float* b, int16_t* status)
+{
+    const ControllerReply reply = send("CalGetADCal", {handle, channel}, status);
+    reply.get(0, code);
+    reply.get(1, a);
+    reply.get(2, b);
+}
+
+void CalGetDACal(int16_t handle, int16_t channel, int32_t* code, float* a, float* b, int16_t* status)
+{
+    const ControllerReply reply = send("CalGetDACal", {handle, channel}, status);
+    reply.get(0, code);
+    reply.get(1, a);
+    reply.get(2, b);
+}
+
+void CalGetOptDacStatus(int16_t handle, int16_t* optional, int16_t* status)
+{
+    send("CalGetOptDacStatus", {handle}, status).get(0, optional);
+}
+
+void CalFree(int16_t handle)
+{
+    send("CalFree", {handle}, nullptr);
+}
+
+void LpkStiffSetDataSetName(const char16_t* name, int16_t* status)
+{
+    send("LpkStiffSetDataSetName", {text(name)}, status);
+}
+
+void LpkStiffGetDataSetDesc(const char16_t* name, char16_t* buffer, int16_t length, int16_t* status)
+{
+    const ControllerReply reply = send("LpkStiffGetDataSetDesc", {text(name), length}, status);
+    utf16::copyOut(reply.ok() && !reply.out.empty() ? ControllerCall::toText(reply.out[0]) : std::u16string(),
+                   buffer, length);
+}
+
+char16_t** LPKDataSetNameArray()
+{
+    const ControllerReply reply = send("LPKDataSetNameArray", {}, nullptr);
+    std::vector<std::u16string> names;
+    for (const CallArg& name : reply.out)
+        names.push_back(ControllerCall::toText(name));
+    std::lock_guard lock(registry().mutex);
+    std::pair<std::vector<std::u16string>, std::vector<char16_t*>> entry;
+    entry.first = std::move(names);
+    for (auto& name : entry.first)
+        entry.second.push_back(name.data());
+    entry.second.push_back(nullptr);
+    char16_t** array = entry.second.data();
+    registry().nameArrays[array] = std::move(entry); // moving keeps both storages
+    return array;
+}
+
+void LPKDataSetNameArrayDestroy(char16_t** names)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().nameArrays.erase(names);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The profile file and the folders the library works in.
+//
+// The profile is, in this order: the file a test set, the file that the environment
+// variable CORVANTA_PROFILE names, or corvanta.ini in the user's configuration folder
+// ($XDG_CONFIG_HOME/Corvanta, else ~/.config/Corvanta). When that last file does not
+// exist, the shipped default profile is copied there on first use.
+//
+// Values may name the shipped data folder with the placeholder $(CORVANTA_DATA); it is
+// replaced on every read, so a profile copied from the default keeps working wherever
+// the program is built. The data folder is the one a test set, else CORVANTA_DATA_DIR,
+// else resources/data of the source tree or next to the program.
+//
+// Every write goes to a temporary file in the profile's folder that then replaces the
+// profile, so a failing write never leaves a half-written profile behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class ProfileStore
+{
+public:
+    static constexpr std::u16string_view kDataPlaceholder = u"$(CORVANTA_DATA)";
+
+    // 0, or KRM_NOT_FOUND when the section or key is missing (value then empty).
+    int16_t read(std::u16string_view section, std::u16string_view key, std::u16string& value);
+    // 0, KRM_BAD_ARGUMENT for a section or key that cannot be written, or
+    // KRM_WRITE_FAILED when the file could not be replaced (the old one stays).
+    int16_t write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+    std::filesystem::path profilePath();
+    std::filesystem::path configDir() const;
+    std::filesystem::path dataDir() const;
+    // The profile's Data_Base_Dir, or the data folder when the key is missing.
+    std::filesystem::path dataBaseDir();
+    std::u16string expand(std::u16string_view value) const;
+
+    // For tests: a fixed profile file, configuration folder and data folder (empty = none).
+    void setProfilePath(std::optional<std::filesystem::path> path);
+    void setConfigDir(std::optional<std::filesystem::path> dir);
+    void setDataDir(std::optional<std::filesystem::path> dir);
+
+    // The text of the shipped default profile.
+    static std::string defaultProfileText();
+    // The shipped resources folder (profile/ and data/), empty when not found.
+    static std::filesystem::path resourcesDir();
+    static bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+    static std::optional<std::string> readFile(const std::filesystem::path& path);
+
+private:
+    std::filesystem::path profilePathLocked();
+    std::filesystem::path configDirLocked() const;
+    std::string loadTextLocked(const std::filesystem::path& path, bool chosen);
+
+    mutable std::mutex mutex_;
+    std::optional<std::filesystem::path> profileOverride_;
+    std::optional<std::filesystem::path> configOverride_;
+    std::optional<std::filesystem::path> dataOverride_;
+};

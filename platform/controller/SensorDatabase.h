@@ -1,0 +1,75 @@
+#pragma once
+// The sensor database: the station's transducers with their ranges, read from the
+// file sensors.ini of the data folder, and the byte records of one range that the
+// program reads at fixed offsets.
+//
+// File format: one section per sensor, "[AC:name]", "[DC:name]" or "[EXT:name]", with
+// the keys Dimension, Unit, Model, Serial, the card settings (DeltaK, FineGain,
+// SummingGain, CoarseGain, Excitation, XducerPolarity, Filter, ACPhase, ACCalFactor,
+// PreampGain, ShuntPos, ShuntNeg) and the ranges in order, Range1, Range2, ...:
+//   RangeN = name | full scale | offset (V) | calibration date YYYY-MM-DD
+//            [| coarse gain | fine gain | second calibration word]
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class SensorDatabase
+{
+public:
+    enum class Kind { AC, DC, External };
+
+    struct Range
+    {
+        std::u16string name;
+        float fullScale = 0.0f;
+        float offset = 0.0f;
+        int32_t calDate = 0;
+        int32_t calWord = 0;
+        int16_t coarseGain = 0;
+        float fineGain = 0.0f;
+    };
+    struct Sensor
+    {
+        Kind kind = Kind::AC;
+        std::u16string name, dimension, unit, model, serial;
+        float deltaK = 0, fineGain = 0, excitation = 0, acPhase = 0, acCalFactor = 1, shuntPos = 0, shuntNeg = 0;
+        int16_t summingGain = 0, coarseGain = 0, xducerPolarity = 0, filter = 0, preampGain = 0;
+        std::vector<Range> ranges;
+    };
+
+    // Field offsets of the records (little-endian). Text fields are UTF-16 and always
+    // terminated within their field.
+    struct Field
+    {
+        int offset;
+        int chars; // for texts: characters including the terminator
+    };
+    static constexpr Field kSensorName{0, 64}, kRangeName{128, 32}, kDimension{192, 32};
+    static constexpr int kCardType = 256, kRangeIndex = 258;
+    static constexpr int kFullScale = 276, kOffset = 280, kCalDate = 424, kCalWord = 428;
+    static constexpr Field kUnit{284, 70}, kModel{598, 21}, kSerial{640, 32};
+    static constexpr int kDeltaK = 2576, kFineGain = 2580, kSummingGain = 2584, kCoarseGain = 2586,
+                         kExcitation = 2588, kXducerPolarity = 2596, kFilter = 2598, kACPhase = 2608,
+                         kPreampGain = 2608, kACCalFactor = 2612, kShuntPos = 2652, kShuntNeg = 2656;
+    static constexpr Field kExtUnit{286, 69}, kExtModel{514, 21}, kExtSerial{556, 32};
+
+    static SensorDatabase load(const std::filesystem::path& file);
+
+    bool loaded() const { return loaded_; }
+    // Names of the sensors of the given kinds, in file order; an empty dimension
+    // matches every sensor.
+    std::vector<std::u16string> sensorNames(bool external, int cardKind, std::u16string_view dimension) const;
+    // The conditioned (AC or DC) or external sensor of that name and dimension.
+    const Sensor* find(bool external, std::u16string_view name, std::u16string_view dimension) const;
+    const Range* findRange(const Sensor& sensor, std::u16string_view range) const;
+
+    // Fill a record of KRM_SENSOR_RECORD_SIZE or KRM_EXT_SENSOR_RECORD_SIZE bytes.
+    static void fillConditioned(const Sensor& sensor, const Range& range, unsigned char* record);
+    static void fillExternal(const Sensor& sensor, const Range& range, unsigned char* record);
+
+private:
+    bool loaded_ = false;
+    std::vector<Sensor> sensors_;
+};

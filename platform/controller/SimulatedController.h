@@ -1,0 +1,120 @@
+#pragma once
+// The simulated object manager and controller box: every call is answered at once
+// from a state that keeps what was defined, so that it reads back consistently.
+//
+// Most setters and getters are data-driven: a setter stores its value arguments under
+// the property name and its addressing arguments (channel, input, handle, ...), and the
+// matching getter reads them back or gives the property's default. The calls with an
+// effect of their own (handles, events, buffers, rates, firmware reset, calibration,
+// load-path stiffness) have their own handlers.
+//
+// Event sources are bound by the connect calls under a source key; firing a source
+// queues its bound id in the controller message queue. Source keys:
+//   "Cd:<source>", "CdInput:<input>:<type>", "Aio:<channel>:<type>", "Hio:<source>",
+//   "PodKey:<key>", "Pane:<pane>:<code>", "SgcFeedback:<channel>:<0|1>",
+//   "SgcErrLimit:<channel>:<0|1>", "SgcGain:<channel>:<mode>", "DrpUnderPeak:<channel>:<0|1>".
+
+#include "platform/controller/ControllerBackend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class SimulatedController : public ControllerBackend
+{
+public:
+    // dataFolder gives the folder of the firmware, calibration and load-path files.
+    explicit SimulatedController(std::function<std::filesystem::path()> dataFolder);
+
+    ControllerReply invoke(const ControllerCall& call) override;
+    void postMessage(int16_t id) override;
+    bool waitMessage(int16_t& id, std::chrono::milliseconds timeout) override;
+    bool takeMessage(int16_t& id) override;
+    void reset() override;
+
+    // Queues the id bound to the source; false when none is bound.
+    bool fire(const std::string& source);
+    int16_t boundId(const std::string& source) const;
+    std::vector<std::string> boundSources() const;
+    std::optional<CallArgs> property(const std::string& name, const CallArgs& keys) const;
+    void setProperty(const std::string& name, const CallArgs& keys, CallArgs values);
+    void setBoxResponding(bool responding);
+    void setOtherInstanceRunning(bool running);
+    std::size_t queuedMessages() const;
+    int liveHandles() const;
+    // The simulated reading of an A/D channel in engineering units.
+    float reading(int16_t channel) const;
+
+    static constexpr int kMaxHandles = 4096;
+
+private:
+    using Handler = std::function<ControllerReply(const CallArgs&)>;
+    struct Handle
+    {
+        std::string kind;
+        int16_t a = 0; // slot, channel or buffer
+        int16_t b = 0; // kind of segment generator, event id, ...
+    };
+    struct Buffer
+    {
+        int32_t points = 0;
+        int16_t eventId = 0;
+        std::vector<int16_t> channels;
+        std::deque<std::vector<float>> data; // one per channel; never resized after connect
+        int32_t count = 0;
+    };
+
+    void define();
+    void defineLinkAndDefinition();
+    void defineAio();
+    void defineCond();
+    void defineSgc();
+    void defineHardware();
+    void defineDataReduction();
+    void defineLocalData();
+
+    // A setter storing args[keys..] under prop/args[0..keys); each key must lie in
+    // [minKey, maxKey]. With a handle kind, the first key is a handle of that kind.
+    void setter(const std::string& name, const std::string& prop, int keys, int minKey = 1, int maxKey = 64,
+                const std::string& handleKind = {});
+    void getter(const std::string& name, const std::string& prop, int keys, CallArgs defaults, int minKey = 1,
+                int maxKey = 64, const std::string& handleKind = {});
+    // A connect call: args[0..keys) address the source, args[idIndex] is the id (0 unbinds).
+    void binder(const std::string& name, const std::string& prefix, int keys, int idIndex);
+    void handleBinder(const std::string& name, const std::string& prefix, const std::vector<int>& idIndexes,
+                      bool modeKey);
+
+    ControllerReply checkKeys(const CallArgs& args, int keys, int minKey, int maxKey,
+                              const std::string& handleKind) const;
+    static std::string key(const std::string& prop, const CallArgs& args, int keys);
+    int16_t allocateHandle(Handle handle);
+    const Handle* handle(int32_t id, const std::string& kind) const;
+    void queueLocked(int16_t id);
+    bool fireLocked(const std::string& source);
+    CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
+    std::filesystem::path resolveFile(std::u16string_view name) const;
+    float readingLocked(int16_t channel) const;
+
+    std::function<std::filesystem::path()> dataFolder_;
+    std::unordered_map<std::string, Handler> handlers_;
+    mutable std::mutex mutex_;
+    std::condition_variable messageReady_;
+    std::deque<int16_t> queue_;
+    std::map<std::string, CallArgs> props_;
+    std::map<int16_t, Handle> handles_;
+    int16_t nextHandle_ = 1;
+    std::map<std::string, int16_t> bindings_;
+    std::map<int16_t, Buffer> buffers_;
+    bool mciOpen_ = false;
+    bool boxResponding_ = true;
+    bool otherInstance_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};

@@ -1,0 +1,249 @@
+#pragma once
+// The controller access library: the program's only road to the controller, its
+// object manager, the profile and the message log.
+//
+// Conventions of every function:
+// - handles, channel, slot, mode, action, event and pane numbers are 16-bit signed;
+//   a created handle comes back through a pointer to a 16-bit value;
+// - reals are 32-bit floats; functions whose names end in W take UTF-16 text, and
+//   text they return fills a caller buffer of the given length in characters,
+//   always terminated within it;
+// - the last argument is a pointer to a 16-bit status word: 0 for success, else one
+//   of the codes below. A null status pointer is allowed; the result is then lost.
+// Texts of functions without W are 8-bit (equation code texts), except the sensor,
+// list and load-path-stiffness functions, whose names and records are UTF-16.
+//
+// Behind these functions lies an object manager; this build links the simulated
+// one (total simulation: no network, no hardware).
+
+#include <cstdint>
+
+// Status codes of the library.
+enum : int16_t {
+    KRM_OK = 0,
+    KRM_OBJMGR_LOST = 1002,     // object manager lost (also 1008 and 1017)
+    KRM_ALREADY_STARTED = 1004, // a Corvanta program already holds the object manager
+    KRM_OBJMGR_LOST_2 = 1008,
+    KRM_OBJMGR_LOST_3 = 1017,
+    KRM_FILE_NOT_FOUND = 1019,  // a firmware or data file does not exist
+    KRM_BOX_LOST = 1054,        // controller box lost
+    KRM_BAD_HANDLE = 1060,      // unknown, closed or wrong kind of handle
+    KRM_BAD_ARGUMENT = 1061,    // a number out of range, a null pointer or buffer
+    KRM_NOT_FOUND = 1062,       // profile key, sensor, range, data set or card not found
+    KRM_NO_CARD = 1063,         // no card of that kind in the slot
+    KRM_WRITE_FAILED = 1064,    // the profile or the log file could not be written
+    KRM_NO_SEGMENT_GEN = 1083,  // the segment generator cannot be reserved
+    KRM_NO_RESPONSE = 1091,     // the controller box does not respond
+    KRM_ZERO_REFUSED = 1150,    // the input is the feedback of a running control mode
+};
+
+// Sizes the callers rely on.
+enum : int {
+    KRM_SENSOR_RECORD_SIZE = 2864,     // record of a conditioned (AC, DC) sensor range
+    KRM_EXT_SENSOR_RECORD_SIZE = 1192, // record of an external sensor range
+    KRM_AD_VALUE_COUNT = 64,           // floats filled by AioADReadAllPlusSgc
+    KRM_PATH_LENGTH = 260,             // characters of a path buffer (SaGetUserConfigName)
+    KRM_TEXT_LENGTH = 80,              // characters of a language or date buffer
+};
+
+// A list of names given by the sensor functions; walked with the List functions and
+// released with SnFreeList or SnExtFreeList. Items stay valid until the list is freed.
+struct KrmList;
+
+// ---- Link, messages and channel numbers (Mci) ----
+int16_t MciGetChanNum(int16_t kind, int16_t number);
+void MciCorvantaInitW(const char16_t* node, int16_t* status);
+void MciClose();
+void MciSetTimeout(int32_t milliseconds, int16_t* status);
+void MciResetBoxW(const char16_t* configFile, const char16_t* skipFile, const char16_t* firmwareFile,
+                  int16_t retries, int16_t flags, int16_t* status);
+// Blocks until a message is queued. After a lost link it returns, at the latest after
+// a short wait, with id 0 and the lost-link code in messageStatus (and in status).
+void MciGetMessage(int16_t* id, int16_t* messageStatus, int16_t* status);
+void MciInsMessage(int16_t id, int16_t* status);
+
+// ---- Controller definition (Cd) ----
+void CdCorvantaInitW(const char16_t* node, int16_t* status);
+void CdClose();
+void CdSetNumCtrlModes(int16_t count, int16_t* status);
+void CdSetNumCompensators(int16_t count, int16_t* status);
+void CdSetNumCtrl(int16_t count, int16_t* status);
+void CdSetNumInputChans(int16_t count, int16_t* status);
+void CdSetNumOutputChan(int16_t count, int16_t* status);
+void CdSetNumCalcConstants(int16_t count, int16_t* status);
+void CdEventConnect(int16_t source, int16_t eventId, int16_t* status);
+void CdInputEventConnect(int16_t input, int16_t type, int16_t eventId, int16_t* status);
+void CdSetInputType(int16_t input, int16_t type, int16_t* status);
+void CdSetInputNameW(int16_t input, const char16_t* name, int16_t* status);
+void CdSetInputDimW(int16_t input, const char16_t* dimension, int16_t* status);
+void CdSetInputLabelW(int16_t input, const char16_t* label, int16_t* status);
+void CdSetInputStateValid(int16_t input, int16_t valid, int16_t* status);
+void CdSetInputEquation(int16_t input, const char* code, int16_t* status);
+void CdUnassignSensor(int16_t input, int16_t* status);
+float CdGetInputOffsetZero(int16_t input, int16_t* status);
+void CdSetInputOffsetZero(int16_t input, float percent, int16_t* status);
+void CdInputAutoZero(int16_t input, int16_t* status);
+int16_t CdGetInputCurrentRange(int16_t input, int16_t* status);
+void CdSetInputCurrentRange(int16_t input, int16_t range, int16_t* status);
+void CdSetCalcConstNameW(int16_t constant, const char16_t* name, int16_t* status);
+void CdSetCalcConstDimW(int16_t constant, const char16_t* dimension, int16_t* status);
+
+// ---- Analog I/O (Aio) ----
+void AioADReadAllPlusSgc(float* values, int16_t* status); // KRM_AD_VALUE_COUNT values
+void AioConnectADChannel(int16_t channel, int16_t* status);
+void AioDisConnectADChannel(int16_t channel, int16_t* status);
+void AioEnableADChannel(int16_t channel, int16_t* status);
+void AioEnableADScan(int16_t* status);
+void AioEventConnect(int16_t channel, int16_t type, int16_t eventId, int16_t* status);
+void AioSetADPolarity(int16_t channel, int16_t polarity, int16_t* status);
+void AioGetADPolarity(int16_t channel, int16_t* polarity, int16_t* status);
+void AioSetADScale(int16_t channel, float fullScale, float offset, int16_t* status);
+void AioGetADScale(int16_t channel, float* fullScale, float* offset, int16_t* status);
+void AioSetADLimit(int16_t channel, int16_t upper, float value, int16_t* status);
+void AioResetADLimits(int16_t* status);
+void AioSetADCal(int16_t channel, float value, int32_t code, int16_t* status);
+void AioSetDACal(int16_t channel, float value, int32_t code, int16_t* status);
+void AioDefineEquation(int16_t calculation, const char* code, int16_t* status);
+void AioSetCalculationMax(int16_t calculation, float value, int16_t* status);
+void AioSetCalculationMin(int16_t calculation, float value, int16_t* status);
+void AioSetConstant(int16_t constant, float value, int16_t* status);
+void AioGetConstant(int16_t constant, float* value, int16_t* status);
+void AioGetProcessRate(int32_t* rate, int16_t* status);
+void AioGetMaxProcessRate(int32_t* rate, int16_t* status);
+void AioSetBusOut(int16_t bus, int16_t on, int16_t* status);
+void AioSetCtrlReg(int16_t board, int16_t reg, int16_t value, int16_t* status);
+void AioSetExternalInputState(int16_t channel, int16_t state, int16_t* status);
+
+// ---- Conditioner cards (Cond) ----
+void CondAllocate(int16_t* handle, int16_t slot, int16_t* status);
+void CondClose(int16_t handle, int16_t* status);
+void CondGetType(int16_t handle, int16_t* type, int16_t* status);
+void CondDefType(int16_t handle, int16_t type, int16_t* status);
+void CondResetConditioner(int16_t handle, int16_t* status);
+void CondAddRange(int16_t handle, int16_t* status);
+void CondSetRange(int16_t handle, int16_t range, int16_t* status);
+void CondSetIntlk(int16_t handle, int16_t interlock, int16_t* status);
+void CondSetADRangeScale(int16_t handle, float fullScale, float offset, int16_t* status);
+void CondSetADPolarity(int16_t handle, int16_t polarity, int16_t* status);
+void CondSetSummingGain(int16_t handle, int16_t gain, int16_t* status);
+void CondSetCoarseGain(int16_t handle, int16_t gain, int16_t* status);
+void CondSetFineGain(int16_t handle, float gain, int16_t* status);
+void CondSetDeltaK(int16_t handle, float deltaK, int16_t* status);
+void CondSetExcitation(int16_t handle, float excitation, int16_t* status);
+void CondSetXducerPolarity(int16_t handle, int16_t polarity, int16_t* status);
+void CondSetFilter(int16_t handle, int16_t filter, int16_t* status);
+void CondSetACCalFactor(int16_t handle, float factor, int16_t* status);
+void CondSetACPhase(int16_t handle, float phase, int16_t* status);
+void CondSetACInput(int16_t handle, int16_t input, int16_t* status);
+void CondSetDCPreampGain(int16_t handle, int16_t gain, int16_t* status);
+void CondSetDCShuntCal(int16_t handle, int16_t shunt, int16_t* status);
+void CondSetReadout(int16_t handle, int16_t bus, int16_t signal, int16_t* status);
+
+// ---- Segment generator and control (Sgc) ----
+void SgcAllocate(int16_t* handle, int16_t channel, int16_t kind, int16_t* status);
+void SgcClose(int16_t handle, int16_t* status);
+void SgcGetNumCtrlModes(int16_t* count);
+void SgcFeedbackIntlkEvents(int16_t handle, int16_t feedbackId, int16_t nextModeId, int16_t* status);
+void SgcSetErrLimitEvents(int16_t handle, int16_t minimumId, int16_t maximumId, int16_t* status);
+void SgcGainConnectEvents(int16_t handle, int16_t mode, int16_t eventId, int16_t* status);
+void SgcGetChanInUse(int16_t channel, int16_t* adChannel, int16_t* status);
+void SgcGetMode(int16_t handle, int16_t* mode, int16_t* status);
+void SgcResetAction(int16_t handle, int16_t* status);
+void SgcResetErrCheck(int16_t handle, int16_t* status);
+
+// ---- Hydraulics, pod, interlocks, rates, cards (Hio, Pod, Ilk, Rtc, Acp, Xcc, Hsd, Ext, Val) ----
+void HioConnectEvent(int16_t source, int16_t eventId, int16_t* status);
+void HioHydOff(int16_t* status);
+void HioSetHpsConfig(int16_t pumpType, int16_t* status);
+void HioSetHsmConfig(int16_t manifold, int16_t type, int16_t master, int16_t* status);
+void HioPropValve(float lowLevel, int16_t lowRate, float highLevel, int16_t highRate, int16_t offRate,
+                  int16_t* status);
+void PodConnectKeyEvent(int16_t key, int16_t eventId, int16_t* status);
+void PodEvents(int16_t on, int16_t* status);
+void PodGetHsm(int16_t pod, int16_t* manifold, int16_t* status);
+void IlkResetSoftFail(int16_t* status);
+void RtcSetRate(int32_t rate, int16_t* status);
+void RtcGetRate(int32_t* rate, int16_t* status);
+void AcpGetType(int16_t slot, int16_t* type, int16_t* status);
+void AcpGainDac(int16_t slot, int16_t channelIndex, float gain, int16_t* status);
+void AcpPhase(int16_t slot, int16_t channelIndex, int16_t phase, int16_t* status);
+int16_t XccInitialize();
+void HsdSetExternalInputState(int16_t channel, int16_t state, int16_t* status);
+int16_t ExtIsLoadWasher(int16_t input, int16_t* status);
+void ValGetType(int16_t slot, int16_t* type, int16_t* status);
+
+// ---- Data reduction and buffers (Drp, Buf) ----
+void BufAllocate(int16_t* buffer, int16_t mode, int32_t points, int16_t eventId, int16_t* status);
+void BufConnect(int16_t buffer, int16_t channel, float** data, int16_t* status);
+void BufGetData(int16_t buffer, int16_t* status);
+int32_t BufCount(int16_t buffer);
+void BufFlush(int16_t buffer, int16_t* status);
+void BufClose(int16_t buffer, int16_t* status);
+void DrpTimed(int16_t* handle, int16_t buffer, float period, int32_t count, int16_t eventId, int16_t* status);
+void DrpPeakValley(int16_t* handle, int16_t buffer, int16_t channel, float sensitivity, int16_t a, int16_t b,
+                   int16_t c, int16_t* status);
+void DrpRunningMax(int16_t* handle, int16_t channel, int16_t* status);
+void DrpRunningMin(int16_t* handle, int16_t channel, int16_t* status);
+void DrpGetValue(int16_t handle, int16_t channel, float* value, int16_t* status);
+void DrpStart(int16_t handle, int16_t* status);
+void DrpStop(int16_t handle, int16_t* status);
+void DrpReset(int16_t handle, int16_t* status);
+void DrpClose(int16_t handle, int16_t* status);
+void DrpConnectUnderPeakEvents(int16_t channel, int16_t minimumId, int16_t maximumId, int16_t* status);
+void DrpResetUnderPeaks(int16_t channel, int16_t* status);
+
+// ---- Hand-held display panes (Pane) ----
+void PaneConnectEvent(int16_t pane, int16_t code, int16_t eventId, int16_t* status);
+void PaneWriteMessageW(int16_t line, const char16_t* message, int16_t* status);
+void PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column, const char16_t* format, ...);
+void PaneUpdate(int16_t pane, int16_t* status);
+
+// ---- Profile (Prof) ----
+void ProfReadStringW(const char16_t* section, const char16_t* key, char16_t* buffer, int16_t length,
+                     int16_t* status);
+void ProfWriteStringW(const char16_t* section, const char16_t* key, const char16_t* value, int16_t* status);
+
+// ---- Message log (Ml) ----
+void MlWriteMessageW(const char16_t* source, int16_t level, const char16_t* format, ...);
+void MlScreen(int16_t on, int16_t* status);
+// mode 0 starts the file afresh, any other mode appends; an empty name ends file logging.
+void MlFileW(const char16_t* name, int16_t mode, int16_t* status);
+
+// ---- Sensor database and lists (Sn, SnExt, List) ----
+KrmList* SnGetACSensors(int16_t database, const char16_t* dimension, int16_t* status);
+KrmList* SnGetDCSensors(int16_t database, const char16_t* dimension, int16_t* status);
+KrmList* SnGetRanges(int16_t database, const char16_t* sensor, const char16_t* dimension, int16_t* status);
+// Fills a KRM_SENSOR_RECORD_SIZE record; nonzero when the range was found.
+int16_t SnGetSensor(int16_t database, void* record, const char16_t* sensor, const char16_t* range);
+void SnFreeList(KrmList* list);
+KrmList* SnExtGetSensors(int16_t database, const char16_t* dimension, int16_t* status);
+KrmList* SnExtGetRanges(int16_t database, const char16_t* sensor, const char16_t* dimension, int16_t* status);
+// Fills a KRM_EXT_SENSOR_RECORD_SIZE record; nonzero when the range was found.
+int16_t SnExtGetSensor(int16_t database, void* record, const char16_t* sensor, const char16_t* range);
+void SnExtFreeList(KrmList* list);
+int32_t ListLength(KrmList* list);
+const char16_t* ListFindIth(KrmList* list, int32_t index, int16_t* status);
+void ListIteratorInit(KrmList* list);
+const char16_t* ListIteratorNext(KrmList* list); // null after the last item
+
+// ---- System calibration (Cal) ----
+void CalCreate(int16_t* handle, int16_t* status);
+void CalRetrieveData(int16_t handle, int16_t* status);
+void CalGetADCal(int16_t handle, int16_t channel, int32_t* code, float* a, float* b, int16_t* status);
+void CalGetDACal(int16_t handle, int16_t channel, int32_t* code, float* a, float* b, int16_t* status);
+void CalGetOptDacStatus(int16_t handle, int16_t* optional, int16_t* status);
+void CalFree(int16_t handle);
+
+// ---- Load-path stiffness (Lpk, LPK) ----
+void LpkStiffSetDataSetName(const char16_t* name, int16_t* status);
+void LpkStiffGetDataSetDesc(const char16_t* name, char16_t* buffer, int16_t length, int16_t* status);
+// A null-terminated array of the data-set names; release it with LPKDataSetNameArrayDestroy.
+char16_t** LPKDataSetNameArray();
+void LPKDataSetNameArrayDestroy(char16_t** names);
+
+// ---- Language and date texts, configuration name, float comparison (Intl, Sa, Flt) ----
+void IntlCVLanguageStrW(char16_t* buffer, int16_t length = KRM_TEXT_LENGTH);
+void IntlConvDateTimeW(int32_t time, char16_t* buffer, int16_t length = KRM_TEXT_LENGTH);
+// The path of the user's default configuration; the buffer holds KRM_PATH_LENGTH characters.
+void SaGetUserConfigName(const char16_t* user, char16_t* path, int16_t* status);
+int16_t FltCmp(float a, float b);
