@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <ostream>
 
 CV_REGISTER(Text, VObject)
 
@@ -188,6 +189,16 @@ int Text::compareNoCase(const Text& other) const
 Text Text::toLower() const
 {
     return fromQ(toQ(s_).toLower());
+}
+
+Text Text::foldCase() const
+{
+    return fromQ(toQ(s_).toCaseFolded());
+}
+
+std::ostream& operator<<(std::ostream& out, const Text& text)
+{
+    return out << text.toUtf8();
 }
 
 Text Text::toUpper() const

@@ -4,6 +4,7 @@
 
 #include "platform/winkit/VObject.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ public:
     bool equalsNoCase(const Text& other) const { return compareNoCase(other) == 0; }
     Text toLower() const;
     Text toUpper() const;
+    // The case-folded text: two texts compare equal without regard to case exactly when
+    // their folded forms are equal (the key of case-insensitive look-ups).
+    Text foldCase() const;
 
     // printf-style formatting with one argument: the format's single conversion
     // (%s, %d/%i/%ld, %u, %x, %f/%e/%g with flags, width and precision) takes the
@@ -83,3 +87,6 @@ public:
 private:
     std::u16string s_;
 };
+
+// Prints the text as UTF-8 (test messages, logs).
+std::ostream& operator<<(std::ostream& out, const Text& text);

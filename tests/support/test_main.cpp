@@ -1,5 +1,9 @@
 // Test entry: one headless Qt application for the whole run, so that timers,
-// posted events and windows behave as in the program.
+// posted events and windows behave as in the program. Every operator message goes to a
+// scripted operator with an empty script: a message no test expected fails that test
+// instead of opening a box that nobody answers.
+#include "tests/support/ScriptedOperator.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +13,6 @@ int main(int argc, char** argv)
                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ScriptedOperator failOnAnyMessage;
     return RUN_ALL_TESTS();
 }

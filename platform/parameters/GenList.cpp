@@ -1,0 +1,279 @@
+#include "platform/parameters/GenList.h"
+
+#include <algorithm>
+
+CV_REGISTER(GenList, Parameter)
+
+namespace {
+const Text& emptyText()
+{
+    static const Text empty;
+    return empty;
+}
+} // namespace
+
+GenList::GenList() = default;
+
+GenList::GenList(const Text& name) : Parameter(name) {}
+
+GenList::~GenList()
+{
+    setDeletingFlag();
+}
+
+std::u16string GenList::keyOf(const Text& name) const
+{
+    return name.foldCase().str();
+}
+
+GenList::Item GenList::makeItem(const Text& name, VObject* object) const
+{
+    Item item{name, object, {}};
+    if (!caseSensitive_)
+        item.key = keyOf(name);
+    return item;
+}
+
+void GenList::listChanged()
+{
+    setModified(1);
+    dispatchListChanges();
+}
+
+void GenList::dispatchListChanges(MStatus* status)
+{
+    listChanges_.fire(*this, status);
+}
+
+int GenList::addItem(Parameter* parameter)
+{
+    if (!parameter)
+        return 0;
+    return addItem(parameter->getParmName(), parameter);
+}
+
+int GenList::addItem(const Text& name, VObject* object)
+{
+    items_.push_back(makeItem(name, object));
+    listChanged();
+    return 1;
+}
+
+VObject* GenList::replaceItemAt(int index, Parameter* parameter)
+{
+    if (!parameter)
+        return nullptr;
+    return replaceItemAt(index, parameter->getParmName(), parameter);
+}
+
+VObject* GenList::replaceItemAt(int index, const Text& name, VObject* object)
+{
+    if (!valid(index))
+        return nullptr;
+    VObject* old = items_[static_cast<size_t>(index)].object;
+    items_[static_cast<size_t>(index)] = makeItem(name, object);
+    listChanged();
+    return old;
+}
+
+int GenList::moveItem(int from, int to)
+{
+    if (!valid(from) || !valid(to))
+        return 0;
+    if (from == to)
+        return 1;
+    Item item = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+    listChanged();
+    return 1;
+}
+
+VObject* GenList::removeItemNamed(const Text& name)
+{
+    return removeItemAt(getIndexOfName(name));
+}
+
+VObject* GenList::removeItemAt(int index)
+{
+    if (!valid(index))
+        return nullptr;
+    VObject* old = items_[static_cast<size_t>(index)].object;
+    items_.erase(items_.begin() + index);
+    listChanged();
+    return old;
+}
+
+VObject* GenList::removeItem(VObject* object)
+{
+    return removeItemAt(getIndexOfItem(object));
+}
+
+int GenList::renameItemAt(int index, const Text& name)
+{
+    if (!valid(index))
+        return 0;
+    Item& item = items_[static_cast<size_t>(index)];
+    if (item.name == name)
+        return 1;
+    item = makeItem(name, item.object);
+    listChanged();
+    return 1;
+}
+
+int GenList::renameItem(VObject* object, const Text& name)
+{
+    return renameItemAt(getIndexOfItem(object), name);
+}
+
+GenList* GenList::getListOfType(const VClass* type) const
+{
+    auto* list = new GenList();
+    list->setCaseSensitive(isCaseSensitive());
+    for (const Item& item : items_)
+        if (item.object && item.object->isA(type))
+            list->items_.push_back(list->makeItem(item.name, item.object));
+    return list;
+}
+
+const Text& GenList::getItemNameAt(int index) const
+{
+    return valid(index) ? items_[static_cast<size_t>(index)].name : emptyText();
+}
+
+VObject* GenList::getItemAt(int index) const
+{
+    return valid(index) ? items_[static_cast<size_t>(index)].object : nullptr;
+}
+
+VObject* GenList::getItemNamed(const Text& name) const
+{
+    return getItemAt(getIndexOfName(name));
+}
+
+int GenList::getIndexOfName(const Text& name) const
+{
+    const int count = static_cast<int>(items_.size());
+    if (caseSensitive_) {
+        const std::u16string& wanted = name.str();
+        for (int i = 0; i < count; ++i)
+            if (items_[static_cast<size_t>(i)].name.str() == wanted)
+                return i;
+        return -1;
+    }
+    const std::u16string wanted = keyOf(name);
+    for (int i = 0; i < count; ++i)
+        if (items_[static_cast<size_t>(i)].key == wanted)
+            return i;
+    return -1;
+}
+
+int GenList::getIndexOfItem(const VObject* object) const
+{
+    const int count = static_cast<int>(items_.size());
+    for (int i = 0; i < count; ++i)
+        if (items_[static_cast<size_t>(i)].object == object)
+            return i;
+    return -1;
+}
+
+int GenList::includes(const Text& name) const
+{
+    return getIndexOfName(name) >= 0 ? 1 : 0;
+}
+
+int GenList::getCount() const
+{
+    return static_cast<int>(items_.size());
+}
+
+void GenList::removeAll()
+{
+    if (items_.empty())
+        return;
+    items_.clear();
+    listChanged();
+}
+
+void GenList::freeContents()
+{
+    // The items leave the list first: an object's deletion may call back into the list.
+    std::vector<Item> taken;
+    taken.swap(items_);
+    if (!taken.empty())
+        listChanged();
+    for (Item& item : taken)
+        if (item.object)
+            item.object->deleteSelf();
+}
+
+void GenList::setCaseSensitive(int sensitive)
+{
+    bool s = sensitive != 0;
+    if (s == caseSensitive_)
+        return;
+    caseSensitive_ = s;
+    for (Item& item : items_)
+        item.key = s ? std::u16string() : keyOf(item.name);
+}
+
+int GenList::isCaseSensitive() const
+{
+    return caseSensitive_ ? 1 : 0;
+}
+
+GenList::ListChangeCB* GenList::conListChangeCB(const Callback& callback)
+{
+    return listChanges_.add(callback);
+}
+
+void GenList::disconListChangeCB(const Callback& callback)
+{
+    listChanges_.disconnect(callback);
+}
+
+void GenList::sort()
+{
+    if (caseSensitive_)
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const Item& a, const Item& b) { return a.name.str() < b.name.str(); });
+    else
+        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    listChanged();
+}
+
+ListItem GenList::getListItemAt(int index) const
+{
+    return valid(index) ? ListItem(items_[static_cast<size_t>(index)].name, items_[static_cast<size_t>(index)].object)
+                        : ListItem();
+}
+
+int GenList::isEqual(const VObject* other) const
+{
+    const GenList* o = cvCast<GenList>(other);
+    if (!o || !Parameter::isEqual(other))
+        return 0;
+    if (o == this)
+        return 1;
+    if (o->items_.size() != items_.size() || o->caseSensitive_ != caseSensitive_)
+        return 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& a = items_[i];
+        const Item& b = o->items_[i];
+        if (!(a.name == b.name))
+            return 0;
+        if (a.object != b.object && !(a.object && b.object && a.object->isEqual(b.object)))
+            return 0;
+    }
+    return 1;
+}
+
+void GenList::putTo(VArchiver& archiver)
+{
+    Parameter::putTo(archiver);
+}
+
+void GenList::getFrom(VArchiver& archiver)
+{
+    Parameter::getFrom(archiver);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// MutexSem: a recursive mutex. The thread that holds it may request it again; each
+// request is matched by one release (Part 1.126 relies on this).
+
+#include "platform/winkit/VObject.h"
+
+#include <mutex>
+
+class MutexSem : public VObject
+{
+    CV_CLASS(MutexSem)
+public:
+    static constexpr long kNoLimit = -1;
+
+    MutexSem() = default;
+    MutexSem(const MutexSem&) = delete;
+    MutexSem& operator=(const MutexSem&) = delete;
+
+    // Waits at most `timeoutMs` milliseconds (-1: without limit, 0: only tries);
+    // 1 when the mutex is now held by this thread, 0 on time-out.
+    int request(long timeoutMs = kNoLimit);
+    // Releases one request of this thread.
+    void release();
+
+private:
+    std::recursive_timed_mutex mutex_;
+};

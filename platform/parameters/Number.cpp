@@ -1,0 +1,160 @@
+#include "platform/parameters/Number.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/Range.h"
+
+CV_REGISTER(Number, Parameter)
+
+Number::Number() = default;
+
+Number::Number(float value) : value_(value), shown_(value) {}
+
+Number::Number(const Text& name, float value) : Parameter(name), value_(value), shown_(value) {}
+
+Number::~Number()
+{
+    setDeletingFlag();
+    if (range_)
+        range_->disconSetupChangeCB(this, &Number::rangeChangedCB);
+}
+
+float Number::getValue() const
+{
+    float v = value_;
+    getValue(&v, nullptr);
+    return v;
+}
+
+int Number::getValue(float* out, MStatus* status) const
+{
+    if (!out)
+        return 0;
+    if (getCB_.willCall()) {
+        float fetched = value_;
+        if (getCB_.call(0, &fetched, status)) {
+            *out = fetched;
+            return 1;
+        }
+    }
+    *out = value_;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Number::isInRange(float value) const
+{
+    return !range_ || range_->contains(value) ? 1 : 0;
+}
+
+int Number::setValue(float value, MStatus* status)
+{
+    if (!isInRange(value)) {
+        MStatus s(1);
+        s << u"The value " << Text::number(static_cast<double>(value)) << u" is outside its range, "
+          << Text::number(static_cast<double>(range_->getMinimum())) << u" to "
+          << Text::number(static_cast<double>(range_->getMaximum())) << u".";
+        MStatus::handleIt(s, status);
+        return 0;
+    }
+    bool handled = setCB_.willCall();
+    if (handled && !setCB_.call(1, value, status))
+        return 0;
+    if (!handled && status)
+        status->clear();
+    bool differs = value != value_ || value != shown_;
+    value_ = value;
+    shown_ = value;
+    if (differs)
+        changed(status);
+    return 1;
+}
+
+int Number::setup(float value, Range& range, MStatus* status)
+{
+    setRange(&range);
+    return setValue(value, status);
+}
+
+void Number::setRange(Range* range)
+{
+    if (range == range_)
+        return;
+    if (range_)
+        range_->disconSetupChangeCB(this, &Number::rangeChangedCB);
+    range_ = range;
+    if (range_)
+        range_->conSetupChangeCB(this, &Number::rangeChangedCB);
+    dispatchSetupChanges();
+}
+
+int Number::rangeChangedCB(Parameter& range, MStatus*)
+{
+    if (range.isDeleting()) {
+        range.disconSetupChangeCB(this, &Number::rangeChangedCB);
+        range_ = nullptr;
+    }
+    dispatchSetupChanges();
+    return 1;
+}
+
+void Number::setShownValue(float value)
+{
+    if (value == shown_)
+        return;
+    shown_ = value;
+    dispatchSetupChanges();
+}
+
+void Number::setUnit(const Text& unit)
+{
+    if (unit == unit_)
+        return;
+    unit_ = unit;
+    dispatchSetupChanges();
+}
+
+Number::SetCB* Number::mapSetCB(const Callback& callback)
+{
+    if (isLocked() || callback.signature() != SetCB::signatureTag())
+        return nullptr;
+    return setCB_.map(static_cast<const SetCB&>(callback));
+}
+
+void Number::unmapSetCB()
+{
+    setCB_.unmap();
+}
+
+Number::GetCB* Number::mapGetCB(const Callback& callback)
+{
+    if (isLocked() || callback.signature() != GetCB::signatureTag())
+        return nullptr;
+    return getCB_.map(static_cast<const GetCB&>(callback));
+}
+
+void Number::unmapGetCB()
+{
+    getCB_.unmap();
+}
+
+int Number::isEqual(const VObject* other) const
+{
+    const Number* o = cvCast<Number>(other);
+    if (!o || !Parameter::isEqual(other))
+        return 0;
+    if (o == this)
+        return 1;
+    bool rangesEqual = o->range_ == range_ || (o->range_ && range_ && o->range_->isEqual(range_));
+    return o->value_ == value_ && o->unit_ == unit_ && rangesEqual;
+}
+
+void Number::putTo(VArchiver& archiver)
+{
+    Parameter::putTo(archiver);
+}
+
+void Number::getFrom(VArchiver& archiver)
+{
+    Parameter::getFrom(archiver);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Number: a float parameter with an optional Range (not owned) and a unit text.
+//
+// Setting the value (`setValue`, `setup`): a value outside the range is refused (status
+// number 1 naming the limits); then the mapped set-value handler (float, MStatus*) runs:
+// 0 refuses and the old value stays (the handler filled the status); nonzero accepts and
+// the value is stored. Without a handler (none mapped, or switched off, or running) the
+// value is stored as it is. Setup-change callbacks fire when the value changed.
+//
+// Reading (`getValue`) asks the get callback (float*, MStatus*) when one is mapped.
+//
+// The second store (`setShownValue`) shows a value without running the handler (values
+// read back from the controller): views show `getShownValue`, the last value put into
+// either store; `getValue` keeps the last accepted value.
+
+#include "platform/parameters/Parameter.h"
+
+class Range;
+
+class Number : public Parameter
+{
+    CV_CLASS(Number)
+public:
+    using SetCB = Callback2Ptr<int, float, MStatus*>;
+    using GetCB = Callback2Ptr<int, float*, MStatus*>;
+
+    Number();
+    explicit Number(float value);
+    Number(const Text& name, float value);
+    ~Number() override;
+
+    float getValue() const;
+    int getValue(float* out, MStatus* status = nullptr) const;
+    int setValue(float value, MStatus* status = nullptr);
+
+    // `range` becomes the number's range, then the value is set as by setValue.
+    int setup(float value, Range& range, MStatus* status = nullptr);
+    // Follows `range` (none: no range) without setting the value.
+    virtual void setRange(Range* range);
+    Range* getRange() const { return range_; }
+    // Drops the binding to the range.
+    void releaseRange() { setRange(nullptr); }
+    // Inside the range (always, without one).
+    int isInRange(float value) const;
+
+    // The second store (see above).
+    void setShownValue(float value);
+    float getShownValue() const { return shown_; }
+
+    const Text& getUnit() const { return unit_; }
+    void setUnit(const Text& unit);
+
+    // Mapping; refused (none) while the number is locked.
+    SetCB* mapSetCB(const Callback& callback);
+    void unmapSetCB();
+    GetCB* mapGetCB(const Callback& callback);
+    void unmapGetCB();
+    template <class Obj, class MemPtr> SetCB* mapSetCB(Obj* object, MemPtr member)
+    {
+        return mapSetCB(SetCB(object, member));
+    }
+    template <class Obj, class MemPtr> GetCB* mapGetCB(Obj* object, MemPtr member)
+    {
+        return mapGetCB(GetCB(object, member));
+    }
+
+    int isEqual(const VObject* other) const override;
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
+protected:
+    virtual int rangeChangedCB(Parameter& range, MStatus* status);
+
+private:
+    float value_ = 0.0f;
+    float shown_ = 0.0f;
+    Range* range_ = nullptr;
+    Text unit_;
+    CallbackSlot<int, float, MStatus*> setCB_;
+    mutable CallbackSlot<int, float*, MStatus*> getCB_;
+};

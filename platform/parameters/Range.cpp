@@ -1,0 +1,101 @@
+#include "platform/parameters/Range.h"
+
+#include "platform/parameters/MStatus.h"
+
+CV_REGISTER(Range, Parameter)
+
+Range::Range() = default;
+
+Range::Range(float minimum, float maximum, DimId* dimension, float resolution)
+    : minimum_(minimum), maximum_(maximum), resolution_(resolution), dimension_(dimension)
+{
+}
+
+Range::~Range()
+{
+    setDeletingFlag();
+}
+
+int Range::refuse(MStatus* status, const char16_t* text)
+{
+    MStatus s(1);
+    s << text;
+    MStatus::handleIt(s, status);
+    return 0;
+}
+
+void Range::store(float minimum, float maximum, DimId* dimension, float resolution, MStatus* status)
+{
+    if (minimum == minimum_ && maximum == maximum_ && dimension == dimension_ && resolution == resolution_)
+        return;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    dimension_ = dimension;
+    resolution_ = resolution;
+    changed(status);
+}
+
+int Range::setMinimum(float minimum, MStatus* status)
+{
+    if (minimum > maximum_)
+        return refuse(status, u"The minimum must not be greater than the maximum.");
+    if (status)
+        status->clear();
+    store(minimum, maximum_, dimension_, resolution_, status);
+    return 1;
+}
+
+int Range::setMaximum(float maximum, MStatus* status)
+{
+    if (maximum < minimum_)
+        return refuse(status, u"The maximum must not be less than the minimum.");
+    if (status)
+        status->clear();
+    store(minimum_, maximum, dimension_, resolution_, status);
+    return 1;
+}
+
+void Range::setResolution(float resolution)
+{
+    store(minimum_, maximum_, dimension_, resolution);
+}
+
+void Range::setDimension(DimId* dimension)
+{
+    store(minimum_, maximum_, dimension, resolution_);
+}
+
+int Range::setRange(float minimum, float maximum, DimId* dimension, float resolution, MStatus* status)
+{
+    if (minimum > maximum)
+        return refuse(status, u"The minimum must not be greater than the maximum.");
+    if (status)
+        status->clear();
+    store(minimum, maximum, dimension, resolution, status);
+    return 1;
+}
+
+int Range::contains(float value) const
+{
+    float slack = resolution_ > 0.0f ? resolution_ / 2 : 0.0f;
+    return value >= minimum_ - slack && value <= maximum_ + slack ? 1 : 0;
+}
+
+int Range::isEqual(const VObject* other) const
+{
+    const Range* o = cvCast<Range>(other);
+    if (!o || !Parameter::isEqual(other))
+        return 0;
+    return o == this || (o->minimum_ == minimum_ && o->maximum_ == maximum_ && o->resolution_ == resolution_ &&
+                         o->dimension_ == dimension_);
+}
+
+void Range::putTo(VArchiver& archiver)
+{
+    Parameter::putTo(archiver);
+}
+
+void Range::getFrom(VArchiver& archiver)
+{
+    Parameter::getFrom(archiver);
+}
