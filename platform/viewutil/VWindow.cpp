@@ -1,6 +1,7 @@
 #include "platform/viewutil/VWindow.h"
 
 #include "platform/viewutil/VFont.h"
+#include "platform/viewutil/ViewManager.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -84,9 +85,14 @@ void VWindow::changeEvent(QEvent* event)
 
 void VWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closeEnabled_) {
+    if (!closeEnabled_ || (manager_ && !manager_->closeRequest())) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+    if (ViewManager* m = manager_) {
+        // The window goes (it was made to delete itself on close); the manager forgets it.
+        manager_ = nullptr;
+        m->viewClosed();
+    }
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class VFont;
+class ViewManager;
 
 class VWindow : public QWidget, public VObject
 {
@@ -52,6 +53,19 @@ public:
     void enableCloseItem(bool enabled);
     bool isCloseItemEnabled() const { return closeEnabled_; }
 
+    // The manager whose window this is (top-level windows): a close from the window
+    // frame asks its closeRequest, and once closed tells its viewClosed.
+    void setManager(ViewManager* manager) { manager_ = manager; }
+    ViewManager* getManager() const { return manager_; }
+
+    // Scroll position of a scrolling window; 0, 0 for the others.
+    virtual void getScrollPosition(int& x, int& y) const
+    {
+        x = 0;
+        y = 0;
+    }
+    virtual void setScrollPosition(int, int) {}
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -61,4 +75,5 @@ private:
     VFrame frame_;
     bool framed_ = false;
     bool closeEnabled_ = true;
+    ViewManager* manager_ = nullptr;
 };

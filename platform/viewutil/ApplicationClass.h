@@ -1,0 +1,66 @@
+#pragma once
+// ApplicationClass: the application object of the library: the message loop, its
+// end (systemShutdown), and the configuration file: restoreApplication reads a
+// file into a new model and view root through the program's readConfiguration,
+// archiveApplication writes the present one through writeConfiguration. It holds
+// the model root and the view root of the configuration on screen.
+
+#include "platform/parameters/Text.h"
+#include "platform/winkit/VObject.h"
+
+class ApplicationViewManager;
+class MStatus;
+class VArchiver;
+class VPathString;
+
+class ApplicationClass : public VObject
+{
+    CV_CLASS(ApplicationClass)
+public:
+    ApplicationClass();
+    // Releases nothing of the configuration: the program decides who deletes it.
+    ~ApplicationClass() override;
+
+    virtual void setFileExtension(VPathString* path, MStatus* status);
+    virtual int hasFileExtension(VPathString* path, MStatus* status);
+    // Ends the message loop.
+    virtual void systemShutdown();
+    // Runs the message loop until systemShutdown; answers the loop's exit code.
+    virtual int start();
+    virtual int newConfiguration(MStatus* status);
+    virtual int readConfiguration(VArchiver& archiver, MStatus* status);
+    virtual int writeConfiguration(VArchiver& archiver, MStatus* status);
+    virtual int writeModelOnly(VArchiver& archiver, MStatus* status);
+
+    // Reads the configuration file at `path`, replacing the configuration on screen.
+    // The configuration it replaces is released once the present event is handled
+    // (the menu command that asked for the read may belong to it). Nonzero on
+    // success; else `status` holds the failure and the configuration on screen
+    // stays as it was.
+    int restoreApplication(const Text& path, MStatus* status);
+    // Writes the configuration on screen to `path`; a failed write leaves the file
+    // that was there untouched. Nonzero on success; else `status` holds the failure.
+    int archiveApplication(const Text& path, MStatus* status);
+
+    // The path of the present configuration file (empty when there is none).
+    void getFileName(Text& path) const { path = fileName_; }
+    const Text& getFileName() const { return fileName_; }
+    void setFileName(const Text& path) { fileName_ = path; }
+
+    VObject* getModel() const { return model; }
+    ApplicationViewManager* getViews() const { return views; }
+    // The view root is going: forget it.
+    void forgetViews() { views = nullptr; }
+
+protected:
+    // The model root and view root of the configuration on screen; the program's
+    // application object sets them while it reads or builds a configuration.
+    VObject* model = nullptr;
+    ApplicationViewManager* views = nullptr;
+
+private:
+    void releaseLater(ApplicationViewManager* oldViews, VObject* oldModel);
+
+    Text fileName_;
+    bool quitRequested_ = false;
+};

@@ -1,0 +1,238 @@
+#include "platform/viewutil/ApplicationViewManager.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/CVToolBar.h"
+#include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+CV_REGISTER(ApplicationViewManager, ViewManager)
+
+namespace {
+ApplicationClass* theApplication = nullptr;
+constexpr long kRecordVersion = 1;
+} // namespace
+
+ApplicationViewManager::ApplicationViewManager() = default;
+
+ApplicationViewManager::ApplicationViewManager(ApplicationClass* application)
+{
+    if (application)
+        setAppClass(application);
+}
+
+ApplicationViewManager::~ApplicationViewManager()
+{
+    closeViews();
+    // Managers go before the key codes they registered and before the main window.
+    while (!managers_.empty())
+        managers_.pop_back();
+    destroyWindow();
+    keys_.clear();
+    if (theApplication && theApplication->getViews() == this)
+        theApplication->forgetViews();
+}
+
+ApplicationClass* ApplicationViewManager::getAppClass() { return theApplication; }
+
+void ApplicationViewManager::setAppClass(ApplicationClass* application) { theApplication = application; }
+
+void ApplicationViewManager::addViewManager(ViewManager* manager)
+{
+    if (!manager)
+        return;
+    manager->setAppViewManager(this);
+    if (getViewFont() && !manager->getViewFont())
+        manager->storeViewFont(getViewFont());
+    managers_.emplace_back(manager);
+}
+
+ViewManager* ApplicationViewManager::viewModelAt(int index) const
+{
+    return index >= 0 && index < getNumViewManagers() ? managers_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int ApplicationViewManager::indexOf(const ViewManager* manager) const
+{
+    for (int i = 0; i < getNumViewManagers(); ++i)
+        if (managers_[static_cast<size_t>(i)].get() == manager)
+            return i;
+    return -1;
+}
+
+void ApplicationViewManager::selectToolbarItem(int index)
+{
+    if (index >= 0 && !isToolbarItemSelected(index))
+        toolbar_.push_back(index);
+}
+
+void ApplicationViewManager::deselectToolbarItem(int index)
+{
+    toolbar_.erase(std::remove(toolbar_.begin(), toolbar_.end(), index), toolbar_.end());
+}
+
+bool ApplicationViewManager::isToolbarItemSelected(int index) const
+{
+    return std::find(toolbar_.begin(), toolbar_.end(), index) != toolbar_.end();
+}
+
+OrderedAppView* ApplicationViewManager::getMainWindow() const { return dynamic_cast<OrderedAppView*>(getWindow()); }
+
+void ApplicationViewManager::rebuildToolbar()
+{
+    OrderedAppView* main = getMainWindow();
+    if (!main)
+        return;
+    CVToolBar* bar = main->addToolBar(1);
+    bar->removeAll();
+    for (int index : toolbar_) {
+        ViewManager* m = viewModelAt(index);
+        if (!m)
+            continue;
+        auto* button = new CvPicButton(m->getBitmapNames(), m->getTipText().isEmpty() ? m->getCaption()
+                                                                                       : m->getTipText());
+        bar->insertControlAt(bar->getNumControls(), button);
+        m->connectToButton(button);
+    }
+}
+
+void ApplicationViewManager::initWindowParms(ViewManager* manager)
+{
+    if (!manager || !manager->getWindow())
+        return;
+    VWindow* w = manager->getWindow();
+    if (const VFont* f = manager->getViewFont() ? manager->getViewFont() : getViewFont())
+        w->setViewFont(f);
+    w->setTitle(manager->getCaption());
+    w->setFrame(manager->getFrame());
+    int x = 0, y = 0;
+    manager->getKeptScrollPosition(x, y);
+    w->setScrollPosition(x, y);
+    if (manager == this)
+        attachKeyCodes();
+}
+
+void ApplicationViewManager::setViewFont(const VFont* font)
+{
+    ViewManager::setViewFont(font);
+    for (auto& m : managers_)
+        m->setViewFont(font);
+}
+
+void ApplicationViewManager::displayViewManagers()
+{
+    for (auto& m : managers_)
+        m->restoreDisplay();
+}
+
+void ApplicationViewManager::closeViews()
+{
+    for (auto& m : managers_)
+        m->destroyWindow();
+}
+
+void ApplicationViewManager::hideViews()
+{
+    for (auto& m : managers_)
+        if (VWindow* w = m->getWindow())
+            w->hide();
+    if (VWindow* w = getWindow())
+        w->hide();
+}
+
+QAction* ApplicationViewManager::addKeyCode(int keyCode, std::function<void()> handler)
+{
+    auto action = std::make_unique<QAction>();
+    action->setShortcut(keySequenceOfKeyCode(keyCode));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    action->setData(keyCode);
+    QObject::connect(action.get(), &QAction::triggered, action.get(), [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
+    if (VWindow* w = getWindow())
+        w->addAction(action.get());
+    keys_.push_back(std::move(action));
+    return keys_.back().get();
+}
+
+void ApplicationViewManager::removeKeyCode(QAction* action)
+{
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [action](const auto& a) { return a.get() == action; }),
+                keys_.end());
+}
+
+bool ApplicationViewManager::pressKeyCode(int keyCode)
+{
+    for (auto& a : keys_)
+        if (a->data().toInt() == keyCode && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
+
+void ApplicationViewManager::attachKeyCodes()
+{
+    if (VWindow* w = getWindow())
+        for (auto& a : keys_)
+            w->addAction(a.get());
+}
+
+void ApplicationViewManager::putTo(VArchiver& a)
+{
+    ViewManager::putTo(a);
+    a.putLong(kRecordVersion);
+    a.putLong(getNumViewManagers());
+    for (auto& m : managers_)
+        a.putObject(m.get(), 1);
+    a.putLong(static_cast<long>(toolbar_.size()));
+    for (int i : toolbar_)
+        a.putLong(i);
+}
+
+void ApplicationViewManager::getFrom(VArchiver& a)
+{
+    ViewManager::getFrom(a);
+    const long version = a.getLong();
+    if (version != kRecordVersion) {
+        const VArchiveError e = a.refuseVersion(ApplicationViewManager::classInfo());
+        MStatus status(1);
+        status << Text(e.text.empty() ? VArchiver::invalidVersionText("ApplicationViewManager") : e.text);
+        MStatus::handleIt(status, nullptr);
+        return;
+    }
+    const long count = a.getCount();
+    for (long i = 0; i < count && a.ok(); ++i) {
+        VObject* o = a.getObject();
+        if (auto* m = cvCast<ViewManager>(o))
+            addViewManager(m);
+        else if (o)
+            o->deleteSelf();
+    }
+    const long selected = a.getCount();
+    toolbar_.clear();
+    for (long i = 0; i < selected && a.ok(); ++i)
+        selectToolbarItem(static_cast<int>(a.getLong()));
+}
+
+int ApplicationViewManager::isEqual(const VObject* other) const
+{
+    if (!ViewManager::isEqual(other))
+        return 0;
+    if (other == this)
+        return 1;
+    const auto* o = static_cast<const ApplicationViewManager*>(other);
+    if (o->toolbar_ != toolbar_ || o->getNumViewManagers() != getNumViewManagers())
+        return 0;
+    for (int i = 0; i < getNumViewManagers(); ++i)
+        if (!viewModelAt(i)->isEqual(o->viewModelAt(i)))
+            return 0;
+    return 1;
+}

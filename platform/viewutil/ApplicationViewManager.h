@@ -1,0 +1,85 @@
+#pragma once
+// ApplicationViewManager: the view root of one configuration. It owns the ordered
+// list of view managers (a manager's index is its position), the toolbar
+// selection (which managers have a toolbar button), the main window, the view font
+// handed to every manager, and the key codes of the application. It archives the
+// managers and re-opens the windows that were open.
+
+#include "platform/viewutil/ViewManager.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ApplicationClass;
+class OrderedAppView;
+
+class ApplicationViewManager : public ViewManager
+{
+    CV_CLASS(ApplicationViewManager)
+public:
+    ApplicationViewManager();
+    explicit ApplicationViewManager(ApplicationClass* application);
+    // Deletes the managers (after closing their windows) and the main window.
+    ~ApplicationViewManager() override;
+
+    // The application object of the library (none until one registers).
+    static ApplicationClass* getAppClass();
+    static void setAppClass(ApplicationClass* application);
+
+    // Managers. The list owns them.
+    void addViewManager(ViewManager* manager);
+    ViewManager* viewModelAt(int index) const;
+    int getNumViewManagers() const { return static_cast<int>(managers_.size()); }
+    int indexOf(const ViewManager* manager) const;
+
+    // Toolbar selection: the managers, by index, that have a toolbar button, in the
+    // order selected.
+    void selectToolbarItem(int index);
+    void deselectToolbarItem(int index);
+    bool isToolbarItemSelected(int index) const;
+    const std::vector<int>& getToolbarSelection() const { return toolbar_; }
+    void setToolbarSelection(std::vector<int> indices) { toolbar_ = std::move(indices); }
+    // Makes the main window's toolbar anew: one picture button per selected manager,
+    // from its bitmap names and tip text, connected to the manager.
+    void rebuildToolbar();
+
+    // The main window (the manager's own window).
+    OrderedAppView* getMainWindow() const;
+
+    // Applies a manager's kept window parameters (frame, font, title, scroll
+    // position) to its new window.
+    void initWindowParms(ViewManager* manager);
+
+    // Keeps `font` as the view font and hands it to every manager and window.
+    void setViewFont(const VFont* font) override;
+    // Re-opens the windows that were open when the record was written.
+    void displayViewManagers();
+    // Closes every manager's window (the main window stays).
+    void closeViews();
+    // Hides every window, the main window too.
+    void hideViews();
+
+    // Key codes of the application: `handler` runs when the key is pressed in any
+    // window of the application. The returned action identifies the registration.
+    QAction* addKeyCode(int keyCode, std::function<void()> handler);
+    void removeKeyCode(QAction* action);
+    int getNumKeyCodes() const { return static_cast<int>(keys_.size()); }
+    // Fires the key code's handler as a key press would; false when none is registered.
+    bool pressKeyCode(int keyCode);
+
+    virtual int showAbout() { return 1; }
+
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+    int isEqual(const VObject* other) const override;
+
+protected:
+    // The main window was made: it gets the key codes.
+    void attachKeyCodes();
+
+private:
+    std::vector<std::unique_ptr<ViewManager>> managers_;
+    std::vector<int> toolbar_;
+    std::vector<std::unique_ptr<QAction>> keys_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// CVToolBar: a row of controls (picture buttons) along the top of a window.
+// Its layout field chooses the arrangement: 0 packs the controls from the left,
+// 2 spreads them over the whole width.
+
+#include "platform/viewutil/VWindow.h"
+
+#include <vector>
+
+class CVToolBar : public VWindow
+{
+    CV_CLASS(CVToolBar)
+public:
+    CVToolBar();
+    explicit CVToolBar(QWidget* parent);
+    ~CVToolBar() override;
+
+    int getNumControls() const { return static_cast<int>(controls_.size()); }
+    // Inserts `control` at `index` (at the end when past it); the bar owns it.
+    void insertControlAt(int index, VWindow* control);
+    // Takes the control at `index` out of the bar and gives it to the caller; none
+    // when there is none.
+    VWindow* removeControlAt(int index);
+    VWindow* controlAt(int index) const;
+    void removeAll();
+
+    int layout = 0;
+
+    QSize sizeHint() const override;
+    void placeChildren() override;
+
+private:
+    std::vector<VWindow*> controls_;
+};

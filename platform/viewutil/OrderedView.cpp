@@ -1,0 +1,301 @@
+#include "platform/viewutil/OrderedView.h"
+
+#include "platform/viewutil/CVToolBar.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/ViewManager.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+CV_REGISTER(OrderedView, VWindow)
+CV_REGISTER(OrderedAppView, OrderedView)
+CV_REGISTER(OrderedRelSizeView, OrderedAppView)
+
+namespace {
+constexpr int kMargin = 2;
+constexpr int kGap = 2;
+} // namespace
+
+OrderedView::OrderedView() : OrderedView(nullptr, VFrame()) {}
+
+OrderedView::OrderedView(ViewManager* manager, const VFrame& frame, int, const VFont* font) : VWindow(nullptr)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    cells_ = new QWidget;
+    cells_->resize(0, 0);
+    scroll_->setWidget(cells_);
+    layout->addWidget(scroll_, 1);
+    if (font)
+        VWindow::setViewFont(font);
+    if (!frame.isEmpty())
+        setFrame(frame);
+    if (manager)
+        manager->setWindow(this);
+}
+
+OrderedView::~OrderedView()
+{
+    // The controls go with the cells; the rows only list them.
+    rows_.clear();
+}
+
+QSize OrderedView::controlSize(const VWindow* control) const
+{
+    if (control->hasFrame() && control->frame().isAbsolute())
+        return control->frame().absoluteSize(control->dialogUnits());
+    return control->sizeHint().expandedTo(QSize(1, 1));
+}
+
+void OrderedView::insertControlAt(VWindow* control, int row, int column)
+{
+    if (!control || row < 0)
+        return;
+    if (row >= getNumRows())
+        rows_.resize(static_cast<size_t>(row) + 1);
+    auto& r = rows_[static_cast<size_t>(row)];
+    const auto at = column < 0 || column > static_cast<int>(r.size()) ? r.end() : r.begin() + column;
+    r.insert(at, control);
+    control->setParent(cells_);
+    control->show();
+    relayout();
+}
+
+VWindow* OrderedView::controlAt(int row, int column) const
+{
+    if (row < 0 || row >= getNumRows())
+        return nullptr;
+    const auto& r = rows_[static_cast<size_t>(row)];
+    return column >= 0 && column < static_cast<int>(r.size()) ? r[static_cast<size_t>(column)] : nullptr;
+}
+
+VWindow* OrderedView::removeControlAt(int row, int column)
+{
+    VWindow* c = controlAt(row, column);
+    if (!c)
+        return nullptr;
+    auto& r = rows_[static_cast<size_t>(row)];
+    r.erase(r.begin() + column);
+    if (r.empty())
+        rows_.erase(rows_.begin() + row);
+    c->hide();
+    c->setParent(nullptr);
+    relayout();
+    return c;
+}
+
+int OrderedView::getNumControls(int row) const
+{
+    return row >= 0 && row < getNumRows() ? static_cast<int>(rows_[static_cast<size_t>(row)].size()) : 0;
+}
+
+bool OrderedView::findControl(const VWindow* control, int& row, int& column) const
+{
+    for (size_t r = 0; r < rows_.size(); ++r)
+        for (size_t c = 0; c < rows_[r].size(); ++c)
+            if (rows_[r][c] == control) {
+                row = static_cast<int>(r);
+                column = static_cast<int>(c);
+                return true;
+            }
+    return false;
+}
+
+std::vector<std::vector<QRect>> OrderedView::naturalCells() const
+{
+    std::vector<std::vector<QRect>> out;
+    int y = kMargin;
+    for (const auto& r : rows_) {
+        std::vector<QRect> cells;
+        int x = kMargin;
+        int height = 0;
+        for (const VWindow* c : r) {
+            const QSize s = controlSize(c);
+            cells.emplace_back(QPoint(x, y), s);
+            x += s.width() + kGap;
+            height = std::max(height, s.height());
+        }
+        out.push_back(std::move(cells));
+        y += height + kGap;
+    }
+    return out;
+}
+
+QSize OrderedView::contentsSize() const
+{
+    int w = 0, h = 0;
+    for (const auto& r : naturalCells())
+        for (const QRect& c : r) {
+            w = std::max(w, c.right() + 1);
+            h = std::max(h, c.bottom() + 1);
+        }
+    return QSize(w + kMargin, h + kMargin);
+}
+
+void OrderedView::placeCells()
+{
+    const auto cells = naturalCells();
+    for (size_t r = 0; r < rows_.size(); ++r)
+        for (size_t c = 0; c < rows_[r].size(); ++c)
+            rows_[r][c]->setGeometry(cells[r][c]);
+    cells_->resize(contentsSize());
+}
+
+void OrderedView::relayout() { placeCells(); }
+
+void OrderedView::setMaxSize()
+{
+    relayout();
+    int extra = 0;
+    if (menuBar_)
+        extra += menuBar_->sizeHint().height();
+    if (toolBar_)
+        extra += toolBar_->sizeHint().height();
+    const QSize c = contentsSize();
+    resize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
+}
+
+CVToolBar* OrderedView::addToolBar(int on)
+{
+    if (!on) {
+        removeToolBar();
+        return nullptr;
+    }
+    if (!toolBar_) {
+        toolBar_ = new CVToolBar(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolBar_);
+        toolBar_->setFixedHeight(toolBar_->sizeHint().height());
+    }
+    return toolBar_;
+}
+
+void OrderedView::removeToolBar()
+{
+    delete toolBar_;
+    toolBar_ = nullptr;
+}
+
+void OrderedView::getScrollPosition(int& x, int& y) const
+{
+    x = scroll_->horizontalScrollBar()->value();
+    y = scroll_->verticalScrollBar()->value();
+}
+
+void OrderedView::setScrollPosition(int x, int y)
+{
+    scroll_->horizontalScrollBar()->setValue(x);
+    scroll_->verticalScrollBar()->setValue(y);
+}
+
+void OrderedView::setViewFont(const VFont* font)
+{
+    VWindow::setViewFont(font);
+    relayout();
+}
+
+void OrderedView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        relayout();
+}
+
+void OrderedView::setMenuBarWidget(QMenuBar* bar)
+{
+    menuBar_ = bar;
+    layout()->setMenuBar(bar);
+}
+
+OrderedAppView::OrderedAppView() : OrderedAppView(nullptr, VFrame()) {}
+
+OrderedAppView::OrderedAppView(ViewManager* manager, const VFrame& frame, int style, const VFont* font, int)
+    : OrderedView(manager, frame, style, font)
+{
+}
+
+OrderedAppView::~OrderedAppView() = default;
+
+QMenuBar* OrderedAppView::menuBar()
+{
+    if (!findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        setMenuBarWidget(new QMenuBar(this));
+    return findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void OrderedAppView::addPopup(VPopupMenu* popup)
+{
+    popup->setParent(this, popup->windowFlags());
+    menuBar()->addMenu(popup);
+}
+
+void OrderedAppView::setFirstPopup(VPopupMenu* popup)
+{
+    QMenuBar* bar = menuBar();
+    popup->setParent(this, popup->windowFlags());
+    const QList<QAction*> actions = bar->actions();
+    if (actions.isEmpty()) {
+        bar->addMenu(popup);
+        return;
+    }
+    bar->insertMenu(actions.front(), popup);
+    QAction* old = actions.front();
+    bar->removeAction(old);
+    if (QMenu* m = old->menu())
+        m->deleteLater();
+}
+
+std::vector<VPopupMenu*> OrderedAppView::popups() const
+{
+    std::vector<VPopupMenu*> out;
+    if (auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QAction* a : bar->actions())
+            if (auto* p = dynamic_cast<VPopupMenu*>(a->menu()))
+                out.push_back(p);
+    return out;
+}
+
+OrderedRelSizeView::OrderedRelSizeView() : OrderedRelSizeView(nullptr, VFrame()) {}
+
+OrderedRelSizeView::OrderedRelSizeView(ViewManager* manager, const VFrame& frame, int style, const VFont* font,
+                                       int toolBarFlag)
+    : OrderedAppView(manager, frame, style, font, toolBarFlag)
+{
+    scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+OrderedRelSizeView::~OrderedRelSizeView() = default;
+
+void OrderedRelSizeView::placeCells()
+{
+    const QSize natural = contentsSize();
+    const QSize avail = scrollArea()->viewport()->size();
+    const double sx = natural.width() > 0 && avail.width() > 0 ? double(avail.width()) / natural.width() : 1.0;
+    const double sy = natural.height() > 0 && avail.height() > 0 ? double(avail.height()) / natural.height() : 1.0;
+    const auto grid = naturalCells();
+    for (int r = 0; r < getNumRows(); ++r)
+        for (int c = 0; c < getNumControls(r); ++c) {
+            const QRect n = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            const int x0 = static_cast<int>(std::lround(n.left() * sx));
+            const int y0 = static_cast<int>(std::lround(n.top() * sy));
+            const int x1 = static_cast<int>(std::lround((n.right() + 1) * sx));
+            const int y1 = static_cast<int>(std::lround((n.bottom() + 1) * sy));
+            controlAt(r, c)->setGeometry(x0, y0, x1 - x0, y1 - y0);
+        }
+    cells()->resize(avail.width() > 0 ? avail : natural);
+}
+
+void OrderedRelSizeView::resizeEvent(QResizeEvent* event)
+{
+    OrderedAppView::resizeEvent(event);
+    placeCells();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// OrderedView: a top-level window of rows of controls. Each row holds controls
+// side by side (columns); a row is as high as its highest control, and each
+// control keeps the size its frame gives it in the window's dialog units. The
+// rows scroll when the window is smaller than they are. OrderedAppView adds a
+// menu bar; both can carry a toolbar above the rows.
+
+#include "platform/viewutil/VWindow.h"
+
+#include <vector>
+
+class CVToolBar;
+class QMenuBar;
+class QScrollArea;
+class ViewManager;
+class VPopupMenu;
+
+class OrderedView : public VWindow
+{
+    CV_CLASS(OrderedView)
+public:
+    OrderedView();
+    // A window of `manager`, placed by `frame`, in `font` (none: the default font).
+    OrderedView(ViewManager* manager, const VFrame& frame, int style = 0, const VFont* font = nullptr);
+    ~OrderedView() override;
+
+    // Puts `control` at (row, column): rows up to `row` are made as needed; within a
+    // row the controls from `column` on move one column right. The window owns it.
+    void insertControlAt(VWindow* control, int row, int column);
+    VWindow* controlAt(int row, int column) const;
+    // Takes the control out of the window and gives it to the caller (none when the
+    // cell is empty); a row left empty goes, and the rows below move up.
+    VWindow* removeControlAt(int row, int column);
+    int getNumRows() const { return static_cast<int>(rows_.size()); }
+    int getNumControls(int row) const;
+    // The (row, column) of `control`; false when it is not in the window.
+    bool findControl(const VWindow* control, int& row, int& column) const;
+
+    // Fits the window to its rows (and menu bar and toolbar).
+    void setMaxSize();
+    // Re-places the rows after their controls changed size.
+    void relayout();
+
+    // The toolbar above the rows: addToolBar(1) makes it.
+    CVToolBar* addToolBar(int on = 1);
+    CVToolBar* getToolBar() const { return toolBar_; }
+    void removeToolBar();
+
+    void getScrollPosition(int& x, int& y) const override;
+    void setScrollPosition(int x, int y) override;
+
+    void setViewFont(const VFont* font) override;
+    void placeChildren() override {}
+
+    // The size the rows take, without scrolling.
+    QSize contentsSize() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    // The cell rectangles at natural size, in order of rows and columns.
+    std::vector<std::vector<QRect>> naturalCells() const;
+    virtual void placeCells();
+    QScrollArea* scrollArea() const { return scroll_; }
+    QWidget* cells() const { return cells_; }
+    void setMenuBarWidget(QMenuBar* bar);
+
+private:
+    QSize controlSize(const VWindow* control) const;
+
+    std::vector<std::vector<VWindow*>> rows_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* cells_ = nullptr;
+    CVToolBar* toolBar_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+};
+
+class OrderedAppView : public OrderedView
+{
+    CV_CLASS(OrderedAppView)
+public:
+    OrderedAppView();
+    OrderedAppView(ViewManager* manager, const VFrame& frame, int style = 0, const VFont* font = nullptr,
+                   int toolBarFlag = -1);
+    ~OrderedAppView() override;
+
+    // The menu bar, made on first use; popups are appended in order.
+    QMenuBar* menuBar();
+    void addPopup(VPopupMenu* popup);
+    // Puts `popup` first, in place of the first popup there (the placeholder menu).
+    void setFirstPopup(VPopupMenu* popup);
+    std::vector<VPopupMenu*> popups() const;
+};
+
+// An OrderedAppView whose rows stretch with the window: every cell keeps its
+// share of the width and height instead of scrolling.
+class OrderedRelSizeView : public OrderedAppView
+{
+    CV_CLASS(OrderedRelSizeView)
+public:
+    OrderedRelSizeView();
+    OrderedRelSizeView(ViewManager* manager, const VFrame& frame, int style = 0, const VFont* font = nullptr,
+                       int toolBarFlag = -1);
+    ~OrderedRelSizeView() override;
+
+protected:
+    void placeCells() override;
+    void resizeEvent(QResizeEvent* event) override;
+};

@@ -1,0 +1,264 @@
+#include "platform/viewutil/ViewManager.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <QAction>
+
+CV_REGISTER(ViewManager, Parameter)
+
+namespace {
+constexpr long kRecordVersion = 1;
+// The default frame of a window whose manager sets none (dialog units).
+const VFrame kDefaultFrame(40, 40, 300, 200);
+} // namespace
+
+ViewManager::ViewManager() { state_.frame = kDefaultFrame; }
+
+ViewManager::ViewManager(ApplicationViewManager* views, VMenuItem* menuItem, VButton* button, int keyCode)
+    : views_(views)
+{
+    state_.frame = kDefaultFrame;
+    if (menuItem)
+        ViewManager::connectToMenuItem(menuItem);
+    if (button)
+        ViewManager::connectToButton(button);
+    if (keyCode)
+        ViewManager::connectToKeyAccel(keyCode);
+}
+
+ViewManager::~ViewManager()
+{
+    destroyWindow();
+    if (menuItem_)
+        menuItem_->setHandler({});
+    if (button_)
+        button_->setHandler({});
+    if (keyAction_ && views_)
+        views_->removeKeyCode(keyAction_);
+}
+
+int ViewManager::viewClosed()
+{
+    captureWindowState();
+    window_ = nullptr;
+    return 1;
+}
+
+int ViewManager::closeRequest() { return 1; }
+
+void ViewManager::setViewFont(const VFont* font)
+{
+    viewFont_ = font;
+    if (window_)
+        window_->setViewFont(font);
+}
+
+int ViewManager::createWindow() { return 0; }
+
+void ViewManager::destroyWindow()
+{
+    if (!window_)
+        return;
+    captureWindowState();
+    VWindow* w = window_;
+    window_ = nullptr;
+    w->setManager(nullptr);
+    delete w;
+}
+
+int ViewManager::restoreDisplay()
+{
+    if (state_.open && !window_)
+        return showWindow();
+    return 1;
+}
+
+int ViewManager::showWindow(VWindow*)
+{
+    if (!window_) {
+        createWindow();
+        if (!window_)
+            return 0;
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    return 1;
+}
+
+int ViewManager::closeWindow()
+{
+    if (!window_)
+        return 1;
+    return window_->close() ? 1 : 0;
+}
+
+int ViewManager::isViewValid() { return 1; }
+
+void ViewManager::connectToMenuItem(VMenuItem* item)
+{
+    if (menuItem_ && menuItem_ != item)
+        menuItem_->setHandler({});
+    menuItem_ = item;
+    if (item) {
+        item->setHandler([this] { showWindow(); });
+        item->enable(isViewValid());
+    }
+}
+
+void ViewManager::connectToButton(VButton* button)
+{
+    if (button_ && button_ != button)
+        button_->setHandler({});
+    button_ = button;
+    if (button) {
+        button->setHandler([this] { showWindow(); });
+        button->enable(isViewValid());
+    }
+}
+
+void ViewManager::connectToKeyAccel(int keyCode)
+{
+    if (keyAction_ && views_)
+        views_->removeKeyCode(keyAction_);
+    keyAction_ = nullptr;
+    keyCode_ = keyCode;
+    if (keyCode && views_)
+        keyAction_ = views_->addKeyCode(keyCode, [this] { showWindow(); });
+}
+
+void ViewManager::setValidity()
+{
+    const int valid = isViewValid();
+    if (menuItem_)
+        menuItem_->enable(valid);
+    if (button_)
+        button_->enable(valid);
+    if (keyAction_)
+        keyAction_->setEnabled(valid != 0);
+}
+
+void ViewManager::setWindow(VWindow* window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        window_->setManager(nullptr);
+    window_ = window;
+    if (window) {
+        window->setManager(this);
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+    }
+}
+
+VMenuItem* ViewManager::getMenuItem() const { return menuItem_; }
+VButton* ViewManager::getButton() const { return button_; }
+
+void ViewManager::setBitmapNames(const Text& up, const Text& down, const Text& disabled, const Text& disabledDown)
+{
+    bitmaps_ = {up, down, disabled, disabledDown};
+}
+
+void ViewManager::setCaption(const Text& caption)
+{
+    caption_ = caption;
+    if (window_)
+        window_->setTitle(caption);
+}
+
+void ViewManager::keepScrollPosition(int x, int y)
+{
+    state_.scrollX = x;
+    state_.scrollY = y;
+}
+
+void ViewManager::getKeptScrollPosition(int& x, int& y) const
+{
+    x = state_.scrollX;
+    y = state_.scrollY;
+}
+
+void ViewManager::captureWindowState()
+{
+    if (!window_)
+        return;
+    const DialogUnits du = window_->dialogUnits();
+    const QPoint p = window_->pos();
+    const QSize s = window_->size();
+    state_.frame = VFrame(du.fromPixelsX(p.x()), du.fromPixelsY(p.y()), du.fromPixelsX(s.width()),
+                          du.fromPixelsY(s.height()));
+    window_->getScrollPosition(state_.scrollX, state_.scrollY);
+}
+
+ViewManager::WindowState ViewManager::windowState() const
+{
+    auto* self = const_cast<ViewManager*>(this);
+    self->captureWindowState();
+    WindowState s = state_;
+    s.open = window_ ? 1 : 0;
+    return s;
+}
+
+void ViewManager::initWindowParms()
+{
+    if (views_) {
+        views_->initWindowParms(this);
+        return;
+    }
+    if (!window_)
+        return;
+    if (viewFont_)
+        window_->setViewFont(viewFont_);
+    window_->setTitle(caption_);
+    window_->setFrame(state_.frame);
+    window_->setScrollPosition(state_.scrollX, state_.scrollY);
+}
+
+void ViewManager::putTo(VArchiver& a)
+{
+    const WindowState s = windowState();
+    a.putLong(kRecordVersion);
+    for (int i = 0; i < 4; ++i)
+        a.putLong(s.frame.code(i));
+    a.putLong(s.frame.units());
+    a.putLong(s.open);
+    a.putLong(s.scrollX);
+    a.putLong(s.scrollY);
+}
+
+void ViewManager::getFrom(VArchiver& a)
+{
+    const long version = a.getLong();
+    if (version != kRecordVersion) {
+        // The library's own part of the record: refused under its own class name.
+        const VArchiveError e = a.refuseVersion(ViewManager::classInfo());
+        MStatus status(1);
+        status << Text(e.text.empty() ? VArchiver::invalidVersionText("ViewManager") : e.text);
+        MStatus::handleIt(status, nullptr);
+        return;
+    }
+    int c[5];
+    for (int& v : c)
+        v = static_cast<int>(a.getLong());
+    WindowState s;
+    s.frame = VFrame(c[0], c[1], c[2], c[3], c[4]);
+    s.open = static_cast<int>(a.getLong());
+    s.scrollX = static_cast<int>(a.getLong());
+    s.scrollY = static_cast<int>(a.getLong());
+    if (a.ok())
+        state_ = s;
+}
+
+int ViewManager::isEqual(const VObject* other) const
+{
+    if (other == this)
+        return 1;
+    if (!other || other->iam() != iam())
+        return 0;
+    const auto* o = static_cast<const ViewManager*>(other);
+    return o->helpId_ == helpId_ && o->caption_ == caption_ && o->menuText_ == menuText_ &&
+           o->bitmaps_ == bitmaps_ && o->windowState() == windowState();
+}

@@ -1,0 +1,130 @@
+#pragma once
+// ViewManager: the model side of one window. It lives as long as the application,
+// is archived with the views, and builds its window only when the window is first
+// shown (createWindow); when the window closes the manager forgets it (viewClosed)
+// and keeps its state (place, size, scroll position) for the next showing and for
+// the configuration file. It owns the link to its menu item, toolbar button and
+// key accelerator, which open the window, and enables them by isViewValid.
+
+#include "platform/parameters/Parameter.h"
+#include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VFrame.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/VWindow.h"
+
+#include <QPointer>
+
+#include <array>
+
+class ApplicationViewManager;
+class QAction;
+class VFont;
+
+class ViewManager : public Parameter
+{
+    CV_CLASS(ViewManager)
+public:
+    // The window-state record: where the window was, whether it was open and where
+    // it was scrolled to. Positions and sizes are in dialog units of the view font.
+    struct WindowState
+    {
+        VFrame frame;
+        int open = 0;
+        int scrollX = 0;
+        int scrollY = 0;
+        friend bool operator==(const WindowState&, const WindowState&) = default;
+    };
+
+    ViewManager();
+    ViewManager(ApplicationViewManager* views, VMenuItem* menuItem = nullptr, VButton* button = nullptr,
+                int keyCode = 0);
+    // Destroys the window; the menu item and button stay with their menus.
+    ~ViewManager() override;
+
+    // Window manager operations, in slot order.
+    virtual int viewClosed();
+    virtual int closeRequest();
+    virtual void setViewFont(const VFont* font);
+    virtual int createWindow();
+    virtual void destroyWindow();
+    virtual int restoreDisplay();
+    virtual int showWindow(VWindow* caller = nullptr);
+    virtual int closeWindow();
+    virtual int isViewValid();
+    virtual void connectToMenuItem(VMenuItem* item);
+    virtual void connectToButton(VButton* button);
+    virtual void connectToKeyAccel(int keyCode);
+
+    // Re-asks isViewValid and enables or disables the menu item and the button.
+    void setValidity();
+
+    // The window, none while closed.
+    VWindow* getWindow() const { return window_; }
+    // Makes `window` this manager's window: closing it asks closeRequest, then
+    // viewClosed. createWindow calls it with the window it built.
+    void setWindow(VWindow* window);
+
+    ApplicationViewManager* getAppViewManager() const { return views_; }
+    void setAppViewManager(ApplicationViewManager* views) { views_ = views; }
+    VMenuItem* getMenuItem() const;
+    VButton* getButton() const;
+    int getKeyCode() const { return keyCode_; }
+
+    // Members the managers set in their initialisation step.
+    void setBitmapNames(const Text& up, const Text& down, const Text& disabled, const Text& disabledDown);
+    void setBitmapNames(const std::array<Text, 4>& names) { bitmaps_ = names; }
+    const std::array<Text, 4>& getBitmapNames() const { return bitmaps_; }
+    void setHelpId(int id) { helpId_ = id; }
+    int getHelpId() const { return helpId_; }
+    void setCaption(const Text& caption);
+    const Text& getCaption() const { return caption_; }
+    void setMenuText(const Text& text) { menuText_ = text; }
+    const Text& getMenuText() const { return menuText_; }
+    // The two further texts: the toolbar button's tip and the status text.
+    void setTipText(const Text& text) { tipText_ = text; }
+    const Text& getTipText() const { return tipText_; }
+    void setStatusText(const Text& text) { statusText_ = text; }
+    const Text& getStatusText() const { return statusText_; }
+    // The window's frame (position and size; fractions are of the screen).
+    void setFrame(const VFrame& frame) { state_.frame = frame; }
+    const VFrame& getFrame() const { return state_.frame; }
+    const VFont* getViewFont() const { return viewFont_; }
+    void storeViewFont(const VFont* font) { viewFont_ = font; }
+
+    // Scroll position kept while the window is closed.
+    void keepScrollPosition(int x, int y);
+    void getKeptScrollPosition(int& x, int& y) const;
+
+    // The window-state record as it stands now (taken from the window while it is open).
+    WindowState windowState() const;
+    void setWindowState(const WindowState& state) { state_ = state; }
+
+    // Applies the kept window parameters to a new window: frame, font, title; through
+    // the application view manager when there is one.
+    void initWindowParms();
+
+    // The library's record of the manager: the window-state record.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+    // Same class and equal window-state records, help id and texts.
+    int isEqual(const VObject* other) const override;
+
+private:
+    void captureWindowState();
+
+    ApplicationViewManager* views_ = nullptr;
+    QPointer<VMenuItem> menuItem_;
+    QPointer<VButton> button_;
+    QAction* keyAction_ = nullptr;
+    int keyCode_ = 0;
+    std::array<Text, 4> bitmaps_;
+    int helpId_ = 0;
+    Text caption_;
+    Text menuText_;
+    Text tipText_;
+    Text statusText_;
+    const VFont* viewFont_ = nullptr;
+    QPointer<VWindow> window_;
+    WindowState state_;
+    bool closing_ = false;
+};
