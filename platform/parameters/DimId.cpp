@@ -17,6 +17,12 @@ Text DimId::name() const
     return d ? d->name() : Text();
 }
 
+GenList* DimId::getUnitList() const
+{
+    const Dimension* d = dimension();
+    return d ? d->getUnitList() : nullptr;
+}
+
 int DimId::getUnitCount() const
 {
     const Dimension* d = dimension();

@@ -9,6 +9,7 @@
 #include "platform/winkit/VObject.h"
 
 class Dimension;
+class GenList;
 class UnitAssignmentTableId;
 
 class DimId : public VObject
@@ -28,6 +29,9 @@ public:
     // The dimension's name; empty for none.
     Text name() const;
 
+    // The dimension's units as a choice list ((symbol, Unit) items, owned by
+    // the dimension); null for none.
+    GenList* getUnitList() const;
     int getUnitCount() const;
     UnitId getUnitAt(int i) const;
     // The unit of that symbol in this dimension (Dimension::indexOfUnit), or none.

@@ -1,5 +1,6 @@
 #include "platform/parameters/Dimension.h"
 
+#include "platform/parameters/GenList.h"
 #include "platform/parameters/UnitTable.h"
 
 #include <mutex>
@@ -14,6 +15,7 @@ struct DimensionStore
     std::mutex mutex;
     std::vector<std::unique_ptr<Dimension>> owned;
     std::vector<Dimension*> view;
+    std::unique_ptr<GenList> list; // refers to the dimensions: freed first
 };
 
 DimensionStore& store()
@@ -38,13 +40,19 @@ void buildFromTable(DimensionStore& s)
         s.owned.push_back(std::make_unique<Dimension>(dimIndex, Text(rows[d].name), std::move(units)));
         s.view.push_back(s.owned.back().get());
     }
+    s.list = std::make_unique<GenList>(Text(u"Dimensions"));
+    for (Dimension* d : s.view)
+        s.list->addItem(d->name(), d);
 }
 
 } // namespace
 
 Dimension::Dimension(int index, Text name, std::vector<std::unique_ptr<Unit>> units)
-    : index_(index), name_(std::move(name)), units_(std::move(units))
+    : index_(index), name_(std::move(name)), units_(std::move(units)),
+      unitList_(std::make_unique<GenList>(name_))
 {
+    for (const auto& u : units_)
+        unitList_->addItem(u->symbol(), u.get());
 }
 
 Dimension::~Dimension() = default;
@@ -104,10 +112,17 @@ int Dimension::indexOf(const Text& name)
 
 DimId Dimension::find(const Text& name) { return DimId(indexOf(name)); }
 
+GenList* Dimension::getDimensionList()
+{
+    dimensions();
+    return store().list.get();
+}
+
 void Dimension::freeDimensionList()
 {
     DimensionStore& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.list.reset();
     s.view.clear();
     s.owned.clear();
 }

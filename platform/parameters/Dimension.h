@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class GenList;
+
 class Dimension : public VObject
 {
     CV_CLASS(Dimension)
@@ -37,6 +39,10 @@ public:
     Unit* findUnit(const Text& symbol) const { return getUnitAt(indexOfUnit(symbol)); }
     Unit* baseUnit() const { return getUnitAt(0); }
 
+    // The units as a choice list: (symbol, Unit) in the table's order. Owned by
+    // the dimension; the unit choices of the signals and constants show it.
+    GenList* getUnitList() const { return unitList_.get(); }
+
     Unit* defUnit() const { return getUnitAt(defUnit_); }
     // Makes unit i the default unit; 0 (nothing changed) when there is no unit i.
     int setDefUnit(int i);
@@ -49,6 +55,9 @@ public:
     static int indexOf(const Text& name);
     // The dimension of that name; none when there is no such dimension.
     static DimId find(const Text& name);
+    // The list as a choice list: (name, Dimension) in the list's order; owned
+    // by the process, freed with the dimensions.
+    static GenList* getDimensionList();
     // Deletes the list (at shutdown). Handles (DimId, UnitId) stay valid: they
     // name positions, and a later use builds the list again.
     static void freeDimensionList();
@@ -59,5 +68,6 @@ private:
     int index_ = -1;
     Text name_;
     std::vector<std::unique_ptr<Unit>> units_;
+    std::unique_ptr<GenList> unitList_; // refers to units_: declared after it, so destroyed before it
     int defUnit_ = 0;
 };

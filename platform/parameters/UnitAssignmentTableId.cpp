@@ -2,6 +2,7 @@
 
 #include "platform/parameters/DimId.h"
 #include "platform/parameters/Dimension.h"
+#include "platform/parameters/MStatus.h"
 #include "platform/parameters/UnitAssignmentTable.h"
 
 #include <atomic>
@@ -15,12 +16,18 @@ std::atomic<int> operatorTableIndex{0};
 // Puts a refusal's reason into the caller's status.
 void refuse(MStatus* status, const Text& reason)
 {
-    (void)status;
-    (void)reason;
+    if (!status)
+        return;
+    *status = 1;
+    *status << reason;
 }
 
 // Clears the caller's status.
-void succeed(MStatus* status) { (void)status; }
+void succeed(MStatus* status)
+{
+    if (status)
+        status->clear();
+}
 
 } // namespace
 

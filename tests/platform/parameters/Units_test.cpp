@@ -1,5 +1,8 @@
 #include "platform/parameters/DimId.h"
 #include "platform/parameters/Dimension.h"
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/OneOfList.h"
 #include "platform/parameters/Unit.h"
 #include "platform/parameters/UnitAssignmentTable.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
@@ -132,6 +135,41 @@ TEST(Units, DimensionsAreFoundByNameInAStableOrder)
     EXPECT_EQ(ms.dimension(), time);
 }
 
+// The choice lists the signals show: (name, Dimension) and (symbol, Unit)
+// items in the list's order. Freeing the dimensions drops them from any choice
+// still showing them instead of leaving it pointing at freed memory.
+TEST(Units, ChoiceListsOfDimensionsAndUnits)
+{
+    GenList* dims = Dimension::getDimensionList();
+    ASSERT_NE(dims, nullptr);
+    ASSERT_EQ(dims->getCount(), Dimension::getDimensionCount());
+    for (int i = 0; i < dims->getCount(); ++i) {
+        auto* d = cvCast<Dimension>(dims->getItemAt(i));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->index(), i);
+        EXPECT_EQ(dims->getItemNameAt(i), d->name());
+    }
+
+    const DimId temperature = Dimension::find(u"Temperature");
+    GenList* units = temperature.getUnitList();
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->getCount(), temperature.getUnitCount());
+    const int f = units->getIndexOfName(u"degF");
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(UnitId(cvCast<Unit>(units->getItemAt(f))), temperature.findUnit(u"degF"));
+    EXPECT_EQ(DimId().getUnitList(), nullptr);
+
+    OneOfList dimensionChoice;
+    OneOfList unitChoice;
+    ASSERT_EQ(dimensionChoice.setList(dims, u"Time"), 1);
+    ASSERT_EQ(unitChoice.setList(units, u"K"), 1);
+    EXPECT_EQ(dimensionChoice.getSelectedName(), Text(u"Time"));
+    Dimension::freeDimensionList();
+    EXPECT_EQ(dimensionChoice.getList(), nullptr);
+    EXPECT_EQ(unitChoice.getList(), nullptr);
+    EXPECT_NE(Dimension::getDimensionList(), nullptr) << "a later use builds the list again";
+}
+
 TEST(Units, DefaultUnitIsSetOnlyFromTheDimensionsOwnUnits)
 {
     DimId frequency = Dimension::find(u"Frequency");
@@ -170,12 +208,23 @@ TEST_F(OperatorTable, IsChosenByNameAndAnUnknownNameFallsBackToTheDefault)
     EXPECT_EQ(force.unit().symbol(), Text(u"kip"));
     EXPECT_EQ(force.unit(UnitAssignmentTableId::find(u"SI")).symbol(), Text(u"kN"));
 
-    EXPECT_EQ(UnitAssignmentTableId::setOperatorTable(u"Imperial Klingon", nullptr), 0);
+    MStatus status(1005);
+    ASSERT_EQ(UnitAssignmentTableId::setOperatorTable(u"English", &status), 1);
+    EXPECT_TRUE(status.isOk()) << "success clears the status";
+
+    ASSERT_EQ(UnitAssignmentTableId::setOperatorTable(u"Imperial Klingon", &status), 0);
+    EXPECT_FALSE(status.isOk());
+    EXPECT_EQ(status.getNumber(), 1);
+    EXPECT_NE(status.getText().toUtf8().find("Imperial Klingon"), std::string::npos);
     EXPECT_EQ(UnitAssignmentTableId::operatorTable(), UnitAssignmentTableId::defaultTable());
     EXPECT_EQ(force.unit().symbol(), Text(u"kN"));
     EXPECT_EQ(UnitAssignmentTableId::setOperatorTable(u"", nullptr), 0);
 
-    EXPECT_TRUE(UnitAssignmentTableId::operatorTable().symbol(u"Luminosity", nullptr).isEmpty());
+    status.clear();
+    EXPECT_TRUE(UnitAssignmentTableId::operatorTable().symbol(u"Luminosity", &status).isEmpty());
+    EXPECT_FALSE(status.isOk());
+    EXPECT_EQ(UnitAssignmentTableId::operatorTable().symbol(u"Force", &status), Text(u"kN"));
+    EXPECT_TRUE(status.isOk());
     EXPECT_TRUE(UnitAssignmentTableId::find(u"nope").isNone());
     EXPECT_TRUE(UnitAssignmentTableId::find(u"nope").symbol(u"Force", nullptr).isEmpty());
 }

@@ -1,0 +1,213 @@
+#include "platform/parameters/XYData.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/Range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+CV_REGISTER(XYData, Parameter)
+
+XYData::XYData() = default;
+
+XYData::XYData(Range& x, Range& y)
+{
+    setRanges(x, y);
+}
+
+XYData::~XYData()
+{
+    setDeletingFlag();
+    followX(nullptr);
+    followY(nullptr);
+}
+
+void XYData::followX(Range* range)
+{
+    if (range == x_)
+        return;
+    if (x_)
+        x_->disconSetupChangeCB(this, &XYData::xSetupChangeCB_);
+    x_ = range;
+    if (x_)
+        x_->conSetupChangeCB(this, &XYData::xSetupChangeCB_);
+}
+
+void XYData::followY(Range* range)
+{
+    if (range == y_)
+        return;
+    if (y_)
+        y_->disconSetupChangeCB(this, &XYData::ySetupChangeCB_);
+    y_ = range;
+    if (y_)
+        y_->conSetupChangeCB(this, &XYData::ySetupChangeCB_);
+}
+
+int XYData::capacityOf(const Range& x)
+{
+    // Truncation, guarded: a negative, huge or not-a-number maximum must not
+    // reach the float-to-int conversion, whose result would be undefined.
+    const float max = x.getMaximum();
+    if (!(max >= 1.0f))
+        return 0;
+    if (max >= static_cast<float>(kMaxCapacity))
+        return kMaxCapacity;
+    return static_cast<int>(max);
+}
+
+int XYData::setXRange(Range& x, int flag)
+{
+    // The array is re-allocated only here, when the capacity changes: append
+    // and the queries never allocate.
+    values_.assign(static_cast<size_t>(capacityOf(x)), 0.0f);
+    clear();
+    if (flag || xSub_.getParentRange() != &x)
+        xSub_.setParentRange(&x);
+    return 1;
+}
+
+int XYData::setYRange(Range& y, int flag)
+{
+    yMinimum_ = y.getMinimum();
+    yMaximum_ = y.getMaximum();
+    if (flag || ySub_.getParentRange() != &y)
+        ySub_.setParentRange(&y);
+    return 1;
+}
+
+int XYData::rangeChanged(Parameter& parameter, Range*& range, SubRange& sub, bool isX)
+{
+    if (parameter.isDeleting()) {
+        if (&parameter == range) {
+            parameter.disconSetupChangeCB(this, isX ? &XYData::xSetupChangeCB_ : &XYData::ySetupChangeCB_);
+            range = nullptr;
+        }
+        return 0;
+    }
+    if (!range || range->isLocked())
+        return 1;
+    takeRange(*range, sub, isX);
+    return 1;
+}
+
+void XYData::takeRange(Range& range, SubRange& sub, bool isX)
+{
+    if (sub.getParmName().isEmpty() || range.getParmName().isEmpty() ||
+        !(sub.getParmName() == range.getParmName()))
+        sub.setParmName(range.getParmName());
+    if (isX)
+        setXRange(range, 0);
+    else
+        setYRange(range, 0);
+}
+
+int XYData::xSetupChangeCB_(Parameter& parameter, MStatus*)
+{
+    return rangeChanged(parameter, x_, xSub_, true);
+}
+
+int XYData::ySetupChangeCB_(Parameter& parameter, MStatus*)
+{
+    return rangeChanged(parameter, y_, ySub_, false);
+}
+
+float XYData::getYAt(float x) const
+{
+    // Truncation toward zero; beyond the int range (or not a number) the
+    // index is clamped, which getY turns into the oldest or newest value.
+    int i = 0;
+    if (std::isnan(x) || x <= -1.0f)
+        i = -1;
+    else if (x >= static_cast<float>(std::numeric_limits<int>::max()))
+        i = std::numeric_limits<int>::max();
+    else
+        i = static_cast<int>(x);
+    return getY(i);
+}
+
+SubRange* XYData::getXSubRange() { return &xSub_; }
+
+SubRange* XYData::getYSubRange() { return &ySub_; }
+
+int XYData::getValue(float x, float* out) const
+{
+    if (out)
+        *out = getYAt(x);
+    return 1;
+}
+
+int XYData::getValuePair(float x1, float x2, float* y1, float* y2) const
+{
+    // Written as "inside" so that a not-a-number position is refused too.
+    if (!(x1 >= 0.0f && x2 <= static_cast<float>(count_ - 1)))
+        return 0;
+    const float v1 = getYAt(x1);
+    const float v2 = getYAt(x2);
+    if (y1)
+        *y1 = v1;
+    if (y2)
+        *y2 = v2;
+    return v1 >= yMinimum_ && v2 <= yMaximum_ ? 1 : 0;
+}
+
+float XYData::getY(int i) const
+{
+    if (values_.empty())
+        return 0.0f;
+    if (count_ < 1 || i < 0)
+        return values_[0];
+    if (i > count_ - 1)
+        return values_[static_cast<size_t>(count_ - 1)];
+    return values_[static_cast<size_t>(i)];
+}
+
+void XYData::append(const float* src, int n)
+{
+    if (n < 1 || !src)
+        return;
+    const int capacity = getCapacity();
+    float* v = values_.data();
+    if (static_cast<long long>(count_) + n < capacity) {
+        std::copy(src, src + n, v + count_);
+        count_ += n;
+    } else if (capacity > n) {
+        // Keep the newest capacity - n old values, then the n new ones.
+        const int drop = count_ + n - capacity;
+        std::copy(v + drop, v + count_, v);
+        std::copy(src, src + n, v + (capacity - n));
+        count_ = capacity;
+    } else {
+        std::copy(src + (n - capacity), src + n, v);
+        count_ = capacity;
+    }
+}
+
+void XYData::clear()
+{
+    std::fill(values_.begin(), values_.end(), 0.0f);
+    count_ = 0;
+}
+
+void XYData::setRanges(Range& x, Range& y)
+{
+    // Taken whatever their lock: the lock keeps a series from following a
+    // range's changes, but a series given its ranges must be sized to them.
+    followX(&x);
+    followY(&y);
+    takeRange(x, xSub_, true);
+    takeRange(y, ySub_, false);
+}
+
+void XYData::setCount(int count) { count_ = std::clamp(count, 0, getCapacity()); }
+
+int XYData::getYExtremes(float& low, float& high) const
+{
+    if (count_ < 1)
+        return 0;
+    const auto [lo, hi] = std::minmax_element(values_.begin(), values_.begin() + count_);
+    low = *lo;
+    high = *hi;
+    return 1;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// XYData: a data series for the XY graph: y values by point number (x = 0 for
+// the oldest point up to count - 1 for the newest), in a buffer of fixed
+// capacity that keeps the newest points when more arrive (a rolling window).
+//
+// A series is tied to two ranges it does not own: the x range, whose maximum
+// is the capacity (the number of points per trace), and the y range, whose
+// limits are the limits of the values. It follows both: a change of the x range
+// re-sizes (and so empties) the buffer, a change of the y range re-reads the
+// limits. Each range carries an adjustable sub-range (the part a graph shows,
+// moved by its sliders). A range that is deleted first is simply dropped.
+//
+// The operations are virtual so that special series (a time axis computed in
+// advance, for example) can replace what appending and clearing do.
+
+#include "platform/parameters/Parameter.h"
+#include "platform/parameters/SubRange.h"
+
+#include <vector>
+
+class Range;
+
+class XYData : public Parameter
+{
+    CV_CLASS(XYData)
+public:
+    // Largest capacity taken from an x range: a larger (or non-finite) maximum
+    // is cut to this, so a damaged range cannot exhaust memory.
+    static constexpr int kMaxCapacity = 1 << 20;
+
+    XYData();
+    // Follows the two ranges; leaves construction sized to x, all values 0.0,
+    // count 0, and the y limits of y.
+    XYData(Range& x, Range& y);
+    ~XYData() override;
+
+    // Virtual operations in slot order.
+    // Re-sizes to the x range's maximum (truncated) and empties the buffer.
+    // A nonzero flag also resets the x sub-range to the whole range. 1.
+    virtual int setXRange(Range& x, int flag);
+    // Takes the y limits; a nonzero flag resets the y sub-range. 1.
+    virtual int setYRange(Range& y, int flag);
+    // The setup-change handlers of the two ranges: 0 when the range is being
+    // deleted (it is dropped), else 1 after following the range.
+    virtual int xSetupChangeCB_(Parameter& parameter, MStatus* status);
+    virtual int ySetupChangeCB_(Parameter& parameter, MStatus* status);
+    // getY of x truncated toward zero.
+    virtual float getYAt(float x) const;
+    virtual SubRange* getXSubRange();
+    virtual SubRange* getYSubRange();
+    // out := getYAt(x); 1.
+    virtual int getValue(float x, float* out) const;
+    // The values at x1 and x2: 0 (outputs unwritten) when x1 is below 0 or x2
+    // beyond the newest point; else 1 when y1 is not below the y minimum and y2
+    // not above the y maximum, 0 otherwise.
+    virtual int getValuePair(float x1, float x2, float* y1, float* y2) const;
+    // The value of point i; an index past the newest gives the newest, a
+    // negative one the oldest; 0.0 while there are no values.
+    virtual float getY(int i) const;
+    // Appends n values, dropping the oldest when the buffer is full. Nothing
+    // for n < 1 or no source.
+    virtual void append(const float* src, int n);
+    // Every value 0.0, count 0.
+    virtual void clear();
+    // Follows these two ranges (in place of the present ones) and takes them,
+    // x first, as the two handlers do (a locked range is taken all the same).
+    virtual void setRanges(Range& x, Range& y);
+
+    int getCount() const { return count_; }
+    int getCapacity() const { return static_cast<int>(values_.size()); }
+    Range* getXRange() const { return x_; }
+    Range* getYRange() const { return y_; }
+    // The extent of x (0 to the capacity) and the y limits of the y range.
+    float getXMinimum() const { return 0.0f; }
+    float getXMaximum() const { return static_cast<float>(getCapacity()); }
+    float getYMinimum() const { return yMinimum_; }
+    float getYMaximum() const { return yMaximum_; }
+    // The smallest and largest of the values held; 0 when there are none.
+    int getYExtremes(float& low, float& high) const;
+
+protected:
+    // The buffer itself, for series that fill it their own way.
+    std::vector<float>& values() { return values_; }
+    const std::vector<float>& values() const { return values_; }
+    void setCount(int count);
+
+private:
+    // Follows `range` as the x (or y) range in place of the present one.
+    void followX(Range* range);
+    void followY(Range* range);
+    int rangeChanged(Parameter& parameter, Range*& range, SubRange& sub, bool isX);
+    // Names the sub-range after the range and takes the range's size or limits.
+    void takeRange(Range& range, SubRange& sub, bool isX);
+    static int capacityOf(const Range& x);
+
+    Range* x_ = nullptr;
+    Range* y_ = nullptr;
+    std::vector<float> values_;
+    int count_ = 0;
+    SubRange ySub_;
+    SubRange xSub_;
+    float yMinimum_ = 0.0f;
+    float yMaximum_ = 0.0f;
+};
