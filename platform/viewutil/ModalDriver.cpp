@@ -33,6 +33,38 @@ public:
 
 ModalDriver* installed = nullptr;
 
+// Another realisation of the operator messages is installed and no driver (a
+// test's scripted operator): message boxes go to it as messages; any other modal
+// is told to it as an error message (which fails such a test) and cancelled,
+// so that nothing waits for an operator who is not there.
+class ForwardingModalDriver : public ModalDriver
+{
+public:
+    int run(ModalRequest& r) override
+    {
+        OperatorMessage m;
+        m.caption = r.caption;
+        m.parent = dynamic_cast<VWindow*>(r.parent);
+        if (r.kind == ModalRequest::Kind::MessageBox) {
+            m.text = r.text;
+            m.kind = kindOf(r.flags);
+            return resultOf(OperatorMessages::current().ask(m), r.flags);
+        }
+        m.kind = MessageKind::Error;
+        m.text = Text::fromUtf8(std::string("Unexpected ") + modalKindName(r.kind) + " \"" + r.caption.toUtf8() + "\"");
+        OperatorMessages::current().ask(m);
+        if (r.kind == ModalRequest::Kind::Dialog && r.endFromOutside)
+            r.endFromOutside();
+        return 0;
+    }
+};
+
+bool foreignOperatorMessages()
+{
+    OperatorMessages& m = OperatorMessages::current();
+    return !dynamic_cast<DefaultOperatorMessages*>(&m) && !dynamic_cast<ModalDriver*>(&m);
+}
+
 QtModalDriver& qtDriver()
 {
     static QtModalDriver driver;
@@ -140,6 +172,9 @@ ModalDriver& ModalDriver::current()
     if (installed)
         return *installed;
     static HeadlessModalDriver headless;
+    static ForwardingModalDriver forwarding;
+    if (foreignOperatorMessages())
+        return forwarding;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         return qtDriver();
     return headless;
@@ -165,18 +200,6 @@ namespace Modal {
 
 int messageBox(QWidget* parent, const Text& text, const Text& caption, unsigned flags)
 {
-    // No driver of our own installed but another realisation of the operator
-    // messages (a test's scripted operator): the box goes there, so that one
-    // object sees every message.
-    if (!ModalDriver::isInstalled() && !dynamic_cast<DefaultOperatorMessages*>(&OperatorMessages::current()) &&
-        !dynamic_cast<ModalDriver*>(&OperatorMessages::current())) {
-        OperatorMessage m;
-        m.caption = caption;
-        m.text = text;
-        m.kind = ModalDriver::kindOf(flags);
-        m.parent = dynamic_cast<VWindow*>(parent);
-        return ModalDriver::resultOf(OperatorMessages::current().ask(m), flags);
-    }
     ModalRequest r;
     r.kind = ModalRequest::Kind::MessageBox;
     r.parent = parent;

@@ -165,7 +165,12 @@ TEST(ModalDriver, BoxesGoToAnotherOperatorMessagesRealisationWhenNoDriverIsInsta
     EXPECT_EQ(Modal::yesNoCancel(nullptr, Text(u"q"), Text(u"c")), 0);
     EXPECT_EQ(Modal::messageBox(nullptr, Text(u"error"), Text(), MessageBoxFlags::AbortRetryIgnore),
               MessageBoxResult::Abort);
+    // Any other modal is told as an error (failing such a test) and cancelled at once.
+    Text path(u"/keep");
+    EXPECT_EQ(Modal::openFile(Text(u"Open Configuration File"), path, nullptr, Text(u"Corvanta (*.cvc)|*.cvc")), 0);
+    EXPECT_EQ(path, Text(u"/keep"));
     OperatorMessages::install(previous);
-    ASSERT_EQ(recorder.seen.size(), 2u);
+    ASSERT_EQ(recorder.seen.size(), 3u);
     EXPECT_EQ(recorder.seen[0].kind, MessageKind::YesNoCancel);
+    EXPECT_EQ(recorder.seen[2].text, Text(u"Unexpected open file dialog \"Open Configuration File\""));
 }
