@@ -2,6 +2,7 @@
 
 #include "platform/parameters/Dimension.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(DimId, VObject)
 
@@ -76,4 +77,20 @@ int DimId::isEqual(const VObject* other) const
 {
     const DimId* d = cvCast<DimId>(other);
     return d && *d == *this;
+}
+
+void DimId::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    archiver.putString(name().str());
+}
+
+void DimId::getFrom(VArchiver& archiver)
+{
+    if (archiver.getLong() != 1) {
+        archiver.refuseVersion(classInfo());
+        return;
+    }
+    const Text stored(archiver.getString());
+    index_ = stored.isEmpty() ? -1 : Dimension::indexOf(stored);
 }

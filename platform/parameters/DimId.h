@@ -52,6 +52,12 @@ public:
     int isEqual(const VObject* other) const override;
     friend bool operator==(const DimId& a, const DimId& b) { return a.index() == b.index(); }
 
+    // Record: version 1, the dimension's name (empty for none). Stored by name so
+    // that a file stays readable when dimensions are added; a name the program
+    // no longer knows reads as none.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     int index_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "platform/parameters/DimId.h"
 #include "platform/parameters/Dimension.h"
 #include "platform/parameters/Unit.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(UnitId, VObject)
 
@@ -54,4 +55,22 @@ int UnitId::isEqual(const VObject* other) const
 {
     const UnitId* u = cvCast<UnitId>(other);
     return u && *u == *this;
+}
+
+void UnitId::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    archiver.putString(dimension().name().str());
+    archiver.putString(symbol().str());
+}
+
+void UnitId::getFrom(VArchiver& archiver)
+{
+    if (archiver.getLong() != 1) {
+        archiver.refuseVersion(classInfo());
+        return;
+    }
+    const Text dimensionName(archiver.getString());
+    const Text unitSymbol(archiver.getString());
+    *this = dimensionName.isEmpty() ? UnitId() : Dimension::find(dimensionName).findUnit(unitSymbol);
 }

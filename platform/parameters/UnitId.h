@@ -42,6 +42,11 @@ public:
         return a.dimensionIndex() == b.dimensionIndex() && a.unitIndex() == b.unitIndex();
     }
 
+    // Record: version 1, the dimension's name, the unit's symbol (both empty for
+    // none). A unit the program no longer knows reads as none.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     int dimension_ = -1;
     int unit_ = -1;

@@ -7,6 +7,7 @@
 #include "platform/parameters/UnitAssignmentTable.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/parameters/UnitId.h"
+#include "platform/winkit/VArchiver.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,50 @@ TEST(Units, HandlesCompareByWhatTheyName)
     EXPECT_EQ(d.isEqual(&a), 0) << "a unit is not a dimension";
     const UnitId none;
     EXPECT_EQ(UnitId().isEqual(&none), 1);
+}
+
+// Dimensions and units are stored by name, so a file does not depend on the
+// order of the table; a name the program does not know reads as none.
+TEST(Units, HandlesGoThroughTheArchiveByName)
+{
+    DimId force = Dimension::find(u"Force");
+    UnitId kip = force.findUnit(u"kip");
+    DimId noDimension;
+    UnitId noUnit;
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(&force);
+    out.putObject(&kip);
+    out.putObject(&noDimension);
+    out.putObject(&noUnit);
+    ASSERT_TRUE(out.ok());
+    const std::string bytes = out.buffer();
+
+    auto readBack = [](const std::string& stored, DimId& d, UnitId& u, DimId& nd, UnitId& nu) {
+        VArchiver in;
+        ASSERT_TRUE(in.openBufferForRead(stored));
+        in.getObject(&d);
+        in.getObject(&u);
+        in.getObject(&nd);
+        in.getObject(&nu);
+        EXPECT_TRUE(in.ok());
+    };
+    DimId d(0), nd(0);
+    UnitId u(0, 0), nu(0, 0);
+    readBack(bytes, d, u, nd, nu);
+    EXPECT_EQ(d, force);
+    EXPECT_EQ(u, kip);
+    EXPECT_TRUE(nd.isNone());
+    EXPECT_TRUE(nu.isNone());
+
+    // The same file naming a dimension this program does not have.
+    std::string renamed = bytes;
+    const std::string forceUtf16("F\0o\0r\0c\0e\0", 10);
+    for (size_t at = renamed.find(forceUtf16); at != std::string::npos; at = renamed.find(forceUtf16, at))
+        renamed[at] = 'X';
+    readBack(renamed, d, u, nd, nu);
+    EXPECT_TRUE(d.isNone());
+    EXPECT_TRUE(u.isNone());
 }
 
 } // namespace
