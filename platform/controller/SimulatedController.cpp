@@ -298,7 +298,7 @@ void SimulatedController::defineLinkAndDefinition()
         handlers_[n] = [this, name = std::string(n)](const CallArgs& args) {
             if (intArg(args, 0) < 0)
                 return ControllerReply::failed(KRM_BAD_ARGUMENT);
-            props_[name.substr(2)] = {intArg(args, 0)};
+            props_[name.substr(5)] = {intArg(args, 0)};
             return okReply();
         };
     }

@@ -1,0 +1,72 @@
+#include "platform/controller/Utf16.h"
+#include "platform/winsupport/ArgumentSource.h"
+#include "platform/winsupport/krmw.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+std::string utf8(const char16_t* text)
+{
+    return utf16::toUtf8(utf16::view(text));
+}
+} // namespace
+
+class WinSupportTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { winsupport::setCommandLine(std::nullopt); }
+};
+
+TEST_F(WinSupportTest, ArgumentsComeFromTheCommandLineAtMostNineteenWords)
+{
+    std::vector<std::string> words{"/opt/corvanta/corvanta"};
+    for (int i = 1; i <= 25; ++i)
+        words.push_back("w" + std::to_string(i));
+    words[1] = "Prüfung.cvc";
+    winsupport::setCommandLine(words);
+    int16_t count = 0;
+    char16_t** vector = GetArguments(&count);
+    ASSERT_EQ(count, 19);
+    EXPECT_EQ(utf8(vector[0]), "/opt/corvanta/corvanta");
+    EXPECT_EQ(utf8(vector[1]), "Prüfung.cvc");
+    EXPECT_EQ(utf8(vector[18]), "w18");
+    EXPECT_EQ(vector[19], nullptr);
+    FreeArguments(count, vector);
+    FreeArguments(count, vector); // a second release does nothing
+
+    winsupport::setCommandLine(std::nullopt);
+    vector = GetArguments(&count);
+    EXPECT_GE(count, 1) << "the process's own command line";
+    FreeArguments(count, vector);
+}
+
+TEST_F(WinSupportTest, LoginTakesTheAccountOrTheUserWordAndNeverAPassword)
+{
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    std::u16string user = u"operator1", secret = u"secret", file = u"test.cvc", program = u"corvanta";
+    char16_t* words[] = {program.data(), user.data(), secret.data(), file.data(), nullptr};
+
+    const struct
+    {
+        int16_t count;
+        std::string expected;
+    } cases[] = {{1, pw->pw_name}, {2, pw->pw_name}, {3, "operator1"}, {4, "operator1"}};
+    for (const auto& c : cases) {
+        LoginInfo info;
+        std::fill(std::begin(info.password), std::end(info.password), u'x');
+        EXPECT_EQ(LoginChkParameters(c.count, words, u"KRM Corvanta", u"2026", 998, &info), 1) << c.count;
+        EXPECT_EQ(utf8(info.userName), c.expected) << c.count;
+        EXPECT_EQ(utf8(info.password), "") << "no password is kept";
+    }
+
+    std::u16string tooLong(60, u'a');
+    char16_t* longWords[] = {program.data(), tooLong.data(), secret.data(), nullptr};
+    LoginInfo info;
+    EXPECT_EQ(LoginChkParameters(3, longWords, u"", u"", 998, &info), 0) << "a name that does not fit is refused";
+    EXPECT_EQ(LoginChkParameters(1, words, u"", u"", 998, nullptr), 0);
+    CenterWindow(nullptr);
+}
