@@ -1,0 +1,162 @@
+#include "core/objects/KRMObject.h"
+
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <array>
+#include <unordered_set>
+
+CV_REGISTER(KRMObject, ParmGroup)
+
+int KRMObject::programRunMode = 0;
+int KRMObject::languageMode = 0;
+int KRMObject::systemArchiveVersion = 2;
+
+namespace {
+constexpr int16_t kProfileBufferLength = 80;
+
+// Reads one profile value into a fresh buffer, so a failed read gives the empty text.
+bool readProfile(const char16_t* section, const char16_t* key, std::u16string& value)
+{
+    std::array<char16_t, kProfileBufferLength> buffer{};
+    int16_t status = 0;
+    ProfReadStringW(section, key, buffer.data(), kProfileBufferLength, &status);
+    buffer.back() = u'\0';
+    value = buffer.data();
+    return status == 0;
+}
+} // namespace
+
+void KRMObject::readProgramRunMode()
+{
+    programRunMode = RealController;
+    std::u16string value;
+    if (!readProfile(u"Corvanta_Section", u"Program_Run_Mode", value))
+        return;
+    if (value == u"Total_Sim")
+        programRunMode = TotalSim;
+    else if (value == u"Controller_Def_Sim")
+        programRunMode = ControllerDefSim;
+}
+
+void KRMObject::readLanguageMode()
+{
+    std::u16string value;
+    if (!readProfile(u"KrmWin_Section", u"Language", value))
+        return;
+    languageMode = value == u"Japan" ? LanguageJapanese : LanguageOther;
+}
+
+KRMObject::KRMObject()
+{
+    if (programRunMode == RunModeUnknown)
+        readProgramRunMode();
+    if (languageMode == LanguageUnknown)
+        readLanguageMode();
+}
+
+KRMObject::~KRMObject()
+{
+    setDeletingFlag();
+}
+
+int KRMObject::isStatusOk()
+{
+    return status_ == 0 ? 1 : 0;
+}
+
+int KRMObject::hasStatusError()
+{
+    return status_ != 0 ? 1 : 0;
+}
+
+int KRMObject::getErrorStatus(MStatus* out)
+{
+    if (inError_) {
+        if (out)
+            *out = errorStatus_;
+        return 0;
+    }
+    if (out)
+        out->clear();
+    return 1;
+}
+
+void KRMObject::printToPort(KRMPort&) {}
+
+void KRMObject::printToFile(KRMFile&) {}
+
+void KRMObject::setInError(const MStatus& status)
+{
+    inError_ = 1;
+    errorStatus_ = status;
+}
+
+void KRMObject::clearInError()
+{
+    inError_ = 0;
+    errorStatus_.clear();
+}
+
+int KRMObject::isEqual(const VObject* other) const
+{
+    const KRMObject* o = cvCast<KRMObject>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return ParmGroup::isEqual(other) && o->status_ == status_;
+}
+
+void KRMObject::putTo(VArchiver& archiver)
+{
+    ParmGroup::putTo(archiver);
+    archiver.putLong(1);
+    archiver.putLong(status_);
+}
+
+void KRMObject::getFrom(VArchiver& archiver)
+{
+    ParmGroup::getFrom(archiver);
+    long version = archiver.getLong();
+    if (version != 1) {
+        reportInvalidVersion(archiver, KRMObject::classInfo());
+        return;
+    }
+    status_ = static_cast<int16_t>(archiver.getLong());
+}
+
+void KRMObject::reportInvalidVersion(VArchiver& archiver, const VClass& cls, const char* shownName)
+{
+    if (archiver.isRefused() || !archiver.ok())
+        return; // the record is already being skipped, or the stream stopped
+    VArchiveError error = archiver.refuseVersion(cls);
+    MStatus status(1);
+    status << (shownName ? Text(VArchiver::invalidVersionText(shownName)) : Text(error.text));
+    MStatus::handleIt(status, nullptr);
+}
+
+namespace {
+std::unordered_set<const VObject*>& objectsInCharge()
+{
+    static std::unordered_set<const VObject*> inCharge;
+    return inCharge;
+}
+} // namespace
+
+bool KRMObject::takeCharge(const VObject* object)
+{
+    return object && objectsInCharge().insert(object).second;
+}
+
+void KRMObject::releaseCharge(const VObject* object)
+{
+    objectsInCharge().erase(object);
+}
+
+void KRMObject::reportBadCheckMark()
+{
+    MStatus status(1);
+    status << u"Invalid version of object.";
+    MStatus::handleIt(status, nullptr);
+}

@@ -1,0 +1,375 @@
+#include "core/objects/KRMSysObject.h"
+
+#include "core/system/System.h"
+#include "core/system/SystemDispatch.h"
+
+CV_REGISTER(KRMSysObject, KRMObject)
+
+namespace {
+using StateCB = Callback1Ptr<int, long>;
+
+constexpr int kNameTooShort = 1026;
+constexpr int kNameTooLong = 1027;
+constexpr int16_t kControllerLost = 1054;
+
+bool isObjMgrLost(int16_t status)
+{
+    return status == 1002 || status == 1008 || status == 1017;
+}
+} // namespace
+
+const Text& KRMSysObject::defaultTag()
+{
+    static const Text tag(u"KRMSysObject:xxxx");
+    return tag;
+}
+
+KRMSysObject::KRMSysObject()
+{
+    initNameDefaults();
+}
+
+KRMSysObject::KRMSysObject(System* owner, const Text* name) : owner_(owner)
+{
+    initNameDefaults();
+    tag_ = defaultTag();
+    if (name)
+        name_ = *name;
+    nameParm_.puts(name_);
+    connectCallbacks();
+}
+
+KRMSysObject::KRMSysObject(int, System* owner, const Text* name) : KRMSysObject(owner, name) {}
+
+KRMSysObject::~KRMSysObject()
+{
+    setDeletingFlag();
+    nameParm_.lock(0);
+    disconnectCallbacks();
+    dropAllReferences();
+}
+
+void KRMSysObject::initNameDefaults()
+{
+    maxNameLength_ = kDefaultMaxNameLength;
+    defaultName_.clear();
+}
+
+void KRMSysObject::connectCallbacks()
+{
+    int wasLocked = nameParm_.isLocked();
+    nameParm_.lock(0);
+    nameParm_.mapSetTextCB(this, &KRMSysObject::setNameCB);
+    nameParm_.mapGetTextCB(this, &KRMSysObject::getNameCB);
+    nameParm_.lock(wasLocked);
+    if (owner_) {
+        owner_->conRunStateCB(StateCB(this, &KRMSysObject::runStateChanged));
+        owner_->conHydraulicsOnCB(StateCB(this, &KRMSysObject::hydraulicsOnChanged));
+        owner_->conTestsRunningCB(StateCB(this, &KRMSysObject::testRunningChanged));
+    }
+    callbacksConnected_ = true;
+}
+
+void KRMSysObject::disconnectCallbacks()
+{
+    nameParm_.unmapSetTextCB();
+    nameParm_.unmapGetTextCB();
+    if (owner_ && callbacksConnected_) {
+        owner_->disconRunStateCB(StateCB(this, &KRMSysObject::runStateChanged));
+        owner_->disconHydraulicsOnCB(StateCB(this, &KRMSysObject::hydraulicsOnChanged));
+        owner_->disconTestsRunningCB(StateCB(this, &KRMSysObject::testRunningChanged));
+    }
+    callbacksConnected_ = false;
+}
+
+void KRMSysObject::dropAllReferences()
+{
+    // A destroyed object leaves nothing behind in the objects it used or that used it:
+    // neither an entry in their reference lists nor a rename callback to itself.
+    while (uses_.getCount() > 0) {
+        auto* obj = static_cast<KRMSysObject*>(uses_.removeItemAt(0));
+        if (!obj)
+            continue;
+        obj->disconNameChangeCB(NameChangeCB(this, &KRMSysObject::useRenamed));
+        int i = obj->usedBy_.getIndexOfItem(this);
+        if (i >= 0)
+            obj->usedBy_.removeItemAt(i);
+        disconNameChangeCB(NameChangeCB(obj, &KRMSysObject::userRenamed));
+    }
+    while (usedBy_.getCount() > 0) {
+        auto* obj = static_cast<KRMSysObject*>(usedBy_.removeItemAt(0));
+        if (!obj)
+            continue;
+        obj->disconNameChangeCB(NameChangeCB(this, &KRMSysObject::userRenamed));
+        int i = obj->uses_.getIndexOfItem(this);
+        if (i >= 0)
+            obj->uses_.removeItemAt(i);
+        disconNameChangeCB(NameChangeCB(obj, &KRMSysObject::useRenamed));
+    }
+}
+
+void KRMSysObject::setNameDirect(const Text& name)
+{
+    name_ = name;
+    // The stored text of the name parameter follows, without running the rename.
+    int wasLocked = nameParm_.isLocked();
+    nameParm_.lock(0);
+    nameParm_.unmapSetTextCB();
+    nameParm_.puts(name);
+    if (callbacksConnected_)
+        nameParm_.mapSetTextCB(this, &KRMSysObject::setNameCB);
+    nameParm_.lock(wasLocked);
+}
+
+KRMSysObject* KRMSysObject::getNoneObject()
+{
+    return nullptr;
+}
+
+int KRMSysObject::canDelete(MStatus* status)
+{
+    if (status)
+        status->clear();
+    for (int i = 0; i < usedBy_.getCount(); ++i) {
+        auto* user = static_cast<KRMSysObject*>(usedBy_.getItemAt(i));
+        if (user && !user->canDelete(status))
+            return 0;
+    }
+    return 1;
+}
+
+int KRMSysObject::runStateChanged(long)
+{
+    return 1;
+}
+
+int KRMSysObject::hydraulicsOnChanged(long)
+{
+    return 1;
+}
+
+int KRMSysObject::testRunningChanged(long)
+{
+    return 1;
+}
+
+int KRMSysObject::isNameUsed(const Text&, MStatus*)
+{
+    return 0;
+}
+
+void KRMSysObject::nameChanged()
+{
+    tag_ = defaultTag();
+}
+
+int KRMSysObject::isStatusOk()
+{
+    if (status_ == 0)
+        return 1;
+    if (owner_) {
+        if (status_ == kControllerLost)
+            owner_->setControllerLost(1);
+        else if (isObjMgrLost(status_))
+            owner_->setObjMgrLost(1);
+    }
+    return 0;
+}
+
+int KRMSysObject::hasStatusError()
+{
+    return isStatusOk() ? 0 : 1;
+}
+
+void KRMSysObject::printToPort(KRMPort& port)
+{
+    // The name line is written by the report writer once it exists in the window layer.
+    KRMObject::printToPort(port);
+}
+
+void KRMSysObject::printToFile(KRMFile& file)
+{
+    KRMObject::printToFile(file);
+}
+
+int KRMSysObject::setNameCB(Text& proposed, MStatus* status)
+{
+    if (proposed == name_) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    proposed.trim();
+    if (proposed.length() < 1) {
+        MStatus::handleIt(MStatus(kNameTooShort), status);
+        return 0;
+    }
+    if (proposed.length() > maxNameLength_) {
+        MStatus::handleIt(MStatus(kNameTooLong), status);
+        return 0;
+    }
+    if (isNameUsed(proposed, status))
+        return 0;
+    name_ = proposed;
+    nameChanged();
+    dispatchNameChange(status);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int KRMSysObject::getNameCB(Text& out, MStatus* status)
+{
+    out = name_;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+Callback* KRMSysObject::conNameChangeCB(const Callback& cb)
+{
+    return nameChanges_.add(cb);
+}
+
+void KRMSysObject::disconNameChangeCB(const Callback& cb)
+{
+    nameChanges_.disconnect(cb);
+}
+
+void KRMSysObject::dispatchNameChange(MStatus* status)
+{
+    nameChanges_.fire(*this, status);
+}
+
+int KRMSysObject::addUse(KRMSysObject* obj)
+{
+    if (!obj || obj == obj->getNoneObject() || obj == this)
+        return 0;
+    if (uses_.getIndexOfName(obj->tag_) >= 0 || uses_.getIndexOfItem(obj) >= 0)
+        return 0;
+    uses_.addItem(obj->tag_, obj);
+    obj->conNameChangeCB(NameChangeCB(this, &KRMSysObject::useRenamed));
+    return 1;
+}
+
+int KRMSysObject::removeUse(KRMSysObject* obj)
+{
+    if (!obj || obj == obj->getNoneObject())
+        return 0;
+    int i = uses_.getIndexOfItem(obj);
+    if (i < 0)
+        return 0;
+    obj->disconNameChangeCB(NameChangeCB(this, &KRMSysObject::useRenamed));
+    uses_.removeItemAt(i);
+    return 1;
+}
+
+int KRMSysObject::addUser(KRMSysObject* obj)
+{
+    if (!obj || this == getNoneObject() || obj == this)
+        return 0;
+    if (usedBy_.getIndexOfName(obj->tag_) >= 0 || usedBy_.getIndexOfItem(obj) >= 0)
+        return 0;
+    usedBy_.addItem(obj->tag_, obj);
+    obj->conNameChangeCB(NameChangeCB(this, &KRMSysObject::userRenamed));
+    return 1;
+}
+
+int KRMSysObject::removeUser(KRMSysObject* obj)
+{
+    if (!obj || this == getNoneObject())
+        return 0;
+    int i = usedBy_.getIndexOfItem(obj);
+    if (i < 0)
+        return 0;
+    obj->disconNameChangeCB(NameChangeCB(this, &KRMSysObject::userRenamed));
+    usedBy_.removeItemAt(i);
+    return 1;
+}
+
+int KRMSysObject::useRenamed(KRMSysObject& obj, MStatus*)
+{
+    int i = uses_.getIndexOfItem(&obj);
+    if (i >= 0)
+        uses_.replaceItemAt(i, obj.tag_, &obj);
+    return 1;
+}
+
+int KRMSysObject::userRenamed(KRMSysObject& obj, MStatus*)
+{
+    int i = usedBy_.getIndexOfItem(&obj);
+    if (i >= 0)
+        usedBy_.replaceItemAt(i, obj.tag_, &obj);
+    return 1;
+}
+
+Callback* KRMSysObject::connectSystemEvent(int eventId, const Callback& cb)
+{
+    if (owner_ && owner_->dispatch)
+        return owner_->dispatch->addEventCallback(eventId, cb);
+    return nullptr;
+}
+
+void KRMSysObject::disconnectSystemEvent(int eventId, const Callback& cb)
+{
+    if (owner_ && owner_->dispatch)
+        owner_->dispatch->removeEventCallback(eventId, cb);
+}
+
+int KRMSysObject::isEqual(const VObject* other) const
+{
+    const KRMSysObject* o = cvCast<KRMSysObject>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMObject::isEqual(other) && o->name_ == name_ && o->nameParm_.isEqual(&nameParm_) &&
+           o->tag_ == tag_ && o->defaultName_ == defaultName_;
+}
+
+void KRMSysObject::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    KRMObject::putTo(archiver);
+    archiver.putObject(owner_);
+    archiver.putObject(&name_);
+    archiver.putObject(&nameParm_);
+    archiver.putLong(maxNameLength_);
+    archiver.putObject(&tag_);
+    archiver.putObject(&defaultName_);
+    archiver.putObject(&name_);
+}
+
+void KRMSysObject::getFrom(VArchiver& archiver)
+{
+    long version = readVersionAndBase(archiver, [&] { KRMObject::getFrom(archiver); });
+    if (version == 1) {
+        System* owner = cvCast<System>(archiver.getObject());
+        if (owner != owner_ && callbacksConnected_)
+            disconnectCallbacks();
+        owner_ = owner;
+        archiver.getObject(&name_);
+        int wasLocked = nameParm_.isLocked();
+        nameParm_.lock(0);
+        nameParm_.unmapSetTextCB(); // the stored text is taken as it is
+        archiver.getObject(&nameParm_);
+        nameParm_.lock(wasLocked);
+        maxNameLength_ = static_cast<short>(archiver.getLong());
+        archiver.getObject(&tag_);
+        archiver.getObject(&defaultName_);
+    } else {
+        reportInvalidVersion(archiver, KRMSysObject::classInfo());
+    }
+    connectCallbacks();
+    readCheckMark(archiver);
+}
+
+void KRMSysObject::readCheckMark(VArchiver& archiver)
+{
+    if (archiver.isRefused() || !archiver.ok())
+        return;
+    Text scratch;
+    VObject* mark = archiver.getObject(&scratch);
+    if (mark != &name_ && archiver.ok() && !archiver.isRefused())
+        reportBadCheckMark();
+}
