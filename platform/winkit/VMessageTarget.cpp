@@ -4,27 +4,37 @@
 #include <QEvent>
 #include <QObject>
 
+#include <deque>
+#include <mutex>
+
 CV_REGISTER(VMessageTarget, VObject)
 
 namespace {
-QEvent::Type messageEventType()
+QEvent::Type wakeEventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
-
-class MessageEvent : public QEvent
-{
-public:
-    MessageEvent(int message, std::int64_t value) : QEvent(messageEventType()), message(message), value(value) {}
-    int message;
-    std::int64_t value;
-};
 } // namespace
 
-// The Qt object that lives on the receiving thread. Posted events to one object
-// at one priority are delivered in posting order, and nested event loops deliver
-// them too.
+// The messages themselves wait in our own queue; Qt's posted events only wake the
+// receiving thread, one message per wake-up. A handler that runs a nested loop
+// (a modal dialog) has already posted the wake-up for the next message, so the
+// nested loop goes on delivering, in order: a nested loop that is only woken by
+// messages posted before it started would otherwise sleep on a full queue.
+struct VMessageTarget::Queue
+{
+    struct Message
+    {
+        int message;
+        std::int64_t value;
+    };
+    std::mutex mutex;
+    std::deque<Message> messages;
+    int wakeUps = 0; // posted and not yet handled
+};
+
+// The Qt object that lives on the receiving thread.
 class VMessageTarget::Receiver : public QObject
 {
 public:
@@ -32,13 +42,12 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != messageEventType())
+        if (e->type() != wakeEventType())
             return QObject::event(e);
         if (!owner)
             return true; // the target is gone; this object goes with the deferred delete
-        auto* m = static_cast<MessageEvent*>(e);
         ++delivering;
-        owner->receive(m->message, m->value);
+        owner->deliverNext();
         --delivering;
         if (!owner && delivering == 0)
             deleteLater();
@@ -49,9 +58,12 @@ public:
     int delivering = 0;
 };
 
-VMessageTarget::VMessageTarget() : receiver_(new Receiver(this)) {}
+VMessageTarget::VMessageTarget() : receiver_(new Receiver(this)), queue_(std::make_unique<Queue>()) {}
 
-VMessageTarget::VMessageTarget(Handler handler) : receiver_(new Receiver(this)), handler_(std::move(handler)) {}
+VMessageTarget::VMessageTarget(Handler handler)
+    : receiver_(new Receiver(this)), queue_(std::make_unique<Queue>()), handler_(std::move(handler))
+{
+}
 
 VMessageTarget::~VMessageTarget()
 {
@@ -64,7 +76,30 @@ VMessageTarget::~VMessageTarget()
 
 void VMessageTarget::post(int message, std::int64_t value)
 {
-    QCoreApplication::postEvent(receiver_, new MessageEvent(message, value));
+    std::lock_guard lock(queue_->mutex);
+    queue_->messages.push_back({message, value});
+    if (queue_->wakeUps == 0) {
+        ++queue_->wakeUps;
+        QCoreApplication::postEvent(receiver_, new QEvent(wakeEventType()));
+    }
+}
+
+void VMessageTarget::deliverNext()
+{
+    Queue::Message next;
+    {
+        std::lock_guard lock(queue_->mutex);
+        --queue_->wakeUps;
+        if (queue_->messages.empty())
+            return;
+        next = queue_->messages.front();
+        queue_->messages.pop_front();
+        if (!queue_->messages.empty() && queue_->wakeUps == 0) {
+            ++queue_->wakeUps;
+            QCoreApplication::postEvent(receiver_, new QEvent(wakeEventType()));
+        }
+    }
+    receive(next.message, next.value);
 }
 
 void VMessageTarget::receive(int message, std::int64_t value)

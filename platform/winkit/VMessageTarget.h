@@ -36,6 +36,11 @@ public:
 
 private:
     class Receiver;
+    struct Queue;
+    // Takes the next message off the queue and delivers it.
+    void deliverNext();
+
     Receiver* receiver_;
+    std::unique_ptr<Queue> queue_;
     Handler handler_;
 };

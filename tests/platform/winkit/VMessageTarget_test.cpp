@@ -47,25 +47,31 @@ TEST(VMessageTarget, WorkerPostsArriveInOrderOnTheGuiThread)
 
 TEST(VMessageTarget, DeliveredInOrderInsideANestedModalLoop)
 {
-    std::vector<std::int64_t> received;
-    QEventLoop modal;
-    VMessageTarget target([&](int, std::int64_t value) {
-        received.push_back(value);
-        if (value == 1) {
-            // A modal dialog opened by the first message: the others arrive inside it.
-            modal.exec();
-        }
-        if (value == 50)
-            modal.quit();
-    });
-    std::thread worker([&] {
-        for (int i = 1; i <= 50; ++i)
-            target.post(1, i);
-    });
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == 50; }));
-    worker.join();
-    for (std::size_t i = 0; i < received.size(); ++i)
-        EXPECT_EQ(received[i], static_cast<std::int64_t>(i + 1));
+    // Messages already queued when the modal loop starts, and messages that come in
+    // while it runs.
+    for (bool postAllFirst : {true, false}) {
+        std::vector<std::int64_t> received;
+        QEventLoop modal;
+        VMessageTarget target([&](int, std::int64_t value) {
+            received.push_back(value);
+            if (value == 1)
+                modal.exec(); // a modal dialog opened by the first message
+            if (value == 50)
+                modal.quit();
+        });
+        std::thread worker([&] {
+            for (int i = 1; i <= 50; ++i)
+                target.post(1, i);
+        });
+        if (postAllFirst)
+            worker.join();
+        bool all = pumpUntil([&] { return received.size() == 50; });
+        if (!postAllFirst)
+            worker.join();
+        ASSERT_TRUE(all) << (postAllFirst ? "posted before" : "posted during");
+        for (std::size_t i = 0; i < received.size(); ++i)
+            EXPECT_EQ(received[i], static_cast<std::int64_t>(i + 1));
+    }
 }
 
 TEST(VMessageTarget, TargetDestroyedFromItsHandlerDropsTheRest)
