@@ -1,5 +1,8 @@
 #include "platform/parameters/GenList.h"
 
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
+
 #include <algorithm>
 
 CV_REGISTER(GenList, Parameter)
@@ -268,12 +271,35 @@ int GenList::isEqual(const VObject* other) const
     return 1;
 }
 
+// Record (version 1): version, the Parameter record, case sensitivity, count, then each
+// item's name and object. Reading appends the items read (objects made by the archive
+// belong to whoever owns the list's contents).
 void GenList::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putLong(caseSensitive_ ? 1 : 0);
+    archiver.putLong(static_cast<long>(items_.size()));
+    for (const Item& item : items_) {
+        archiver.putString(item.name.str());
+        archiver.putObject(item.object);
+    }
 }
 
 void GenList::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    setCaseSensitive(archiver.getLong() != 0 ? 1 : 0);
+    long count = archiver.getCount();
+    bool any = false;
+    for (long i = 0; i < count && archiver.ok(); ++i) {
+        Text name(archiver.getString());
+        VObject* object = archiver.getObject();
+        items_.push_back(makeItem(name, object));
+        any = true;
+    }
+    if (any)
+        listChanged();
 }

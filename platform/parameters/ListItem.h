@@ -17,6 +17,9 @@ public:
     void setObject(VObject* object) { object_ = object; }
 
     int isEqual(const VObject* other) const override;
+    // Record (version 1): version, name, object.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
 
 private:
     Text name_;

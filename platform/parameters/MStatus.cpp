@@ -1,6 +1,7 @@
 #include "platform/parameters/MStatus.h"
 
 #include "platform/parameters/ViewsErrorManager.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(MStatus, VObject)
 
@@ -73,12 +74,32 @@ int MStatus::isEqual(const VObject* other) const
     return o == this || (o->number_ == number_ && o->severity_ == severity_ && o->text_ == text_);
 }
 
+bool MStatus::readVersion(VArchiver& archiver, const VClass& cls, long known)
+{
+    if (archiver.getLong() == known)
+        return true;
+    VArchiveError refused = archiver.refuseVersion(cls);
+    if (refused.isError()) {
+        MStatus status(1);
+        status << Text(refused.text);
+        handleIt(status, nullptr);
+    }
+    return false;
+}
+
 void MStatus::putTo(VArchiver& archiver)
 {
-    VObject::putTo(archiver);
+    archiver.putLong(1);
+    archiver.putLong(number_);
+    archiver.putLong(severity_);
+    archiver.putString(text_.str());
 }
 
 void MStatus::getFrom(VArchiver& archiver)
 {
-    VObject::getFrom(archiver);
+    if (!readVersion(archiver, classInfo()))
+        return;
+    number_ = archiver.getLong();
+    severity_ = static_cast<int>(archiver.getLong());
+    text_ = Text(archiver.getString());
 }

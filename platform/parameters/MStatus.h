@@ -54,7 +54,13 @@ public:
     // The text the operator reads: the text, or "Error <number>" when it has none.
     Text displayText() const;
 
+    // Reads the version that starts a record of class `cls`: true when it is `known`;
+    // otherwise the archiver refuses the record and the message "Invalid version of
+    // object <class>." (number 1) goes to the operator; false.
+    static bool readVersion(VArchiver& archiver, const VClass& cls, long known = 1);
+
     int isEqual(const VObject* other) const override;
+    // Record (version 1): version, number, severity, text.
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 

@@ -1,6 +1,7 @@
 #include "platform/parameters/ManyOfList.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(ManyOfList, Parameter)
 
@@ -51,7 +52,18 @@ void ManyOfList::selectionChanged(MStatus* status)
 int ManyOfList::setList(GenList* list, MStatus* status)
 {
     follow(list);
-    if (prune())
+    bool moved = prune();
+    if (list_ && !pendingNames_.empty()) {
+        for (const Text& name : pendingNames_) {
+            int index = list_->getIndexOfName(name);
+            if (index >= 0 && !isSelected(list_->getItemAt(index))) {
+                selection_.addItem(list_->getItemNameAt(index), list_->getItemAt(index));
+                moved = true;
+            }
+        }
+        pendingNames_.clear();
+    }
+    if (moved)
         selectionChanges_.fire(*this, status);
     if (status)
         status->clear();
@@ -198,12 +210,25 @@ int ManyOfList::isEqual(const VObject* other) const
     return o == this || o->selection_.isEqual(&selection_);
 }
 
+// Record (version 1): version, the Parameter record, the count and names of the chosen
+// items in selection order. The list is not stored; the names read are chosen again, in
+// their order, when the model gives the list (`setList`).
 void ManyOfList::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putLong(selection_.getCount());
+    for (int i = 0; i < selection_.getCount(); ++i)
+        archiver.putString(selection_.getItemNameAt(i).str());
 }
 
 void ManyOfList::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    pendingNames_.clear();
+    long count = archiver.getCount();
+    for (long i = 0; i < count && archiver.ok(); ++i)
+        pendingNames_.push_back(Text(archiver.getString()));
 }

@@ -84,4 +84,5 @@ private:
     CallbackSlot<int, ListItem&, MStatus*> selectCB_;
     CallbackSlot<int, ListItem&, MStatus*> deselectCB_;
     CallbackList<ManyOfList&, MStatus*> selectionChanges_;
+    std::vector<Text> pendingNames_; // chosen names read from an archive, until setList
 };

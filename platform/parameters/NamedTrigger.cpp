@@ -1,6 +1,8 @@
 #include "platform/parameters/NamedTrigger.h"
 
+#include "platform/parameters/MStatus.h"
 #include "platform/parameters/TextParm.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(NamedTrigger, Trigger)
 
@@ -51,4 +53,17 @@ int NamedTrigger::textChangedCB(Parameter& text, MStatus*)
     Trigger::setParmName(textName_->gets());
     dispatchSetupChanges();
     return 1;
+}
+
+void NamedTrigger::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Trigger::putTo(archiver);
+}
+
+void NamedTrigger::getFrom(VArchiver& archiver)
+{
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    Trigger::getFrom(archiver);
 }

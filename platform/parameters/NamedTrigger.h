@@ -21,6 +21,11 @@ public:
 
     const Text& getParmName() const override;
 
+    // Record (version 1): version, the Trigger record. The text binding is made again
+    // by the owner.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     int textChangedCB(Parameter& text, MStatus* status);
     TextParm* textName_ = nullptr;

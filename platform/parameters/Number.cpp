@@ -1,6 +1,7 @@
 #include "platform/parameters/Number.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 #include "platform/parameters/Range.h"
 
 CV_REGISTER(Number, Parameter)
@@ -106,6 +107,19 @@ void Number::setShownValue(float value)
     dispatchSetupChanges();
 }
 
+Text Number::getUnit() const
+{
+    if (!unit_.isEmpty() || !range_)
+        return unit_;
+    const DimId& dimension = range_->getDimension();
+    if (dimension.isNone())
+        return Text();
+    UnitId unit = dimension.unit();
+    if (unit.isNone())
+        unit = dimension.defUnit();
+    return unit.symbol();
+}
+
 void Number::setUnit(const Text& unit)
 {
     if (unit == unit_)
@@ -149,12 +163,24 @@ int Number::isEqual(const VObject* other) const
     return o->value_ == value_ && o->unit_ == unit_ && rangesEqual;
 }
 
+// Record (version 1): version, the Parameter record, value, shown value (doubles), unit
+// text. The range binding is not stored: the range belongs to the model, which binds it
+// again (a stored binding would make the archive create a second, unowned range).
 void Number::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putDouble(value_);
+    archiver.putDouble(shown_);
+    archiver.putString(unit_.str());
 }
 
 void Number::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    value_ = static_cast<float>(archiver.getDouble());
+    shown_ = static_cast<float>(archiver.getDouble());
+    unit_ = Text(archiver.getString());
 }

@@ -47,7 +47,10 @@ public:
     void setShownValue(float value);
     float getShownValue() const { return shown_; }
 
-    const Text& getUnit() const { return unit_; }
+    // The unit shown with the value: the unit text set here, else the unit that the
+    // operator's unit-assignment table gives the range's dimension, else that
+    // dimension's default unit; empty without either.
+    Text getUnit() const;
     void setUnit(const Text& unit);
 
     // Mapping; refused (none) while the number is locked.

@@ -1,6 +1,7 @@
 #include "platform/parameters/OneOfList.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(OneOfList, Parameter)
 
@@ -245,12 +246,34 @@ int OneOfList::isEqual(const VObject* other) const
     return listsEqual && o->selected_ == selected_;
 }
 
+// Record (version 1): version, the Parameter record, selected index, selected name. The
+// list is not stored (it belongs to the model, which gives it again); until then the
+// stored index stands.
 void OneOfList::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putLong(selected_);
+    archiver.putString(selectedName_.str());
 }
 
 void OneOfList::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    long index = archiver.getLong();
+    Text name(archiver.getString());
+    if (list_) {
+        int found = list_->getIndexOfName(name);
+        if (found < 0 && index >= 0 && index < list_->getCount())
+            found = static_cast<int>(index);
+        selected_ = found;
+        selectedObject_ = list_->getItemAt(found);
+        selectedName_ = list_->getItemNameAt(found);
+    } else {
+        selected_ = index >= 0 ? static_cast<int>(index) : -1;
+        selectedObject_ = nullptr;
+        selectedName_ = name;
+    }
 }

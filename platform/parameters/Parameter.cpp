@@ -2,6 +2,7 @@
 
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/TextParm.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(Parameter, VObject)
 
@@ -177,10 +178,17 @@ int Parameter::isEqual(const VObject* other) const
 
 void Parameter::putTo(VArchiver& archiver)
 {
-    VObject::putTo(archiver);
+    archiver.putLong(1);
+    archiver.putString(name_.str());
+    archiver.putString(description_.str());
+    archiver.putLong(locked_ ? 1 : 0);
 }
 
 void Parameter::getFrom(VArchiver& archiver)
 {
-    VObject::getFrom(archiver);
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    name_ = Text(archiver.getString());
+    description_ = Text(archiver.getString());
+    locked_ = archiver.getLong() != 0;
 }

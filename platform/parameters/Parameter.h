@@ -69,6 +69,11 @@ public:
 
     // The same class, and equal name and description (or the same object).
     int isEqual(const VObject* other) const override;
+    // Record (version 1): version, name, description, lock state. Every class of the
+    // library writes its version first, then its base's record, then its own fields,
+    // and refuses a version it does not know ("Invalid version of object <Class>.").
+    // Callbacks and bindings to other parameters (a Number's range, a choice's list)
+    // are not stored: the models bind them again after reading.
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 

@@ -1,5 +1,8 @@
 #include "platform/parameters/ParmGroup.h"
 
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
+
 #include <algorithm>
 
 CV_REGISTER(ParmGroup, Parameter)
@@ -62,4 +65,17 @@ void ParmGroup::clearModifiedInChildren()
 int ParmGroup::isEqual(const VObject* other) const
 {
     return Parameter::isEqual(other);
+}
+
+void ParmGroup::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Parameter::putTo(archiver);
+}
+
+void ParmGroup::getFrom(VArchiver& archiver)
+{
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    Parameter::getFrom(archiver);
 }

@@ -25,6 +25,10 @@ public:
     void clearModifiedInChildren() override;
 
     int isEqual(const VObject* other) const override;
+    // Record (version 1): version, the Parameter record. The children are members of
+    // the subclasses, which write them.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
 
 private:
     int childChangedCB(Parameter& child, MStatus* status);

@@ -1,12 +1,13 @@
 #include "platform/parameters/Range.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(Range, Parameter)
 
 Range::Range() = default;
 
-Range::Range(float minimum, float maximum, DimId* dimension, float resolution)
+Range::Range(float minimum, float maximum, const DimId& dimension, float resolution)
     : minimum_(minimum), maximum_(maximum), resolution_(resolution), dimension_(dimension)
 {
 }
@@ -24,7 +25,7 @@ int Range::refuse(MStatus* status, const char16_t* text)
     return 0;
 }
 
-void Range::store(float minimum, float maximum, DimId* dimension, float resolution, MStatus* status)
+void Range::store(float minimum, float maximum, const DimId& dimension, float resolution, MStatus* status)
 {
     if (minimum == minimum_ && maximum == maximum_ && dimension == dimension_ && resolution == resolution_)
         return;
@@ -60,12 +61,12 @@ void Range::setResolution(float resolution)
     store(minimum_, maximum_, dimension_, resolution);
 }
 
-void Range::setDimension(DimId* dimension)
+void Range::setDimension(const DimId& dimension)
 {
     store(minimum_, maximum_, dimension, resolution_);
 }
 
-int Range::setRange(float minimum, float maximum, DimId* dimension, float resolution, MStatus* status)
+int Range::setRange(float minimum, float maximum, const DimId& dimension, float resolution, MStatus* status)
 {
     if (minimum > maximum)
         return refuse(status, u"The minimum must not be greater than the maximum.");
@@ -92,10 +93,23 @@ int Range::isEqual(const VObject* other) const
 
 void Range::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putDouble(minimum_);
+    archiver.putDouble(maximum_);
+    archiver.putDouble(resolution_);
+    archiver.putObject(&dimension_, 1);
 }
 
 void Range::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    minimum_ = static_cast<float>(archiver.getDouble());
+    maximum_ = static_cast<float>(archiver.getDouble());
+    resolution_ = static_cast<float>(archiver.getDouble());
+    archiver.getObject(&dimension_);
+    if (minimum_ > maximum_)
+        maximum_ = minimum_;
 }

@@ -1,6 +1,7 @@
 #include "platform/parameters/SubRange.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 #include <algorithm>
 
@@ -70,9 +71,21 @@ int SubRange::setMaximum(float maximum, MStatus* status)
     return Range::setMaximum(clamp(maximum), status);
 }
 
-int SubRange::setRange(float minimum, float maximum, DimId* dimension, float resolution, MStatus* status)
+int SubRange::setRange(float minimum, float maximum, const DimId& dimension, float resolution, MStatus* status)
 {
-    if (parent_)
-        dimension = parent_->getDimension();
-    return Range::setRange(clamp(minimum), clamp(maximum), dimension, resolution, status);
+    return Range::setRange(clamp(minimum), clamp(maximum), parent_ ? parent_->getDimension() : dimension, resolution,
+                           status);
+}
+
+void SubRange::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Range::putTo(archiver);
+}
+
+void SubRange::getFrom(VArchiver& archiver)
+{
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    Range::getFrom(archiver);
 }

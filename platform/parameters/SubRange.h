@@ -20,8 +20,12 @@ public:
 
     int setMinimum(float minimum, MStatus* status = nullptr) override;
     int setMaximum(float maximum, MStatus* status = nullptr) override;
-    int setRange(float minimum, float maximum, DimId* dimension, float resolution,
+    int setRange(float minimum, float maximum, const DimId& dimension, float resolution,
                  MStatus* status = nullptr) override;
+
+    // Record (version 1): version, the Range record. The parent is bound again by its owner.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
 
 private:
     int parentChangedCB(Parameter& parent, MStatus* status);

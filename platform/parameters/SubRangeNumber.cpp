@@ -1,4 +1,6 @@
 #include "platform/parameters/SubRangeNumber.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(SubRangeNumber, Number)
 
@@ -67,4 +69,23 @@ int SubRangeNumber::isEqual(const VObject* other) const
 {
     const SubRangeNumber* o = cvCast<SubRangeNumber>(other);
     return o && Number::isEqual(other) && (o == this || o->sub_->isEqual(sub_));
+}
+
+void SubRangeNumber::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Number::putTo(archiver);
+    archiver.putDouble(own_.getMinimum());
+    archiver.putDouble(own_.getMaximum());
+}
+
+void SubRangeNumber::getFrom(VArchiver& archiver)
+{
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    Number::getFrom(archiver);
+    float minimum = static_cast<float>(archiver.getDouble());
+    float maximum = static_cast<float>(archiver.getDouble());
+    if (minimum <= maximum)
+        own_.setRange(minimum, maximum, own_.getDimension(), own_.getResolution());
 }

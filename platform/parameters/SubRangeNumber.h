@@ -23,6 +23,10 @@ public:
     void setRange(Range* range) override;
 
     int isEqual(const VObject* other) const override;
+    // Record (version 1): version, the Number record, the own sub-range's minimum and
+    // maximum (doubles).
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
 
 protected:
     int rangeChangedCB(Parameter& range, MStatus* status) override;

@@ -1,6 +1,7 @@
 #include "platform/parameters/TextParm.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(TextParm, Parameter)
 
@@ -82,12 +83,19 @@ int TextParm::isEqual(const VObject* other) const
     return o && Parameter::isEqual(other) && (o == this || o->gets() == gets());
 }
 
+// Record (version 1): version, the Parameter record, the text (as read through the get
+// callback). Reading stores the text without the set callback.
 void TextParm::putTo(VArchiver& archiver)
 {
+    archiver.putLong(1);
     Parameter::putTo(archiver);
+    archiver.putString(gets().str());
 }
 
 void TextParm::getFrom(VArchiver& archiver)
 {
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
     Parameter::getFrom(archiver);
+    text_ = Text(archiver.getString());
 }

@@ -1,6 +1,7 @@
 #include "platform/parameters/Trigger.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(Trigger, Parameter)
 
@@ -45,4 +46,17 @@ Trigger::FireCB* Trigger::conTrigFireCB(const Callback& callback)
 void Trigger::disconTrigFireCB(const Callback& callback)
 {
     fireCallbacks_.disconnect(callback);
+}
+
+void Trigger::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Parameter::putTo(archiver);
+}
+
+void Trigger::getFrom(VArchiver& archiver)
+{
+    if (!MStatus::readVersion(archiver, classInfo()))
+        return;
+    Parameter::getFrom(archiver);
 }

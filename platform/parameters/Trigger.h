@@ -37,6 +37,10 @@ public:
         disconTrigFireCB(FireCB(object, member));
     }
 
+    // Record (version 1): version, the Parameter record.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     CallbackSlot<int, Trigger&, MStatus*> setFireCB_;
     CallbackList<Trigger&, MStatus*> fireCallbacks_;

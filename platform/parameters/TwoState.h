@@ -21,6 +21,10 @@ public:
     // 0 or 1 through the select callback; 1 taken, 0 refused.
     int setState(int state, MStatus* status = nullptr) { return setSelectedIndex(state, status); }
 
+    // Record (version 1): version, the OneOfList record, the two state names.
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
 private:
     GenList states_;
 };

@@ -147,8 +147,8 @@ TEST(SubRangeNumber, SubRangeStaysInsideTheRange)
     EXPECT_EQ(sub->getMinimum(), -100.0f);
     EXPECT_EQ(sub->setMinimum(-500.0f), 1);
     EXPECT_EQ(sub->getMinimum(), -100.0f);
-    sub->setRange(-10.0f, 10.0f, nullptr, 0.0f);
-    range.setRange(-5.0f, 100.0f, nullptr, 0.0f);
+    sub->setRange(-10.0f, 10.0f, DimId(), 0.0f);
+    range.setRange(-5.0f, 100.0f, DimId(), 0.0f);
     EXPECT_EQ(sub->getMinimum(), -5.0f);
     EXPECT_EQ(sub->getMaximum(), 10.0f);
 }

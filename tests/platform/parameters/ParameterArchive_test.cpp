@@ -1,0 +1,144 @@
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/ManyOfList.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/Range.h"
+#include "platform/parameters/SubRangeNumber.h"
+#include "platform/parameters/TextParm.h"
+#include "platform/parameters/TwoState.h"
+#include "platform/winkit/VArchiver.h"
+#include "tests/support/ScriptedOperator.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string write(const std::function<void(VArchiver&)>& body)
+{
+    VArchiver a;
+    a.openBufferForWrite();
+    body(a);
+    EXPECT_TRUE(a.ok());
+    return a.buffer();
+}
+
+struct Reader
+{
+    VArchiver archiver;
+    explicit Reader(const std::string& bytes) { EXPECT_TRUE(archiver.openBufferForRead(bytes)); }
+    ~Reader()
+    {
+        for (VObject* o : archiver.createdObjects())
+            delete o;
+    }
+};
+
+TEST(ParameterArchive, ParametersComeBackEqual)
+{
+    Range range(-10.0f, 10.0f, DimId(), 1e-6f);
+    range.setParmName(Text(u"Range"));
+    Number number(Text(u"Gain"), 2.5f);
+    number.setUnit(Text(u"V"));
+    number.lock(1);
+    TextParm text(Text(u"Axial"));
+    text.setDescription(Text(u"the name"));
+    TwoState state(Text(u"Normal"), Text(u"Inverted"), 1);
+    SubRangeNumber zero(Text(u"Offset"), 0.0f);
+    zero.setRange(&range);
+    zero.getSubRange()->setRange(-5.0f, 5.0f, DimId(), 0.0f);
+    MStatus status(1027);
+
+    std::string bytes = write([&](VArchiver& a) {
+        a.putObject(&range);
+        a.putObject(&number);
+        a.putObject(&text);
+        a.putObject(&state);
+        a.putObject(&zero);
+        a.putObject(&status);
+    });
+    Reader r(bytes);
+    Range range2;
+    Number number2;
+    TextParm text2;
+    TwoState state2;
+    SubRangeNumber zero2;
+    MStatus status2;
+    r.archiver.getObject(&range2);
+    r.archiver.getObject(&number2);
+    r.archiver.getObject(&text2);
+    r.archiver.getObject(&state2);
+    r.archiver.getObject(&zero2);
+    r.archiver.getObject(&status2);
+    EXPECT_TRUE(r.archiver.ok());
+    EXPECT_TRUE(range2.isEqual(&range));
+    EXPECT_EQ(number2.getValue(), 2.5f);
+    EXPECT_EQ(number2.getUnit(), Text(u"V"));
+    EXPECT_EQ(number2.isLocked(), 1);
+    EXPECT_TRUE(text2.isEqual(&text));
+    EXPECT_EQ(state2.getState(), 1);
+    EXPECT_EQ(state2.getSelectedName(), Text(u"Inverted"));
+    EXPECT_EQ(zero2.getSubRange()->getMinimum(), -5.0f);
+    EXPECT_TRUE(status2.isEqual(&status));
+}
+
+struct Item : VObject
+{
+    CV_CLASS(Item)
+public:
+    long n = 0;
+    void putTo(VArchiver& a) override { a.putLong(n); }
+    void getFrom(VArchiver& a) override { n = a.getLong(); }
+};
+
+TEST(ParameterArchive, ListsKeepNamesObjectsAndTheChosenItems)
+{
+    Item a, b;
+    a.n = 1;
+    b.n = 2;
+    GenList list(Text(u"Pane Possible Display List"));
+    list.setCaseSensitive(0);
+    list.addItem(Text(u"A"), &a);
+    list.addItem(Text(u"B"), &b);
+    ManyOfList lines;
+    lines.setList(&list);
+    lines.selectObject(&b);
+    lines.selectObject(&a);
+    std::string bytes = write([&](VArchiver& ar) {
+        ar.putObject(&list);
+        ar.putObject(&lines);
+    });
+    Reader r(bytes);
+    GenList list2;
+    ManyOfList lines2;
+    r.archiver.getObject(&list2);
+    r.archiver.getObject(&lines2);
+    ASSERT_EQ(list2.getCount(), 2);
+    EXPECT_EQ(list2.isCaseSensitive(), 0);
+    EXPECT_EQ(list2.getParmName(), Text(u"Pane Possible Display List"));
+    auto* read = cvCast<Item>(list2.getItemNamed(Text(u"b")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->n, 2);
+    lines2.setList(&list2);
+    ASSERT_EQ(lines2.getSelectedCount(), 2);
+    EXPECT_EQ(lines2.getSelectedList().getItemNameAt(0), Text(u"B"));
+}
+
+TEST(ParameterArchive, UnknownVersionIsRefusedWithItsMessage)
+{
+    std::string bytes = write([](VArchiver& a) {
+        a.putLong(2); // what a version-2 Number record would start with
+    });
+    Reader r(bytes);
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Invalid version of object Number.");
+    Number n(1.0f);
+    n.getFrom(r.archiver);
+    EXPECT_EQ(n.getValue(), 1.0f);
+}
+
+} // namespace
+
+CV_REGISTER(Item, VObject)
