@@ -50,6 +50,7 @@ public:
     // Applies a manager's kept window parameters (frame, font, title, scroll
     // position) to its new window.
     void initWindowParms(ViewManager* manager);
+    using ViewManager::initWindowParms;
 
     // Keeps `font` as the view font and hands it to every manager and window.
     void setViewFont(const VFont* font) override;

@@ -28,7 +28,9 @@ void VWindow::placeInParent()
     if (!framed_)
         return;
     QSize parentSize;
-    if (QWidget* p = parentWidget())
+    if (auto* vp = dynamic_cast<VWindow*>(parentWidget()))
+        parentSize = vp->childAreaSize();
+    else if (QWidget* p = parentWidget())
         parentSize = p->size();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         parentSize = screen->availableGeometry().size();

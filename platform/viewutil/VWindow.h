@@ -37,6 +37,8 @@ public:
     void placeInParent();
     // Places every framed child window in this window.
     virtual void placeChildren();
+    // The area that framed children are placed in (fractions are of its size).
+    virtual QSize childAreaSize() const { return size(); }
 
     void setTitle(const Text& title);
     Text title() const;

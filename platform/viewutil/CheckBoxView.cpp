@@ -1,0 +1,59 @@
+#include "platform/viewutil/CheckBoxView.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/TwoState.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+CV_REGISTER(CheckBoxView, VControl)
+
+CheckBoxView::CheckBoxView() : CheckBoxView(nullptr, Text(), VFrame(), nullptr) {}
+
+CheckBoxView::CheckBoxView(TwoState* state, const Text& label, const VFrame& frame, QWidget* parent, int)
+    : VControl(new QCheckBox(QString::fromStdU16String(label.str())), frame, parent)
+{
+    QObject::connect(checkBox(), &QCheckBox::clicked, this, [this](bool checked) {
+        auto* s = dynamic_cast<TwoState*>(getParameter());
+        if (!s || s->isLocked()) {
+            refresh();
+            return;
+        }
+        MStatus status;
+        int taken = 0;
+        bool alive = true;
+        {
+            Writing w(*this);
+            taken = s->setState(checked ? 1 : 0, &status);
+            alive = w.alive();
+        }
+        if (!alive)
+            return;
+        if (!taken)
+            refused(status);
+        else
+            refresh();
+    });
+    setup(state);
+}
+
+CheckBoxView::CheckBoxView(TwoState* state, int labelId, const VFrame& frame, QWidget* parent, int style)
+    : CheckBoxView(state, Text::resource(labelId), frame, parent, style)
+{
+}
+
+CheckBoxView::~CheckBoxView() = default;
+
+void CheckBoxView::setup(TwoState* state) { bindParameter(state); }
+
+QCheckBox* CheckBoxView::checkBox() const { return static_cast<QCheckBox*>(widget()); }
+
+void CheckBoxView::click() { checkBox()->click(); }
+
+void CheckBoxView::refresh()
+{
+    auto* s = dynamic_cast<TwoState*>(getParameter());
+    const QSignalBlocker block(checkBox());
+    checkBox()->setChecked(s && s->getState() == 1);
+    checkBox()->setEnabled(s && !s->isLocked());
+}

@@ -1,0 +1,83 @@
+#include "platform/viewutil/ChoiceBox.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/OneOfList.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+CV_REGISTER(ChoiceBox, VControl)
+CV_REGISTER(TextChoiceBox, ChoiceBox)
+
+ChoiceBox::ChoiceBox() : ChoiceBox(nullptr, VFrame(), nullptr) {}
+
+ChoiceBox::ChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, int)
+    : VControl(new QComboBox, frame, parent)
+{
+    QObject::connect(comboBox(), &QComboBox::activated, this, [this](int index) { choose(index); });
+    setup(choice);
+}
+
+ChoiceBox::~ChoiceBox() = default;
+
+void ChoiceBox::setup(OneOfList* choice) { bindParameter(choice); }
+
+OneOfList* ChoiceBox::getChoice() const { return dynamic_cast<OneOfList*>(getParameter()); }
+
+QComboBox* ChoiceBox::comboBox() const { return static_cast<QComboBox*>(widget()); }
+
+int ChoiceBox::choose(int index)
+{
+    OneOfList* c = getChoice();
+    if (!c || c->isLocked() || index < 0 || index >= c->getCount())
+        return 0;
+    MStatus status;
+    int taken = 0;
+    bool alive = true;
+    {
+        Writing w(*this);
+        taken = c->setSelectedIndex(index, &status);
+        alive = w.alive();
+    }
+    if (!alive)
+        return taken;
+    if (!taken) {
+        refused(status);
+        return 0;
+    }
+    refresh();
+    return 1;
+}
+
+void ChoiceBox::refresh()
+{
+    OneOfList* c = getChoice();
+    QComboBox* box = comboBox();
+    const QSignalBlocker block(box);
+    if (!c) {
+        box->clear();
+        box->setEnabled(false);
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < c->getCount(); ++i)
+        names << QString::fromStdU16String(c->getItemNameAt(i).str());
+    bool same = names.size() == box->count();
+    for (int i = 0; same && i < box->count(); ++i)
+        same = box->itemText(i) == names[i];
+    if (!same) {
+        box->clear();
+        box->addItems(names);
+    }
+    box->setCurrentIndex(c->getSelectedIndex());
+    box->setEnabled(!c->isLocked());
+}
+
+TextChoiceBox::TextChoiceBox() = default;
+
+TextChoiceBox::TextChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, int style)
+    : ChoiceBox(choice, frame, parent, style)
+{
+}
+
+TextChoiceBox::~TextChoiceBox() = default;

@@ -1,0 +1,37 @@
+#pragma once
+// ChoiceBox: a drop-down list over a OneOfList or TwoState. It shows the choice's
+// list and selection and follows their changes; choosing an item asks the choice
+// to select it, which the model may refuse (the box then shows the unchanged
+// selection and the model's status). Disabled while the choice is locked.
+
+#include "platform/viewutil/VControl.h"
+
+class OneOfList;
+class QComboBox;
+
+class ChoiceBox : public VControl
+{
+    CV_CLASS(ChoiceBox)
+public:
+    ChoiceBox();
+    ChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, int style = 0);
+    ~ChoiceBox() override;
+
+    void setup(OneOfList* choice);
+    OneOfList* getChoice() const;
+    QComboBox* comboBox() const;
+    // Picks item `index` as the operator would; 1 when the choice took it.
+    int choose(int index);
+
+    void refresh() override;
+};
+
+// TextChoiceBox: a ChoiceBox whose items are texts (names) of the choice.
+class TextChoiceBox : public ChoiceBox
+{
+    CV_CLASS(TextChoiceBox)
+public:
+    TextChoiceBox();
+    TextChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, int style = 0);
+    ~TextChoiceBox() override;
+};

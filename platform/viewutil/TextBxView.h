@@ -1,0 +1,37 @@
+#pragma once
+// TextBxView: a read-only value box. It shows a text (TextParm), the name of a
+// choice's selection (OneOfList, TwoState), or a Number: its value (flag 0) or its
+// unit (flag 1); or, bound to nothing, a text given to it. Used on its own and as
+// the read-only twin of an editing control.
+
+#include "platform/viewutil/VControl.h"
+
+class Number;
+class OneOfList;
+class QLabel;
+class TextParm;
+
+class TextBxView : public VControl
+{
+    CV_CLASS(TextBxView)
+public:
+    TextBxView();
+    TextBxView(const VFrame& frame, QWidget* parent, int style = 0);
+    TextBxView(TextParm* text, const VFrame& frame, QWidget* parent, int style = 0);
+    TextBxView(OneOfList* choice, const VFrame& frame, QWidget* parent, int style = 0);
+    TextBxView(Number* number, int unitFlag, const VFrame& frame, QWidget* parent, int style = 0);
+    ~TextBxView() override;
+
+    void setupText(TextParm* text);
+    void setupOneOfList(OneOfList* choice);
+    void setupNumber(Number* number, int unitFlag = 0);
+    // Shows `text` (the box then follows no parameter).
+    void setText(const Text& text);
+    Text getText() const;
+
+    void refresh() override;
+
+private:
+    QLabel* label() const;
+    int unitFlag_ = 0;
+};

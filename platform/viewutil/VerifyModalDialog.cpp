@@ -1,0 +1,184 @@
+#include "platform/viewutil/VerifyModalDialog.h"
+
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/ViewsErrorManager.h"
+#include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VFont.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
+
+CV_REGISTER(VerifyModalDialog, VWindow)
+
+namespace {
+// The button row below the controls, in dialog units.
+constexpr int kRowHeight = 20;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+} // namespace
+
+VerifyModalDialog::VerifyModalDialog() : VerifyModalDialog(nullptr, 0, 0, 200, 100) {}
+
+VerifyModalDialog::VerifyModalDialog(int x, int y, int width, int height, QWidget* parent, int style)
+    : VerifyModalDialog(nullptr, x, y, width, height, parent, style)
+{
+}
+
+VerifyModalDialog::VerifyModalDialog(const VFont* font, int x, int y, int width, int height, QWidget* parent, int)
+    : VWindow(parent)
+{
+    // A dialog is a window of its own over its parent, hidden until its controls exist.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    hide();
+    if (font)
+        setViewFont(font);
+    build(x, y, width, height);
+}
+
+VerifyModalDialog::~VerifyModalDialog() { destructorEndModal(); }
+
+void VerifyModalDialog::build(int x, int y, int width, int height)
+{
+    ok_ = new VButton(Text(u"OK"), VFrame(), this);
+    cancel_ = new VButton(Text(u"Cancel"), VFrame(), this);
+    help_ = new VButton(Text(u"Help"), VFrame(), this);
+    ok_->setDefault(true);
+    ok_->setHandler([this] { ok(); });
+    cancel_->setHandler([this] { cancel(); });
+    help_->setHandler([this] { help(); });
+    setFrame(VFrame(x, y, width, height + kRowHeight));
+}
+
+int VerifyModalDialog::buttonRowHeight() const { return dialogUnits().toPixelsY(kRowHeight); }
+
+QSize VerifyModalDialog::childAreaSize() const
+{
+    return QSize(width(), std::max(0, height() - buttonRowHeight()));
+}
+
+void VerifyModalDialog::placeChildren()
+{
+    VWindow::placeChildren();
+    if (!ok_)
+        return;
+    const DialogUnits du = dialogUnits();
+    const int bw = du.toPixelsX(kButtonWidth);
+    const int bh = du.toPixelsY(kButtonHeight);
+    const int gap = du.toPixelsX(6);
+    const int y = height() - buttonRowHeight() + (buttonRowHeight() - bh) / 2;
+    int x = width() - 3 * bw - 3 * gap;
+    for (VButton* b : {ok_, cancel_, help_}) {
+        b->setGeometry(x, y, bw, bh);
+        x += bw + gap;
+    }
+}
+
+int VerifyModalDialog::applyChanges(MStatus*) { return 1; }
+
+int VerifyModalDialog::ok()
+{
+    if (result_ != ResultOpen)
+        return 0;
+    MStatus status;
+    if (applyChanges(&status)) {
+        end(ResultOk);
+        return 1;
+    }
+    // Refused: the operator reads why and the dialog stays with its entries.
+    if (status.isOk())
+        status = 1320;
+    ViewsErrorManager::displayWinModal(this, status);
+    return 0;
+}
+
+int VerifyModalDialog::cancel()
+{
+    if (result_ == ResultOpen)
+        end(ResultCancel);
+    return 1;
+}
+
+int VerifyModalDialog::help() { return 1; }
+
+void VerifyModalDialog::destructorEndModal()
+{
+    if (result_ == ResultOpen)
+        end(ResultCancel);
+}
+
+void VerifyModalDialog::end(int result)
+{
+    result_ = result;
+    hide();
+    if (loop_)
+        loop_->quit();
+}
+
+void VerifyModalDialog::closeEvent(QCloseEvent* event)
+{
+    // The window frame's close is a Cancel; the window itself stays for its owner to delete.
+    event->ignore();
+    cancel();
+}
+
+void VerifyModalDialog::showEvent(QShowEvent* event)
+{
+    VWindow::showEvent(event);
+    if (initialFocus_)
+        initialFocus_->setFocus(Qt::OtherFocusReason);
+}
+
+int VerifyModalDialog::viewDialog()
+{
+    if (result_ != ResultOpen)
+        return result_;
+    if (!shown_) {
+        shown_ = true;
+        placeChildren();
+    }
+    if (!modal_) {
+        show();
+        raise();
+        return result_;
+    }
+    if (inLoop_)
+        return ResultOpen;
+
+    QPointer<VerifyModalDialog> self(this);
+    ModalRequest request;
+    request.kind = ModalRequest::Kind::Dialog;
+    request.parent = parentWidget();
+    request.caption = title();
+    request.dialog = this;
+    request.isOpen = [self] { return self && self->isWindowOpen(); };
+    request.endFromOutside = [self] {
+        if (self)
+            self->destructorEndModal();
+    };
+    request.runLoop = [self]() -> int {
+        if (!self)
+            return ResultCancel;
+        QEventLoop loop;
+        self->loop_ = &loop;
+        self->setWindowModality(Qt::ApplicationModal);
+        self->show();
+        self->raise();
+        self->activateWindow();
+        if (self->result_ == ResultOpen)
+            loop.exec(QEventLoop::DialogExec);
+        if (!self)
+            return ResultCancel;
+        self->loop_ = nullptr;
+        return self->result_;
+    };
+    inLoop_ = true;
+    ModalDriver::current().run(request);
+    if (!self)
+        return ResultCancel; // deleted while modal: it ended from outside
+    inLoop_ = false;
+    if (result_ == ResultOpen)
+        end(ResultCancel);
+    return result_;
+}
