@@ -212,20 +212,24 @@ void VArchiver::writeByte(std::uint8_t b)
 
 void VArchiver::writeU16(std::uint16_t v)
 {
-    writeByte(static_cast<std::uint8_t>(v));
-    writeByte(static_cast<std::uint8_t>(v >> 8));
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    bytes_.append(b, sizeof b);
 }
 
 void VArchiver::writeU32(std::uint32_t v)
 {
+    char b[4];
     for (int i = 0; i < 4; ++i)
-        writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
+        b[i] = static_cast<char>(v >> (8 * i));
+    bytes_.append(b, sizeof b);
 }
 
 void VArchiver::writeU64(std::uint64_t v)
 {
+    char b[8];
     for (int i = 0; i < 8; ++i)
-        writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
+        b[i] = static_cast<char>(v >> (8 * i));
+    bytes_.append(b, sizeof b);
 }
 
 void VArchiver::putLong(long value)

@@ -1,0 +1,119 @@
+// Writing and reading an archive of 10,000 small objects, a fifth of the object
+// items being references to objects written before. Reported per object.
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small model-like object: a version, a 16-bit field, a float field and a link.
+class BenchItem : public VObject
+{
+    CV_CLASS(BenchItem)
+public:
+    long status = 0;
+    double value = 0.0;
+    VObject* link = nullptr;
+
+    void putTo(VArchiver& a) override
+    {
+        a.putLong(1);
+        a.putLong(status);
+        a.putDouble(value);
+        a.putObject(link);
+    }
+    void getFrom(VArchiver& a) override
+    {
+        if (a.getLong() != 1) {
+            a.refuseVersion(classInfo());
+            return;
+        }
+        status = a.getLong();
+        value = a.getDouble();
+        link = a.getObject();
+    }
+};
+
+CV_REGISTER(BenchItem, VObject)
+
+constexpr int objectCount = 10000;
+
+struct Model
+{
+    std::vector<std::unique_ptr<BenchItem>> items;
+    // The order of the top-level object items: every fifth is an object already written.
+    std::vector<BenchItem*> sequence;
+
+    Model()
+    {
+        for (int i = 0; i < objectCount; ++i) {
+            auto item = std::make_unique<BenchItem>();
+            item->status = i;
+            item->value = i * 0.25;
+            items.push_back(std::move(item));
+        }
+        int next = 0;
+        for (int i = 0; next < objectCount; ++i) {
+            if (i % 5 == 4 && next > 0)
+                sequence.push_back(items[static_cast<std::size_t>((i * 7919) % next)].get());
+            else
+                sequence.push_back(items[static_cast<std::size_t>(next++)].get());
+        }
+    }
+
+    std::string write() const
+    {
+        VArchiver a;
+        a.openBufferForWrite();
+        a.putLong(static_cast<long>(sequence.size()));
+        for (BenchItem* item : sequence)
+            a.putObject(item);
+        return a.buffer();
+    }
+};
+
+void readAll(const std::string& bytes)
+{
+    VArchiver a;
+    a.openBufferForRead(bytes);
+    long n = a.getCount();
+    for (long i = 0; i < n && a.ok(); ++i)
+        benchmark::DoNotOptimize(a.getObject());
+    for (VObject* o : a.createdObjects())
+        delete o;
+}
+
+void BM_ArchiveWrite(benchmark::State& state)
+{
+    Model model;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out = model.write();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * objectCount);
+    state.counters["bytes_per_object"] = static_cast<double>(bytes) / objectCount;
+    state.counters["reference_share"] =
+        static_cast<double>(model.sequence.size() - objectCount) / static_cast<double>(model.sequence.size());
+}
+
+void BM_ArchiveRead(benchmark::State& state)
+{
+    Model model;
+    const std::string bytes = model.write();
+    for (auto _ : state)
+        readAll(bytes);
+    state.SetItemsProcessed(state.iterations() * objectCount);
+    state.counters["bytes_per_object"] = static_cast<double>(bytes.size()) / objectCount;
+}
+
+BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
