@@ -1,0 +1,319 @@
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/OneOfList.h"
+#include "platform/parameters/Range.h"
+#include "platform/parameters/SubRangeNumber.h"
+#include "platform/parameters/TextParm.h"
+#include "platform/parameters/Trigger.h"
+#include "platform/parameters/TwoState.h"
+#include "platform/viewutil/CheckBoxView.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/NumberScrollBar.h"
+#include "platform/viewutil/ReadOnlyTwin.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/TrigButton.h"
+#include "platform/viewutil/VfyEditLineView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A model of the kind the windows edit: its set callbacks check and may refuse.
+struct Model
+{
+    Model()
+    {
+        name.mapSetTextCB(this, &Model::setName);
+        gain.setup(1.0f, range);
+        gain.mapSetCB(this, &Model::setGain);
+        items.addItem(Text(u"Off"), nullptr);
+        items.addItem(Text(u"Low"), nullptr);
+        items.addItem(Text(u"High"), nullptr);
+        mode.setList(&items);
+        mode.setSelectCB(this, &Model::selectMode);
+        enabled.setSelectCB(this, &Model::selectEnabled);
+        reset.mapSetFireCB(this, &Model::fireReset);
+    }
+    int setName(Text& proposed, MStatus* status)
+    {
+        proposed.trim();
+        if (proposed.length() < 2) {
+            if (status)
+                *status = 1026; // "Name too short"
+            return 0;
+        }
+        return 1;
+    }
+    int setGain(float value, MStatus* status)
+    {
+        if (value > 50) {
+            if (status)
+                *status = 1065;
+            return 0;
+        }
+        return 1;
+    }
+    int selectMode(ListItem& item, MStatus* status)
+    {
+        if (item.getName() == Text(u"High") && refuseHigh) {
+            if (status)
+                *status = 1026;
+            return 0;
+        }
+        return 1;
+    }
+    int selectEnabled(ListItem&, MStatus* status)
+    {
+        if (refuseEnable && status)
+            *status = 1026;
+        return refuseEnable ? 0 : 1;
+    }
+    int fireReset(Trigger&, MStatus* status)
+    {
+        if (refuseReset) {
+            if (status)
+                *status = 1026;
+            return 0;
+        }
+        ++resets;
+        return 1;
+    }
+
+    TextParm name{Text(u"Load")};
+    Range range{0.0f, 100.0f};
+    Number gain;
+    GenList items;
+    OneOfList mode;
+    TwoState enabled{Text(u"Off"), Text(u"On")};
+    Trigger reset;
+    bool refuseHigh = false;
+    bool refuseEnable = false;
+    bool refuseReset = false;
+    int resets = 0;
+};
+
+struct ScriptedModals : ScriptedModalDriver
+{
+    ScriptedModals() : scope(*this)
+    {
+        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    ScopedModalDriver scope;
+};
+
+QString qs(const char16_t* s) { return QString::fromStdU16String(s); }
+
+class BoundControls : public ::testing::Test
+{
+protected:
+    BoundControls() : group(VFrame::fromSize(200, 100), nullptr) { group.show(); }
+    VFrame at(double y) const { return VFrame::fractions(0.05, y, 0.9, 0.1); }
+
+    ScriptedModals modals;
+    Model model;
+    CtrlContainer group;
+};
+
+} // namespace
+
+TEST_F(BoundControls, EditLineFollowsValueLockAndWritesBackThroughTheModel)
+{
+    auto* line = new VfyEditLineView(&model.name, at(0.0), &group);
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Load"));
+    model.name.puts(Text(u"Stroke"));
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Stroke")) << "follows the value";
+
+    // Accepted, as the model rewrote it.
+    line->lineEdit()->setText(qs(u"  Force  "));
+    EXPECT_EQ(line->commit(), 1);
+    EXPECT_EQ(model.name.gets(), Text(u"Force"));
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Force"));
+
+    // Refused: the status is shown and the line shows the unchanged value.
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"Name too short"));
+    line->lineEdit()->setText(qs(u"F"));
+    EXPECT_EQ(line->commit(), 0);
+    EXPECT_EQ(model.name.gets(), Text(u"Force"));
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Force"));
+
+    model.name.lock(1);
+    EXPECT_TRUE(line->lineEdit()->isReadOnly());
+    model.name.lock(0);
+    EXPECT_FALSE(line->lineEdit()->isReadOnly());
+
+    // Rebound to another parameter, then that one is deleted: the line lets go.
+    auto* other = new TextParm(Text(u"Other"));
+    line->setupText(other);
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Other"));
+    delete other;
+    EXPECT_EQ(line->getParameter(), nullptr);
+    EXPECT_TRUE(line->lineEdit()->isReadOnly());
+    EXPECT_EQ(line->commit(), 0);
+}
+
+TEST_F(BoundControls, NumberEntryRefusesNonNumbersAndRangeViolations)
+{
+    auto* line = new VfyEditLineView(&model.gain, at(0.0), &group);
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"1"));
+    line->lineEdit()->setText(qs(u"12.5"));
+    EXPECT_EQ(line->commit(), 1);
+    EXPECT_FLOAT_EQ(model.gain.getValue(), 12.5f);
+
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"Error a number was expected"));
+    line->lineEdit()->setText(qs(u"abc"));
+    EXPECT_EQ(line->commit(), 0);
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"12.5"));
+
+    modals.answerMessage(MessageBoxResult::Ok); // refused by the model's handler
+    line->lineEdit()->setText(qs(u"60"));
+    EXPECT_EQ(line->commit(), 0);
+    modals.answerMessage(MessageBoxResult::Ok); // outside the range
+    line->lineEdit()->setText(qs(u"500"));
+    EXPECT_EQ(line->commit(), 0);
+    EXPECT_FLOAT_EQ(model.gain.getValue(), 12.5f);
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"12.5"));
+
+    // The value box and the unit box follow the number.
+    auto* value = new TextBxView(&model.gain, 0, at(0.2), &group);
+    auto* unit = new TextBxView(&model.gain, 1, at(0.4), &group);
+    model.gain.setUnit(Text(u"mm"));
+    model.gain.setValue(3.0f);
+    EXPECT_EQ(value->getText(), Text(u"3"));
+    EXPECT_EQ(unit->getText(), Text(u"mm"));
+}
+
+TEST_F(BoundControls, ChoiceBoxFollowsListSelectionAndLockAndRestoresARefusal)
+{
+    auto* box = new ChoiceBox(&model.mode, at(0.0), &group);
+    auto* shown = new TextBxView(&model.mode, at(0.2), &group);
+    QComboBox* combo = box->comboBox();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(shown->getText(), Text(u"Off"));
+
+    EXPECT_EQ(box->choose(1), 1);
+    EXPECT_EQ(model.mode.getSelectedIndex(), 1);
+    EXPECT_EQ(shown->getText(), Text(u"Low"));
+
+    model.refuseHigh = true;
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"Name too short"));
+    combo->setCurrentIndex(2); // what the operator sees while choosing
+    EXPECT_EQ(box->choose(2), 0);
+    EXPECT_EQ(model.mode.getSelectedIndex(), 1);
+    EXPECT_EQ(combo->currentIndex(), 1) << "the box shows the unchanged selection";
+
+    // The list changes under it.
+    model.items.addItem(Text(u"Extra"), nullptr);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(3), qs(u"Extra"));
+    model.items.renameItemAt(1, Text(u"Medium"));
+    EXPECT_EQ(combo->itemText(1), qs(u"Medium"));
+    EXPECT_EQ(shown->getText(), Text(u"Medium"));
+
+    model.mode.lock(1);
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_EQ(box->choose(0), 0);
+    model.mode.lock(0);
+    EXPECT_TRUE(combo->isEnabled());
+
+    // A TwoState serves as a choice too.
+    auto* twoState = new ChoiceBox(&model.enabled, at(0.4), &group);
+    EXPECT_EQ(twoState->comboBox()->count(), 2);
+    EXPECT_EQ(twoState->choose(1), 1);
+    EXPECT_EQ(model.enabled.getState(), 1);
+}
+
+TEST_F(BoundControls, DeletedChoiceLeavesControlsEmptyAndSafe)
+{
+    auto* choice = new OneOfList;
+    choice->setList(&model.items);
+    auto* box = new ChoiceBox(choice, at(0.0), &group);
+    auto* shown = new TextBxView(choice, at(0.2), &group);
+    delete choice;
+    EXPECT_EQ(box->getChoice(), nullptr);
+    EXPECT_EQ(box->comboBox()->count(), 0);
+    EXPECT_EQ(box->choose(0), 0);
+    EXPECT_EQ(shown->getText(), Text(u"Off")) << "the last text stays";
+}
+
+TEST_F(BoundControls, CheckBoxAndTriggerButton)
+{
+    auto* check = new CheckBoxView(&model.enabled, Text(u"Enabled"), at(0.0), &group);
+    EXPECT_FALSE(check->checkBox()->isChecked());
+    check->click();
+    EXPECT_EQ(model.enabled.getState(), 1);
+    model.enabled.setState(0);
+    EXPECT_FALSE(check->checkBox()->isChecked());
+
+    model.refuseEnable = true;
+    modals.answerMessage(MessageBoxResult::Ok);
+    check->click();
+    EXPECT_EQ(model.enabled.getState(), 0);
+    EXPECT_FALSE(check->checkBox()->isChecked()) << "a refused click leaves the box as the state is";
+
+    auto* button = new TrigButton(&model.reset, Text(u"Reset"), at(0.2), &group);
+    EXPECT_EQ(button->press(), 1);
+    EXPECT_EQ(model.resets, 1);
+    model.reset.lock(1);
+    EXPECT_FALSE(button->pushButton()->isEnabled());
+    EXPECT_EQ(button->press(), 0);
+    model.reset.lock(0);
+    model.refuseReset = true;
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"Name too short"));
+    EXPECT_EQ(button->press(), 0);
+    EXPECT_EQ(model.resets, 1);
+}
+
+TEST_F(BoundControls, ScrollBarMovesTheNumberWithinItsSubRange)
+{
+    SubRangeNumber number(Text(u"Gain"), 25.0f);
+    Range range(0.0f, 100.0f);
+    number.setRange(&range);
+    number.getSubRange()->setRange(0.0f, 50.0f, DimId(), 0.0f);
+    auto* bar = new NumberScrollBar(&number, at(0.0), &group);
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps / 2);
+    EXPECT_EQ(bar->moveTo(NumberScrollBar::kSteps), 1);
+    EXPECT_FLOAT_EQ(number.getValue(), 50.0f);
+    number.setValue(10.0f);
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps / 5);
+    // The sub-range changes: the same value sits elsewhere on the bar.
+    number.getSubRange()->setRange(0.0f, 20.0f, DimId(), 0.0f);
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps / 2);
+
+    // A refused move puts the bar back.
+    auto* refusing = new NumberScrollBar(&model.gain, at(0.2), &group);
+    model.gain.setValue(40.0f);
+    modals.answerMessage(MessageBoxResult::Ok);
+    refusing->scrollBar()->setValue(NumberScrollBar::kSteps * 6 / 10); // 60: refused by the model
+    EXPECT_FLOAT_EQ(model.gain.getValue(), 40.0f);
+    EXPECT_EQ(refusing->scrollBar()->value(), NumberScrollBar::kSteps * 4 / 10);
+}
+
+TEST_F(BoundControls, ReadOnlyTwinTakesTheEditorsPlace)
+{
+    auto* line = new VfyEditLineView(&model.name, at(0.3), &group);
+    ReadOnlyTwin twin(line);
+    ASSERT_NE(twin.twin(), nullptr);
+    EXPECT_EQ(twin.twin()->geometry(), line->geometry());
+    EXPECT_EQ(twin.twin()->getText(), Text(u"Load"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_FALSE(twin.twin()->isVisible());
+    model.name.lock(1);
+    twin.followLock();
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_TRUE(twin.twin()->isVisible());
+    model.name.puts(Text(u"Torque"));
+    EXPECT_EQ(twin.twin()->getText(), Text(u"Torque"));
+    // Both keep one place when the group is resized.
+    group.resize(500, 300);
+    EXPECT_EQ(twin.twin()->geometry(), line->geometry());
+}
