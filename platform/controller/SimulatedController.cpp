@@ -237,6 +237,7 @@ void SimulatedController::define()
     defineHardware();
     defineDataReduction();
     defineLocalData();
+    defineControl();
 }
 
 void SimulatedController::defineLinkAndDefinition()
@@ -824,6 +825,155 @@ void SimulatedController::defineLocalData()
         if (std::find(all.begin(), all.end(), name) == all.end())
             return ControllerReply::failed(KRM_NOT_FOUND);
         return okReply({utf16::fromUtf8(sets.value(name, "Description").value_or(""))});
+    };
+}
+
+void SimulatedController::sgcSetter(const std::string& name, const std::string& prop, int extraKeys)
+{
+    handlers_[name] = [=, this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        if (static_cast<int>(args.size()) < 1 + extraKeys)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        CallArgs keys{int32_t(h->a)};
+        keys.insert(keys.end(), args.begin() + 1, args.begin() + 1 + extraKeys);
+        props_[key(prop, keys, static_cast<int>(keys.size()))] = CallArgs(args.begin() + 1 + extraKeys, args.end());
+        return okReply();
+    };
+}
+
+void SimulatedController::sgcGetter(const std::string& name, const std::string& prop, int extraKeys,
+                                    CallArgs defaults)
+{
+    handlers_[name] = [=, this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        CallArgs keys{int32_t(h->a)};
+        for (int i = 1; i <= extraKeys; ++i)
+            keys.emplace_back(std::in_place_type<int32_t>, intArg(args, static_cast<std::size_t>(i)));
+        return okReply(this->prop(prop, keys, defaults));
+    };
+}
+
+void SimulatedController::defineControl()
+{
+    // Controller definition of channels, modes, compensators and outputs.
+    setter("CdSetCtrlType", "CtrlType", 1, 1, 8);
+    setter("CdSetCtrlNameW", "CtrlName", 1, 1, 8);
+    setter("CdSetCtrlLabelW", "CtrlLabel", 1, 1, 8);
+    setter("CdSetCtrlStateValid", "CtrlValid", 1, 1, 8);
+    for (const char* n : {"Type", "NameW", "LabelW", "StateValid", "CmdSrc", "ExtCmdSrc", "Fdbk"}) {
+        std::string property = std::string("CtrlMode") + n;
+        if (property.ends_with("W"))
+            property.pop_back();
+        setter(std::string("CdSetCtrlMode") + n, property, 2, 0, 64);
+    }
+    setter("CdSetCtrlModeAddlFdbks", "CtrlModeAddlFdbks", 3, 0, 64);
+    for (const char* n : {"Type", "NameW", "StateValid"}) {
+        std::string property = std::string("CtrlComp") + n;
+        if (property.ends_with("W"))
+            property.pop_back();
+        setter(std::string("CdSetCtrlComp") + n, property, 2, 0, 64);
+    }
+    setter("CdSetOutputType", "OutputType", 1, 1, 16);
+    setter("CdSetOutputNameW", "OutputName", 1, 1, 16);
+    setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, 16);
+    setter("CdSetOutputStateValid", "OutputValid", 1, 1, 16);
+
+    setter("AioEnableValve", "ValveEnabled", 1, 1, 14);
+    setter("AioLimitEnable", "LimitActions", 1, 0, KRM_AD_VALUE_COUNT - 1);
+    setter("AioMapOutputs", "OutputSource", 1, 1, 20);
+    setter("AioSetDAScale", "DAScale", 1, 1, 20);
+    for (const char* n : {"CompType", "CtrlType", "Enabled", "Options"})
+        setter(std::string("AioSetSgc") + n, std::string("Sgc") + n, 1, 1, kSegmentGenerators);
+
+    sgcSetter("SgcDefineMode", "SgcModeDefinition", 1);
+    sgcSetter("SgcEnableSgc", "SgcEnabled", 0);
+    sgcSetter("SgcErrorEnable", "SgcErrorActions", 0);
+    sgcSetter("SgcFeedbackIntlkValues", "SgcFeedbackActions", 0);
+    sgcSetter("SgcHold", "SgcHold", 0);
+    sgcSetter("SgcModeSwitch", "SgcMode", 0);
+    sgcSetter("SgcSetPidfGains", "PidfGains", 1);
+    sgcGetter("SgcGetPidfGains", "PidfGains", 1, {1.0f, 0.0f, 0.0f, 0.0f});
+    sgcSetter("SgcSetCascGains", "CascGains", 1);
+    sgcGetter("SgcGetCascGains", "CascGains", 1, {1.0f, 0.0f, 1.0f, 0.0f});
+    sgcSetter("SgcSetClcGains", "ClcGains", 1);
+    sgcGetter("SgcGetClcGains", "ClcGains", 1, {1.0f, 1.0f, 0.1f, 0.0f, 0.0f});
+    sgcSetter("SgcSetErrLimitValues", "ErrLimitValues", 1);
+    sgcSetter("SgcSetCompCRate", "CompCRate", 1);
+    sgcSetter("SgcSetCompMax", "CompMax", 1);
+    sgcSetter("SgcSetMeanCRate", "MeanCRate", 0);
+    sgcSetter("SgcSetPacNorm", "PacNorm", 0);
+    sgcSetter("SgcResetPacNorm", "PacNormReset", 0);
+    sgcSetter("SgcSetPodRateLimit", "PodRateLimit", 0);
+    sgcSetter("SgcSetDepChans", "DepChans", 1);
+
+    // Valve drivers, by card slot; each setting reads back through its getter.
+    const struct
+    {
+        const char* name;
+        CallArg fallback;
+    } valveSettings[] = {{"AcGain", 1.0f},    {"BalA", 0.0f},      {"BalB", 0.0f},          {"BalSel", 0},
+                         {"DitherAmp", 0.0f}, {"DitherFreq", 0.0f}, {"InnerLoopGain", 1.0f}, {"PhaseAdjust", 0.0f},
+                         {"RateGain", 0.0f},  {"RateInput", 0},    {"ResetSel", 0},          {"SpoolZero", 0.0f},
+                         {"XducerPolarity", 0}};
+    for (const auto& v : valveSettings) {
+        setter(std::string("Val") + v.name, std::string("Val") + v.name, 1, 1, 14);
+        getter(std::string("ValGet") + v.name, std::string("Val") + v.name, 1, {v.fallback}, 1, 14);
+    }
+    getter("ValGetMasterOscFreq", "ValMasterOscFreq", 1, {1000.0f}, 1, 14);
+    setter("ValReadout", "ValReadout", 1, 1, 14);
+    setter("ValValvePhase", "ValValvePhase", 1, 1, 14);
+    setter("ValValveSelect", "ValValveSelect", 1, 1, 14);
+
+    setter("ActSetType", "ActType", 1, 1, 64);
+    setter("ActSetHoldParms", "ActHold", 1, 1, 64);
+    setter("ActSetRampParms", "ActRamp", 1, 1, 64);
+    setter("ActSetRampTime", "ActRampTime", 1, 1, 64);
+    getter("ActGetFiredState", "ActFired", 0, {0});
+    getter("HioInterlockState", "Interlock", 1, {0}, 0, 64);
+    setter("PodApc", "PodApc", 1, 1, kSegmentGenerators);
+    setter("DrpSetUnderPeakValues", "UnderPeakValues", 1, 1, kSegmentGenerators);
+    setter("DrpUnderPeakEnable", "UnderPeakActions", 1, 1, kSegmentGenerators);
+
+    handlers_["PaneCreateW"] = [this](const CallArgs& args) {
+        const int16_t h = allocateHandle({"Pane", static_cast<int16_t>(intArg(args, 1)), 0});
+        if (!h)
+            return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+        props_["PaneName/" + std::to_string(h)] = {textArg(args, 0)};
+        return okReply({int32_t(h)});
+    };
+    handlers_["PaneDestroy"] = [this](const CallArgs& args) {
+        if (!handle(intArg(args, 0), "Pane"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        handles_.erase(static_cast<int16_t>(intArg(args, 0)));
+        return okReply();
+    };
+    setter("PaneSetEnabled", "PaneEnabled", 1, 1, 32767, "Pane");
+    setter("PaneSetFocus", "PaneFocus", 1, 1, 32767, "Pane");
+    setter("PaneSetKeyLabelW", "PaneKeyLabel", 2, 1, 32767, "Pane");
+
+    // The auto tuner finishes at once and raises the completion event of its record.
+    handlers_["ATStartAutoTune"] = [this](const CallArgs& args) {
+        if (args.size() < 8)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        props_["AutoTune"] = args;
+        props_["AutoTuneResult"] = {3.2f, 0.85f, 0.0f, 0.0f, 0};
+        if (const int32_t done = intArg(args, 7); done > 0)
+            queueLocked(static_cast<int16_t>(done));
+        return okReply();
+    };
+    handlers_["ATStopAutoTune"] = [this](const CallArgs&) {
+        props_.erase("AutoTune");
+        return okReply();
+    };
+    handlers_["ATGetAutoTuneValues"] = [this](const CallArgs&) {
+        const auto it = props_.find("AutoTuneResult");
+        if (it == props_.end())
+            return ControllerReply::failed(KRM_NOT_FOUND);
+        return okReply(it->second);
     };
 }
 

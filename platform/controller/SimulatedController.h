@@ -80,6 +80,11 @@ private:
     void defineHardware();
     void defineDataReduction();
     void defineLocalData();
+    void defineControl();
+    // Segment-generator calls address their channel through a handle: the values are
+    // kept by channel, so that every handle of the channel reads them back.
+    void sgcSetter(const std::string& name, const std::string& prop, int extraKeys);
+    void sgcGetter(const std::string& name, const std::string& prop, int extraKeys, CallArgs defaults);
 
     // A setter storing args[keys..] under prop/args[0..keys); each key must lie in
     // [minKey, maxKey]. With a handle kind, the first key is a handle of that kind.

@@ -247,3 +247,114 @@ void IntlConvDateTimeW(int32_t time, char16_t* buffer, int16_t length = KRM_TEXT
 // The path of the user's default configuration; the buffer holds KRM_PATH_LENGTH characters.
 void SaGetUserConfigName(const char16_t* user, char16_t* path, int16_t* status);
 int16_t FltCmp(float a, float b);
+
+// ---- Control channels and modes, compensators, valves, outputs, actions, auto tuning ----
+void CdSetCtrlType(int16_t channel, int16_t type, int16_t* status);
+void CdSetCtrlNameW(int16_t channel, const char16_t* name, int16_t* status);
+void CdSetCtrlLabelW(int16_t channel, const char16_t* label, int16_t* status);
+void CdSetCtrlStateValid(int16_t channel, int16_t valid, int16_t* status);
+void CdSetCtrlModeType(int16_t channel, int16_t mode, int16_t type, int16_t* status);
+void CdSetCtrlModeNameW(int16_t channel, int16_t mode, const char16_t* name, int16_t* status);
+void CdSetCtrlModeLabelW(int16_t channel, int16_t mode, const char16_t* label, int16_t* status);
+void CdSetCtrlModeStateValid(int16_t channel, int16_t mode, int16_t valid, int16_t* status);
+void CdSetCtrlModeCmdSrc(int16_t channel, int16_t mode, int16_t source, int16_t* status);
+void CdSetCtrlModeExtCmdSrc(int16_t channel, int16_t mode, int16_t input, int16_t* status);
+void CdSetCtrlModeFdbk(int16_t channel, int16_t mode, int16_t input, int16_t* status);
+void CdSetCtrlModeAddlFdbks(int16_t channel, int16_t mode, int16_t which, int16_t input, int16_t* status);
+void CdSetCtrlCompType(int16_t channel, int16_t compensator, int16_t type, int16_t* status);
+void CdSetCtrlCompNameW(int16_t channel, int16_t compensator, const char16_t* name, int16_t* status);
+void CdSetCtrlCompStateValid(int16_t channel, int16_t compensator, int16_t valid, int16_t* status);
+void CdSetOutputType(int16_t output, int16_t type, int16_t* status);
+void CdSetOutputNameW(int16_t output, const char16_t* name, int16_t* status);
+void CdSetOutputPrgmLabelW(int16_t output, const char16_t* label, int16_t* status);
+void CdSetOutputStateValid(int16_t output, int16_t valid, int16_t* status);
+
+void AioEnableValve(int16_t slot, int16_t* status);
+void AioLimitEnable(int16_t channel, int16_t lowerAction, int16_t upperAction, int16_t* status);
+void AioMapOutputs(int16_t output, int16_t source, int16_t* status);
+void AioSetDAScale(int16_t output, float scale, float offset, int16_t* status);
+void AioSetSgcCompType(int16_t channel, int16_t type, int16_t* status);
+void AioSetSgcCtrlType(int16_t channel, int16_t type, int16_t* status);
+void AioSetSgcEnabled(int16_t channel, int16_t enabled, int16_t* status);
+void AioSetSgcOptions(int16_t channel, int16_t options, int16_t* status);
+
+void SgcDefineMode(int16_t handle, int16_t mode, int16_t type, int16_t a, int16_t b, int16_t c, int16_t* status);
+void SgcEnableSgc(int16_t handle, int16_t enable, int16_t* status);
+void SgcErrorEnable(int16_t handle, int16_t minimumAction, int16_t maximumAction, int16_t* status);
+void SgcFeedbackIntlkValues(int16_t handle, int16_t feedbackAction, int16_t nextModeAction, int16_t* status);
+void SgcHold(int16_t handle, int16_t* status);
+void SgcModeSwitch(int16_t handle, int16_t mode, int16_t* status);
+void SgcSetPidfGains(int16_t handle, int16_t mode, float p, float i, float d, float f, int16_t* status);
+void SgcGetPidfGains(int16_t handle, int16_t mode, float* p, float* i, float* d, float* f, int16_t* status);
+void SgcSetCascGains(int16_t handle, int16_t mode, float outerP, float outerD, float innerP, float innerI,
+                     int16_t* status);
+void SgcGetCascGains(int16_t handle, int16_t mode, float* outerP, float* outerD, float* innerP, float* innerI,
+                     int16_t* status);
+void SgcSetClcGains(int16_t handle, int16_t mode, float masterP, float limitP, float third, float lower, float upper,
+                    int16_t* status);
+void SgcGetClcGains(int16_t handle, int16_t mode, float* masterP, float* limitP, float* third, float* lower,
+                    float* upper, int16_t* status);
+void SgcSetErrLimitValues(int16_t handle, int16_t mode, float minimum, float maximum, int16_t* status);
+void SgcSetCompCRate(int16_t handle, int16_t compensator, float rate, int16_t* status);
+void SgcSetCompMax(int16_t handle, int16_t compensator, float maximum, int16_t* status);
+void SgcSetMeanCRate(int16_t handle, float rate, int16_t* status);
+void SgcSetPacNorm(int16_t handle, float first, float second, int16_t* status);
+void SgcResetPacNorm(int16_t handle, int16_t* status);
+void SgcSetPodRateLimit(int16_t handle, float rate, int16_t* status);
+void SgcSetDepChans(int16_t handle, int16_t mode, const char* channels, int16_t* status);
+
+// Valve drivers by card slot; the getters read back what was set.
+void ValAcGain(int16_t slot, float value, int16_t* status);
+void ValGetAcGain(int16_t slot, float* value, int16_t* status);
+void ValBalA(int16_t slot, float value, int16_t* status);
+void ValGetBalA(int16_t slot, float* value, int16_t* status);
+void ValBalB(int16_t slot, float value, int16_t* status);
+void ValGetBalB(int16_t slot, float* value, int16_t* status);
+void ValBalSel(int16_t slot, int16_t code, int16_t* status);
+void ValGetBalSel(int16_t slot, int16_t* code, int16_t* status);
+void ValDitherAmp(int16_t slot, float value, int16_t* status);
+void ValGetDitherAmp(int16_t slot, float* value, int16_t* status);
+void ValDitherFreq(int16_t slot, float value, int16_t* status);
+void ValGetDitherFreq(int16_t slot, float* value, int16_t* status);
+void ValInnerLoopGain(int16_t slot, float value, int16_t* status);
+void ValGetInnerLoopGain(int16_t slot, float* value, int16_t* status);
+void ValPhaseAdjust(int16_t slot, float value, int16_t* status);
+void ValGetPhaseAdjust(int16_t slot, float* value, int16_t* status);
+void ValRateGain(int16_t slot, float value, int16_t* status);
+void ValGetRateGain(int16_t slot, float* value, int16_t* status);
+void ValRateInput(int16_t slot, int16_t code, int16_t* status);
+void ValGetRateInput(int16_t slot, int16_t* code, int16_t* status);
+void ValResetSel(int16_t slot, int16_t code, int16_t* status);
+void ValGetResetSel(int16_t slot, int16_t* code, int16_t* status);
+void ValSpoolZero(int16_t slot, float value, int16_t* status);
+void ValGetSpoolZero(int16_t slot, float* value, int16_t* status);
+void ValXducerPolarity(int16_t slot, int16_t code, int16_t* status);
+void ValGetXducerPolarity(int16_t slot, int16_t* code, int16_t* status);
+void ValGetMasterOscFreq(int16_t slot, float* frequency, int16_t* status);
+void ValReadout(int16_t slot, int16_t bus, int16_t code, int16_t* status);
+void ValValvePhase(int16_t slot, int16_t polarity, int16_t* status);
+void ValValveSelect(int16_t slot, int16_t code, int16_t* status);
+
+void ActSetType(int16_t action, int16_t type, int16_t* status);
+void ActSetHoldParms(int16_t action, int16_t handle, int16_t channel, int16_t mode, int16_t* status);
+void ActSetRampParms(int16_t action, int16_t handle, int16_t channel, int16_t mode, float endValue, int16_t* status);
+void ActSetRampTime(int16_t action, float seconds, int16_t* status);
+void ActGetFiredState(int16_t* fired, int16_t* status);
+void HioInterlockState(int16_t interlock, int16_t* state, int16_t* status);
+void PodApc(int16_t channel, int16_t on, int16_t* status);
+void DrpSetUnderPeakValues(int16_t channel, int16_t inputChannel, float minimum, float maximum, float sensitivity,
+                           int16_t* status);
+void DrpUnderPeakEnable(int16_t channel, int16_t minimumAction, int16_t maximumAction, int16_t* status);
+
+void PaneCreateW(int16_t* pane, const char16_t* name, int16_t kind, int16_t* status);
+void PaneDestroy(int16_t pane, int16_t* status);
+void PaneSetEnabled(int16_t pane, int16_t on, int16_t* status);
+void PaneSetFocus(int16_t pane, int16_t* status);
+void PaneSetKeyLabelW(int16_t pane, int16_t key, const char16_t* label);
+
+// The auto tuner: the start record (20 bytes: two float end levels, channel, auto-
+// tuning mode, tuned mode, and three event ids, the last one raised when tuning ends)
+// and the result record (four float gains P, I, D, F and a 16-bit result code).
+void ATStartAutoTune(const void* record, int16_t* status);
+void ATStopAutoTune(int16_t* status);
+void ATGetAutoTuneValues(void* record, int16_t* status);

@@ -1,0 +1,102 @@
+#include "ControllerFixture.h"
+
+#include <cstring>
+#include <functional>
+
+class ControlTest : public ControllerFixture
+{
+};
+
+TEST_F(ControlTest, SegmentGeneratorSettingsReadBackThroughEveryHandleOfTheChannel)
+{
+    int16_t status = -1, main = 0, pod = 0, mode = 0;
+    SgcAllocate(&main, 2, 1, &status);
+    SgcAllocate(&pod, 2, 0, &status);
+    ASSERT_EQ(status, 0);
+    SgcSetPidfGains(main, 3, 2.0f, 0.5f, 0.01f, 0.1f, &status);
+    float p = 0, i = 0, d = 0, f = 0;
+    SgcGetPidfGains(pod, 3, &p, &i, &d, &f, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ((std::vector<float>{p, i, d, f}), (std::vector<float>{2.0f, 0.5f, 0.01f, 0.1f}));
+    SgcGetPidfGains(pod, 4, &p, &i, &d, &f, &status);
+    EXPECT_FLOAT_EQ(p, 1.0f) << "another mode keeps its defaults";
+
+    SgcSetClcGains(main, 5, 1.5f, 0.7f, 0.1f, -10.0f, 10.0f, &status);
+    float m = 0, l = 0, t = 0, lo = 0, up = 0;
+    SgcGetClcGains(main, 5, &m, &l, &t, &lo, &up, &status);
+    EXPECT_EQ((std::vector<float>{m, l, t, lo, up}), (std::vector<float>{1.5f, 0.7f, 0.1f, -10.0f, 10.0f}));
+
+    SgcModeSwitch(pod, 4, &status);
+    SgcGetMode(main, &mode, &status);
+    EXPECT_EQ(mode, 4) << "the pod switches the channel's mode";
+    SgcClose(pod, &status);
+    SgcSetPidfGains(pod, 3, 1, 1, 1, 1, &status);
+    EXPECT_EQ(status, KRM_BAD_HANDLE);
+}
+
+TEST_F(ControlTest, ValveSettingsReadBack)
+{
+    int16_t status = -1;
+    const struct
+    {
+        std::function<void()> set;
+        std::function<float()> get;
+        float expected;
+    } cases[] = {
+        {[&] { ValAcGain(11, 12.5f, &status); }, [&] { float v = 0; ValGetAcGain(11, &v, &status); return v; }, 12.5f},
+        {[&] { ValSpoolZero(11, -0.3f, &status); }, [&] { float v = 0; ValGetSpoolZero(11, &v, &status); return v; }, -0.3f},
+        {[&] { ValDitherAmp(12, 1.0e-7f, &status); }, [&] { float v = 0; ValGetDitherAmp(12, &v, &status); return v; }, 1.0e-7f},
+        {[&] { ValBalSel(12, 2, &status); }, [&] { int16_t v = 0; ValGetBalSel(12, &v, &status); return float(v); }, 2.0f},
+        {[&] { ValXducerPolarity(11, 1, &status); }, [&] { int16_t v = 0; ValGetXducerPolarity(11, &v, &status); return float(v); }, 1.0f},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(status, 0);
+        EXPECT_FLOAT_EQ(c.get(), c.expected);
+        EXPECT_EQ(status, 0);
+    }
+    ValAcGain(15, 1.0f, &status);
+    EXPECT_EQ(status, KRM_BAD_ARGUMENT) << "slots are 1 to 14";
+}
+
+TEST_F(ControlTest, AutoTunerEndsAtOnceWithItsCompletionEvent)
+{
+    unsigned char record[20] = {};
+    const float levels[2] = {-1.0f, 1.0f};
+    const int16_t fields[6] = {1, 0, 2, 281, 282, 283};
+    std::memcpy(record, levels, sizeof levels);
+    std::memcpy(record + 8, fields, sizeof fields);
+    int16_t status = -1;
+    ATStartAutoTune(record, &status);
+    EXPECT_EQ(status, 0);
+    int16_t id = 0, messageStatus = 0;
+    MciGetMessage(&id, &messageStatus, nullptr);
+    EXPECT_EQ(id, 283);
+    EXPECT_EQ(krm_test::property("AutoTune"), (CallArgs{-1.0f, 1.0f, 1, 0, 2, 281, 282, 283}));
+    unsigned char result[18] = {};
+    ATGetAutoTuneValues(result, &status);
+    EXPECT_EQ(status, 0);
+    float gains[4];
+    std::memcpy(gains, result, sizeof gains);
+    EXPECT_GT(gains[0], 0.0f);
+    ATStopAutoTune(&status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ControlTest, PanesAreCreatedWrittenAndDestroyedOnce)
+{
+    int16_t status = -1, pane = 0;
+    PaneCreateW(&pane, u"Pane 1", 5023, &status);
+    ASSERT_EQ(status, 0);
+    PaneWriteAttrAtFW(pane, 112, 3, 0, u"%s", u"Load  12.5 kN");
+    EXPECT_EQ(krm_test::property("PaneRow", {pane, 3}), (CallArgs{112, 0, std::u16string(u"Load  12.5 kN")}));
+    PaneSetKeyLabelW(pane, 2, u"/\\");
+    PaneSetEnabled(pane, 1, &status);
+    EXPECT_EQ(status, 0);
+    PaneDestroy(pane, &status);
+    EXPECT_EQ(status, 0);
+    PaneDestroy(pane, &status);
+    EXPECT_EQ(status, KRM_BAD_HANDLE);
+    PaneSetFocus(pane, &status);
+    EXPECT_EQ(status, KRM_BAD_HANDLE);
+}
