@@ -1,0 +1,50 @@
+#pragma once
+// WindowProbe: finds and works the controls of a window as an operator would,
+// for tests and for the screenshot tool: by class, by label (a control's own
+// label, or the label left of it on the same line), or by the parameter it is
+// bound to; types into entries, picks choices, clicks buttons and check boxes,
+// and saves a picture of the window.
+
+#include "platform/parameters/Text.h"
+
+#include <QString>
+
+#include <vector>
+
+class Parameter;
+class QWidget;
+class VClass;
+class VControl;
+class VWindow;
+
+class WindowProbe
+{
+public:
+    explicit WindowProbe(QWidget* window) : window_(window) {}
+
+    // Every window of the class `cls` (or derived) inside the window, in creation order.
+    std::vector<VWindow*> byClass(const VClass& cls) const;
+    template <class T> std::vector<T*> all() const
+    {
+        std::vector<T*> out;
+        for (VWindow* w : byClass(T::classInfo()))
+            out.push_back(static_cast<T*>(w));
+        return out;
+    }
+    // The first control bound to `parameter`, none when there is none.
+    VControl* byParameter(const Parameter* parameter) const;
+    // The control labelled `label`: a button, check box or group with that text, or
+    // the nearest control right of a label with that text on the same line.
+    VWindow* byLabel(const Text& label) const;
+
+    // Operator actions; false when the control cannot take them.
+    bool type(VWindow* control, const Text& text) const;
+    bool pick(VWindow* control, const Text& itemName) const;
+    bool click(VWindow* control) const;
+
+    // Saves the window as a PNG; false when it could not be written.
+    bool savePng(const QString& path) const;
+
+private:
+    QWidget* window_;
+};
