@@ -4,6 +4,8 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 CV_REGISTER(GenList, Parameter)
 
@@ -29,11 +31,33 @@ std::u16string GenList::keyOf(const Text& name) const
     return name.foldCase().str();
 }
 
+namespace {
+std::size_t hashOf(const std::u16string& s)
+{
+    return std::hash<std::u16string_view>()(std::u16string_view(s));
+}
+bool same(const std::u16string& a, const std::u16string& b)
+{
+    // libstdc++'s operator== on char16_t strings compares characters before lengths.
+    return a.size() == b.size() && std::char_traits<char16_t>::compare(a.data(), b.data(), a.size()) == 0;
+}
+} // namespace
+
+void GenList::rehash(Item& item) const
+{
+    if (caseSensitive_) {
+        item.key.clear();
+        item.hash = hashOf(item.name.str());
+    } else {
+        item.key = keyOf(item.name);
+        item.hash = hashOf(item.key);
+    }
+}
+
 GenList::Item GenList::makeItem(const Text& name, VObject* object) const
 {
-    Item item{name, object, {}};
-    if (!caseSensitive_)
-        item.key = keyOf(name);
+    Item item{name, object, {}, 0};
+    rehash(item);
     return item;
 }
 
@@ -159,15 +183,21 @@ int GenList::getIndexOfName(const Text& name) const
     const int count = static_cast<int>(items_.size());
     if (caseSensitive_) {
         const std::u16string& wanted = name.str();
-        for (int i = 0; i < count; ++i)
-            if (items_[static_cast<size_t>(i)].name.str() == wanted)
+        const std::size_t h = hashOf(wanted);
+        for (int i = 0; i < count; ++i) {
+            const Item& item = items_[static_cast<size_t>(i)];
+            if (item.hash == h && same(item.name.str(), wanted))
                 return i;
+        }
         return -1;
     }
     const std::u16string wanted = keyOf(name);
-    for (int i = 0; i < count; ++i)
-        if (items_[static_cast<size_t>(i)].key == wanted)
+    const std::size_t h = hashOf(wanted);
+    for (int i = 0; i < count; ++i) {
+        const Item& item = items_[static_cast<size_t>(i)];
+        if (item.hash == h && same(item.key, wanted))
             return i;
+    }
     return -1;
 }
 
@@ -217,7 +247,7 @@ void GenList::setCaseSensitive(int sensitive)
         return;
     caseSensitive_ = s;
     for (Item& item : items_)
-        item.key = s ? std::u16string() : keyOf(item.name);
+        rehash(item);
 }
 
 int GenList::isCaseSensitive() const

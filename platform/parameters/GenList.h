@@ -76,13 +76,17 @@ public:
     void getFrom(VArchiver& archiver) override;
 
 private:
+    // Look-ups compare a hash of the name as the list compares it first, so a scan of a
+    // long list touches one word per item.
     struct Item
     {
         Text name;
         VObject* object;
         std::u16string key; // the case-folded name while the list ignores case
+        std::size_t hash;   // of the name, or of the key while the list ignores case
     };
     std::u16string keyOf(const Text& name) const;
+    void rehash(Item& item) const;
     Item makeItem(const Text& name, VObject* object) const;
     bool valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
     void listChanged();
