@@ -3,6 +3,9 @@
 #include "core/system/System.h"
 #include "core/system/SystemDispatch.h"
 
+#include <utility>
+#include <vector>
+
 CV_REGISTER(KRMSysObject, KRMObject)
 
 namespace {
@@ -84,6 +87,27 @@ void KRMSysObject::disconnectCallbacks()
 
 void KRMSysObject::dropAllReferences()
 {
+    // Objects that recorded a reference to this one left a rename callback here, also
+    // when the other side was never recorded: they drop this object first.
+    std::vector<std::pair<KRMSysObject*, bool>> referrers; // (object, as user of this one)
+    for (int i = 0; i < nameChanges_.getCount(); ++i) {
+        Callback* cb = nameChanges_.at(i);
+        auto* obj = static_cast<KRMSysObject*>(cb->getObject());
+        if (!obj)
+            continue;
+        if (cb->isEqual(NameChangeCB(obj, &KRMSysObject::useRenamed)))
+            referrers.emplace_back(obj, true);
+        else if (cb->isEqual(NameChangeCB(obj, &KRMSysObject::userRenamed)))
+            referrers.emplace_back(obj, false);
+    }
+    for (auto [obj, asUser] : referrers) {
+        GenList& list = asUser ? obj->uses_ : obj->usedBy_;
+        int i = list.getIndexOfItem(this);
+        if (i >= 0)
+            list.removeItemAt(i);
+        disconNameChangeCB(NameChangeCB(obj, asUser ? &KRMSysObject::useRenamed : &KRMSysObject::userRenamed));
+    }
+
     // A destroyed object leaves nothing behind in the objects it used or that used it:
     // neither an entry in their reference lists nor a rename callback to itself.
     while (uses_.getCount() > 0) {
