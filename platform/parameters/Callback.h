@@ -70,7 +70,7 @@ template <class To> struct Adapted<To&>
     void set(To& v) { ptr = &v; }
 };
 
-template <class T> constexpr bool isPolymorphicClass = std::is_class_v<T> && std::is_polymorphic_v<T>;
+template <class T> constexpr bool isPolymorphicClass = (std::is_class_v<T> && std::is_polymorphic_v<T>);
 
 // Converts one call argument to the member's parameter type; false when it cannot.
 template <class To, class From> bool adapt(From&& from, Adapted<To>& out)
@@ -138,7 +138,8 @@ template <class R, class MemPtr, class MemSig, class CallSig> struct Thunk;
 template <class R, class MemPtr, class MR, class... MArgs, class... Args>
 struct Thunk<R, MemPtr, MR(MArgs...), R(Args...)>
 {
-    static_assert(sizeof...(MArgs) == sizeof...(Args), "callback: the member takes another number of arguments");
+    static_assert(sizeof...(MArgs) == sizeof...(Args),
+                  "callback: the member takes another number of arguments");
     using C = typename MemberTraits<MemPtr>::Class;
 
     static R call(void* object, const unsigned char* member, Args... args)
@@ -151,8 +152,8 @@ struct Thunk<R, MemPtr, MR(MArgs...), R(Args...)>
     }
 
     template <std::size_t... I>
-    static R callWith(C* object, MemPtr m, std::tuple<Adapted<MArgs>...>& converted, std::index_sequence<I...>,
-                      Args... args)
+    static R callWith(C* object, MemPtr m, std::tuple<Adapted<MArgs>...>& converted,
+                      std::index_sequence<I...>, Args... args)
     {
         if (!(adapt<MArgs>(std::forward<Args>(args), std::get<I>(converted)) && ...))
             return noResult<R>();
@@ -258,8 +259,7 @@ public:
     CallbackOf() { signature_ = signatureTag(); }
 
     // `object`'s member function `member`; either may be none (the callback then calls nothing).
-    template <class Obj, class MemPtr,
-              std::enable_if_t<std::is_member_function_pointer_v<MemPtr>, int> = 0>
+    template <class Obj, class MemPtr, std::enable_if_t<std::is_member_function_pointer_v<MemPtr>, int> = 0>
     CallbackOf(Obj* object, MemPtr member)
     {
         using Sig = typename cvcallback::MemberTraits<MemPtr>::Signature;

@@ -49,7 +49,8 @@ int EventSem::winWait(long timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         long slice = 5;
         if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return isPosted();
             slice = left < slice ? static_cast<long>(left) : slice;

@@ -271,14 +271,16 @@ void GenList::sort()
         std::stable_sort(items_.begin(), items_.end(),
                          [](const Item& a, const Item& b) { return a.name.str() < b.name.str(); });
     else
-        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const Item& a, const Item& b) { return a.key < b.key; });
     listChanged();
 }
 
 ListItem GenList::getListItemAt(int index) const
 {
-    return valid(index) ? ListItem(items_[static_cast<size_t>(index)].name, items_[static_cast<size_t>(index)].object)
-                        : ListItem();
+    return valid(index)
+               ? ListItem(items_[static_cast<size_t>(index)].name, items_[static_cast<size_t>(index)].object)
+               : ListItem();
 }
 
 int GenList::isEqual(const VObject* other) const

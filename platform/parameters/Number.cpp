@@ -1,8 +1,8 @@
 #include "platform/parameters/Number.h"
 
 #include "platform/parameters/MStatus.h"
-#include "platform/winkit/VArchiver.h"
 #include "platform/parameters/Range.h"
+#include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(Number, Parameter)
 

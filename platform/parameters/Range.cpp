@@ -87,8 +87,8 @@ int Range::isEqual(const VObject* other) const
     const Range* o = cvCast<Range>(other);
     if (!o || !Parameter::isEqual(other))
         return 0;
-    return o == this || (o->minimum_ == minimum_ && o->maximum_ == maximum_ && o->resolution_ == resolution_ &&
-                         o->dimension_ == dimension_);
+    return o == this || (o->minimum_ == minimum_ && o->maximum_ == maximum_ &&
+                         o->resolution_ == resolution_ && o->dimension_ == dimension_);
 }
 
 void Range::putTo(VArchiver& archiver)

@@ -45,7 +45,8 @@ public:
 
 protected:
     // Stores without checks and fires the setup-change callbacks when anything changed.
-    void store(float minimum, float maximum, const DimId& dimension, float resolution, MStatus* status = nullptr);
+    void store(float minimum, float maximum, const DimId& dimension, float resolution,
+               MStatus* status = nullptr);
     static int refuse(MStatus* status, const char16_t* text);
 
 private:

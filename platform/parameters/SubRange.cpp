@@ -30,7 +30,8 @@ void SubRange::setParentRange(Range* parent)
     parent_ = parent;
     if (parent_) {
         parent_->conSetupChangeCB(this, &SubRange::parentChangedCB);
-        store(parent_->getMinimum(), parent_->getMaximum(), parent_->getDimension(), parent_->getResolution());
+        store(parent_->getMinimum(), parent_->getMaximum(), parent_->getDimension(),
+              parent_->getResolution());
     }
 }
 
@@ -71,10 +72,11 @@ int SubRange::setMaximum(float maximum, MStatus* status)
     return Range::setMaximum(clamp(maximum), status);
 }
 
-int SubRange::setRange(float minimum, float maximum, const DimId& dimension, float resolution, MStatus* status)
+int SubRange::setRange(float minimum, float maximum, const DimId& dimension, float resolution,
+                       MStatus* status)
 {
-    return Range::setRange(clamp(minimum), clamp(maximum), parent_ ? parent_->getDimension() : dimension, resolution,
-                           status);
+    return Range::setRange(clamp(minimum), clamp(maximum), parent_ ? parent_->getDimension() : dimension,
+                           resolution, status);
 }
 
 void SubRange::putTo(VArchiver& archiver)

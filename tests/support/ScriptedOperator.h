@@ -57,9 +57,10 @@ public:
         }
         Step step = script_.front();
         script_.pop_front();
-        if (!step.containing.isEmpty() && message.text.str().find(step.containing.str()) == std::u16string::npos)
-            ADD_FAILURE() << "Operator message \"" << message.text << "\" does not contain \"" << step.containing
-                          << "\"";
+        if (!step.containing.isEmpty() &&
+            message.text.str().find(step.containing.str()) == std::u16string::npos)
+            ADD_FAILURE() << "Operator message \"" << message.text << "\" does not contain \""
+                          << step.containing << "\"";
         return step.answer;
     }
 

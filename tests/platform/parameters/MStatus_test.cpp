@@ -46,8 +46,9 @@ TEST(ScriptedOperator, AnswersFromItsScriptAndRecords)
 {
     ScriptedOperator op;
     op.expect(MessageAnswer::Yes, u"Save").expect(MessageAnswer::Cancel);
-    EXPECT_EQ(OperatorMessages::show(Text(u"Exit"), Text(u"Save the configuration?"), MessageKind::YesNoCancel),
-              MessageAnswer::Yes);
+    EXPECT_EQ(
+        OperatorMessages::show(Text(u"Exit"), Text(u"Save the configuration?"), MessageKind::YesNoCancel),
+        MessageAnswer::Yes);
     EXPECT_EQ(OperatorMessages::show(Text(u"Exit"), Text(u"Really?"), MessageKind::YesNoCancel),
               MessageAnswer::Cancel);
     EXPECT_EQ(op.messages().size(), 2u);
@@ -57,7 +58,8 @@ TEST(ScriptedOperator, AnswersFromItsScriptAndRecords)
 void askUnexpected()
 {
     ScriptedOperator inner;
-    EXPECT_EQ(OperatorMessages::show(Text(u"C"), Text(u"Hydraulics on?"), MessageKind::YesNo), MessageAnswer::No);
+    EXPECT_EQ(OperatorMessages::show(Text(u"C"), Text(u"Hydraulics on?"), MessageKind::YesNo),
+              MessageAnswer::No);
 }
 
 TEST(ScriptedOperator, UnexpectedMessageFailsTheTestWithoutBlocking)
@@ -71,7 +73,8 @@ TEST(ViewsErrorManager, ShowsTheStatusThroughTheOperatorMessages)
     op.expect(MessageAnswer::Ok, u"Lost communication");
     ViewsErrorManager::displayWinModal(nullptr, MStatus(1011));
     ASSERT_EQ(op.messages().size(), 1u);
-    EXPECT_EQ(op.messages()[0].text, Text(u"Lost communication to the Corvanta controller box, closing system"));
+    EXPECT_EQ(op.messages()[0].text,
+              Text(u"Lost communication to the Corvanta controller box, closing system"));
 }
 
 TEST(MutexSem, IsRecursiveAndTimesOutForOthers)
