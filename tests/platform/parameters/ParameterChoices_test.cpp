@@ -157,6 +157,39 @@ TEST_F(OneOfListTest, OutOfRangeIndexIsRefusedWithAStatus)
     EXPECT_EQ(choice.setSelectedIndex(-2, nullptr), 0); // no status: the operator is told
 }
 
+struct MeterModel
+{
+    VObject* signal = nullptr;
+    int signalItemCB(ListItem& item, MStatus*)
+    {
+        if (item.getObject() && item.getObject() != signal && !signal)
+            item = ListItem(Text(u" "), nullptr);
+        return 1;
+    }
+};
+
+TEST_F(OneOfListTest, GetCallbackMayRewriteTheItemThatIsRead)
+{
+    MeterModel meter;
+    ASSERT_NE(choice.setGetCB(&meter, &MeterModel::signalItemCB), nullptr);
+    choice.setList(&list, 1, nullptr);
+    EXPECT_EQ(choice.getSelectedIndex(), 1);
+    EXPECT_EQ(choice.getSelectedName(), Text(u" "));
+    EXPECT_EQ(choice.getSelectedObject(), nullptr);
+    meter.signal = &b;
+    EXPECT_EQ(choice.getSelectedObject(), &b);
+    choice.clearGetCB();
+    meter.signal = nullptr;
+    EXPECT_EQ(choice.getSelectedName(), Text(u"B"));
+}
+
+TEST_F(OneOfListTest, CallbacksOfAnotherSignatureAreRefused)
+{
+    Callback2Ptr<int, Parameter&, MStatus*> wrong(&model, &Model::onSetup);
+    EXPECT_EQ(choice.setSelectCB(wrong), nullptr);
+    EXPECT_EQ(choice.conSelectionChangeCB(wrong), nullptr);
+}
+
 TEST(TwoState, IsAChoiceOfTwoNamedStates)
 {
     TwoState polarity(Text(u"Normal"), Text(u"Inverted"));

@@ -1,3 +1,4 @@
+#include "platform/parameters/Dimension.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/NamedTrigger.h"
 #include "platform/parameters/Number.h"
@@ -136,6 +137,20 @@ TEST(Number, FollowsItsRangeUntilTheRangeGoes)
     n.setRange(range.get());
     range.reset();
     EXPECT_EQ(n.getRange(), nullptr);
+}
+
+TEST(Number, UnitFollowsTheDimensionOfItsRangeUnlessSet)
+{
+    DimId frequency = Dimension::find(Text(u"Frequency"));
+    ASSERT_FALSE(frequency.isNone());
+    frequency.setDefUnit(Text(u"Hz"));
+    Range rateRange(500.0f, 5000.0f, frequency);
+    Number rate(Text(u"Update Rate"), 1000.0f);
+    EXPECT_TRUE(rate.getUnit().isEmpty());
+    rate.setRange(&rateRange);
+    EXPECT_FALSE(rate.getUnit().isEmpty());
+    rate.setUnit(Text(u"v"));
+    EXPECT_EQ(rate.getUnit(), Text(u"v"));
 }
 
 TEST(SubRangeNumber, SubRangeStaysInsideTheRange)
