@@ -1,0 +1,115 @@
+// Window layer: building and showing a window of 40 controls bound to parameters,
+// refreshing them all after a change, and drawing a toolbar picture.
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/OneOfList.h"
+#include "platform/parameters/Range.h"
+#include "platform/parameters/TextParm.h"
+#include "platform/parameters/TwoState.h"
+#include "platform/viewutil/CheckBoxView.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/NumberScrollBar.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/PictureBook.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VfyEditLineView.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Model
+{
+    Model()
+    {
+        for (int i = 0; i < 5; ++i)
+            items.addItem(Text::fromUtf8("Item " + std::to_string(i)), nullptr);
+        for (auto& c : choices)
+            c.setList(&items);
+        for (auto& n : numbers)
+            n.setup(1.0f, range);
+    }
+    Range range{0.0f, 100.0f};
+    GenList items;
+    TextParm texts[8];
+    OneOfList choices[8];
+    Number numbers[8];
+    TwoState states[8];
+};
+
+// Five rows of eight controls: label, edit line, choice, value box, unit box,
+// scroll bar, check box, and a second edit line: 40 bound or labelling controls.
+std::unique_ptr<OrderedView> buildWindow(Model& m)
+{
+    auto window = std::make_unique<OrderedView>(nullptr, VFrame(10, 10, 400, 300));
+    for (int i = 0; i < 5; ++i) {
+        auto* g = new CtrlGroupBox(Text::fromUtf8("Group " + std::to_string(i)), VFrame::fromSize(360, 40),
+                                   window.get());
+        const int k = i % 8;
+        new StrTextBox(Text(u"Value:"), VFrame::fractions(0.01, 0.3, 0.12, 0.3), g);
+        new VfyEditLineView(&m.texts[k], VFrame::fractions(0.14, 0.3, 0.12, 0.3), g);
+        new ChoiceBox(&m.choices[k], VFrame::fractions(0.27, 0.3, 0.12, 0.3), g);
+        new TextBxView(&m.numbers[k], 0, VFrame::fractions(0.40, 0.3, 0.12, 0.3), g);
+        new TextBxView(&m.numbers[k], 1, VFrame::fractions(0.53, 0.3, 0.12, 0.3), g);
+        new NumberScrollBar(&m.numbers[k], VFrame::fractions(0.66, 0.3, 0.12, 0.3), g);
+        new CheckBoxView(&m.states[k], Text(u"On"), VFrame::fractions(0.79, 0.3, 0.1, 0.3), g);
+        new VfyEditLineView(&m.numbers[k], VFrame::fractions(0.90, 0.3, 0.09, 0.3), g);
+        window->insertControlAt(g, i, 0);
+    }
+    return window;
+}
+
+void BM_BuildAndShowWindowOf40BoundControls(benchmark::State& state)
+{
+    Model m;
+    for (auto _ : state) {
+        auto window = buildWindow(m);
+        window->setMaxSize();
+        window->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.get());
+    }
+}
+BENCHMARK(BM_BuildAndShowWindowOf40BoundControls)->Unit(benchmark::kMillisecond);
+
+void BM_ValueChangeRefreshesBoundControls(benchmark::State& state)
+{
+    Model m;
+    auto window = buildWindow(m);
+    window->show();
+    float v = 0;
+    for (auto _ : state) {
+        // Each number is shown by four controls of a row.
+        m.numbers[0].setValue(v);
+        v = v > 90 ? 0 : v + 1;
+    }
+}
+BENCHMARK(BM_ValueChangeRefreshesBoundControls)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawToolbarPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QPixmapCache::clear();
+        benchmark::DoNotOptimize(PictureBook::pixmap(QStringLiteral("METER"), 1, 24));
+    }
+}
+BENCHMARK(BM_DrawToolbarPicture)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
