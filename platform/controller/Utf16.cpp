@@ -139,12 +139,12 @@ std::u16string vformat(const char16_t* fmt, va_list args)
             out += u'%';
             continue;
         }
-        // Flags, width and precision, gathered as a narrow conversion spec.
-        std::string spec = "%";
+        // Flags, width and precision, gathered as a printf conversion.
+        std::string conversion = "%";
         bool leftAlign = false;
         while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos) {
             leftAlign = leftAlign || *p == u'-';
-            spec += static_cast<char>(*p++);
+            conversion += static_cast<char>(*p++);
         }
         int width = -1;
         if (*p == u'*') {
@@ -152,28 +152,28 @@ std::u16string vformat(const char16_t* fmt, va_list args)
             if (width < 0) {
                 leftAlign = true;
                 width = -width;
-                spec += '-';
+                conversion += '-';
             }
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
                 width = (width < 0 ? 0 : width * 10) + (*p - u'0');
-                spec += static_cast<char>(*p++);
+                conversion += static_cast<char>(*p++);
             }
         }
         int precision = -1;
         if (*p == u'.') {
-            spec += static_cast<char>(*p++);
+            conversion += static_cast<char>(*p++);
             precision = 0;
             if (*p == u'*') {
                 precision = va_arg(args, int);
-                spec += std::to_string(precision < 0 ? 0 : precision);
+                conversion += std::to_string(precision < 0 ? 0 : precision);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
                     precision = precision * 10 + (*p - u'0');
-                    spec += static_cast<char>(*p++);
+                    conversion += static_cast<char>(*p++);
                 }
             }
         }
@@ -221,16 +221,16 @@ std::u16string vformat(const char16_t* fmt, va_list args)
         case u'x':
         case u'X':
         case u'o':
-            spec += longs >= 3 ? "z" : longs == 2 ? "ll" : longs == 1 ? "l" : "";
-            spec += static_cast<char>(conv);
+            conversion += longs >= 3 ? "z" : longs == 2 ? "ll" : longs == 1 ? "l" : "";
+            conversion += static_cast<char>(conv);
             if (longs >= 3)
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, std::size_t));
+                std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, std::size_t));
             else if (longs == 2)
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, long long));
+                std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, long long));
             else if (longs == 1)
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, long));
+                std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, long));
             else
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, int));
+                std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, int));
             out += fromUtf8(buffer);
             break;
         case u'e':
@@ -239,8 +239,8 @@ std::u16string vformat(const char16_t* fmt, va_list args)
         case u'F':
         case u'g':
         case u'G':
-            spec += static_cast<char>(conv);
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, double));
+            conversion += static_cast<char>(conv);
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, double));
             out += fromUtf8(buffer);
             break;
         case u'p':
