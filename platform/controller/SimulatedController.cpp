@@ -226,6 +226,38 @@ std::filesystem::path SimulatedController::resolveFile(std::u16string_view name)
     return path;
 }
 
+std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel) const
+{
+    // The A/D channels the channel's present mode reads: a single-loop mode names its
+    // feedback third, a cascaded one its outer and inner loops third and fourth.
+    const int32_t mode = C::toInt(prop("SgcMode", {channel}, {1})[0]);
+    const CallArgs definition = prop("SgcModeDefinition", {channel, mode}, {});
+    std::vector<int32_t> out;
+    if (definition.size() >= 4) {
+        const int32_t type = C::toInt(definition[0]);
+        if (type == 0 || type == 2)
+            out.push_back(C::toInt(definition[2]));
+        if (type == 2)
+            out.push_back(C::toInt(definition[3]));
+    }
+    return out;
+}
+
+bool SimulatedController::feedbackInUseLocked(int32_t input) const
+{
+    if (C::toInt(prop("InputFeedback", {input}, {0})[0]))
+        return true;
+    // An enabled segment generator whose present mode is fed by the input.
+    for (int32_t channel = 1; channel <= kSegmentGenerators; ++channel) {
+        if (!C::toInt(prop("SgcEnabled", {channel}, {0})[0]))
+            continue;
+        for (int32_t fed : feedbackChannelsLocked(channel))
+            if (fed == input)
+                return true;
+    }
+    return false;
+}
+
 // ---- the calls ----
 
 void SimulatedController::define()
@@ -322,7 +354,7 @@ void SimulatedController::defineLinkAndDefinition()
         ControllerReply check = checkKeys(args, 1, 1, 64, {});
         if (!check.ok())
             return check;
-        if (C::toInt(prop("InputFeedback", {intArg(args, 0)}, {0})[0]))
+        if (feedbackInUseLocked(intArg(args, 0)))
             return ControllerReply::failed(KRM_ZERO_REFUSED);
         const float percent = floatArg(args, 1);
         if (!(percent >= -100.0f && percent <= 100.0f))
@@ -335,7 +367,7 @@ void SimulatedController::defineLinkAndDefinition()
         if (!check.ok())
             return check;
         const int32_t input = intArg(args, 0);
-        if (C::toInt(prop("InputFeedback", {input}, {0})[0]))
+        if (feedbackInUseLocked(input))
             return ControllerReply::failed(KRM_ZERO_REFUSED);
         // The offset that brings the present reading to zero, in percent of full scale.
         const float fullScale = C::toFloat(prop("ADScale", {input}, {1.0f, 0.0f})[0]) * 10.0f;
@@ -510,7 +542,15 @@ void SimulatedController::defineSgc()
     handleBinder("SgcFeedbackIntlkEvents", "SgcFeedback", {1, 2}, false);
     handleBinder("SgcSetErrLimitEvents", "SgcErrLimit", {1, 2}, false);
     handleBinder("SgcGainConnectEvents", "SgcGain", {2}, true);
-    getter("SgcGetChanInUse", "ChanInUse", 1, {0}, 1, kSegmentGenerators);
+    handlers_["SgcGetChanInUse"] = [this](const CallArgs& args) {
+        const int32_t channel = intArg(args, 0);
+        if (channel < 1 || channel > kSegmentGenerators)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        if (auto stored = props_.find(key("ChanInUse", args, 1)); stored != props_.end())
+            return okReply(stored->second);
+        const std::vector<int32_t> feedback = feedbackChannelsLocked(channel);
+        return okReply({feedback.empty() ? 0 : feedback.front()});
+    };
     handlers_["SgcGetMode"] = [this](const CallArgs& args) {
         const Handle* h = handle(intArg(args, 0), "Sgc");
         if (!h)

@@ -100,3 +100,25 @@ TEST_F(ControlTest, PanesAreCreatedWrittenAndDestroyedOnce)
     PaneSetFocus(pane, &status);
     EXPECT_EQ(status, KRM_BAD_HANDLE);
 }
+
+TEST_F(ControlTest, ZeroIsRefusedForTheFeedbackOfARunningMode)
+{
+    int16_t status = -1, sgc = 0, adChannel = -1;
+    SgcAllocate(&sgc, 1, 1, &status);
+    SgcDefineMode(sgc, 2, 0, 0, 5, 0, &status); // mode 2 fed by input 5
+    SgcModeSwitch(sgc, 2, &status);
+    SgcGetChanInUse(1, &adChannel, &status);
+    EXPECT_EQ(adChannel, 5);
+    CdSetInputOffsetZero(5, 1.0f, &status);
+    EXPECT_EQ(status, 0) << "the segment generator does not run yet";
+    SgcEnableSgc(sgc, 1, &status);
+    CdSetInputOffsetZero(5, 1.0f, &status);
+    EXPECT_EQ(status, KRM_ZERO_REFUSED);
+    CdInputAutoZero(5, &status);
+    EXPECT_EQ(status, KRM_ZERO_REFUSED);
+    CdInputAutoZero(6, &status);
+    EXPECT_EQ(status, 0) << "another input";
+    SgcModeSwitch(sgc, 1, &status);
+    CdInputAutoZero(5, &status);
+    EXPECT_EQ(status, 0) << "the present mode no longer reads it";
+}
