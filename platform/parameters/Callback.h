@@ -19,7 +19,7 @@
 // checked with dynamic_cast). When an adaptation fails the member is not called and
 // the invocation gives R{} (0), as it does for a missing object or member.
 //
-// Flags (Part 1.121): called mark (used by `CallbackList` while it fires), running
+// Flags: called mark (used by `CallbackList` while it fires), running
 // (set while the member runs: a running callback is not entered again), off
 // (`callbackOn(0)` sets it, `callbackOn(1)` clears it). Equality: the same object and
 // the same member.

@@ -3,12 +3,12 @@
 // copies, e.g. CallbackList<Parameter&, MStatus*> for setup changes or CallbackList<int>
 // for a controller event id. The results of the callbacks are ignored.
 //
-// Adding (Part 1.123): an equal callback (same object and member) already in the list is
+// Adding: an equal callback (same object and member) already in the list is
 // returned and nothing changes; otherwise a copy is appended and returned. When the list
 // refuses the copy, "Failed to add callback to OrdCollect." (status number 1, severity 4)
 // goes to the operator; the list is marked changed all the same.
 //
-// Firing (Part 1.123): a firing that starts inside another firing of the same list first
+// Firing: a firing that starts inside another firing of the same list first
 // clears every called mark; the nesting count goes up; unless the list is off, the walk
 // calls every callback not marked called and marks it, and starts again from the first
 // callback when the list changed during a call (so a callback added by a callback is
@@ -20,7 +20,7 @@
 // called marks skip what was already called. Destroying a list while it fires is not
 // allowed.
 //
-// One departure from the letter of Part 1.123: the changed mark is a change count that
+// The changed mark is a change count that
 // each walk compares with the count it saw, instead of a flag that every walk clears at
 // its start. With the flag, a nested firing clears the mark set by a removal in the
 // outer call, and the outer walk then runs on with a stale count past the list's end.

@@ -1,5 +1,5 @@
 #pragma once
-// GenList: an ordered list of (name, object) items (Part 1.121). Look-ups give -1 (or
+// GenList: an ordered list of (name, object) items. Look-ups give -1 (or
 // none) when absent; removals return the object; the list owns no object
 // (`freeContents` deletes them). Names compare exactly, or without regard to letter case
 // after `setCaseSensitive(0)`; the first matching item wins. Objects may be none.
@@ -23,7 +23,7 @@ public:
     explicit GenList(const Text& name);
     ~GenList() override;
 
-    // Virtual operations in the slot order of Part 1.121.
+    // Virtual operations in their fixed slot order.
     // Appends (the parameter's name, the parameter); 1 when added.
     virtual int addItem(Parameter* parameter);
     virtual int addItem(const Text& name, VObject* object);

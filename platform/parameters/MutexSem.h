@@ -1,6 +1,6 @@
 #pragma once
 // MutexSem: a recursive mutex. The thread that holds it may request it again; each
-// request is matched by one release (Part 1.126 relies on this).
+// request is matched by one release (the object lists rely on this).
 
 #include "platform/winkit/VObject.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Parameter: the base of every parameter, every list and every model object (Part 1.121):
+// Parameter: the base of every parameter, every list and every model object:
 // name and description (each a Text with a TextParm face made on first use), lock state,
 // modified flag, deletion flag and the setup-change callbacks.
 //
@@ -10,7 +10,7 @@
 //
 // The lock is for views (a locked parameter is shown read-only) and for mapping: a
 // parameter refuses to have a callback mapped while it is locked (the models lift the lock
-// for the mapping and restore it, Part 1.123); unmapping is always allowed, so that a
+// for the mapping and restore it); unmapping is always allowed, so that a
 // destructor never leaves a callback to a dead object behind. Setting a value is not
 // refused by the lock.
 
@@ -35,7 +35,7 @@ public:
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
 
-    // Virtual operations in the slot order of Part 1.121.
+    // Virtual operations in their fixed slot order.
     virtual const Text& getParmName() const;
     virtual void setParmName(const Text& name);
     virtual TextParm* getNameTextParm();

@@ -87,7 +87,7 @@ Text fromQ(const QString& q)
 struct Conversion
 {
     std::u16string before, after;
-    std::string spec; // "%-8.3" etc. without the conversion letter(s)
+    std::string conv; // "%-8.3" etc. without the conversion letter(s)
     char letter = 0;  // 0 when the format has no conversion
     std::string lengthMod;
 };
@@ -115,14 +115,14 @@ Conversion parse(const std::u16string& f)
             continue;
         }
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string conv = "%";
         while (j < f.size() && std::u16string_view(u"-+ #0123456789.").find(f[j]) != std::u16string_view::npos)
-            spec.push_back(static_cast<char>(f[j++]));
+            conv.push_back(static_cast<char>(f[j++]));
         std::string mod;
         while (j < f.size() && (f[j] == u'l' || f[j] == u'h'))
             mod.push_back(static_cast<char>(f[j++]));
         if (j < f.size() && std::u16string_view(u"sSdiuxXfFeEgGc").find(f[j]) != std::u16string_view::npos) {
-            c.spec = spec;
+            c.conv = conv;
             c.lengthMod = mod;
             c.letter = static_cast<char>(f[j]);
             out = &c.after;
@@ -135,10 +135,10 @@ Conversion parse(const std::u16string& f)
     return c;
 }
 
-std::string printfNumber(const std::string& spec, char letter, long iv, double dv, bool isReal)
+std::string printfNumber(const std::string& conv, char letter, long iv, double dv, bool isReal)
 {
     char buf[512];
-    std::string f = spec;
+    std::string f = conv;
     switch (letter) {
     case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
         f += "l";
@@ -154,21 +154,21 @@ std::string printfNumber(const std::string& spec, char letter, long iv, double d
 }
 
 // Pads a text argument to the width of a "%-10s" style conversion.
-std::u16string padText(const std::string& spec, const std::u16string& s)
+std::u16string padText(const std::string& conv, const std::u16string& s)
 {
-    bool left = spec.find('-') != std::string::npos;
+    bool left = conv.find('-') != std::string::npos;
     size_t k = 1;
-    while (k < spec.size() && (spec[k] == '-' || spec[k] == '+' || spec[k] == ' ' || spec[k] == '#' || spec[k] == '0'))
+    while (k < conv.size() && (conv[k] == '-' || conv[k] == '+' || conv[k] == ' ' || conv[k] == '#' || conv[k] == '0'))
         ++k;
     size_t width = 0;
-    while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
-        width = width * 10 + static_cast<size_t>(spec[k++] - '0');
+    while (k < conv.size() && conv[k] >= '0' && conv[k] <= '9')
+        width = width * 10 + static_cast<size_t>(conv[k++] - '0');
     std::u16string v = s;
-    if (k < spec.size() && spec[k] == '.') {
+    if (k < conv.size() && conv[k] == '.') {
         size_t prec = 0;
         ++k;
-        while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9')
-            prec = prec * 10 + static_cast<size_t>(spec[k++] - '0');
+        while (k < conv.size() && conv[k] >= '0' && conv[k] <= '9')
+            prec = prec * 10 + static_cast<size_t>(conv[k++] - '0');
         if (v.size() > prec)
             v.resize(prec);
     }
@@ -213,7 +213,7 @@ Text Text::format(const Text& fmt, const Text& arg)
         return Text(c.before);
     std::u16string mid;
     if (c.letter == 's' || c.letter == 'S')
-        mid = padText(c.spec, arg.s_);
+        mid = padText(c.conv, arg.s_);
     else
         mid = arg.s_;
     return Text(c.before + mid + c.after);
@@ -226,9 +226,9 @@ Text Text::format(const Text& fmt, long arg)
         return Text(c.before);
     std::u16string mid;
     if (c.letter == 's' || c.letter == 'S')
-        mid = padText(c.spec, fromLatin1(std::to_string(arg)).s_);
+        mid = padText(c.conv, fromLatin1(std::to_string(arg)).s_);
     else
-        mid = fromLatin1(printfNumber(c.spec, c.letter, arg, 0.0, false)).s_;
+        mid = fromLatin1(printfNumber(c.conv, c.letter, arg, 0.0, false)).s_;
     return Text(c.before + mid + c.after);
 }
 
@@ -239,9 +239,9 @@ Text Text::format(const Text& fmt, double arg)
         return Text(c.before);
     std::u16string mid;
     if (c.letter == 's' || c.letter == 'S')
-        mid = padText(c.spec, number(arg).s_);
+        mid = padText(c.conv, number(arg).s_);
     else
-        mid = fromLatin1(printfNumber(c.spec, c.letter, 0, arg, true)).s_;
+        mid = fromLatin1(printfNumber(c.conv, c.letter, 0, arg, true)).s_;
     return Text(c.before + mid + c.after);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // TextParm: an editable text (names, descriptions, labels) with a set-text and a get-text
-// callback (Part 1.121).
+// callback.
 //
 // Setting the text (`puts`, `setText`) runs the mapped set-text callback with a copy of
 // the proposed text: 0 refuses (the text stays; the callback has filled the status), 1
@@ -8,8 +8,7 @@
 // callback, or while it is switched off or running, the text is taken as it is. Reading
 // (`gets`, `getText`) asks the get-text callback when one is mapped.
 //
-// `puts` runs the set callback like an edit (Part 3.x: "setting a parameter from code runs
-// the set handler"); a model that wants to bypass its own handler switches it off
+// `puts` runs the set callback like an edit (setting a parameter from code runs its set handler); a model that wants to bypass its own handler switches it off
 // (`callbackOn(0)` on the callback that mapping returned) for that moment.
 
 #include "platform/parameters/Parameter.h"
