@@ -10,6 +10,7 @@
 #include "core/objects/PolledInputSignal.h"
 #include "core/objects/PolledMeter.h"
 #include "core/objects/PolledPane.h"
+#include "platform/winkit/VArchiver.h"
 
 #include <set>
 #include <vector>
@@ -144,6 +145,18 @@ public:
     long getChannelType() const override { return type_; }
     short getSegmentGeneratorHandle() const override { return handle_; }
     void setCurrentMode(short mode) override { modes.push_back(mode); }
+    void putTo(VArchiver& a) override
+    {
+        KRMValidObject::putTo(a);
+        a.putLong(number_);
+        a.putLong(type_);
+    }
+    void getFrom(VArchiver& a) override
+    {
+        KRMValidObject::getFrom(a);
+        number_ = static_cast<short>(a.getLong());
+        type_ = a.getLong();
+    }
 
     std::vector<short> modes;
 

@@ -80,15 +80,18 @@ protected:
         return a.buffer();
     }
 
-    std::unique_ptr<ReadBack> read(const std::string& bytes, std::size_t count)
+    // Reads the System, then `count` objects as a file of format `format` holds them.
+    std::unique_ptr<ReadBack> read(const std::string& bytes, std::size_t count, int format = 2)
     {
         auto r = std::make_unique<ReadBack>();
         VArchiver a;
         EXPECT_TRUE(a.openBufferForRead(bytes));
         r->system.reset(cvCast<System>(a.getObject()));
+        KRMObject::systemArchiveVersion = format;
         for (std::size_t i = 0; i < count; ++i)
             r->objects.push_back(a.getObject());
         EXPECT_TRUE(a.ok());
+        KRMObject::systemArchiveVersion = 2;
         return r;
     }
 
