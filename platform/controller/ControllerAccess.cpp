@@ -14,8 +14,10 @@ constexpr std::chrono::milliseconds kLostWait{100};
 
 ControllerAccess& ControllerAccess::instance()
 {
-    static ControllerAccess access;
-    return access;
+    // Never destroyed: the controller-event thread may still wait in the message queue
+    // while the process ends, and must not find it gone.
+    static ControllerAccess* access = new ControllerAccess;
+    return *access;
 }
 
 ControllerAccess::ControllerAccess()
