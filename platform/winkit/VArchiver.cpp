@@ -48,7 +48,7 @@ bool validClassName(std::string_view name)
     if (name.empty() || name.size() > maxClassName)
         return false;
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
         if (!ok)
             return false;
     }
@@ -71,6 +71,7 @@ void VArchiver::reset()
     writtenObjects_.clear();
     writtenClasses_.clear();
     nextObjectId_ = 0;
+    writeDepth_ = 0;
     readObjects_.clear();
     readClasses_.clear();
     frames_.clear();
@@ -284,6 +285,12 @@ void VArchiver::putObject(VObject* object, int fullCopy)
             return;
         }
     }
+    // The reader follows objects only so deep; an object that writes itself in full
+    // inside its own record would never end.
+    if (writeDepth_ >= maxDepth) {
+        fail({1, u"The objects nest too deeply for the configuration file."});
+        return;
+    }
     const VClass* cls = object->iam();
     auto knownClass = writtenClasses_.find(cls);
     if (knownClass != writtenClasses_.end()) {
@@ -306,7 +313,9 @@ void VArchiver::putObject(VObject* object, int fullCopy)
     writtenObjects_[object] = nextObjectId_++;
     std::size_t lengthAt = bytes_.size();
     writeU32(0);
+    ++writeDepth_;
     object->putTo(*this);
+    --writeDepth_;
     std::size_t length = bytes_.size() - lengthAt - 4;
     if (length > std::numeric_limits<std::uint32_t>::max()) {
         fail({1, u"A value does not fit the configuration file."});

@@ -53,7 +53,7 @@ class VArchiver
 public:
     static constexpr int fileFormatError = 1320; // "File format error"
     static constexpr int openFileError = 9051;   // "Error Opening File"
-    // Deepest nesting of object records a reader follows.
+    // Deepest nesting of object records a reader follows (and a writer writes).
     static constexpr int maxDepth = 128;
     // Largest file a reader loads.
     static constexpr std::size_t maxFileSize = 256u * 1024u * 1024u;
@@ -181,6 +181,7 @@ private:
     std::unordered_map<const VObject*, std::uint32_t> writtenObjects_;
     std::unordered_map<const VClass*, std::uint32_t> writtenClasses_;
     std::uint32_t nextObjectId_ = 0;
+    int writeDepth_ = 0;
 
     // Reading: objects and classes by id, and the object records being read.
     std::vector<VObject*> readObjects_;

@@ -117,6 +117,15 @@ CV_REGISTER(ArDerived, ArNode)
 CV_REGISTER_ABSTRACT(ArAbstract, VObject)
 CV_REGISTER(ArGreedy, VObject)
 
+// A faulty writer: writes itself in full inside its own record.
+class ArSelfCopy : public VObject
+{
+    CV_CLASS(ArSelfCopy)
+public:
+    void putTo(VArchiver& a) override { a.putObject(this, 1); }
+};
+CV_REGISTER(ArSelfCopy, VObject)
+
 } // namespace archtest
 
 using archtest::ArDerived;
@@ -212,6 +221,16 @@ TEST(VArchiver, LongOutsideThirtyTwoBitsFailsTheWrite)
     VArchiver a;
     a.openBufferForWrite();
     a.putLong(static_cast<long>(std::numeric_limits<std::int32_t>::max()) + 1);
+    EXPECT_FALSE(a.ok());
+    EXPECT_FALSE(a.close());
+}
+
+TEST(VArchiver, ObjectsNestingWithoutEndFailTheWrite)
+{
+    archtest::ArSelfCopy self;
+    VArchiver a;
+    a.openBufferForWrite();
+    a.putObject(&self);
     EXPECT_FALSE(a.ok());
     EXPECT_FALSE(a.close());
 }
