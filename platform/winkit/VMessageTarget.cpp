@@ -22,26 +22,24 @@ QEvent::Type wakeEventType()
 // (a modal dialog) has already posted the wake-up for the next message, so the
 // nested loop goes on delivering, in order: a nested loop that is only woken by
 // messages posted before it started would otherwise sleep on a full queue.
-struct VMessageTarget::Queue
+class VMessageTarget::Receiver : public QObject
 {
+public:
     struct Message
     {
         int message;
         std::int64_t value;
     };
-    std::mutex mutex;
-    std::deque<Message> messages;
-    int wakeUps = 0; // posted and not yet handled
-};
 
-// The Qt object that lives on the receiving thread.
-class VMessageTarget::Receiver : public QObject
-{
-public:
     explicit Receiver(VMessageTarget* owner) : owner(owner) {}
 
     bool event(QEvent* e) override
     {
+        {
+            // The wake-up was made on the posting thread under this lock; taking it
+            // here orders that thread's writes before our reads of the event.
+            std::lock_guard lock(mutex);
+        }
         if (e->type() != wakeEventType())
             return QObject::event(e);
         if (!owner)
@@ -54,16 +52,23 @@ public:
         return true;
     }
 
+    // Called with the lock held.
+    void postWakeUp()
+    {
+        ++wakeUps;
+        QCoreApplication::postEvent(this, new QEvent(wakeEventType()));
+    }
+
     VMessageTarget* owner;
     int delivering = 0;
+    std::mutex mutex;
+    std::deque<Message> messages;
+    int wakeUps = 0; // posted and not yet handled
 };
 
-VMessageTarget::VMessageTarget() : receiver_(new Receiver(this)), queue_(std::make_unique<Queue>()) {}
+VMessageTarget::VMessageTarget() : receiver_(new Receiver(this)) {}
 
-VMessageTarget::VMessageTarget(Handler handler)
-    : receiver_(new Receiver(this)), queue_(std::make_unique<Queue>()), handler_(std::move(handler))
-{
-}
+VMessageTarget::VMessageTarget(Handler handler) : receiver_(new Receiver(this)), handler_(std::move(handler)) {}
 
 VMessageTarget::~VMessageTarget()
 {
@@ -76,28 +81,24 @@ VMessageTarget::~VMessageTarget()
 
 void VMessageTarget::post(int message, std::int64_t value)
 {
-    std::lock_guard lock(queue_->mutex);
-    queue_->messages.push_back({message, value});
-    if (queue_->wakeUps == 0) {
-        ++queue_->wakeUps;
-        QCoreApplication::postEvent(receiver_, new QEvent(wakeEventType()));
-    }
+    std::lock_guard lock(receiver_->mutex);
+    receiver_->messages.push_back({message, value});
+    if (receiver_->wakeUps == 0)
+        receiver_->postWakeUp();
 }
 
 void VMessageTarget::deliverNext()
 {
-    Queue::Message next;
+    Receiver::Message next;
     {
-        std::lock_guard lock(queue_->mutex);
-        --queue_->wakeUps;
-        if (queue_->messages.empty())
+        std::lock_guard lock(receiver_->mutex);
+        --receiver_->wakeUps;
+        if (receiver_->messages.empty())
             return;
-        next = queue_->messages.front();
-        queue_->messages.pop_front();
-        if (!queue_->messages.empty() && queue_->wakeUps == 0) {
-            ++queue_->wakeUps;
-            QCoreApplication::postEvent(receiver_, new QEvent(wakeEventType()));
-        }
+        next = receiver_->messages.front();
+        receiver_->messages.pop_front();
+        if (!receiver_->messages.empty() && receiver_->wakeUps == 0)
+            receiver_->postWakeUp();
     }
     receive(next.message, next.value);
 }

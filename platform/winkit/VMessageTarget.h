@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 class VMessageTarget : public VObject
 {
@@ -35,12 +34,11 @@ public:
     virtual void receive(int message, std::int64_t value);
 
 private:
+    // The Qt object on the receiving thread; it holds the queue of messages.
     class Receiver;
-    struct Queue;
     // Takes the next message off the queue and delivers it.
     void deliverNext();
 
     Receiver* receiver_;
-    std::unique_ptr<Queue> queue_;
     Handler handler_;
 };
