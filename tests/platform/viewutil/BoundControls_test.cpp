@@ -11,7 +11,9 @@
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/NumberScrollBar.h"
+#include "platform/viewutil/RangeButton.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
+#include "platform/viewutil/TextLine.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TrigButton.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -316,4 +319,35 @@ TEST_F(BoundControls, ReadOnlyTwinTakesTheEditorsPlace)
     // Both keep one place when the group is resized.
     group.resize(500, 300);
     EXPECT_EQ(twin.twin()->geometry(), line->geometry());
+}
+
+TEST_F(BoundControls, RangeButtonSetsTheSpanAroundTheValueAndTheBarFollows)
+{
+    SubRangeNumber number(Text(u"Gain"), 98.0f);
+    Range range(0.0f, 100.0f);
+    number.setRange(&range);
+    auto* button = new RangeButton(&number, at(0.0), &group);
+    auto* bar = new NumberScrollBar(&number, at(0.2), &group);
+    auto* line = new TextLine(&number, at(0.4), &group);
+    EXPECT_EQ(button->shownText(), Text(u"0 .. 100"));
+    EXPECT_EQ(line->lineEdit()->text(), QStringLiteral("98"));
+
+    // A tenth of the range around 98 would pass the maximum: it is kept inside.
+    EXPECT_EQ(button->chooseSpan(0.1), 1);
+    EXPECT_FLOAT_EQ(number.getSubRange()->getMinimum(), 90.0f);
+    EXPECT_FLOAT_EQ(number.getSubRange()->getMaximum(), 100.0f);
+    EXPECT_EQ(button->shownText(), Text(u"90 .. 100"));
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps * 8 / 10);
+
+    number.setValue(50.0f);
+    EXPECT_EQ(button->chooseSpan(0.2), 1);
+    EXPECT_FLOAT_EQ(number.getSubRange()->getMinimum(), 40.0f);
+    EXPECT_FLOAT_EQ(number.getSubRange()->getMaximum(), 60.0f);
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps / 2);
+    EXPECT_EQ(button->chooseSpan(1.0), 1);
+    EXPECT_EQ(button->shownText(), Text(u"0 .. 100"));
+
+    number.lock(1);
+    EXPECT_EQ(button->chooseSpan(0.5), 0);
+    EXPECT_FALSE(button->toolButton()->isEnabled());
 }
