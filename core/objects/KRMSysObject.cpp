@@ -2,6 +2,8 @@
 
 #include "core/system/System.h"
 #include "core/system/SystemDispatch.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
 
 #include <utility>
 #include <vector>
@@ -207,13 +209,14 @@ int KRMSysObject::hasStatusError()
 
 void KRMSysObject::printToPort(KRMPort& port)
 {
-    // The name line is written by the report writer once it exists in the window layer.
     KRMObject::printToPort(port);
+    port.writeText(name_);
 }
 
 void KRMSysObject::printToFile(KRMFile& file)
 {
     KRMObject::printToFile(file);
+    file.writeText(name_);
 }
 
 int KRMSysObject::setNameCB(Text& proposed, MStatus* status)

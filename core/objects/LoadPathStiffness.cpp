@@ -1,6 +1,10 @@
 #include "core/objects/LoadPathStiffness.h"
 
 #include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -136,16 +140,24 @@ int LoadPathStiffness::getDataSetDescription(const Text& name, Text& out, MStatu
     return 1;
 }
 
+namespace {
+constexpr unsigned kSetLabel = 2142;  // "Load Path Stiffness Set"
+constexpr int kLabelWidthText = 2130; // the label column's width ("27")
+
+int labelWidth()
+{
+    return static_cast<int>(std::strtol(Text::resource(kLabelWidthText).toLatin1().c_str(), nullptr, 10));
+}
+} // namespace
+
 void LoadPathStiffness::printToPort(KRMPort& port)
 {
-    // The "Load Path Stiffness Set" line is written by the report writer once it exists
-    // in the window layer.
-    KRMSysObject::printToPort(port);
+    port.writeText(labelWidth(), kSetLabel, selectedName_);
 }
 
 void LoadPathStiffness::printToFile(KRMFile& file)
 {
-    KRMSysObject::printToFile(file);
+    file.writeText(labelWidth(), kSetLabel, selectedName_);
 }
 
 int LoadPathStiffness::isEqual(const VObject* other) const

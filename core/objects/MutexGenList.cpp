@@ -1,6 +1,8 @@
 #include "core/objects/MutexGenList.h"
 
 #include "core/objects/KRMObject.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(MutexGenList, GenList)
@@ -98,18 +100,22 @@ void MutexGenList::unlockList()
 int MutexGenList::printToPort(KRMPort& port)
 {
     int count = getCount();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        port.blankLine();
         if (KRMObject* object = cvCast<KRMObject>(getItemAt(i)))
             object->printToPort(port);
+    }
     return count;
 }
 
 int MutexGenList::printToFile(KRMFile& file)
 {
     int count = getCount();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        file.blankLine();
         if (KRMObject* object = cvCast<KRMObject>(getItemAt(i)))
             object->printToFile(file);
+    }
     return count;
 }
 
