@@ -1,101 +1,535 @@
 #include "core/system/System.h"
 
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/CtrlerVGenList.h"
 #include "core/objects/HardwareSlot.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/KRMValidObject.h"
 #include "core/objects/LoadPathStiffness.h"
-#include "core/objects/ValidTimerGenList.h"
+#include "core/objects/MeterVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/objects/PaneVTGenList.h"
+#include "core/objects/SysGenList.h"
+#include "core/objects/SysPlusGenList.h"
+#include "core/objects/ValidFullGenList.h"
+#include "core/objects/ValidGenList.h"
+#include "core/objects/ValidPlusGenList.h"
+#include "core/system/Firmware.h"
+#include "core/system/InitWindow.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/ResettableObject.h"
+#include "core/system/SlotHolder.h"
+#include "core/system/SlotObject.h"
 #include "core/system/SystemDispatch.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <cmath>
+
 CV_REGISTER(System, KRMObject)
+
+namespace {
+
+// The object held by a slot holder of a hardware list, with what the System reads of it.
+struct Held
+{
+    KRMSysObject* object = nullptr;
+    const SlotObject* slot = nullptr;
+};
+
+Held heldAt(const MutexGenList* list, int index)
+{
+    Held h;
+    VObject* item = list ? list->getItemAt(index) : nullptr;
+    if (const auto* holder = dynamic_cast<const SlotHolder*>(item))
+        h.object = holder->getHeldObject();
+    else
+        h.object = dynamic_cast<KRMSysObject*>(item); // lists whose items are the objects (scopes, panes)
+    h.slot = dynamic_cast<const SlotObject*>(h.object);
+    return h;
+}
+
+const SlotObject* slotOf(const VObject* object)
+{
+    return dynamic_cast<const SlotObject*>(object);
+}
+
+// Deletes an owned object and clears its pointer first, so that callbacks running
+// during its deletion do not find it.
+template <class T> void release(T*& p)
+{
+    if (p) {
+        T* q = p;
+        p = nullptr;
+        q->deleteSelf();
+    }
+}
+
+template <class T> void releaseList(T*& p)
+{
+    if (p) {
+        T* q = p;
+        p = nullptr;
+        delete q;
+    }
+}
+
+constexpr int kRunStateTexts[3] = {2010, 2011, 2012};
+constexpr int kHpsStateTexts[3] = {2015, 2016, 2017};
+
+} // namespace
 
 System::System()
 {
     systemArchiveVersion = 2;
+    applyMaxRate.setParmName(Text::resource(2054));
+    initWindow = new InitWindow();
+    initWindow->setTitle(2043, 998);
+    createLists();
+    readProfileSettings();
 }
 
 System::~System()
 {
     setDeletingFlag();
-    // The owned objects go while the System is whole: they leave its state lists.
-    auto release = [](auto*& p) {
-        if (p) {
-            auto* q = p;
-            p = nullptr;
-            q->deleteSelf();
-        }
-    };
-    release(inputValidList);
-    release(paneValidList);
-    release(channelValidList);
-    release(meterValidList);
-    release(loadPathStiffness);
-    release(disconnectSlot);
-    release(dispatch);
+    updateRate.unlock();
+    maxRate.unlock();
+    shutdown();
+    release(initWindow);
+    deleteLists();
 }
 
-int System::conRunStateCB(const Callback& cb)
+// ---- Lists ----
+
+void System::createLists()
 {
-    runStateCallbacks.add(cb);
-    return 1;
+    constantHardwareList = new MutexGenList();
+    constantUserList = new SysGenList();
+    signalPlusUndefinedList = new ValidPlusGenList();
+    signalPlusTimeList = new ValidPlusGenList();
+    inputHardwareList = new MutexGenList();
+    inputValidList = new InpSigVTGenList(this);
+    inputPlusUndefinedList = new ValidPlusGenList();
+    inputPlusTimeList = new ValidPlusGenList();
+    outputHardwareList = new MutexGenList();
+    outputValidList = new ValidGenList();
+    analogOutputList = new SysPlusGenList();
+    channelHardwareList = new MutexGenList();
+    channelValidList = new CtrlChanVTGenList(this);
+    channelControllerList = new CtrlerVGenList();
+    meterHardwareList = new MutexGenList();
+    meterValidList = new MeterVTGenList(this);
+    scopeList = new MutexGenList();
+    scopeValidList = new ValidGenList();
+    actionHardwareList = new MutexGenList();
+    actionValidList = new ValidGenList();
+    limitDetectorList = new OrdSysGenList();
+    channelDetectorList = new OrdSysGenList();
+    paneList = new MutexGenList();
+    paneValidList = new PaneVTGenList(this);
+    paneDisplayList = new ValidFullGenList();
+    paneLinesList = new MutexGenList();
 }
 
-int System::disconRunStateCB(const Callback& cb)
+void System::deleteLists()
 {
-    runStateCallbacks.disconnect(cb);
-    return 1;
+    releaseList(constantHardwareList);
+    releaseList(constantUserList);
+    releaseList(signalPlusUndefinedList);
+    releaseList(signalPlusTimeList);
+    releaseList(inputHardwareList);
+    releaseList(inputValidList);
+    releaseList(inputPlusUndefinedList);
+    releaseList(inputPlusTimeList);
+    releaseList(outputHardwareList);
+    releaseList(outputValidList);
+    releaseList(analogOutputList);
+    releaseList(channelHardwareList);
+    releaseList(channelValidList);
+    releaseList(channelControllerList);
+    releaseList(meterHardwareList);
+    releaseList(meterValidList);
+    releaseList(scopeList);
+    releaseList(scopeValidList);
+    releaseList(actionHardwareList);
+    releaseList(actionValidList);
+    releaseList(limitDetectorList);
+    releaseList(channelDetectorList);
+    releaseList(paneLinesList);
+    releaseList(paneDisplayList);
+    releaseList(paneList);
+    releaseList(paneValidList);
 }
 
-int System::conHydraulicsOnCB(const Callback& cb)
+int System::readProfileSettings()
 {
-    hydraulicsOnCallbacks.add(cb);
-    return 1;
+    int result = 1;
+    Text value;
+    if (!ProfileKeys::read(ProfileKeys::VersionNum, value, statusWord()) || hasStatusError())
+        value.clear(); // an unreadable version is written as the empty text; not a failure
+    programVersion = value;
+
+    if (!ProfileKeys::read(ProfileKeys::Language, value, statusWord()) || hasStatusError()) {
+        value.clear();
+        result = 0;
+    }
+    programLanguage = value;
+
+    if (ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) && !hasStatusError()) {
+        numControlChannels = static_cast<short>(ProfileKeys::toDecimal(value));
+    } else {
+        numControlChannels = 0;
+        result = 0;
+    }
+
+    // Not tested: a failed read is the empty text, which is not "918".
+    ProfileKeys::read(ProfileKeys::FrameType, value, statusWord());
+    frameType = value == Text(u"918") ? 0 : 1;
+
+    if (ProfileKeys::read(ProfileKeys::PumpType, value, statusWord()) && !hasStatusError()) {
+        pumpType = ProfileKeys::toDecimal(value);
+    } else {
+        pumpType = 0;
+        result = 0;
+    }
+    clearStatus();
+    return result;
 }
 
-int System::disconHydraulicsOnCB(const Callback& cb)
+// ---- Registration ----
+
+void System::registerConstant(KRMSysObject* constant)
 {
-    hydraulicsOnCallbacks.disconnect(cb);
-    return 1;
+    if (constantUserList && constant)
+        constantUserList->watchObject(constant);
 }
 
-int System::conTestsRunningCB(const Callback& cb)
+void System::registerSignal(KRMValidObject* signal)
 {
-    testsRunningCallbacks.add(cb);
-    return 1;
+    if (!signal)
+        return;
+    if (signalPlusUndefinedList)
+        signalPlusUndefinedList->watchObject(signal);
+    if (signalPlusTimeList)
+        signalPlusTimeList->watchObject(signal);
 }
 
-int System::disconTestsRunningCB(const Callback& cb)
+void System::registerInputSignal(KRMValidObject* input)
 {
-    testsRunningCallbacks.disconnect(cb);
-    return 1;
+    if (!input)
+        return;
+    registerSignal(input);
+    if (inputValidList)
+        inputValidList->watchObject(input);
+    if (inputPlusUndefinedList)
+        inputPlusUndefinedList->watchObject(input);
+    if (inputPlusTimeList)
+        inputPlusTimeList->watchObject(input);
+    registerPaneItem(input);
 }
 
-int System::conControllerLostCB(const Callback& cb)
+void System::registerOutputSignal(KRMValidObject* output)
 {
-    controllerLostCallbacks.add(cb);
-    return 1;
+    if (outputValidList && output)
+        outputValidList->watchObject(output);
 }
 
-int System::disconControllerLostCB(const Callback& cb)
+void System::registerAnalogOutput(KRMSysObject* source)
 {
-    controllerLostCallbacks.disconnect(cb);
-    return 1;
+    if (analogOutputList && source)
+        analogOutputList->watchObject(source);
 }
 
-int System::conObjMgrLostCB(const Callback& cb)
+void System::registerAction(KRMValidObject* action)
 {
-    objMgrLostCallbacks.add(cb);
-    return 1;
+    if (actionValidList && action)
+        actionValidList->watchObject(action);
 }
 
-int System::disconObjMgrLostCB(const Callback& cb)
+void System::registerLimitDetector(KRMSysObject* detector)
 {
-    objMgrLostCallbacks.disconnect(cb);
+    if (limitDetectorList && detector)
+        limitDetectorList->watchObject(detector);
+}
+
+void System::registerChannelDetector(KRMSysObject* detector)
+{
+    if (channelDetectorList && detector)
+        channelDetectorList->watchObject(detector);
+}
+
+void System::registerControlChannel(KRMValidObject* channel)
+{
+    if (!channel)
+        return;
+    if (channelValidList)
+        channelValidList->watchObject(channel);
+    if (channelControllerList)
+        channelControllerList->watchObject(channel);
+    registerPaneItem(channel);
+}
+
+void System::registerMeter(KRMValidObject* meter)
+{
+    if (meterValidList && meter)
+        meterValidList->watchObject(meter);
+}
+
+void System::registerScope(KRMValidObject* scope)
+{
+    if (scopeValidList && scope)
+        scopeValidList->watchObject(scope);
+}
+
+void System::registerPaneItem(KRMValidObject* item)
+{
+    if (paneDisplayList && item)
+        paneDisplayList->watchObject(item);
+}
+
+void System::registerPane(KRMValidObject* pane)
+{
+    if (paneValidList && pane)
+        paneValidList->watchObject(pane);
+}
+
+// ---- Look-ups ----
+
+KRMSysObject* System::findConstantNamed(const Text& name) const
+{
+    if (!constantUserList)
+        return nullptr;
+    const int index = constantUserList->getIndexOfName(name);
+    return index >= 0 ? dynamic_cast<KRMSysObject*>(constantUserList->getItemAt(index)) : nullptr;
+}
+
+KRMSysObject* System::findConstantByNumber(short number) const
+{
+    if (!constantUserList)
+        return nullptr;
+    for (int i = 0; i < constantUserList->getCount(); ++i) {
+        VObject* item = constantUserList->getItemAt(i);
+        if (const SlotObject* s = slotOf(item); s && s->getSlotNumber() == number)
+            return dynamic_cast<KRMSysObject*>(item);
+    }
+    return nullptr;
+}
+
+KRMValidObject* System::findSignalNamed(const Text& name) const
+{
+    if (!inputPlusTimeList)
+        return nullptr;
+    const int index = inputPlusTimeList->getIndexOfName(name);
+    return index >= 0 ? dynamic_cast<KRMValidObject*>(inputPlusTimeList->getItemAt(index)) : nullptr;
+}
+
+KRMValidObject* System::findSignalByChannel(short number) const
+{
+    if (!inputPlusTimeList)
+        return nullptr;
+    for (int i = 0; i < inputPlusTimeList->getCount(); ++i) {
+        VObject* item = inputPlusTimeList->getItemAt(i);
+        if (const SlotObject* s = slotOf(item); s && s->getSlotNumber() == number)
+            return dynamic_cast<KRMValidObject*>(item);
+    }
+    return nullptr;
+}
+
+KRMValidObject* System::findSignalByNumber(short number) const
+{
+    if (!inputPlusTimeList)
+        return nullptr;
+    for (int i = 0; i < inputPlusTimeList->getCount(); ++i) {
+        VObject* item = inputPlusTimeList->getItemAt(i);
+        if (const SlotObject* s = slotOf(item); s && s->getControllerChannel() == number)
+            return dynamic_cast<KRMValidObject*>(item);
+    }
+    return nullptr;
+}
+
+// ---- Name checks ----
+
+int System::isNameUsedIn(MutexGenList* hardwareList, short exceptNumber, const Text& name)
+{
+    if (!hardwareList)
+        return 0;
+    const Text folded = name.foldCase();
+    for (int i = 0; i < hardwareList->getCount(); ++i) {
+        const Held h = heldAt(hardwareList, i);
+        if (!h.object || (h.slot && h.slot->getSlotNumber() == exceptNumber))
+            continue;
+        if (h.object->getName().foldCase() == folded || h.object->getDefaultName().foldCase() == folded)
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+int nameTaken(long message, MStatus* status)
+{
+    MStatus::handleIt(MStatus(message), status);
     return 1;
 }
+int nameFree(MStatus* status)
+{
+    if (status)
+        status->clear();
+    return 0;
+}
+} // namespace
+
+int System::isInputNameUsed(short exceptNumber, const Text& name, MStatus* status)
+{
+    if (isNameUsedIn(inputHardwareList, exceptNumber, name))
+        return nameTaken(1046, status);
+    if (const auto* time = dynamic_cast<const KRMSysObject*>(timeSignal)) {
+        const Text folded = name.foldCase();
+        if (time->getName().foldCase() == folded || time->getDefaultName().foldCase() == folded)
+            return nameTaken(1046, status);
+    } else if (name.foldCase() == Text(u"Time").foldCase()) {
+        // The time signal's name is reserved even before the signal is made.
+        return nameTaken(1046, status);
+    }
+    if (exceptNumber != -1)
+        return isConstantNameUsed(-1, name, status);
+    return nameFree(status);
+}
+
+int System::isConstantNameUsed(short exceptNumber, const Text& name, MStatus* status)
+{
+    if (isNameUsedIn(constantHardwareList, exceptNumber, name))
+        return nameTaken(1091, status);
+    if (exceptNumber != -1)
+        return isInputNameUsed(-1, name, status);
+    return nameFree(status);
+}
+
+int System::isOutputNameUsed(short exceptNumber, const Text& name, MStatus* status)
+{
+    return isNameUsedIn(outputHardwareList, exceptNumber, name) ? nameTaken(1165, status) : nameFree(status);
+}
+
+int System::isActionNameUsed(short exceptNumber, const Text& name, MStatus* status)
+{
+    return isNameUsedIn(actionHardwareList, exceptNumber, name) ? nameTaken(1220, status) : nameFree(status);
+}
+
+int System::isControlChannelNameUsed(short exceptNumber, const Text& name, MStatus* status)
+{
+    return isNameUsedIn(channelHardwareList, exceptNumber, name) ? nameTaken(1112, status) : nameFree(status);
+}
+
+// ---- Removal of used entries ----
+
+void System::removeUsedSignalLabels(GenList& choices, const Text& dimensionName, const Text& keep)
+{
+    if (!inputHardwareList)
+        return;
+    for (int i = 0; i < inputHardwareList->getCount(); ++i) {
+        const Held h = heldAt(inputHardwareList, i);
+        if (!h.slot || !h.slot->isConcreteObject() || h.slot->getDimensionName() != dimensionName)
+            continue;
+        const Text label = h.slot->getLabelText();
+        if (!label.isEmpty() && label != keep)
+            choices.removeItemNamed(label);
+    }
+}
+
+void System::removeUsedSensorNames(GenList& choices, KRMValidObject* sensorInput)
+{
+    const SlotObject* given = slotOf(sensorInput);
+    if (!inputValidList || !given)
+        return;
+    const Text givenSensor = given->getSensorName();
+    for (int i = 0; i < inputValidList->getCount(); ++i) {
+        const SlotObject* s = slotOf(inputValidList->getItemAt(i));
+        if (!s || !s->isSensorInput() || s->getKindCode() != given->getKindCode() ||
+            s->getDimensionName() != given->getDimensionName())
+            continue;
+        const Text sensor = s->getSensorName();
+        if (!sensor.isEmpty() && sensor != givenSensor && choices.includes(sensor))
+            choices.removeItemNamed(sensor);
+    }
+    choices.sort();
+}
+
+void System::removeUsedProgramLabels(GenList& choices, const Text& keep)
+{
+    if (!outputHardwareList)
+        return;
+    for (int i = 0; i < outputHardwareList->getCount(); ++i) {
+        const Held h = heldAt(outputHardwareList, i);
+        if (!h.slot || !h.slot->isConcreteObject() || h.slot->getKindCode() != 2)
+            continue;
+        const Text label = h.slot->getLabelText();
+        if (!label.isEmpty() && label != keep)
+            choices.removeItemNamed(label);
+    }
+}
+
+void System::removeUsedBusSources(GenList& choices, short exceptNumber)
+{
+    if (!outputHardwareList)
+        return;
+    // Only the first two outputs can be analog-bus outputs.
+    const int count = std::min(outputHardwareList->getCount(), 2);
+    for (int i = 0; i < count; ++i) {
+        const Held h = heldAt(outputHardwareList, i);
+        if (!h.slot || h.slot->getSlotNumber() == exceptNumber || h.slot->getKindCode() != 3)
+            continue;
+        const Text source = h.slot->getSelectedSourceName();
+        if (!source.isEmpty())
+            choices.removeItemNamed(source);
+    }
+}
+
+void System::removeUsedChannelLabels(GenList& choices, const Text& keep)
+{
+    if (!channelHardwareList)
+        return;
+    for (int i = 0; i < channelHardwareList->getCount(); ++i) {
+        const Held h = heldAt(channelHardwareList, i);
+        if (!h.slot || !h.slot->isConcreteObject())
+            continue;
+        const Text label = h.slot->getLabelText();
+        if (!label.isEmpty() && label != keep)
+            choices.removeItemNamed(label);
+    }
+}
+
+// ---- System states ----
+
+#define CV_STATE_LIST_OPS(Name, list)                                                                        \
+    int System::con##Name##CB(const Callback& cb)                                                            \
+    {                                                                                                        \
+        list.add(cb);                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int System::discon##Name##CB(const Callback& cb)                                                         \
+    {                                                                                                        \
+        list.disconnect(cb);                                                                                 \
+        return 1;                                                                                            \
+    }
+CV_STATE_LIST_OPS(RunState, runStateCallbacks)
+CV_STATE_LIST_OPS(HpsState, hpsStateCallbacks)
+CV_STATE_LIST_OPS(HydraulicsOn, hydraulicsOnCallbacks)
+CV_STATE_LIST_OPS(PodControl, podControlCallbacks)
+CV_STATE_LIST_OPS(TestsRunning, testsRunningCallbacks)
+CV_STATE_LIST_OPS(ControllerLost, controllerLostCallbacks)
+CV_STATE_LIST_OPS(ObjMgrLost, objMgrLostCallbacks)
+#undef CV_STATE_LIST_OPS
 
 void System::notifyRunState(long state)
 {
     runStateCallbacks.fire(state);
+}
+
+void System::notifyHpsState(long state)
+{
+    hpsStateCallbacks.fire(state);
 }
 
 void System::notifyHydraulicsOn(long on)
@@ -103,36 +537,498 @@ void System::notifyHydraulicsOn(long on)
     hydraulicsOnCallbacks.fire(on);
 }
 
+void System::notifyPodControl(long active)
+{
+    podControlCallbacks.fire(active);
+}
+
 void System::notifyTestsRunning(long running)
 {
     testsRunningCallbacks.fire(running);
 }
 
+namespace {
+void buildChoices(OneOfList& choices, const int (&texts)[3])
+{
+    auto* list = new GenList();
+    for (int id : texts)
+        list->addItem(Text::resource(id), nullptr);
+    GenList* old = choices.getList();
+    choices.setList(list, 0);
+    delete old;
+}
+
+void freeChoices(OneOfList& choices)
+{
+    GenList* list = choices.getList();
+    choices.releaseList();
+    delete list;
+}
+} // namespace
+
+void System::buildRunStateChoices()
+{
+    buildChoices(runStateChoices, kRunStateTexts);
+}
+
+void System::buildHpsStateChoices()
+{
+    buildChoices(hpsStateChoices, kHpsStateTexts);
+}
+
+void System::freeRunStateChoices()
+{
+    freeChoices(runStateChoices);
+}
+
+void System::freeHpsStateChoices()
+{
+    freeChoices(hpsStateChoices);
+}
+
+int System::onRunStateEvent(int eventId)
+{
+    if (eventId >= 10 && eventId <= 12) {
+        runStateChoices.setSelectedIndex(eventId - 10);
+        runState = eventId - 10;
+    }
+    notifyRunState(runState);
+    updateRefreshPeriod();
+    return 1;
+}
+
+int System::onHpsStateEvent(int eventId)
+{
+    if (eventId >= 13 && eventId <= 15) {
+        hpsStateChoices.setSelectedIndex(eventId - 13);
+        hpsState = eventId - 13;
+    }
+    notifyHpsState(hpsState);
+    return 1;
+}
+
+int System::onHydraulicsEvent(int eventId)
+{
+    if (eventId == 21)
+        hydraulicsOn = 0;
+    else if (eventId == 22)
+        hydraulicsOn = 1;
+    updateRateLock();
+    notifyHydraulicsOn(hydraulicsOn);
+    return 1;
+}
+
+int System::onPodControlEvent(int eventId)
+{
+    if (eventId >= 47 && eventId <= 50) {
+        ++podControlCount;
+        if (!podControlActive) {
+            podControlActive = 1;
+            notifyPodControl(1);
+            updateRefreshPeriod();
+        }
+    } else if (eventId >= 43 && eventId <= 46) {
+        // More "off" than "on" events (a channel switched off that this program never
+        // saw switched on) must not leave the count below zero, or the next "on"
+        // would not show pod control.
+        if (podControlCount > 0)
+            --podControlCount;
+        if (podControlCount <= 0) {
+            podControlActive = 0;
+            notifyPodControl(0);
+            updateRefreshPeriod();
+        }
+    }
+    return 1;
+}
+
+int System::onTestApplicationEvent(int eventId)
+{
+    if (eventId == 19) {
+        ++runningTestCount;
+        if (!testsRunning) {
+            testsRunning = 1;
+            notifyTestsRunning(1);
+        }
+    } else if (eventId == 20) {
+        if (runningTestCount > 0)
+            --runningTestCount; // never below zero, as for pod control
+        if (runningTestCount <= 0) {
+            testsRunning = 0;
+            notifyTestsRunning(0);
+        }
+    }
+    updateRateLock();
+    return 1;
+}
+
+void System::addFaultText(int stringId)
+{
+    faultList.addItem(Text::resource(stringId), nullptr);
+}
+
+int System::onInterlockEvent(int eventId)
+{
+    static constexpr int texts[9] = {0, 2060, 2061, 2062, 2063, 0, 0, 2065, 2066};
+    if (eventId >= 1 && eventId <= 8 && texts[eventId])
+        addFaultText(texts[eventId]);
+    return 1;
+}
+
+int System::onResetEvent(int eventId)
+{
+    if (eventId == 16) {
+        if (programRunMode == RealController) {
+            clearStatus();
+            IlkResetSoftFail(statusWord());
+            if (getStatus() == 0 && paneValidList && paneValidList->getCount() > 0)
+                PaneWriteMessageW(1, u"", statusWord());
+            if (channelValidList) {
+                channelValidList->setListLocked(1);
+                for (int i = 0; i < channelValidList->getCount(); ++i)
+                    if (auto* channel = dynamic_cast<ResettableObject*>(channelValidList->getItemAt(i)))
+                        channel->resetAction();
+                channelValidList->setListLocked(0);
+            }
+        }
+        faultList.removeAll();
+    } else if (eventId == 17) {
+        clearStatus();
+        if (limitDetectorList) {
+            limitDetectorList->setListLocked(1);
+            // One reset clears every A/D limit: the first detector only.
+            if (limitDetectorList->getCount() > 0)
+                if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(0)))
+                    detector->resetDetector();
+            limitDetectorList->setListLocked(0);
+        }
+        if (channelDetectorList) {
+            channelDetectorList->setListLocked(1);
+            for (int i = 0; i < channelDetectorList->getCount(); ++i)
+                if (auto* detector = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i)))
+                    detector->resetDetector();
+            channelDetectorList->setListLocked(0);
+        }
+    }
+    return 1;
+}
+
 void System::setControllerLost(long lost)
 {
-    if (controllerLost || !lost)
+    if (controllerLost)
         return;
-    controllerLost = 1;
-    enableWindowUpdates(0);
-    controllerLostCallbacks.fire(lost);
+    if (lost) {
+        controllerLost = 1;
+        enableWindowUpdates(0);
+        // The lists hear only of a link that becomes lost.
+        controllerLostCallbacks.fire(lost);
+    }
 }
 
 void System::setObjMgrLost(long lost)
 {
-    if (objMgrLost || !lost)
+    if (objMgrLost)
         return;
-    objMgrLost = 1;
-    enableWindowUpdates(0);
-    objMgrLostCallbacks.fire(lost);
+    if (lost) {
+        objMgrLost = 1;
+        enableWindowUpdates(0);
+        objMgrLostCallbacks.fire(lost);
+    }
 }
 
 void System::enableWindowUpdates(long on)
 {
     windowUpdatesEnabled = on;
-    for (ValidTimerGenList* list : {inputValidList, paneValidList, channelValidList, meterValidList})
+    for (ValidTimerGenList* list : std::initializer_list<ValidTimerGenList*>{inputValidList, paneValidList,
+                                                                              channelValidList, meterValidList})
         if (list)
             list->setTimerEnabled(on);
 }
+
+void System::updateRefreshPeriod()
+{
+    const long period = runState == RunStop && podControlActive == 1 ? kPodStopRefreshPeriod : kRefreshPeriod;
+    if (inputValidList)
+        inputValidList->setTimerPeriod(period);
+    if (paneValidList)
+        paneValidList->setTimerPeriod(period);
+}
+
+void System::forEachHandler(const std::function<void(int, const EventCB&)>& visit)
+{
+    for (int id : {10, 11, 12})
+        visit(id, EventCB(this, &System::onRunStateEvent));
+    for (int id : {19, 20})
+        visit(id, EventCB(this, &System::onTestApplicationEvent));
+    for (int id : {13, 14, 15})
+        visit(id, EventCB(this, &System::onHpsStateEvent));
+    for (int id : {21, 22})
+        visit(id, EventCB(this, &System::onHydraulicsEvent));
+    for (int k = 0; k < 4; ++k) {
+        visit(43 + k, EventCB(this, &System::onPodControlEvent));
+        visit(47 + k, EventCB(this, &System::onPodControlEvent));
+    }
+    for (int id = 1; id <= 8; ++id)
+        visit(id, EventCB(this, &System::onInterlockEvent));
+    for (int id : {16, 17})
+        visit(id, EventCB(this, &System::onResetEvent));
+}
+
+int System::initSystemEvents(MStatus* status)
+{
+    if (dispatch) {
+        if (programRunMode > TotalSim) {
+            dispatch->startEventThread();
+            dispatch->connectEvents(this);
+        }
+        forEachHandler([this](int id, const EventCB& cb) { dispatch->addEventCallback(id, cb); });
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int System::stopSystemEvents()
+{
+    if (!dispatch)
+        return 1;
+    forEachHandler([this](int id, const EventCB& cb) { dispatch->removeEventCallback(id, cb); });
+    if (programRunMode > TotalSim) {
+        dispatch->disconnectEvents(this);
+        dispatch->stopEventThread();
+    }
+    return 1;
+}
+
+// ---- Update rate ----
+
+namespace {
+// Maps a callback onto a parameter, lifting its lock for the mapping.
+template <class P, class Map> void mapUnlocked(P& parameter, Map&& map)
+{
+    const int locked = parameter.isLocked();
+    parameter.lock(0);
+    map();
+    parameter.lock(locked);
+}
+} // namespace
+
+void System::connectRateCallbacks()
+{
+    mapUnlocked(updateRate, [this] {
+        updateRate.mapGetCB(this, &System::getUpdateRateCB);
+        updateRate.mapSetCB(this, &System::setUpdateRateCB);
+    });
+    mapUnlocked(maxRate, [this] { maxRate.mapSetCB(this, &System::setMaxRateCB); });
+    mapUnlocked(applyMaxRate, [this] { applyMaxRate.mapSetFireCB(this, &System::applyMaxRateCB); });
+}
+
+int System::getUpdateRateCB(float* out, MStatus* status)
+{
+    if (out)
+        *out = currentRate;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int System::setUpdateRateCB(float value, MStatus* status)
+{
+    clearStatus();
+    if (programRunMode == RealController)
+        RtcSetRate(static_cast<int32_t>(value), statusWord());
+    if (getStatus() == 0) {
+        if (programRunMode == RealController) {
+            int32_t rate = 0;
+            RtcGetRate(&rate, statusWord());
+            currentRate = static_cast<float>(rate);
+        } else {
+            currentRate = value;
+        }
+        if (status)
+            status->clear();
+        return 1;
+    }
+    MStatus refusal(1013);
+    refusal.setText(Text::format(Text::resource(1013), static_cast<long>(getStatus())));
+    MStatus::handleIt(refusal, status);
+    return 0;
+}
+
+int System::setMaxRateCB(float value, MStatus* status)
+{
+    return updateRateRange.setMaximum(value, status) ? 1 : 0;
+}
+
+int System::applyMaxRateCB(Trigger&, MStatus* status)
+{
+    if (!updateRate.setValue(updateRateRange.getMaximum(), status))
+        return 0;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void System::updateRateLock()
+{
+    const int locked = testsRunning == 1 || hydraulicsOn == 1 ? 1 : 0;
+    updateRate.lock(locked);
+    maxRate.lock(locked);
+    applyMaxRate.lock(locked);
+}
+
+long System::quantiseRate(long rate)
+{
+    if (rate <= 0)
+        return 0;
+    const long period = static_cast<long>(std::trunc(kControllerClock / static_cast<double>(rate)));
+    if (period <= 0)
+        return 0;
+    return static_cast<long>(std::trunc(kControllerClock / static_cast<double>(period)));
+}
+
+int System::checkUpdateRate()
+{
+    if (programRunMode != RealController)
+        return 1;
+    int16_t* st = statusWord();
+    int32_t saved = 0;
+    clearStatus();
+    RtcGetRate(&saved, st);
+    clearStatus();
+    RtcSetRate(500, st);
+    if (getStatus() != 0) {
+        RtcSetRate(saved, st);
+        return 0;
+    }
+    int32_t ignored = 0;
+    int32_t max = 0;
+    int32_t proc = 0;
+    AioGetProcessRate(&ignored, st);
+    RtcGetRate(&ignored, st);
+    RtcGetRate(&ignored, st);
+    AioGetMaxProcessRate(&max, st);
+    AioGetProcessRate(&proc, st);
+    proc = std::min(proc, max);
+    if (static_cast<float>(proc) > maxRateRange.getMaximum())
+        proc = static_cast<int32_t>(maxRateRange.getMaximum());
+    if (proc <= 0 || max <= 0) {
+        RtcSetRate(saved, st);
+        return 0;
+    }
+    proc = static_cast<int32_t>(quantiseRate(proc));
+    const float newMax = static_cast<float>(proc);
+
+    if (FltCmp(currentRate, maxRate.getValue())) {
+        // The rate was at its maximum: it follows the new maximum (the clock with it).
+        maxRate.setValue(newMax);
+        updateRate.setValue(newMax);
+        return 1;
+    }
+    // Otherwise the rate in effect stays, lowered to the new maximum when above it,
+    // and the clock is set to it again: it never stays at the 500 Hz of the
+    // measurement, and the shown rate is the clock's.
+    maxRate.setValue(newMax);
+    const float keep = std::min(currentRate, newMax);
+    MStatus ignore;
+    if (!updateRate.setValue(keep, &ignore)) {
+        clearStatus();
+        RtcSetRate(saved > 200 ? saved : static_cast<int32_t>(currentRate), st);
+    }
+    return 1;
+}
+
+// ---- Report ----
+
+std::vector<std::pair<Text, Text>> System::reportLines() const
+{
+    std::vector<std::pair<Text, Text>> lines;
+    if (firmware) {
+        lines.emplace_back(Text::resource(2140), Text::resource(firmware->extendedAio ? 2163 : 2164));
+        lines.emplace_back(Text::resource(2141), Text::resource(firmware->highSpeedAio ? 2163 : 2164));
+    }
+    lines.emplace_back(Text::resource(2143), Text::number(static_cast<long>(currentRate)) + Text(u" Hz"));
+    return lines;
+}
+
+namespace {
+template <class Writer> void writeSystemReport(const System& system, Writer& writer)
+{
+    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(2130)));
+    for (const auto& [label, value] : system.reportLines())
+        writer.writeText(ReportWriter::labelLine(width, label, value));
+}
+} // namespace
+
+void System::printToPort(KRMPort& port)
+{
+    writeSystemReport(*this, port);
+    if (loadPathStiffness)
+        loadPathStiffness->printToPort(port);
+}
+
+void System::printToFile(KRMFile& file)
+{
+    writeSystemReport(*this, file);
+    if (loadPathStiffness)
+        loadPathStiffness->printToFile(file);
+}
+
+// ---- Release ----
+
+int System::shutdown()
+{
+    enableWindowUpdates(0);
+    if (scopeList)
+        scopeList->freeContents();
+    if (programRunMode == RealController) {
+        int16_t* st = statusWord();
+        HioHydOff(st);
+        RtcSetRate(currentRate > 200.0f ? 200 : static_cast<int32_t>(currentRate), st);
+    }
+    if (meterHardwareList)
+        meterHardwareList->freeContents();
+    stopSystemEvents();
+    if (paneList)
+        paneList->freeContents();
+    if (paneLinesList)
+        paneLinesList->freeContents();
+    if (channelHardwareList)
+        channelHardwareList->freeContents();
+    if (outputHardwareList)
+        outputHardwareList->freeContents();
+    release(disconnectSlot);
+    if (inputHardwareList)
+        inputHardwareList->freeContents();
+    release(undefinedInputSignal);
+    release(timeSignal);
+    release(undefinedSignal);
+    if (actionHardwareList)
+        actionHardwareList->freeContents();
+    fixedAction1 = fixedAction2 = fixedAction3 = nullptr; // went with their slots
+    if (constantHardwareList)
+        constantHardwareList->freeContents();
+    releaseStateLists();
+    release(dispatch);
+    release(loadPathStiffness);
+    release(firmware);
+    return 1;
+}
+
+int System::releaseStateLists()
+{
+    freeRunStateChoices();
+    freeHpsStateChoices();
+    updateRate.unmapGetCB();
+    updateRate.unmapSetCB();
+    updateRate.releaseRange();
+    maxRate.unmapSetCB();
+    maxRate.releaseRange();
+    applyMaxRate.unmapSetFireCB();
+    return 1;
+}
+
+// ---- Archive ----
 
 int System::isEqual(const VObject* other) const
 {

@@ -1,15 +1,47 @@
 #pragma once
-// System: the configuration root. This is its core: the system states with their
-// callback lists that every named object joins, the lost-link reports, the owned
-// dispatcher and the fixed objects the object model refers to. The lists,
-// counts, profile settings and record of a whole configuration build on it.
+// System: the whole configuration. The hardware counts, the system states with
+// their callback lists (run state, pump state, hydraulics, pod control, running
+// tests, lost links), the fault list, the update rate, the owned Firmware,
+// LoadPathStiffness, SystemDispatch and start-up progress window, and the 26 named
+// object lists through which every other part of the program finds the
+// configuration's objects. Model objects hold a pointer to their System and read
+// its fields directly.
+//
+// There is one current System; all of its operations run on the GUI thread.
 
 #include "core/objects/KRMObject.h"
 #include "platform/parameters/CallbackList.h"
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/OneOfList.h"
+#include "platform/parameters/Range.h"
+#include "platform/parameters/Text.h"
+#include "platform/parameters/Trigger.h"
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class CtrlChanVTGenList;
+class CtrlerVGenList;
+class Firmware;
 class HardwareSlot;
+class InitWindow;
+class InpSigVTGenList;
+class KRMSysObject;
+class KRMValidObject;
 class LoadPathStiffness;
+class MeterVTGenList;
+class MutexGenList;
+class OrdSysGenList;
+class PaneVTGenList;
+class SysGenList;
+class SysPlusGenList;
 class SystemDispatch;
+class ValidFullGenList;
+class ValidGenList;
+class ValidPlusGenList;
 class ValidTimerGenList;
 
 class System : public KRMObject
@@ -17,15 +49,79 @@ class System : public KRMObject
     CV_CLASS(System)
 public:
     using StateCB = Callback1Ptr<int, long>;
+    using EventCB = Callback1Ptr<int, int>;
+
+    // Run states and pump (HPS) states.
+    enum : long { RunStop = 0, RunHold = 1, RunRun = 2 };
+    enum : long { HpsOff = 0, HpsLow = 1, HpsHigh = 2 };
+    // Polling periods of the input and pane lists.
+    static constexpr long kRefreshPeriod = 1000;
+    static constexpr long kPodStopRefreshPeriod = 500;
+    // The controller's clock, to which every rate is quantised.
+    static constexpr double kControllerClock = 5000000.0;
 
     System();
     ~System() override;
 
-    // State callbacks (long value). Adding keeps one of equal callbacks; both return 1.
+    // ---- Lists ----
+    // Makes the 26 lists, empty and unnamed (their names come with the build or the
+    // file); deleteLists deletes those that exist and clears their pointers.
+    void createLists();
+    void deleteLists();
+
+    // Profile settings read at construction; 1 when every tested read succeeded.
+    int readProfileSettings();
+
+    // ---- Registration with the watching lists ----
+    void registerConstant(KRMSysObject* constant);
+    void registerSignal(KRMValidObject* signal);
+    void registerInputSignal(KRMValidObject* input);
+    void registerOutputSignal(KRMValidObject* output);
+    void registerAnalogOutput(KRMSysObject* source);
+    void registerAction(KRMValidObject* action);
+    void registerLimitDetector(KRMSysObject* detector);
+    void registerChannelDetector(KRMSysObject* detector);
+    void registerControlChannel(KRMValidObject* channel);
+    void registerMeter(KRMValidObject* meter);
+    void registerScope(KRMValidObject* scope);
+    void registerPaneItem(KRMValidObject* item);
+    void registerPane(KRMValidObject* pane);
+
+    // ---- Look-ups (none when nothing matches) ----
+    KRMSysObject* findConstantNamed(const Text& name) const;
+    KRMSysObject* findConstantByNumber(short number) const;
+    KRMValidObject* findSignalNamed(const Text& name) const;
+    // By input number (the slot index).
+    KRMValidObject* findSignalByChannel(short number) const;
+    // By controller channel number.
+    KRMValidObject* findSignalByNumber(short number) const;
+    KRMValidObject* getUndefinedInputSignal() const { return undefinedInputSignal; }
+
+    // ---- Name checks: 1 with the message in status when the name is taken ----
+    // Inputs and calculation constants share one name space; "Time" is reserved;
+    // letter case does not count; the object numbered exceptNumber is not asked.
+    int isInputNameUsed(short exceptNumber, const Text& name, MStatus* status);
+    int isConstantNameUsed(short exceptNumber, const Text& name, MStatus* status);
+    int isOutputNameUsed(short exceptNumber, const Text& name, MStatus* status);
+    int isActionNameUsed(short exceptNumber, const Text& name, MStatus* status);
+    int isControlChannelNameUsed(short exceptNumber, const Text& name, MStatus* status);
+
+    // ---- Removal of used entries from a choice list ----
+    void removeUsedSignalLabels(GenList& choices, const Text& dimensionName, const Text& keep);
+    void removeUsedSensorNames(GenList& choices, KRMValidObject* sensorInput);
+    void removeUsedProgramLabels(GenList& choices, const Text& keep);
+    void removeUsedBusSources(GenList& choices, short exceptNumber);
+    void removeUsedChannelLabels(GenList& choices, const Text& keep);
+
+    // ---- System states ----
     int conRunStateCB(const Callback& cb);
     int disconRunStateCB(const Callback& cb);
+    int conHpsStateCB(const Callback& cb);
+    int disconHpsStateCB(const Callback& cb);
     int conHydraulicsOnCB(const Callback& cb);
     int disconHydraulicsOnCB(const Callback& cb);
+    int conPodControlCB(const Callback& cb);
+    int disconPodControlCB(const Callback& cb);
     int conTestsRunningCB(const Callback& cb);
     int disconTestsRunningCB(const Callback& cb);
     int conControllerLostCB(const Callback& cb);
@@ -34,42 +130,168 @@ public:
     int disconObjMgrLostCB(const Callback& cb);
 
     void notifyRunState(long state);
+    void notifyHpsState(long state);
     void notifyHydraulicsOn(long on);
+    void notifyPodControl(long active);
     void notifyTestsRunning(long running);
+
+    void buildRunStateChoices();
+    void buildHpsStateChoices();
+    void freeRunStateChoices();
+    void freeHpsStateChoices();
+
+    // Controller event handlers.
+    int onRunStateEvent(int eventId);
+    int onHpsStateEvent(int eventId);
+    int onHydraulicsEvent(int eventId);
+    int onPodControlEvent(int eventId);
+    int onTestApplicationEvent(int eventId);
+    int onInterlockEvent(int eventId);
+    int onResetEvent(int eventId);
 
     // A lost link is announced once: window updates go off and the list fires.
     void setControllerLost(long lost);
     void setObjMgrLost(long lost);
 
-    // Switches the polling of the timer lists on or off.
+    // Switches the polling of the four timer lists on or off.
     void enableWindowUpdates(long on);
+    // 500 ms for the input and pane lists while stopped under pod control, else 1000.
+    void updateRefreshPeriod();
+
+    // Starts and stops the controller events and the System's own handlers.
+    int initSystemEvents(MStatus* status);
+    int stopSystemEvents();
+
+    // ---- Update rate ----
+    void connectRateCallbacks();
+    int getUpdateRateCB(float* out, MStatus* status);
+    int setUpdateRateCB(float value, MStatus* status);
+    int setMaxRateCB(float value, MStatus* status);
+    int applyMaxRateCB(Trigger& trigger, MStatus* status);
+    void updateRateLock();
+    int checkUpdateRate();
+    // The highest rate the controller's 5 MHz clock gives at or below `rate`.
+    static long quantiseRate(long rate);
+
+    // ---- Release ----
+    // Releases the configuration's objects in reverse order of building; each step
+    // does nothing for what is not there, so a half-built configuration is released
+    // as well. The lists themselves stay (deleteLists).
+    int shutdown();
+    int releaseStateLists();
+
+    // ---- Report ----
+    void printToPort(KRMPort& port) override;
+    void printToFile(KRMFile& file) override;
+    // The report's lines (label, value), as both printouts write them.
+    std::vector<std::pair<Text, Text>> reportLines() const;
 
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
-    // Fields read directly by the model classes.
-    long runState = 0;       // 0 Stop, 1 Hold, 2 Run
-    long hydraulicsOn = 0;   // 1 while hydraulics are on
-    long testsRunning = 0;   // 1 while a test application runs
-    long controllerLost = 0; // set once
-    long objMgrLost = 0;     // set once
-    long frameType = 1;      // 0 servomotor frame ("918"), 1 hydraulic power supply frame
-    long windowUpdatesEnabled = 1;
+    // ---- Fields read directly by the model classes ----
+    Text programVersion;
+    Text fileVersion;
+    Text programLanguage;
+    Text fileLanguage;
 
+    // The fifteen hardware counts, in their stored order.
+    short numHardwareInputs = 0;
+    short numCalculatedInputs = 0;
+    short numOutputs = 0;
+    short spareCount1 = 0;
+    short spareCount2 = 0;
+    short spareCount3 = 0;
+    short numControlChannels = 0;
+    short numModesPerChannel = 0;
+    short numCalculatedConstants = 0;
+    short numActions = 0;
+    short numMeters = 0;
+    short numScopes = 0;
+    short spareCount4 = 0;
+    short numPanes = 0;
+    short numBlankPaneLines = 0;
+
+    long fileProcessorType = 0;
+    long fileExtendedAio = 0;
+    short profileChannelCount = 0;
+    long frameType = 1; // 0 servomotor frame ("918"), 1 pump frame
+    long pumpType = 0;
+
+    long runState = RunStop;
+    OneOfList runStateChoices;
     CallbackList<long> runStateCallbacks;
+    long hpsState = HpsOff;
+    OneOfList hpsStateChoices;
+    CallbackList<long> hpsStateCallbacks;
+    long hydraulicsOn = 0;
     CallbackList<long> hydraulicsOnCallbacks;
+    short podControlCount = 0;
+    long podControlActive = 0;
+    CallbackList<long> podControlCallbacks;
+    long testsRunning = 0;
+    short runningTestCount = 0;
     CallbackList<long> testsRunningCallbacks;
+    long controllerLost = 0;
     CallbackList<long> controllerLostCallbacks;
+    long objMgrLost = 0;
     CallbackList<long> objMgrLostCallbacks;
 
     // Owned.
-    SystemDispatch* dispatch = nullptr;
+    Firmware* firmware = nullptr;
     LoadPathStiffness* loadPathStiffness = nullptr;
+    SystemDispatch* dispatch = nullptr;
+
+    long windowUpdatesEnabled = 1;
+    GenList faultList;
+    Number updateRate;
+    float currentRate = 0.0f;
+    Range updateRateRange;
+    Range maxRateRange;
+    Number maxRate;
+    Trigger applyMaxRate;
+    InitWindow* initWindow = nullptr;
+
+    // The object lists and fixed objects, in the order of the fields.
+    MutexGenList* constantHardwareList = nullptr;
+    SysGenList* constantUserList = nullptr;
+    ValidPlusGenList* signalPlusUndefinedList = nullptr;
+    ValidPlusGenList* signalPlusTimeList = nullptr;
+    KRMValidObject* undefinedSignal = nullptr;
+    MutexGenList* inputHardwareList = nullptr;
+    InpSigVTGenList* inputValidList = nullptr;
+    ValidPlusGenList* inputPlusUndefinedList = nullptr;
+    ValidPlusGenList* inputPlusTimeList = nullptr;
+    KRMValidObject* undefinedInputSignal = nullptr;
+    KRMValidObject* timeSignal = nullptr;
+    MutexGenList* outputHardwareList = nullptr;
+    ValidGenList* outputValidList = nullptr;
+    SysPlusGenList* analogOutputList = nullptr;
     HardwareSlot* disconnectSlot = nullptr; // "Disconnect": the none object of every hardware slot
-    // Owned timer lists (polling of inputs, panes, channels and meters).
-    ValidTimerGenList* inputValidList = nullptr;
-    ValidTimerGenList* paneValidList = nullptr;
-    ValidTimerGenList* channelValidList = nullptr;
-    ValidTimerGenList* meterValidList = nullptr;
+    MutexGenList* channelHardwareList = nullptr;
+    CtrlChanVTGenList* channelValidList = nullptr;
+    CtrlerVGenList* channelControllerList = nullptr;
+    MutexGenList* meterHardwareList = nullptr;
+    MeterVTGenList* meterValidList = nullptr;
+    MutexGenList* scopeList = nullptr;
+    ValidGenList* scopeValidList = nullptr;
+    MutexGenList* actionHardwareList = nullptr;
+    ValidGenList* actionValidList = nullptr;
+    KRMValidObject* fixedAction1 = nullptr; // held by action slot 1 (Disabled)
+    KRMValidObject* fixedAction2 = nullptr; // held by action slot 3 (Hydraulics Off)
+    KRMValidObject* fixedAction3 = nullptr; // held by action slot 4 (Interlock)
+    OrdSysGenList* limitDetectorList = nullptr;
+    OrdSysGenList* channelDetectorList = nullptr;
+    MutexGenList* paneLinesList = nullptr;
+    ValidFullGenList* paneDisplayList = nullptr;
+    MutexGenList* paneList = nullptr;
+    PaneVTGenList* paneValidList = nullptr;
+
+private:
+    // The System's own event handlers, as (id, handler) pairs.
+    void forEachHandler(const std::function<void(int, const EventCB&)>& visit);
+    // The walk shared by the name checks.
+    int isNameUsedIn(MutexGenList* hardwareList, short exceptNumber, const Text& name);
+    void addFaultText(int stringId);
 };

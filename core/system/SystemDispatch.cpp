@@ -1,14 +1,99 @@
 #include "core/system/SystemDispatch.h"
 
+#include "core/objects/MutexGenList.h"
+#include "core/system/SlotObject.h"
+#include "core/system/System.h"
+#include "core/system/SystemDispatchWindow.h"
+#include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
 
 CV_REGISTER(SystemDispatch, KRMObject)
 
-SystemDispatch::SystemDispatch() : lists_(std::make_unique<std::array<CallbackList<int>, kEventCount>>()) {}
+// What the dispatcher and its event thread share. The thread takes the posting flag
+// once at its start; it posts to the window only under the mutex, and only while the
+// dispatcher still listens, so a thread that could not be ended in time (its end
+// message refused by the library) never posts to a window that is gone.
+struct SystemDispatch::ThreadState
+{
+    std::mutex mutex;
+    SystemDispatchWindow* target = nullptr; // null once the dispatcher stops listening
+    int post = 1;
+    std::atomic<bool> abandoned{false}; // end without waiting for 405
+
+    bool postMessage(int message, std::int64_t value)
+    {
+        std::lock_guard lock(mutex);
+        if (!target)
+            return false;
+        target->post(message, value);
+        return true;
+    }
+};
+
+namespace {
+
+// How long the event thread waits before it asks again after a failed wait, so that
+// it never spins on a library that keeps failing at once.
+constexpr std::chrono::milliseconds kRetryWait{100};
+// How often stopEventThread tries to queue the end message before it gives the
+// thread up.
+constexpr int kEndAttempts = 20;
+constexpr std::chrono::milliseconds kEndRetryWait{10};
+
+void eventThreadProc(std::shared_ptr<SystemDispatch::ThreadState> state, int post)
+{
+    bool lostReported = false;
+    for (;;) {
+        int16_t id = 0;
+        int16_t messageStatus = 0;
+        int16_t status = 0;
+        MciGetMessage(&id, &messageStatus, &status);
+        if (id == SystemDispatch::kEndEventId)
+            return;
+        if (state->abandoned.load())
+            return;
+        const int16_t failure = status ? status : messageStatus;
+        if (id == 0 && failure) {
+            // The wait failed: the link is lost (reported once) or the library
+            // refuses; wait before asking again.
+            if (!lostReported) {
+                lostReported = true;
+                state->postMessage(SystemDispatchWindow::kLinkLostMessage, failure);
+            }
+            std::this_thread::sleep_for(kRetryWait);
+            continue;
+        }
+        if (id >= 1 && id <= SystemDispatch::kLastPostedId && post)
+            state->postMessage(SystemDispatchWindow::kEventMessage, id);
+        // Any other id (0, negative, above 405) is ignored.
+    }
+}
+
+} // namespace
+
+SystemDispatch::SystemDispatch() : lists_(std::make_unique<std::array<CallbackList<int>, kEventCount>>())
+{
+    init();
+}
+
+void SystemDispatch::init()
+{
+    thread_.reset();
+    postEnabled_ = 1;
+    window_ = std::make_unique<SystemDispatchWindow>(this);
+    eventsConnected_ = 0;
+    overrunConnected_ = 0;
+}
 
 SystemDispatch::~SystemDispatch()
 {
     setDeletingFlag();
+    stopEventThread();
+    window_.reset();
 }
 
 Callback* SystemDispatch::addEventCallback(int eventId, const Callback& cb)
@@ -33,6 +118,230 @@ void SystemDispatch::dispatchEvent(int eventId)
 int SystemDispatch::getEventCallbackCount(int eventId) const
 {
     return isValidEventId(eventId) ? (*lists_)[static_cast<std::size_t>(eventId)].getCount() : 0;
+}
+
+int SystemDispatch::startEventThread()
+{
+    if (thread_)
+        return 1;
+    auto state = std::make_shared<ThreadState>();
+    state->target = window_.get();
+    state->post = postEnabled_;
+    try {
+        thread_ = std::make_unique<std::thread>(eventThreadProc, state, postEnabled_);
+    } catch (const std::exception&) {
+        thread_.reset();
+        return 0;
+    }
+    threadState_ = std::move(state);
+    return 1;
+}
+
+int SystemDispatch::stopEventThread()
+{
+    if (!thread_)
+        return 1;
+    bool queued = false;
+    for (int attempt = 0; attempt < kEndAttempts && !queued; ++attempt) {
+        int16_t status = 0;
+        MciInsMessage(kEndEventId, &status);
+        queued = status == 0;
+        if (!queued)
+            std::this_thread::sleep_for(kEndRetryWait);
+    }
+    // From here on nothing the thread still reads reaches the window.
+    {
+        std::lock_guard lock(threadState_->mutex);
+        threadState_->target = nullptr;
+    }
+    if (queued) {
+        thread_->join();
+    } else {
+        // The library refuses the end message: the thread ends at its next message
+        // or failed wait, on its own.
+        threadState_->abandoned.store(true);
+        thread_->detach();
+    }
+    thread_.reset();
+    threadState_.reset();
+    return 1;
+}
+
+int SystemDispatch::setPostEnabled(int on)
+{
+    postEnabled_ = on;
+    return 1;
+}
+
+int SystemDispatch::injectEvent(int eventId)
+{
+    if (!isValidEventId(eventId))
+        return 0;
+    int16_t status = 0;
+    MciInsMessage(static_cast<int16_t>(eventId), &status);
+    return status == 0 ? 1 : 0;
+}
+
+void SystemDispatch::reportLinkLost(int16_t status)
+{
+    if (!system_)
+        return;
+    if (status == KRM_BOX_LOST)
+        system_->setControllerLost(1);
+    else
+        system_->setObjMgrLost(1);
+}
+
+int SystemDispatch::checkLayout(const System& system, MStatus* status)
+{
+    struct Limit
+    {
+        long count;
+        long limit;
+        const char* what;
+    };
+    const long inputs = long(system.numHardwareInputs) + long(system.numCalculatedInputs);
+    const Limit limits[] = {
+        {system.numControlChannels, kMaxChannels, "control channels"},
+        {inputs, kMaxInputs, "input signals"},
+        {system.numCalculatedConstants, kMaxConstants, "calculation constants"},
+        {system.numPanes, kMaxPanes, "panes"},
+        {system.numScopes, kMaxScopes, "scopes"},
+    };
+    for (const Limit& l : limits) {
+        if (l.count > l.limit || l.count < 0) {
+            MStatus refusal(1);
+            refusal << "The configuration has " << l.count << " " << l.what << "; the controller's events serve at most "
+                    << l.limit << ".";
+            MStatus::handleIt(refusal, status);
+            return 0;
+        }
+    }
+    const long gainEnd = kFirstGainId + long(system.numModesPerChannel) * long(system.numControlChannels) - 1;
+    if (system.numModesPerChannel < 0 || gainEnd > kLastPostedId) {
+        MStatus refusal(1);
+        refusal << "The configuration has " << long(system.numModesPerChannel)
+                << " control modes per channel; the controller's events serve the gains of at most "
+                << long(kLastPostedId - kFirstGainId + 1) << " modes in all.";
+        MStatus::handleIt(refusal, status);
+        return 0;
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void SystemDispatch::bindEvents(System* system, bool connect)
+{
+    auto id = [connect](int eventId) { return static_cast<int16_t>(connect ? eventId : 0); };
+    int16_t* st = statusWord();
+    const int mode = programRunMode;
+    if (mode > TotalSim) {
+        CdEventConnect(1, id(19), st);
+        CdEventConnect(2, id(20), st);
+    }
+    if (mode != RealController || !system)
+        return;
+
+    static constexpr int16_t interlockSources[][2] = {{17, 1}, {21, 2}, {23, 3}, {19, 4}, {25, 5}, {26, 6}};
+    for (const auto& s : interlockSources)
+        HioConnectEvent(s[0], id(s[1]), st);
+    AioEventConnect(0, 3, id(7), st);
+    PodConnectKeyEvent(14, id(10), st);
+    PodConnectKeyEvent(15, id(11), st);
+    PodConnectKeyEvent(16, id(12), st);
+    PodEvents(1, st);
+    static constexpr int16_t stateSources[][2] = {{0, 13}, {1, 14}, {2, 15}, {32, 16}, {33, 17}};
+    for (const auto& s : stateSources)
+        HioConnectEvent(s[0], id(s[1]), st);
+    PodConnectKeyEvent(25, id(18), st);
+    HioConnectEvent(36, id(21), st);
+    HioConnectEvent(35, id(22), st);
+
+    // Counts beyond the layout would bind ids of other sources: only the sources the
+    // layout holds are bound.
+    const int constants = std::min<int>(system->numCalculatedConstants, kMaxConstants);
+    for (int i = 0; i < constants; ++i)
+        AioEventConnect(static_cast<int16_t>(i + 1), 5, id(227 + i), st);
+    const int inputs = std::min<int>(system->numHardwareInputs + system->numCalculatedInputs, kMaxInputs);
+    for (int i = 0; i < inputs; ++i) {
+        const int16_t n = static_cast<int16_t>(i + 1);
+        const int16_t channel = MciGetChanNum(0, n);
+        AioEventConnect(channel, 0, id(75 + i), st);
+        AioEventConnect(channel, 1, id(113 + i), st);
+        CdInputEventConnect(n, 0, id(151 + i), st);
+        CdInputEventConnect(n, 1, id(189 + i), st);
+    }
+    const int channels = std::min<int>(system->numControlChannels, kMaxChannels);
+    const int modes = std::max<int>(system->numModesPerChannel, 0);
+    for (int p = 0; p < channels; ++p) {
+        const int base = modes * p;
+        HioConnectEvent(static_cast<int16_t>(3 * p + 3), id(23 + p), st);
+        HioConnectEvent(static_cast<int16_t>(3 * p + 4), id(27 + p), st);
+        HioConnectEvent(static_cast<int16_t>(3 * p + 5), id(31 + p), st);
+        PodConnectKeyEvent(static_cast<int16_t>(2 * p + 6), id(35 + p), st);
+        PodConnectKeyEvent(static_cast<int16_t>(2 * p + 7), id(39 + p), st);
+        PodConnectKeyEvent(static_cast<int16_t>(2 * p + 17), id(47 + p), st);
+        PodConnectKeyEvent(static_cast<int16_t>(2 * p + 18), id(43 + p), st);
+        int16_t handle = 0;
+        SgcAllocate(&handle, static_cast<int16_t>(p + 1), 1, st);
+        SgcFeedbackIntlkEvents(handle, id(51 + p), id(55 + p), st);
+        SgcSetErrLimitEvents(handle, id(59 + p), id(63 + p), st);
+        DrpConnectUnderPeakEvents(static_cast<int16_t>(p + 1), id(67 + p), id(71 + p), st);
+        for (int j = 0; j < modes && kFirstGainId + base + j <= kLastPostedId; ++j)
+            SgcGainConnectEvents(handle, static_cast<int16_t>(j + 1), id(kFirstGainId + base + j), st);
+        // The handle stays open: the controller ties the channel's event bindings to
+        // its segment generator.
+    }
+    if (MutexGenList* panes = system->paneList) {
+        static constexpr int16_t codes[8] = {1, 0, 3, 2, 5, 4, 8, 9};
+        const int count = std::min(panes->getCount(), kMaxPanes);
+        for (int p = 0; p < count; ++p) {
+            const auto* pane = dynamic_cast<const SlotObject*>(panes->getItemAt(p));
+            const int16_t c = pane ? pane->getControllerPaneId() : 0;
+            for (int k = 0; k < 8; ++k)
+                PaneConnectEvent(c, codes[k], id(259 + p + 2 * k), st);
+        }
+    }
+}
+
+int SystemDispatch::connectEvents(System* system)
+{
+    eventsConnected_ = 1;
+    clearStatus();
+    system_ = system;
+    bindEvents(system, true);
+    return 1;
+}
+
+int SystemDispatch::disconnectEvents(System* system)
+{
+    if (!eventsConnected_)
+        return 1;
+    clearStatus();
+    bindEvents(system, false);
+    eventsConnected_ = 0;
+    return 1;
+}
+
+int SystemDispatch::connectOverrunEvent()
+{
+    overrunConnected_ = 1;
+    clearStatus();
+    if (programRunMode == RealController)
+        AioEventConnect(0, 4, 8, statusWord());
+    return 1;
+}
+
+int SystemDispatch::disconnectOverrunEvent()
+{
+    if (!overrunConnected_)
+        return 1;
+    clearStatus();
+    if (programRunMode == RealController)
+        AioEventConnect(0, 4, 0, statusWord());
+    overrunConnected_ = 0;
+    return 1;
 }
 
 int SystemDispatch::isEqual(const VObject* other) const

@@ -1,13 +1,39 @@
 #pragma once
-// SystemDispatch: the dispatcher of controller events. One callback list per event id
-// 0..405; dispatching an id calls every callback registered for it (callbacks take the
-// event id and give an int that is ignored).
+// SystemDispatch: the controller events of a System. It binds each event source of
+// the controller to its fixed event id (1..404), runs one thread that waits in the
+// controller library's message queue and posts each id to the GUI thread, and there
+// calls every callback registered for that id (callbacks take the event id and give
+// an int that is ignored).
+//
+// Event-id layout (i: 0-based input or constant index, p: 0-based channel or pane
+// index, n: 1-based number, m: control modes per channel):
+//   1-6 interlocks, 7 A/D overrun, 8 data-reduction overrun, 10-12 run state keys,
+//   13-15 pump state, 16 interlock reset, 17 detector reset, 18 pod release key,
+//   19/20 test application started/ended, 21/22 hydraulics off/on,
+//   23+p/27+p/31+p manifold Off/Low/High, 35+p and 39+p channel keys, 43+p/47+p pod
+//   control off/on, 51+p/55+p feedback and next-mode errors, 59+p/63+p error limits,
+//   67+p/71+p underpeaks, 75+i/113+i A/D limits lower/upper, 151+i input range,
+//   189+i input zero, 227+i calculation constant, 259+p+2k pane events,
+//   274+n scope buffer, 276+n scope done, 278+n scope released, 281-283 auto tuning,
+//   284+m*p+j gains of mode j+1 of channel p+1, 405 end of the event thread.
+// The layout holds at most 4 channels, 38 inputs, 32 constants, 2 panes and 2
+// scopes, and the gain ids of all channels must end by 404: ids outside 0..405 are
+// refused, and a configuration with larger counts is refused (checkLayout).
+//
+// Threads: the event thread only waits for messages and posts them; lists, flags,
+// binding and firing belong to the GUI thread. The thread ends by reading id 405,
+// which stopEventThread queues in every run mode, and is joined there, so it never
+// outlives the dispatcher or the window it posts to.
 
 #include "core/objects/KRMObject.h"
 #include "platform/parameters/CallbackList.h"
 
 #include <array>
 #include <memory>
+#include <thread>
+
+class System;
+class SystemDispatchWindow;
 
 class SystemDispatch : public KRMObject
 {
@@ -15,6 +41,16 @@ class SystemDispatch : public KRMObject
 public:
     using EventCB = Callback1Ptr<int, int>;
     static constexpr int kEventCount = 406; // ids 0..405
+    static constexpr int kEndEventId = 405;
+    static constexpr int kLastPostedId = 404;
+
+    // Limits of the event-id layout.
+    static constexpr int kMaxChannels = 4;
+    static constexpr int kMaxInputs = 38;
+    static constexpr int kMaxConstants = 32;
+    static constexpr int kMaxPanes = 2;
+    static constexpr int kMaxScopes = 2;
+    static constexpr int kFirstGainId = 284;
 
     SystemDispatch();
     ~SystemDispatch() override;
@@ -30,10 +66,53 @@ public:
 
     static bool isValidEventId(int eventId) { return eventId >= 0 && eventId < kEventCount; }
 
+    // The event thread. Starting when one runs changes nothing (1). 0 when the thread
+    // cannot be made.
+    int startEventThread();
+    // Ends the event thread (queues 405 and waits for the thread's end); 1.
+    int stopEventThread();
+    int isEventThreadRunning() const { return thread_ ? 1 : 0; }
+    // The posting flag; a thread takes it once when it starts.
+    int setPostEnabled(int on);
+    int isPostEnabled() const { return postEnabled_; }
+    // Queues `eventId` in the controller's message queue, where the event thread reads
+    // it like a controller event; 0 for an id outside 0..405 or a refused insert.
+    int injectEvent(int eventId);
+
+    // Binding of the event sources for the run mode; both give 1.
+    int connectEvents(System* system);
+    int disconnectEvents(System* system);
+    int connectOverrunEvent();
+    int disconnectOverrunEvent();
+    int areEventsConnected() const { return eventsConnected_; }
+    int isOverrunConnected() const { return overrunConnected_; }
+
+    // Whether the event-id layout holds the System's counts; the refusal names the
+    // count that does not fit (status number 1 with its text).
+    static int checkLayout(const System& system, MStatus* status);
+
+    // The event thread found the controller link lost: the System hears it once.
+    void reportLinkLost(int16_t status);
+
+    SystemDispatchWindow* getWindow() const { return window_.get(); }
+
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
+    struct ThreadState;
+
 private:
+    void init();
+    // Both bind the sources: `bind` gives the id each source gets (the id itself, or 0).
+    void bindEvents(System* system, bool connect);
+
     std::unique_ptr<std::array<CallbackList<int>, kEventCount>> lists_;
+    std::unique_ptr<SystemDispatchWindow> window_;
+    std::shared_ptr<ThreadState> threadState_;
+    std::unique_ptr<std::thread> thread_;
+    System* system_ = nullptr; // the System whose events were connected; not owned
+    int postEnabled_ = 1;
+    int eventsConnected_ = 0;
+    int overrunConnected_ = 0;
 };

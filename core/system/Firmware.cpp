@@ -1,0 +1,631 @@
+#include "core/system/Firmware.h"
+
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+CV_REGISTER(Firmware, KRMSysObject)
+
+namespace {
+
+// The viewer program's process, one for the whole program: a viewer is started only
+// while none runs.
+pid_t logViewerPid = 0;
+
+// An environment variable as text; none when it is not set.
+bool environmentText(const char* name, Text& out, std::size_t maxLength)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        return false;
+    out = Text::fromUtf8(value);
+    if (out.length() > static_cast<int>(maxLength))
+        out = Text(out.str().substr(0, maxLength));
+    return true;
+}
+
+constexpr std::size_t kNodeLength = 200;
+constexpr int16_t kLogType = 73;
+
+} // namespace
+
+Firmware::Firmware() : KRMSysObject()
+{
+    readProfileSettings();
+}
+
+Firmware::Firmware(System* owner) : KRMSysObject(owner, nullptr)
+{
+    readProfileSettings();
+}
+
+Firmware::Firmware(int, System* owner) : KRMSysObject(owner, nullptr)
+{
+    readProfileSettings();
+}
+
+Firmware::~Firmware()
+{
+    setDeletingFlag();
+    if (programRunMode > TotalSim && connected == 1) {
+        if (logScreenOn)
+            setLogScreen(0, nullptr);
+        if (logFileOn)
+            setLogFile(0, logFileMode, logFileName, nullptr);
+        CdClose();
+    } else if (logViewerPid) {
+        // A viewer started without a link (total simulation) goes with its Firmware
+        // as well: nothing else would end it.
+        endLogViewer();
+    }
+}
+
+void Firmware::readProfileSettings()
+{
+    processorType = 1;
+    skipFileUsed = 0;
+    extendedAio = 0;
+    highSpeedAio = 0;
+    configFile.clear();
+    skipFile.clear();
+    firmwareFile.clear();
+    resetFile.clear();
+    filesConfigured = 1;
+    connected = 0;
+    logScreenOn = 0;
+    logFileOn = 0;
+    logFileMode = 0;
+    logFileName.clear();
+    slotKinds.fill(SlotEmpty);
+    accelChannels.fill(-1);
+    accelPhases.fill(-1);
+    accelSlot = -1;
+
+    Text value;
+    int16_t* st = statusWord();
+    if (ProfileKeys::read(ProfileKeys::Processor, value, st) && value == Text(u"910"))
+        processorType = 0;
+    if (ProfileKeys::read(ProfileKeys::AioType, value, st)) {
+        if (value == Text(u"Extended"))
+            extendedAio = 1;
+        else if (value == Text(u"HISpeed"))
+            highSpeedAio = 1;
+    }
+    if (ProfileKeys::read(ProfileKeys::ResetFile, value, st))
+        resetFile = value;
+
+    const ProfileKey& configKey = extendedAio    ? ProfileKeys::ExtConfigFile
+                                  : highSpeedAio ? ProfileKeys::HiSpeedConfigFile
+                                                 : ProfileKeys::ConfigFile;
+    if (ProfileKeys::read(configKey, value, st))
+        configFile = value;
+    else
+        filesConfigured = 0;
+
+    if (ProfileKeys::read(ProfileKeys::SkipFile, value, st)) {
+        skipFile = value;
+        skipFileUsed = value == Text(u"none") ? 0 : 1;
+    } else {
+        filesConfigured = 0;
+    }
+
+    const ProfileKey& firmwareKey = processorType == 0 ? ProfileKeys::Firmware910
+                                    : extendedAio      ? ProfileKeys::FirmwareExt
+                                    : highSpeedAio     ? ProfileKeys::FirmwareHiSpeed
+                                                       : ProfileKeys::Firmware915;
+    if (ProfileKeys::read(firmwareKey, value, st))
+        firmwareFile = value;
+    else
+        filesConfigured = 0;
+    clearStatus();
+    // A new Firmware starts no viewer of its own until asked; a viewer still running
+    // from an earlier configuration is ended by that configuration's Firmware.
+}
+
+int Firmware::fail(long message, MStatus* status)
+{
+    MStatus::handleIt(MStatus(message), status);
+    return 0;
+}
+
+void Firmware::log(const char16_t* format, const Text& file)
+{
+    MlWriteMessageW(u"CV", kLogType, format, file.gets());
+}
+
+void Firmware::mapDownloadError(MStatus* status)
+{
+    switch (getStatus()) {
+    case KRM_FILE_NOT_FOUND:
+        fail(1182, status);
+        break;
+    case KRM_NO_RESPONSE:
+        fail(1194, status);
+        break;
+    default:
+        fail(1183, status);
+        break;
+    }
+}
+
+int Firmware::downloadAndInit(short* numModes, MStatus* status)
+{
+    if (!filesConfigured)
+        return fail(1180, status);
+    if (isInError()) {
+        MStatus::handleIt(errorStatus(), status);
+        return 0;
+    }
+    int16_t* st = statusWord();
+    const int mode = programRunMode;
+    if (mode > TotalSim) {
+        if (connected == 1)
+            CdClose();
+        clearStatus();
+        connected = 1;
+        Text node;
+        const bool haveNode = environmentText("OMNODE", node, kNodeLength);
+        CdCorvantaInitW(haveNode ? node.gets() : nullptr, st);
+        if (hasStatusError())
+            return fail(1191, status);
+    }
+    if (mode == RealController) {
+        MciSetTimeout(60000, st);
+        if (hasStatusError())
+            return fail(1181, status);
+        Text debugFile;
+        const bool verbose = environmentText("OBJMGRDEBUG", debugFile, 4096);
+        if (verbose)
+            setLogFile(1, 1, debugFile, nullptr);
+        auto failedReset = [&](bool wait) {
+            mapDownloadError(status);
+            if (wait && verbose)
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+            return 0;
+        };
+        if (skipFileUsed == 1) {
+            if (verbose) {
+                log(u"Configuration File %s", configFile);
+                log(u"Reset File %s", resetFile);
+            }
+            clearStatus();
+            MciResetBoxW(configFile.gets(), nullptr, resetFile.gets(), 100, 0, st);
+            if (hasStatusError())
+                return failedReset(false);
+            if (verbose) {
+                log(u"Configuration File %s", configFile);
+                log(u"Skip File %s", skipFile);
+                log(u"Firmware File %s", firmwareFile);
+            }
+            MciResetBoxW(configFile.gets(), skipFile.gets(), firmwareFile.gets(), 100, 0, st);
+            if (hasStatusError())
+                return failedReset(true);
+        } else {
+            if (verbose) {
+                log(u"Configuration File %s", configFile);
+                log(u"Firmware File %s", firmwareFile);
+            }
+            clearStatus();
+            MciResetBoxW(configFile.gets(), nullptr, firmwareFile.gets(), 100, 0, st);
+            if (hasStatusError())
+                return failedReset(true);
+        }
+        MciSetTimeout(20000, st);
+        if (hasStatusError())
+            return fail(1181, status);
+        HioHydOff(st);
+        clearStatus();
+        int16_t count = 0;
+        SgcGetNumCtrlModes(&count);
+        count = static_cast<int16_t>(count - 1);
+        if (numModes)
+            *numModes = count;
+        if (!defineController(count, status) || !probeSlots(status) || !readAccelComp(status) ||
+            !checkPodHsm(status) || !initCrossCoupling(status))
+            return 0;
+    } else if (mode == ControllerDefSim) {
+        if (!defineController(numModes ? *numModes : 15, status) || !readAccelComp(status))
+            return 0;
+    } else {
+        if (!readAccelComp(status))
+            return 0;
+    }
+    clearStatus();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Firmware::defineController(short numModes, MStatus* status)
+{
+    Text value;
+    int16_t* st = statusWord();
+    if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, st))
+        return fail(1003, status);
+    const auto channels = static_cast<int16_t>(ProfileKeys::toDecimal(value));
+    System* system = getOwner();
+    const int16_t calculated = system ? system->numCalculatedInputs : 0;
+    const int16_t outputs = system ? system->numOutputs : 0;
+    const int16_t constants = system ? system->numCalculatedConstants : 0;
+    const int16_t hardware = processorType == 1 && extendedAio == 1 ? 30 : 14;
+    clearStatus();
+    const auto step = [&](auto call) {
+        call();
+        return !hasStatusError();
+    };
+    if (!step([&] { CdSetNumCtrlModes(numModes, st); }) || !step([&] { CdSetNumCompensators(3, st); }) ||
+        !step([&] { CdSetNumCtrl(channels, st); }) ||
+        !step([&] { CdSetNumInputChans(static_cast<int16_t>(calculated + hardware), st); }) ||
+        !step([&] { CdSetNumOutputChan(outputs, st); }) || !step([&] { CdSetNumCalcConstants(constants, st); }))
+        return fail(1192, status);
+    return 1;
+}
+
+int Firmware::probeSlots(MStatus* status)
+{
+    int16_t* st = statusWord();
+    for (int16_t s = 1; s <= kSlots; ++s) {
+        clearStatus();
+        int16_t handle = 0;
+        CondAllocate(&handle, s, st);
+        const bool allocated = getStatus() == 0;
+        int16_t type = 0;
+        if (allocated)
+            CondGetType(handle, &type, st);
+        if (allocated && isStatusOk()) {
+            slotKinds[static_cast<std::size_t>(s - 1)] = type == 1 ? SlotAC : SlotDC;
+        } else if (s >= 11) {
+            clearStatus();
+            int16_t valveType = 0;
+            ValGetType(s, &valveType, st);
+            if (isStatusOk())
+                slotKinds[static_cast<std::size_t>(s - 1)] = valveType == 7 ? SlotValve7 : SlotValveOther;
+        }
+        // A handle is closed exactly when it was made.
+        if (allocated) {
+            int16_t closeStatus = 0;
+            CondClose(handle, &closeStatus);
+        }
+    }
+    clearStatus();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Firmware::readAccelComp(MStatus* status)
+{
+    int16_t* st = statusWord();
+    clearStatus();
+    Text value;
+    if (!ProfileKeys::read(ProfileKeys::AccelEnabled, value, st) || ProfileKeys::toDecimal(value) == 0) {
+        clearStatus();
+        return 1;
+    }
+    if (!ProfileKeys::read(ProfileKeys::AccelSlot, value, st))
+        return fail(1197, status);
+    // A slot outside the card cage would be used as a slot number: refused.
+    const long slot = ProfileKeys::toDecimal(value);
+    if (slot < 1 || slot > kSlots)
+        return fail(1197, status);
+    accelSlot = static_cast<short>(slot);
+    if (slotKinds[static_cast<std::size_t>(slot - 1)] != SlotEmpty)
+        return fail(1197, status);
+    if (programRunMode == RealController) {
+        int16_t type = 0;
+        clearStatus();
+        AcpGetType(accelSlot, &type, st);
+        if (hasStatusError())
+            return fail(1197, status);
+    }
+    if (!ProfileKeys::read(ProfileKeys::NumAccelChannels, value, st))
+        return fail(1197, status);
+    // The channel and phase tables hold four entries: more are refused.
+    const long count = ProfileKeys::toDecimal(value);
+    if (count < 0 || count > kAccelEntries)
+        return fail(1197, status);
+    for (int k = 1; k <= count; ++k) {
+        if (!ProfileKeys::read(ProfileKeys::AccelChannel, value, st, k))
+            return fail(1197, status);
+        accelChannels[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
+        if (!ProfileKeys::read(ProfileKeys::AccelPhase, value, st, k))
+            return fail(1197, status);
+        accelPhases[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
+    }
+    clearStatus();
+    return 1;
+}
+
+int Firmware::checkPodHsm(MStatus* status)
+{
+    clearStatus();
+    const short channels = getOwner() ? getOwner()->numControlChannels : 0;
+    for (int16_t n = 1; n <= channels; ++n) {
+        int16_t manifold = 0;
+        PodGetHsm(n, &manifold, statusWord());
+        if (hasStatusError())
+            return fail(1195, status);
+    }
+    return 1;
+}
+
+int Firmware::initCrossCoupling(MStatus* status)
+{
+    clearStatus();
+    // The library gives 1 when the cross coupling is set up; anything else is a failure.
+    if (XccInitialize() != 1)
+        return fail(1198, status);
+    return 1;
+}
+
+int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* status)
+{
+    int16_t* st = statusWord();
+    clearStatus();
+    int16_t handle = 0;
+    CalCreate(&handle, st);
+    if (hasStatusError())
+        return fail(1185, status);
+    auto failFree = [&](long message) {
+        CalFree(handle);
+        return fail(message, status);
+    };
+    CalRetrieveData(handle, st);
+    if (hasStatusError())
+        return failFree(1185);
+    for (int16_t ch = 1; ch <= adChannels; ++ch) {
+        AioEnableADChannel(ch, st);
+        if (hasStatusError())
+            return failFree(1187);
+        int32_t code = 0;
+        float a = 0.0f;
+        float b = 0.0f;
+        CalGetADCal(handle, ch, &code, &a, &b, st);
+        if (hasStatusError())
+            return failFree(ch > 16 ? 1196 : 1185);
+        AioSetADCal(ch, (a + b) / 2.0f, code, st);
+        if (hasStatusError())
+            return failFree(1187);
+    }
+    int16_t optional = 0;
+    CalGetOptDacStatus(handle, &optional, st);
+    if (hasStatusError())
+        return failFree(1185);
+    int16_t daCount = 8;
+    if (controlChannels > 2) {
+        daCount = 10;
+        if (optional == 0)
+            return failFree(1186);
+    }
+    for (int16_t d = 1; d <= daCount; ++d) {
+        int32_t code = 0;
+        float a = 0.0f;
+        float b = 0.0f;
+        CalGetDACal(handle, d, &code, &a, &b, st);
+        if (hasStatusError())
+            return failFree(1185);
+        AioSetDACal(d, (a + b) / 2.0f, code, st);
+        if (hasStatusError())
+            return failFree(1187);
+    }
+    CalFree(handle);
+    AioEnableADScan(st);
+    if (hasStatusError())
+        return fail(1187, status);
+    int16_t ignored = 0;
+    AioSetCtrlReg(0, 24580, -16384, &ignored);
+    if (adChannels > 16)
+        AioSetCtrlReg(1, 24580, 0, &ignored);
+    clearStatus();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Firmware::getSlotType(short slot) const
+{
+    return slot >= 1 && slot <= kSlots ? slotKinds[static_cast<std::size_t>(slot - 1)] : SlotEmpty;
+}
+
+short Firmware::getAccelChannelIndex(short channel) const
+{
+    if (channel < 1 || channel > kSlots)
+        return -1;
+    for (int i = 0; i < kAccelEntries; ++i)
+        if (accelChannels[static_cast<std::size_t>(i)] == channel)
+            return static_cast<short>(i);
+    return -1;
+}
+
+int Firmware::isAccelChannel(short channel) const
+{
+    return getAccelChannelIndex(channel) >= 0 ? 1 : 0;
+}
+
+short Firmware::getAccelPhase(short channel) const
+{
+    const short i = getAccelChannelIndex(channel);
+    return i >= 0 ? accelPhases[static_cast<std::size_t>(i)] : static_cast<short>(-1);
+}
+
+// ---- Message-log options ----
+
+pid_t Firmware::logViewerProcessId()
+{
+    // A viewer the operator closed is no longer running: collect it.
+    if (logViewerPid) {
+        int wstatus = 0;
+        if (::waitpid(logViewerPid, &wstatus, WNOHANG) == logViewerPid)
+            logViewerPid = 0;
+    }
+    return logViewerPid;
+}
+
+Text Firmware::logViewerPath(int16_t* status)
+{
+    Text dir;
+    if (!ProfileKeys::read(ProfileKeys::BinaryDir, dir, status))
+        return {};
+    Text path = dir;
+    if (!path.isEmpty() && path.at(path.length() - 1) != u'/')
+        path += Text(u"/");
+    path += Text(kLogViewerName);
+    return path;
+}
+
+void Firmware::startLogViewer(const Text& path, const Text& logFile)
+{
+    const std::string program = path.toUtf8();
+    std::vector<std::string> args{program};
+    if (!logFile.isEmpty())
+        args.push_back(logFile.toUtf8());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    // Not being able to start the viewer is not reported: the library's answer to the
+    // screen switch decides the result.
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+        logViewerPid = pid;
+}
+
+void Firmware::endLogViewer()
+{
+    if (!logViewerPid)
+        return;
+    ::kill(logViewerPid, SIGTERM);
+    int wstatus = 0;
+    ::waitpid(logViewerPid, &wstatus, 0);
+    logViewerPid = 0;
+}
+
+int Firmware::setLogScreen(int on, MStatus* status)
+{
+    const Text path = logViewerPath(statusWord());
+    if (path.isEmpty() || hasStatusError())
+        return fail(1003, status);
+    int16_t screenStatus = 0;
+    if (on) {
+        if (logViewerProcessId() == 0)
+            startLogViewer(path, logFileOn ? logFileName : Text());
+        MlScreen(1, &screenStatus);
+        logScreenOn = 1;
+    } else {
+        endLogViewer();
+        MlScreen(0, &screenStatus);
+        logScreenOn = 0;
+    }
+    setStatus(screenStatus);
+    if (hasStatusError())
+        return fail(1188, status);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Firmware::getLogFileSettings(int* on, int* mode, Text* name) const
+{
+    if (on)
+        *on = logFileOn;
+    if (mode)
+        *mode = logFileMode;
+    if (name)
+        *name = logFileName;
+    return 1;
+}
+
+int Firmware::setLogFile(int on, int mode, const Text& name, MStatus* status)
+{
+    int16_t fileStatus = 0;
+    if (on) {
+        MlFileW(name.gets(), static_cast<int16_t>(mode), &fileStatus);
+        logFileOn = 1;
+        logFileMode = mode;
+        logFileName = name;
+    } else {
+        MlFileW(u"", 1, &fileStatus);
+        logFileOn = 0;
+        logFileMode = 0;
+    }
+    setStatus(fileStatus);
+    if (hasStatusError())
+        return fail(1189, status);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void Firmware::applyLogSettings()
+{
+    if (programRunMode == TotalSim)
+        return;
+    MStatus dropped;
+    setLogFile(logFileOn, logFileMode, logFileName, &dropped);
+    setLogScreen(logScreenOn, &dropped);
+}
+
+// ---- Report and record ----
+
+void Firmware::printToPort(KRMPort& port)
+{
+    KRMSysObject::printToPort(port);
+}
+
+void Firmware::printToFile(KRMFile& file)
+{
+    KRMSysObject::printToFile(file);
+}
+
+int Firmware::isEqual(const VObject* other) const
+{
+    const Firmware* o = cvCast<Firmware>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMSysObject::isEqual(other) && processorType == o->processorType && skipFileUsed == o->skipFileUsed &&
+                   configFile == o->configFile && skipFile == o->skipFile && firmwareFile == o->firmwareFile &&
+                   resetFile == o->resetFile && logScreenOn == o->logScreenOn && logFileOn == o->logFileOn &&
+                   logFileMode == o->logFileMode && logFileName == o->logFileName
+               ? 1
+               : 0;
+}
+
+void Firmware::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    KRMSysObject::putTo(archiver);
+    archiver.putLong(logScreenOn);
+    archiver.putLong(logFileOn);
+    archiver.putLong(logFileMode);
+    archiver.putObject(&logFileName);
+}
+
+void Firmware::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
+    if (version != 1) {
+        reportInvalidVersion(archiver, Firmware::classInfo());
+    } else {
+        logScreenOn = static_cast<int>(archiver.getLong());
+        logFileOn = static_cast<int>(archiver.getLong());
+        logFileMode = static_cast<int>(archiver.getLong());
+        archiver.getObject(&logFileName);
+    }
+    applyLogSettings();
+}

@@ -1,0 +1,164 @@
+#include "core/system/ProfileKeys.h"
+
+#include "platform/controller/krm.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+// clang-format off
+const ProfileKey ProfileKeys::ProgramRunMode{u"Corvanta_Section", u"Program_Run_Mode", false,
+    "readProgramRunMode", "\"Total_Sim\" run mode 1, \"Controller_Def_Sim\" 2, anything else 3", "run mode 3"};
+const ProfileKey ProfileKeys::VersionNum{u"Corvanta_Section", u"Version_Num", false,
+    "System::readProfileSettings", "the program version written into configuration files", "empty text"};
+const ProfileKey ProfileKeys::Processor{u"Corvanta_Section", u"Processor", false,
+    "Firmware::readProfileSettings", "\"910\" the 910 board (processor type 0); any other text 1", "processor type 1"};
+const ProfileKey ProfileKeys::AioType{u"Corvanta_Section", u"Aio_Type", false,
+    "Firmware::readProfileSettings", "\"Extended\" extended aio; else \"HISpeed\" high-speed aio", "neither"};
+const ProfileKey ProfileKeys::ResetFile{u"Corvanta_Section", u"Corvanta_Reset", false,
+    "Firmware::readProfileSettings", "the reset file of the controller box", "stays empty"};
+const ProfileKey ProfileKeys::ExtConfigFile{u"Corvanta_Section", u"Corvanta_Ext_C04", false,
+    "Firmware::readProfileSettings", "the box configuration file with the extended aio", "files not configured"};
+const ProfileKey ProfileKeys::HiSpeedConfigFile{u"Corvanta_Section", u"Corvanta_HISpeed_C04", false,
+    "Firmware::readProfileSettings", "the box configuration file with the high-speed aio", "files not configured"};
+const ProfileKey ProfileKeys::ConfigFile{u"Corvanta_Section", u"Corvanta_C04", false,
+    "Firmware::readProfileSettings", "the box configuration file otherwise", "files not configured"};
+const ProfileKey ProfileKeys::SkipFile{u"Corvanta_Section", u"Corvanta_Skip3", false,
+    "Firmware::readProfileSettings", "the skip file; \"none\" for no skip file", "files not configured"};
+const ProfileKey ProfileKeys::Firmware910{u"Corvanta_Section", u"Corvanta_910_BTL", false,
+    "Firmware::readProfileSettings", "the firmware image of the 910 board", "files not configured"};
+const ProfileKey ProfileKeys::FirmwareExt{u"Corvanta_Section", u"Corvanta_Ext_BTL", false,
+    "Firmware::readProfileSettings", "the firmware image with the extended aio", "files not configured"};
+const ProfileKey ProfileKeys::FirmwareHiSpeed{u"Corvanta_Section", u"Corvanta_HISpeed_BTL", false,
+    "Firmware::readProfileSettings", "the firmware image with the high-speed aio", "files not configured"};
+const ProfileKey ProfileKeys::Firmware915{u"Corvanta_Section", u"Corvanta_915_BTL", false,
+    "Firmware::readProfileSettings", "the firmware image otherwise", "files not configured"};
+const ProfileKey ProfileKeys::BinaryDir{u"Corvanta_Section", u"Binary_Dir", false,
+    "Firmware::setLogScreen", "folder of the message-log viewer program", "message 1003"};
+const ProfileKey ProfileKeys::Language{u"KrmWin_Section", u"Language", false,
+    "readLanguageMode, System::readProfileSettings",
+    "\"Japan\" language mode 2, any other text 1; the language compared with a file's", "mode unread; empty text"};
+const ProfileKey ProfileKeys::NumberOfChannels{u"Control_Channel_Section", u"Number_of_Channels", false,
+    "System::readProfileSettings, Firmware::defineController, System::checkCompatibility",
+    "the number of control channels", "0; message 1003 for the definition and the compatibility check"};
+const ProfileKey ProfileKeys::AccelEnabled{u"Accel_Comp_Section", u"Enabled", false,
+    "Firmware::readAccelComp", "0: no acceleration compensation", "no acceleration compensation"};
+const ProfileKey ProfileKeys::AccelSlot{u"Accel_Comp_Section", u"Accel_Slot", false,
+    "Firmware::readAccelComp", "card slot (1-14) of the acceleration-compensation card", "message 1197"};
+const ProfileKey ProfileKeys::NumAccelChannels{u"Accel_Comp_Section", u"Num_Accel_Chan", false,
+    "Firmware::readAccelComp", "number of compensated channels, at most 4", "message 1197"};
+const ProfileKey ProfileKeys::AccelChannel{u"Accel_Comp_Section", u"Accel_Channel_", true,
+    "Firmware::readAccelComp", "channel of entry n", "message 1197"};
+const ProfileKey ProfileKeys::AccelPhase{u"Accel_Comp_Section", u"Accel_Phase_", true,
+    "Firmware::readAccelComp", "phase of entry n", "message 1197"};
+const ProfileKey ProfileKeys::FrameType{u"Hydraulic_Section", u"Frame_Type", false,
+    "System::readProfileSettings", "\"918\" servomotor frame (0), any other text pump frame (1)",
+    "not tested: the empty text, so 1"};
+const ProfileKey ProfileKeys::PumpType{u"Hydraulic_Section", u"Pump_Type", false,
+    "System::readProfileSettings", "the pump type sent with the pump configuration", "0"};
+const ProfileKey ProfileKeys::ManifoldType{u"Hydraulic_Section", u"Man_Type_", true,
+    "HydSM", "manifold n's type; 0 a slave manifold", "not tested: 0"};
+const ProfileKey ProfileKeys::ManifoldSlave{u"Hydraulic_Section", u"Man_Slave_", true,
+    "HydSM", "a slave manifold's master (0 none)", "not tested: 0"};
+const ProfileKey ProfileKeys::LowRate{u"Hydraulic_Section", u"Low_Rate", false,
+    "HydSM", "proportional-valve low rate", "not tested: 0"};
+const ProfileKey ProfileKeys::HighRate{u"Hydraulic_Section", u"High_Rate", false,
+    "HydSM", "proportional-valve high rate", "not tested: 0"};
+const ProfileKey ProfileKeys::OffRate{u"Hydraulic_Section", u"Off_Rate", false,
+    "HydSM", "proportional-valve off rate", "not tested: 0"};
+const ProfileKey ProfileKeys::LowLevel{u"Hydraulic_Section", u"Low_Level", false,
+    "HydSM", "proportional-valve low level (floating point)", "not tested: 0.0"};
+const ProfileKey ProfileKeys::DefaultUsername{u"Users_Section", u"Default_Username", false,
+    "written by the start-up, main and the emergency exit", "login hand-over to the station's programs", "never read"};
+const ProfileKey ProfileKeys::DefaultPassword{u"Users_Section", u"Default_Password", false,
+    "written (cleared) by the start-up, main and the emergency exit", "login hand-over; never holds a password",
+    "never read"};
+const ProfileKey ProfileKeys::CurrentFileName{u"Corvanta_Config_Section", u"Current_FileName", false,
+    "written by the application object", "path of the configuration last read or written", "never read"};
+// clang-format on
+
+std::span<const ProfileKey* const> ProfileKeys::all()
+{
+    static const std::array<const ProfileKey*, 32> table = {
+        &ProgramRunMode, &VersionNum,      &Processor,        &AioType,         &ResetFile,      &ExtConfigFile,
+        &HiSpeedConfigFile, &ConfigFile,   &SkipFile,         &Firmware910,     &FirmwareExt,    &FirmwareHiSpeed,
+        &Firmware915,    &BinaryDir,       &Language,         &NumberOfChannels, &AccelEnabled,  &AccelSlot,
+        &NumAccelChannels, &AccelChannel,  &AccelPhase,       &FrameType,       &PumpType,       &ManifoldType,
+        &ManifoldSlave,  &LowRate,         &HighRate,         &OffRate,         &LowLevel,       &DefaultUsername,
+        &DefaultPassword, &CurrentFileName,
+    };
+    return table;
+}
+
+Text ProfileKeys::keyName(const ProfileKey& key, int index)
+{
+    std::u16string name(key.key);
+    if (key.indexed) {
+        for (char c : std::to_string(index))
+            name.push_back(static_cast<char16_t>(c));
+    }
+    return Text(std::move(name));
+}
+
+int ProfileKeys::read(const ProfileKey& key, Text& out, int16_t* status, int index)
+{
+    const std::u16string section(key.section);
+    const Text name = keyName(key, index);
+    char16_t buffer[kBufferLength] = {};
+    int16_t local = 0;
+    int16_t* st = status ? status : &local;
+    *st = 0;
+    ProfReadStringW(section.c_str(), name.gets(), buffer, kBufferLength, st);
+    buffer[kBufferLength - 1] = u'\0';
+    if (*st != 0) {
+        out.clear();
+        return 0;
+    }
+    out = Text(buffer);
+    return 1;
+}
+
+int ProfileKeys::write(const ProfileKey& key, const Text& value, int16_t* status, int index)
+{
+    const std::u16string section(key.section);
+    const Text name = keyName(key, index);
+    int16_t local = 0;
+    int16_t* st = status ? status : &local;
+    *st = 0;
+    ProfWriteStringW(section.c_str(), name.gets(), value.gets(), st);
+    return *st == 0 ? 1 : 0;
+}
+
+long ProfileKeys::toDecimal(const Text& text)
+{
+    const std::string s = text.toUtf8();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    long value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (value > 100000000L) // far beyond any count or rate the profile holds
+            break;
+        value = value * 10 + (s[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+double ProfileKeys::toReal(const Text& text)
+{
+    // Independent of the process locale: the profile always writes a decimal point.
+    const std::string s = text.toUtf8();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    if (i < s.size() && s[i] == '+')
+        ++i;
+    double v = 0.0;
+    const auto result = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    return result.ec == std::errc() ? v : 0.0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// ResettableObject: the resets the System performs on the interlock and detector
+// reset events. A control channel resets its segment generator's action; a detector
+// resets its trip in the controller. Each gives whether its controller call
+// succeeded; the System does not use the answer.
+
+class ResettableObject
+{
+public:
+    virtual ~ResettableObject() = default;
+    // Control channels, on the interlock reset.
+    virtual int resetAction() { return 0; }
+    // Limit, error and underpeak detectors, on the detector reset.
+    virtual int resetDetector() { return 0; }
+};

@@ -1,0 +1,31 @@
+#include "core/system/SystemDispatchWindow.h"
+
+#include "core/system/SystemDispatch.h"
+
+CV_REGISTER(SystemDispatchWindow, VMessageTarget)
+
+SystemDispatchWindow::SystemDispatchWindow() = default;
+
+SystemDispatchWindow::SystemDispatchWindow(SystemDispatch* owner) : owner_(owner) {}
+
+int SystemDispatchWindow::onMessage(int message, std::int64_t value)
+{
+    switch (message) {
+    case kEventMessage:
+        if (owner_)
+            owner_->dispatchEvent(static_cast<int>(value));
+        return 1;
+    case kLinkLostMessage:
+        if (owner_)
+            owner_->reportLinkLost(static_cast<int16_t>(value));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void SystemDispatchWindow::receive(int message, std::int64_t value)
+{
+    if (!onMessage(message, value))
+        VMessageTarget::receive(message, value);
+}
