@@ -1,0 +1,354 @@
+#include "platform/viewutil/XYViewer.h"
+
+#include "platform/parameters/XYData.h"
+#include "platform/viewutil/ReportWriter.h"
+#include "platform/viewutil/VPrinter.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPrinter>
+
+#include <cmath>
+#include <limits>
+
+CV_REGISTER(XYViewer, VWindow)
+
+namespace {
+constexpr int kTicks = 5;
+
+// The values of a series in order, oldest first, without copying when possible.
+const float* valuesOf(const XYData& d, std::vector<float>& scratch)
+{
+    scratch.resize(static_cast<size_t>(d.getCount()));
+    for (int i = 0; i < d.getCount(); ++i)
+        scratch[static_cast<size_t>(i)] = d.getY(i);
+    return scratch.data();
+}
+} // namespace
+
+XYViewer::XYViewer() : XYViewer(VFrame(), nullptr) {}
+
+XYViewer::XYViewer(const VFrame& frame, QWidget* parent, int) : VWindow(parent)
+{
+    background_ = palette().window();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!frame.isEmpty())
+        setFrame(frame);
+}
+
+XYViewer::~XYViewer() = default;
+
+void XYViewer::addXYData(int index, XYData* data)
+{
+    if (data)
+        series_[index] = data;
+    else
+        series_.erase(index);
+    refresh();
+}
+
+void XYViewer::removeXYData(int index)
+{
+    series_.erase(index);
+    refresh();
+}
+
+XYData* XYViewer::getXYData(int index) const
+{
+    const auto it = series_.find(index);
+    return it == series_.end() ? nullptr : it->second;
+}
+
+void XYViewer::setBackground(const QBrush& brush, int redraw)
+{
+    background_ = brush;
+    if (redraw)
+        refresh();
+}
+
+void XYViewer::refreshOn(int on)
+{
+    refreshOn_ = on != 0;
+    if (refreshOn_ && refreshWanted_) {
+        refreshWanted_ = false;
+        update();
+    }
+}
+
+void XYViewer::refresh()
+{
+    if (!refreshOn_) {
+        refreshWanted_ = true;
+        return;
+    }
+    update();
+}
+
+XYViewer::Span XYViewer::xSpanOf(int index) const
+{
+    XYData* d = getXYData(index);
+    if (!d)
+        return {};
+    // A series drawn against its point number spans its capacity.
+    SubRange* sub = d->getXSubRange();
+    Span s{sub ? sub->getMinimum() : 0.0, sub ? sub->getMaximum() : d->getXMaximum()};
+    if (!(s.hi > s.lo))
+        s = {0.0, std::max(1.0, static_cast<double>(d->getXMaximum()))};
+    return s;
+}
+
+XYViewer::Span XYViewer::ySpanOf(int index) const
+{
+    XYData* d = getXYData(index);
+    if (!d)
+        return {};
+    SubRange* sub = d->getYSubRange();
+    Span s{sub ? sub->getMinimum() : d->getYMinimum(), sub ? sub->getMaximum() : d->getYMaximum()};
+    if (!(s.hi > s.lo) && autoY_) {
+        float lo = 0, hi = 0;
+        if (d->getYExtremes(lo, hi))
+            s = {lo, hi};
+    }
+    if (!(s.hi > s.lo))
+        s = {s.lo - 1.0, s.lo + 1.0};
+    return s;
+}
+
+QPolygonF XYViewer::reduce(const float* xs, const float* ys, int n, const Mapping& m, int width)
+{
+    QPolygonF out;
+    if (n <= 0 || !ys || width <= 0)
+        return out;
+    auto pxOf = [&](int i) { return ((xs ? xs[i] : static_cast<double>(i)) - m.x0) * m.sx + m.left; };
+    auto pyOf = [&](int i) { return m.bottom - (ys[i] - m.y0) * m.sy; };
+
+    // Column reduction; valid while x does not go back.
+    bool monotonic = true;
+    {
+        const double left = m.left;
+        long column = std::numeric_limits<long>::min();
+        double minY = 0, maxY = 0;
+        int minAt = 0, maxAt = 0;
+        double lastPx = -std::numeric_limits<double>::infinity();
+        QPointF beforeLeft;
+        bool haveBefore = false;
+        bool pastRight = false;
+        auto flush = [&] {
+            if (column == std::numeric_limits<long>::min())
+                return;
+            const double x = left + column + 0.5;
+            if (minY == maxY) {
+                out << QPointF(x, minY);
+            } else if (minAt < maxAt) {
+                out << QPointF(x, minY) << QPointF(x, maxY);
+            } else {
+                out << QPointF(x, maxY) << QPointF(x, minY);
+            }
+        };
+        out.reserve(2 * width + 4);
+        for (int i = 0; i < n; ++i) {
+            const double px = pxOf(i);
+            const double py = pyOf(i);
+            if (!std::isfinite(px) || !std::isfinite(py))
+                continue;
+            if (px < lastPx) {
+                monotonic = false;
+                break;
+            }
+            lastPx = px;
+            const long c = static_cast<long>(std::floor(px - left));
+            if (c < 0) {
+                // Left of the plot: only the last such point matters (it leads in).
+                beforeLeft = QPointF(px, py);
+                haveBefore = true;
+                continue;
+            }
+            if (c >= width) {
+                // Right of the plot: the first such point leads out; the rest is unseen.
+                if (!pastRight) {
+                    flush();
+                    column = std::numeric_limits<long>::min();
+                    out << QPointF(px, py);
+                    pastRight = true;
+                }
+                continue;
+            }
+            if (haveBefore && out.isEmpty() && column == std::numeric_limits<long>::min()) {
+                out << beforeLeft;
+                haveBefore = false;
+            }
+            if (c != column) {
+                flush();
+                column = c;
+                minY = maxY = py;
+                minAt = maxAt = i;
+            } else {
+                if (py < minY) {
+                    minY = py;
+                    minAt = i;
+                }
+                if (py > maxY) {
+                    maxY = py;
+                    maxAt = i;
+                }
+            }
+        }
+        if (monotonic) {
+            if (!pastRight)
+                flush();
+            return out;
+        }
+    }
+
+    // X goes back (a series drawn against another): the distinct pixels the line
+    // passes; when that is still more than the width allows, the per-column envelope.
+    out.clear();
+    QPoint last(std::numeric_limits<int>::min(), 0);
+    for (int i = 0; i < n; ++i) {
+        const double px = pxOf(i);
+        const double py = pyOf(i);
+        if (!std::isfinite(px) || !std::isfinite(py))
+            continue;
+        const QPoint p(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+        if (p != last) {
+            out << QPointF(px, py);
+            last = p;
+        }
+        if (out.size() > 2 * width + 1)
+            break;
+    }
+    if (out.size() <= 2 * width + 1)
+        return out;
+    std::vector<double> lo(static_cast<size_t>(width), std::numeric_limits<double>::infinity());
+    std::vector<double> hi(static_cast<size_t>(width), -std::numeric_limits<double>::infinity());
+    for (int i = 0; i < n; ++i) {
+        const double px = pxOf(i);
+        const double py = pyOf(i);
+        if (!std::isfinite(px) || !std::isfinite(py))
+            continue;
+        const long c = static_cast<long>(std::floor(px - m.left));
+        if (c < 0 || c >= width)
+            continue;
+        lo[static_cast<size_t>(c)] = std::min(lo[static_cast<size_t>(c)], py);
+        hi[static_cast<size_t>(c)] = std::max(hi[static_cast<size_t>(c)], py);
+    }
+    out.clear();
+    for (int c = 0; c < width; ++c)
+        if (lo[static_cast<size_t>(c)] <= hi[static_cast<size_t>(c)])
+            out << QPointF(m.left + c + 0.5, lo[static_cast<size_t>(c)])
+                << QPointF(m.left + c + 0.5, hi[static_cast<size_t>(c)]);
+    return out;
+}
+
+void XYViewer::drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const
+{
+    const QFontMetrics fm(p.font());
+    auto label = [](double v) { return QString::fromStdU16String(ReportWriter::formatFloat(v, 4).str()); };
+    for (int t = 0; t <= kTicks; ++t) {
+        const double f = static_cast<double>(t) / kTicks;
+        const int x = plot.left() + static_cast<int>(std::lround(f * plot.width()));
+        const int y = plot.bottom() - static_cast<int>(std::lround(f * plot.height()));
+        if (grid_) {
+            p.setPen(QPen(gridColor_, 0, Qt::DotLine));
+            p.drawLine(x, plot.top(), x, plot.bottom());
+            p.drawLine(plot.left(), y, plot.right(), y);
+        }
+        if (axes_[0]) {
+            p.setPen(axisColor_[0]);
+            const QString s = label(bottom.lo + f * (bottom.hi - bottom.lo));
+            p.drawText(x - fm.horizontalAdvance(s) / 2, plot.bottom() + fm.ascent() + 2, s);
+        }
+        if (axes_[1]) {
+            p.setPen(axisColor_[1]);
+            const QString s = label(left.lo + f * (left.hi - left.lo));
+            p.drawText(plot.left() - fm.horizontalAdvance(s) - 3, y + fm.ascent() / 2, s);
+        }
+        if (axes_[2]) {
+            p.setPen(axisColor_[2]);
+            p.drawText(plot.right() + 3, y + fm.ascent() / 2, label(right.lo + f * (right.hi - right.lo)));
+        }
+    }
+    p.setPen(axisColor_[0]);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot.adjusted(0, 0, -1, -1));
+}
+
+void XYViewer::paintGraph(QPainter& p, const QRect& area) const
+{
+    lastSegments_.clear();
+    p.fillRect(area, background_);
+    const QFontMetrics fm(p.font());
+    const int labelWidth = fm.horizontalAdvance(QStringLiteral("-0.0000")) + 6;
+    const QRect plot = area.adjusted(axes_[1] ? labelWidth : 4, axes_[3] ? fm.height() : 4,
+                                     axes_[2] ? -labelWidth : -4, axes_[0] ? -(fm.height() + 4) : -4);
+    if (plot.width() <= 2 || plot.height() <= 2)
+        return;
+    p.fillRect(plot, graphBackground_);
+
+    // Axis spans: bottom from the X series (or the point numbers), left from
+    // series 1, right from series 2; with the same y scale both sides share
+    // the left one's span when only one of them has a series.
+    const Span bottom = yyMode_ && getXYData(0) ? ySpanOf(0) : xSpanOf(1);
+    Span left = ySpanOf(1);
+    Span right = getXYData(2) ? ySpanOf(2) : left;
+    if (sameY_ && !getXYData(1) && getXYData(2))
+        left = right;
+    drawAxes(p, plot, bottom, left, right);
+
+    p.save();
+    p.setClipRect(plot);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<float> xs, ys;
+    auto mapping = [&](const Span& xs_, const Span& ys_) {
+        Mapping m;
+        m.x0 = xs_.lo;
+        m.sx = plot.width() / (xs_.hi - xs_.lo);
+        m.left = plot.left();
+        m.y0 = ys_.lo;
+        m.sy = plot.height() / (ys_.hi - ys_.lo);
+        m.bottom = plot.bottom() + 1;
+        return m;
+    };
+    for (const auto& [index, data] : series_) {
+        if (!data || data->getCount() == 0)
+            continue;
+        const Span ySpan = index == 1 ? left : index == 0 ? ySpanOf(0) : right;
+        const float* y = valuesOf(*data, ys);
+        if (yyMode_ && index != 0 && getXYData(0)) {
+            XYData* xData = getXYData(0);
+            const float* x = valuesOf(*xData, xs);
+            const int n = std::min(xData->getCount(), data->getCount());
+            const auto c = traceColor_.find({0, index});
+            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], 0));
+            const QPolygonF line = reduce(x, y, n, mapping(bottom, ySpan), plot.width());
+            p.drawPolyline(line);
+            lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));
+        }
+        if (xyMode_) {
+            const auto c = traceColor_.find({-1, index});
+            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], 0));
+            const QPolygonF line = reduce(nullptr, y, data->getCount(), mapping(xSpanOf(index), ySpan), plot.width());
+            p.drawPolyline(line);
+            lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));
+        }
+    }
+    p.restore();
+}
+
+void XYViewer::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintGraph(p, rect());
+}
+
+bool XYViewer::print(VPrinter* printer)
+{
+    if (!printer || !printer->prepare())
+        return false;
+    QPainter p;
+    if (!p.begin(&printer->printer()))
+        return false;
+    paintGraph(p, p.viewport());
+    p.end();
+    return true;
+}

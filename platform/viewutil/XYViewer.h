@@ -1,0 +1,120 @@
+#pragma once
+// XYViewer: the graph of the scope. It draws data series (XYData) either
+// against their point number (XY) or series against series (YY: series 0 is
+// the X series, every other one is drawn against it), with a grid, bottom,
+// left, right and top axes, and colours of its own. Each axis shows the
+// sub-range of its series (what the range sliders select). Series 1 belongs to
+// the left axis, the others to the right one.
+//
+// Drawing reduces each trace to the pixels it covers: for each pixel column the
+// lowest and highest point, so a trace never takes more than twice the plot's
+// width of line segments however many points it holds. Screen and printer draw
+// through the same paint routine. Refresh can be suspended while a caller
+// changes several settings.
+
+#include "platform/viewutil/VWindow.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPolygonF>
+
+#include <map>
+
+class VPrinter;
+class XYData;
+
+class XYViewer : public VWindow
+{
+    CV_CLASS(XYViewer)
+public:
+    XYViewer();
+    XYViewer(const VFrame& frame, QWidget* parent, int style = 0);
+    ~XYViewer() override;
+
+    // Series: `data` is not owned; a series replaced or removed is only dropped.
+    void addXYData(int index, XYData* data);
+    void removeXYData(int index);
+    XYData* getXYData(int index) const;
+    int getNumXYData() const { return static_cast<int>(series_.size()); }
+
+    // Settings.
+    void showXYData(int on) { xyMode_ = on != 0; refresh(); }
+    void showYYData(int on) { yyMode_ = on != 0; refresh(); }
+    void showGrid(int on) { grid_ = on != 0; refresh(); }
+    void showBottomAxis(int on) { axes_[0] = on != 0; refresh(); }
+    void showLeftAxis(int on) { axes_[1] = on != 0; refresh(); }
+    void showRightAxis(int on) { axes_[2] = on != 0; refresh(); }
+    void showTopAxis(int on) { axes_[3] = on != 0; refresh(); }
+    void setAutoScaleX(int on) { autoX_ = on != 0; refresh(); }
+    void setAutoScaleY(int on) { autoY_ = on != 0; refresh(); }
+    void setSameYScale(int on) { sameY_ = on != 0; refresh(); }
+    void setSameXScale(int on) { sameX_ = on != 0; refresh(); }
+    void setCursor(int on) { cursor_ = on != 0; }
+
+    // Colours.
+    void setBackground(const QBrush& brush, int redraw = 1);
+    void setGraphBackground(const QColor& c) { graphBackground_ = c; refresh(); }
+    void setGridColor(const QColor& c) { gridColor_ = c; refresh(); }
+    void setBottomAxisColor(const QColor& c) { axisColor_[0] = c; refresh(); }
+    void setLeftAxisColor(const QColor& c) { axisColor_[1] = c; refresh(); }
+    void setRightAxisColor(const QColor& c) { axisColor_[2] = c; refresh(); }
+    // The trace colour of series `y` drawn against series `x` (YY), or of series
+    // `y` against its point number (XY, x = -1).
+    void setYYDataColor(int x, int y, const QColor& c) { traceColor_[{x, y}] = c; refresh(); }
+    void setXYDataColor(int y, const QColor& c) { setYYDataColor(-1, y, c); }
+
+    // 0 suspends redrawing, 1 resumes it (and redraws once when anything was asked for).
+    void refreshOn(int on);
+    int isRefreshOn() const { return refreshOn_ ? 1 : 0; }
+    // Redraws (unless suspended).
+    void refresh();
+    // Prints the graph on a page of the printer; false when it could not print.
+    bool print(VPrinter* printer);
+
+    // The shared paint routine: the whole graph in `area`.
+    void paintGraph(QPainter& painter, const QRect& area) const;
+    // Line segments drawn by the last paint, for each trace (tests, benchmarks).
+    const std::vector<int>& lastSegmentCounts() const { return lastSegments_; }
+
+    // The reduction: `n` points (x from `xs`, or the point number when none; y
+    // from `ys`) mapped by x -> px = (x - x0) * sx + left and y -> py likewise into
+    // a plot `width` pixels wide, reduced to at most two points per pixel column
+    // when x does not go back, else to the distinct pixels the line passes.
+    struct Mapping
+    {
+        double x0 = 0, sx = 1, left = 0;
+        double y0 = 0, sy = 1, bottom = 0;
+    };
+    static QPolygonF reduce(const float* xs, const float* ys, int n, const Mapping& m, int width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Span
+    {
+        double lo = 0, hi = 1;
+    };
+    Span xSpanOf(int index) const;
+    Span ySpanOf(int index) const;
+    void drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const;
+
+    std::map<int, XYData*> series_;
+    std::map<std::pair<int, int>, QColor> traceColor_;
+    QBrush background_;
+    QColor graphBackground_ = Qt::black;
+    QColor gridColor_ = Qt::darkGray;
+    QColor axisColor_[3] = {Qt::darkGray, Qt::green, Qt::yellow};
+    bool axes_[4] = {false, false, false, false};
+    bool xyMode_ = false;
+    bool yyMode_ = true;
+    bool grid_ = true;
+    bool autoX_ = true;
+    bool autoY_ = true;
+    bool sameY_ = true;
+    bool sameX_ = true;
+    bool cursor_ = false;
+    bool refreshOn_ = true;
+    bool refreshWanted_ = false;
+    mutable std::vector<int> lastSegments_;
+};
