@@ -74,6 +74,17 @@ void HydSM::takeNumberFromChannel()
     manifoldNumber_ = channel ? channel->getChannelNumber() : 0;
 }
 
+void HydSM::takeChannelNumber()
+{
+    short before = manifoldNumber_;
+    takeNumberFromChannel();
+    if (manifoldNumber_ == before)
+        return;
+    disconnectEvents();
+    resetState();
+    setUp();
+}
+
 void HydSM::resetState()
 {
     manifoldType_ = 0;

@@ -22,6 +22,10 @@ public:
     HydSM(int, System* owner, KRMValidObject* channel);
     ~HydSM() override;
 
+    // Takes the number of the owning channel again (a channel whose own number is read
+    // after its manifold calls it once it has its number); a new number configures and
+    // connects the manifold anew.
+    void takeChannelNumber();
     // Reads the profile (Hydraulic_Section) and, with the real controller, configures
     // the manifold.
     void readConfig();

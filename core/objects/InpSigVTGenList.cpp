@@ -4,6 +4,8 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+
 CV_REGISTER(InpSigVTGenList, ValidTimerGenList)
 
 float InpSigVTGenList::simulationCounter = 0.0f;
@@ -33,7 +35,8 @@ void InpSigVTGenList::initValues()
         KRMObject::readProgramRunMode();
     valueCount_ = KRMObject::programRunMode == KRMObject::RealController ? static_cast<short>(KRM_AD_VALUE_COUNT)
                                                                          : kSimulatedValueCount;
-    values_.assign(static_cast<std::size_t>(valueCount_), 0.0f);
+    // Room for every value the controller read gives, whatever the count in use.
+    values_.assign(static_cast<std::size_t>(std::max<int>(valueCount_, KRM_AD_VALUE_COUNT)), 0.0f);
 }
 
 void InpSigVTGenList::timerTick()

@@ -186,6 +186,20 @@ TEST_F(ManifoldTest, EventsOfItsOwnManifoldSetTheState)
     EXPECT_EQ(system->dispatch->getEventCallbackCount(23), 1);
 }
 
+TEST_F(ManifoldTest, ManifoldWithoutNumberIsNotConnectedUntilItHasOne)
+{
+    auto hsm = make(0);
+    EXPECT_EQ(system->dispatch->getEventCallbackCount(22), 0); // not another source's events
+    EXPECT_EQ(system->dispatch->getEventCallbackCount(26), 0);
+    channels.back()->setNumber(2);
+    hsm->takeChannelNumber();
+    EXPECT_EQ(hsm->getManifoldNumber(), 2);
+    for (int id : {24, 28, 32})
+        EXPECT_EQ(system->dispatch->getEventCallbackCount(id), 1) << id;
+    system->dispatch->dispatchEvent(32);
+    EXPECT_EQ(hsm->getStateIndex(), HydSM::StateHigh);
+}
+
 TEST_F(ManifoldTest, FrameFlagFollowsTheSystem)
 {
     auto hsm = make(1);

@@ -142,6 +142,7 @@ public:
     }
     ~ControlChannel() override { setDeletingFlag(); }
     short getChannelNumber() const override { return number_; }
+    void setNumber(short number) { number_ = number; }
     long getChannelType() const override { return type_; }
     short getSegmentGeneratorHandle() const override { return handle_; }
     void setCurrentMode(short mode) override { modes.push_back(mode); }
