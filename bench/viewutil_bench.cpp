@@ -15,6 +15,13 @@
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/XYViewer.h"
+#include "platform/parameters/XYData.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -101,6 +108,39 @@ void BM_DrawToolbarPicture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawToolbarPicture)->Unit(benchmark::kMicrosecond);
+
+// Redraws a graph of 8 series of 100,000 points each (series 0 the X series,
+// the others drawn against it and against their point numbers), offscreen.
+void BM_XYViewerRedraw8x100k(benchmark::State& state)
+{
+    const int n = 100000;
+    Range x(0.0f, static_cast<float>(n));
+    Range y(-1.0f, 1.0f);
+    std::vector<std::unique_ptr<XYData>> series;
+    XYViewer viewer(VFrame(0, 0, 800, 500, VFrame::Pixels), nullptr);
+    viewer.showXYData(1);
+    viewer.showBottomAxis(1);
+    viewer.showLeftAxis(1);
+    viewer.showRightAxis(1);
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int s = 0; s < 8; ++s) {
+        auto d = std::make_unique<XYData>(x, y);
+        for (int i = 0; i < n; ++i)
+            v[static_cast<size_t>(i)] = s == 0 ? -1.0f + 2.0f * i / n
+                                               : static_cast<float>(std::sin(0.001 * i * (s + 1)) * 0.9);
+        d->append(v.data(), n);
+        viewer.addXYData(s, d.get());
+        series.push_back(std::move(d));
+    }
+    QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        viewer.paintGraph(p, image.rect());
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_XYViewerRedraw8x100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
