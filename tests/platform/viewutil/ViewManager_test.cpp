@@ -122,6 +122,15 @@ TEST(ViewManager, RefusedCloseKeepsTheWindowAndDeletedChoiceLeavesTheTitle)
     EXPECT_EQ(m->getWindow(), w);
     m->allowClose = 1;
 
+    // The greyed close item refuses a close from the window frame, whatever the manager says.
+    w->enableCloseItem(false);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(m->getWindow(), w);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    w->enableCloseItem(true);
+    EXPECT_TRUE(w->isCloseItemEnabled());
+    w->show();
+
     // The choice a group follows is deleted under it: the group lets go and keeps its title.
     auto* view = static_cast<OrderedView*>(w);
     auto* choice = new OneOfList;
