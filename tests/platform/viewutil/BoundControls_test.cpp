@@ -13,6 +13,7 @@
 #include "platform/viewutil/NumberScrollBar.h"
 #include "platform/viewutil/RangeButton.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
+#include "platform/viewutil/SRangeSlider.h"
 #include "platform/viewutil/TextLine.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/TextBxView.h"
@@ -23,6 +24,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -350,4 +353,38 @@ TEST_F(BoundControls, RangeButtonSetsTheSpanAroundTheValueAndTheBarFollows)
     number.lock(1);
     EXPECT_EQ(button->chooseSpan(0.5), 0);
     EXPECT_FALSE(button->toolButton()->isEnabled());
+}
+
+TEST_F(BoundControls, RangeSliderDragsTheSubRangeInsideItsRange)
+{
+    Range range(0.0f, 100.0f);
+    SubRange sub(&range);
+    sub.setRange(20.0f, 40.0f, DimId(), 0.0f);
+    auto* slider = new SRangeSlider(&sub, VFrame(0, 0, 200, 16, VFrame::Pixels), &group);
+    int from = 0, to = 0;
+    slider->bandPixels(from, to);
+    EXPECT_EQ(from, 40);
+    EXPECT_EQ(to, 80);
+
+    EXPECT_EQ(slider->setSpan(90.0, 110.0), 1) << "moved past the end, it stays inside";
+    EXPECT_FLOAT_EQ(sub.getMinimum(), 80.0f);
+    EXPECT_FLOAT_EQ(sub.getMaximum(), 100.0f);
+
+    // Dragging the band by 20 pixels moves it by a tenth of the range.
+    sub.setRange(20.0f, 40.0f, DimId(), 0.0f);
+    QWidget* track = slider->widget();
+    auto send = [&](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 8), track->mapToGlobal(QPointF(x, 8)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(track, &e);
+    };
+    send(QEvent::MouseButtonPress, 60);
+    send(QEvent::MouseMove, 80);
+    send(QEvent::MouseButtonRelease, 80);
+    EXPECT_FLOAT_EQ(sub.getMinimum(), 30.0f);
+    EXPECT_FLOAT_EQ(sub.getMaximum(), 50.0f);
+
+    sub.lock(1);
+    EXPECT_EQ(slider->setSpan(0.0, 10.0), 0);
+    EXPECT_FALSE(track->isEnabled());
 }
