@@ -82,7 +82,8 @@ TEST_F(ObjectModelTest, HardwareSlotBusStates)
 
 TEST_F(ObjectModelTest, PlainSlotRefusesEverySignalAndIsTheNoneObject)
 {
-    system->disconnectSlot = new HardwareSlot(system.get(), -1, Text::resource(2021));
+    if (!system->disconnectSlot)
+        system->disconnectSlot = new HardwareSlot(system.get(), -1, Text::resource(2021));
     HardwareSlot& disconnect = *system->disconnectSlot;
     EXPECT_EQ(disconnect.getName().str(), u"Disconnect");
     EXPECT_EQ(disconnect.getNoneObject(), &disconnect);

@@ -33,7 +33,8 @@ protected:
         KRMObject::programRunMode = KRMObject::TotalSim;
         KRMObject::languageMode = KRMObject::LanguageOther;
         system = std::make_unique<System>();
-        system->dispatch = new SystemDispatch();
+        if (!system->dispatch)
+            system->dispatch = new SystemDispatch();
     }
 
     void TearDown() override

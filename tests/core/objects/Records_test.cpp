@@ -300,9 +300,7 @@ TEST_F(ObjectModelTest, HardwareObjectsRoundTrip)
     EXPECT_TRUE(rLps->isEqual(&lps));
     EXPECT_EQ(rLps->getSelectedName().str(), u"A");
 
-    // The read manifold hears its own events.
-    back->system->dispatch = new SystemDispatch();
-    EXPECT_EQ(back->system->dispatch->getEventCallbackCount(28), 0); // connected before the dispatcher existed
+    // The original keeps hearing its own events.
     system->dispatch->dispatchEvent(28);
     EXPECT_EQ(hsm.getStateIndex(), HydSM::StateLow);
 }

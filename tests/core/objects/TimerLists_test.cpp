@@ -161,8 +161,11 @@ TEST_F(TimerListTest, PanesAreBlankedWhenSwitchedAndRefreshedOnTicks)
 
 TEST_F(TimerListTest, SystemSwitchesItsListsOffOnALostLink)
 {
-    auto* meters = new MeterVTGenList();
-    system->meterValidList = meters;
+    auto*& slot = system->meterValidList;
+    if (!slot)
+        slot = new MeterVTGenList();
+    ValidTimerGenList* meters = slot;
+    meters->setTimerEnabled(1);
     Meter meter(system.get(), u"Meter 1");
     meter.setDefined(1);
     meters->watchObject(&meter);
