@@ -2,6 +2,7 @@
 
 #include "core/system/Firmware.h"
 #include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
 
 #include <algorithm>
 #include <csignal>
@@ -235,4 +236,27 @@ TEST_F(FirmwareTest, AViewerWithoutItsFolderIsRefused)
     EXPECT_EQ(status.getNumber(), 1003);
     EXPECT_EQ(Firmware::logViewerProcessId(), 0);
     EXPECT_TRUE(krm_test::calls("MlScreen").empty());
+}
+
+TEST_F(FirmwareTest, TheRecordKeepsTheLogOptionsAndNotTheHardware)
+{
+    startWith(KRMObject::TotalSim, firmwareProfile("none"));
+    firmware->logFileOn = 1;
+    firmware->logFileMode = 2;
+    firmware->logFileName = Text(u"/tmp/cv.log");
+    firmware->processorType = 0; // the profile decides this, not the file
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(firmware.get());
+    ASSERT_TRUE(out.ok());
+
+    VArchiver in;
+    ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+    std::unique_ptr<Firmware> read(cvCast<Firmware>(in.getObject()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->logFileOn, 1);
+    EXPECT_EQ(read->logFileMode, 2);
+    EXPECT_EQ(read->logFileName.toUtf8(), "/tmp/cv.log");
+    EXPECT_EQ(read->processorType, 1);
+    EXPECT_TRUE(krm_test::calls("MlFileW").empty()) << "total simulation applies no log option";
 }
