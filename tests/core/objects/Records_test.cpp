@@ -97,7 +97,11 @@ TEST_F(ObjectModelTest, OlderFormatIsReadBaseFirstAndWrittenVersionFirst)
     EXPECT_TRUE(back->at<TestItem>(0)->isEqual(&old));
 
     // Written again, it is written in the present format.
-    auto again = read(write({back->at<TestItem>(0)}), 1);
+    VArchiver a;
+    a.openBufferForWrite();
+    a.putObject(back->system.get()); // its own System first: the object refers to it
+    a.putObject(back->at<TestItem>(0));
+    auto again = read(a.buffer(), 1);
     ASSERT_NE(again->at<TestItem>(0), nullptr);
     EXPECT_TRUE(again->at<TestItem>(0)->isEqual(&old));
 }
