@@ -1,0 +1,243 @@
+#include "signals/SystemInputSignal.h"
+
+#include "core/system/Firmware.h"
+#include "core/system/System.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/InputSignal.h"
+
+CV_REGISTER(SystemInputSignal, KRMSysObject)
+
+namespace {
+Text typeName(int type)
+{
+    return Text::resource(3000 + type);
+}
+} // namespace
+
+SystemInputSignal::SystemInputSignal() = default;
+
+SystemInputSignal::SystemInputSignal(System* owner, int type, short slot, const Text* name, const Text* dimension,
+                                     const Text* label)
+    : KRMSysObject(owner, nullptr)
+{
+    heldSignal = createSignal(type, slot, name, dimension, label);
+    buildTypeList(slot);
+    connectTypeCB();
+}
+
+SystemInputSignal::~SystemInputSignal()
+{
+    setDeletingFlag();
+    typeList.lock(0);
+    typeList.clearSelectCB();
+    deleteHeld();
+    freeTypeChoices();
+}
+
+void SystemInputSignal::deleteHeld()
+{
+    if (InputSignal* held = heldSignal) {
+        heldSignal = nullptr;
+        releaseCharge(held);
+        held->deleteSelf();
+    }
+}
+
+KRMSysObject* SystemInputSignal::getHeldObject() const
+{
+    return heldSignal;
+}
+
+InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* name, const Text* dimension,
+                                             const Text* label)
+{
+    switch (type) {
+    default:
+        // None, and the kinds whose classes this slot does not make.
+        return new InputSignal(owner_, slot, name, dimension, label);
+    }
+}
+
+void SystemInputSignal::buildTypeList(short slot)
+{
+    const int h = owner_ ? owner_->numHardwareInputs : 0;
+    auto list = std::make_unique<GenList>();
+    list->addItem(typeName(TypeNone), nullptr);
+    if (slot <= 14) {
+        if (programRunMode == RealController) {
+            const int card = owner_ && owner_->firmware ? owner_->firmware->getSlotType(slot) : 0;
+            if (card == 1)
+                list->addItem(typeName(TypeAC), nullptr);
+            else if (card == 2)
+                list->addItem(typeName(TypeDC), nullptr);
+        } else {
+            list->addItem(typeName(TypeAC), nullptr);
+            list->addItem(typeName(TypeDC), nullptr);
+        }
+    }
+    if (slot >= 7 && slot <= h)
+        list->addItem(typeName(TypeExternal), nullptr);
+    if (slot > h)
+        list->addItem(typeName(TypeCalculation), nullptr);
+
+    // Filling the list is not a pick of the operator's.
+    int locked = typeList.isLocked();
+    typeList.lock(0);
+    typeList.clearSelectCB();
+    const Text chosen = heldSignal ? heldSignal->typeName : typeName(TypeNone);
+    if (list->getIndexOfName(chosen) >= 0)
+        typeList.setList(list.get(), chosen);
+    else
+        typeList.setList(list.get());
+    typeList.lock(locked);
+    freeTypeChoices();
+    typeChoices_ = std::move(list);
+}
+
+void SystemInputSignal::freeTypeChoices()
+{
+    if (typeChoices_) {
+        if (typeList.getList() == typeChoices_.get())
+            typeList.releaseList();
+        typeChoices_.reset();
+    }
+}
+
+void SystemInputSignal::connectTypeCB()
+{
+    int locked = typeList.isLocked();
+    typeList.lock(0);
+    typeList.setSelectCB(this, &SystemInputSignal::typeChangedCB);
+    typeList.lock(locked);
+}
+
+int SystemInputSignal::typeNumberOf(const Text& name)
+{
+    for (int i = 0; i <= TypeTime; ++i)
+        if (typeName(i) == name)
+            return i;
+    return TypeNone;
+}
+
+int SystemInputSignal::typeChangedCB(ListItem& item, MStatus* status)
+{
+    if (!heldSignal)
+        return 0;
+    if (!heldSignal->canDelete(status))
+        return 0;
+    InputSignal* old = heldSignal;
+    const Text oldName = old->getName();
+    const Text oldDimension = old->dimensionName;
+    heldSignal = createSignal(typeNumberOf(item.getName()), old->index, &oldName, &oldDimension, nullptr);
+    // The followers see the new signal while the old one still exists.
+    fireSignalReplaced(heldSignal);
+    releaseCharge(old);
+    old->deleteSelf();
+    if (status)
+        status->isOk();
+    return 1;
+}
+
+Callback* SystemInputSignal::conSignalReplacedCB(const Callback& cb)
+{
+    return signalReplacedList.add(cb);
+}
+
+void SystemInputSignal::disconSignalReplacedCB(const Callback& cb)
+{
+    signalReplacedList.disconnect(cb);
+}
+
+int SystemInputSignal::fireSignalReplaced(InputSignal* signal)
+{
+    signalReplacedList.fire(signal);
+    dispatchSetupChanges();
+    return 1;
+}
+
+void SystemInputSignal::offerType(int type, bool offered)
+{
+    GenList* list = typeChoices_.get();
+    if (!list)
+        return;
+    const Text name = typeName(type);
+    const int at = list->getIndexOfName(name);
+    if (offered && at < 0)
+        list->addItem(name, nullptr);
+    else if (!offered && at >= 0)
+        list->removeItemAt(at);
+}
+
+int SystemInputSignal::getErrorStatus(MStatus* out)
+{
+    MStatus scratch;
+    if (heldSignal) {
+        if (programRunMode == RealController) {
+            const int card = owner_ && owner_->firmware ? owner_->firmware->getSlotType(heldSignal->index) : 0;
+            const long code = heldSignal->typeCode;
+            // A conditioned input needs the card of its kind in its slot.
+            const bool conditioned = code == TypeAC || code == TypeDC;
+            if (conditioned && card != code)
+                typeList.setSelectedIndex(0, &scratch);
+            if (heldSignal && !heldSignal->getErrorStatus(&scratch))
+                typeList.setSelectedIndex(0, &scratch);
+            int locked = typeList.isLocked();
+            typeList.lock(0);
+            typeList.clearSelectCB();
+            if (heldSignal && heldSignal->index <= 14) {
+                offerType(TypeAC, card == 1);
+                offerType(TypeDC, card == 2);
+            }
+            connectTypeCB();
+            typeList.lock(locked);
+        } else if (!heldSignal->getErrorStatus(&scratch)) {
+            typeList.setSelectedIndex(0, &scratch);
+        }
+    }
+    if (out)
+        out->clear();
+    return 1;
+}
+
+void SystemInputSignal::putTo(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    KRMSysObject::putTo(archiver);
+    archiver.putObject(heldSignal);
+    archiver.putObject(&name_);
+}
+
+void SystemInputSignal::getFrom(VArchiver& archiver)
+{
+    long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
+    if (version == 1 || version == 2) {
+        deleteHeld();
+        InputSignal* read = cvCast<InputSignal>(archiver.getObject());
+        heldSignal = read && takeCharge(read) ? read : nullptr;
+        if (version == 1) {
+            // The stored type list is read and dropped: the list is built afresh.
+            OneOfList stored;
+            archiver.getObject(&stored);
+            if (GenList* old = stored.getList(); old && takeCharge(old)) {
+                stored.releaseList();
+                releaseCharge(old);
+                delete old;
+            }
+        }
+    } else {
+        reportInvalidVersion(archiver, SystemInputSignal::classInfo());
+    }
+    buildTypeList(heldSignal ? heldSignal->index : 0);
+    connectTypeCB();
+    readCheckMark(archiver);
+}
+
+int SystemInputSignal::isEqual(const VObject* other) const
+{
+    const SystemInputSignal* o = cvCast<SystemInputSignal>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMSysObject::isEqual(other) && sameOrEqual(o->heldSignal, heldSignal) && o->typeList.isEqual(&typeList);
+}
