@@ -16,7 +16,15 @@
 // those capital letters otherwise: keywords match whole and case-sensitive, so
 // only the lower-case function names of the table reach it.
 //
-// A calculated input owns one translator (its keyword table and token stream).
+// A calculated input owns one translator (its keyword table and token stream) and
+// answers its questions through an EquationResolver over the System:
+//   - a new equation: translateEquation; a code text of fewer than two characters
+//     (an empty equation) removes the calculation; otherwise, once the controller
+//     took it, the code text is kept and its display text built;
+//   - its reference lists: readReferences over the kept code text; a reference that
+//     no longer resolves removes the calculation and the walk goes on past it;
+//   - a rename of a referenced object: buildDisplayText again (false: remove the
+//     calculation, as a reference no longer resolves).
 
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Text.h"
