@@ -1,0 +1,74 @@
+#include "signals/ACConditioner.h"
+
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(ACConditioner, Conditioner)
+
+ACConditioner::ACConditioner(System* owner, ADInputSignal* input, short slot) : Conditioner(owner, input, slot)
+{
+    buildReadoutChoice(3030, 3039);
+    if (owner)
+        owner->registerAnalogOutput(this);
+}
+
+ACConditioner::~ACConditioner()
+{
+    setDeletingFlag();
+    if (busInUse_) {
+        MStatus dropped;
+        detachAnalogBus(&dropped);
+    }
+}
+
+int ACConditioner::downloadSensor(const Text& dimension, const Text& sensor, MStatus* status)
+{
+    return runDownload(dimension, sensor, 1, status);
+}
+
+void ACConditioner::sendRange(const std::vector<unsigned char>& r, int16_t, int* failedStep)
+{
+    // Steps 6 to 15 of a range: the card settings of the AC transducer.
+    int step = 6;
+    auto send = [&](auto&& call) {
+        if (*failedStep)
+            return;
+        call();
+        if (!isStatusOk())
+            *failedStep = step;
+        ++step;
+    };
+    *failedStep = 0;
+    send([&] { CondSetSummingGain(condHandle, shortAt(r, 2584), statusWord()); });
+    send([&] { CondSetCoarseGain(condHandle, shortAt(r, 2586), statusWord()); });
+    send([&] { CondSetFineGain(condHandle, floatAt(r, 2580), statusWord()); });
+    send([&] { CondSetDeltaK(condHandle, floatAt(r, 2576), statusWord()); });
+    send([&] { CondSetExcitation(condHandle, floatAt(r, 2588), statusWord()); });
+    send([&] { CondSetXducerPolarity(condHandle, shortAt(r, 2596), statusWord()); });
+    send([&] { CondSetFilter(condHandle, shortAt(r, 2598), statusWord()); });
+    send([&] { CondSetACCalFactor(condHandle, floatAt(r, 2612), statusWord()); });
+    send([&] { CondSetACPhase(condHandle, floatAt(r, 2608), statusWord()); });
+    send([&] { CondSetACInput(condHandle, 0, statusWord()); });
+}
+
+void ACConditioner::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Conditioner::putTo(archiver);
+}
+
+void ACConditioner::getFrom(VArchiver& archiver)
+{
+    long version = readVersionAndBase(archiver, [&] { Conditioner::getFrom(archiver); });
+    if (version != 1) {
+        reportInvalidVersion(archiver, ACConditioner::classInfo());
+        return;
+    }
+    updateReadout();
+}
+
+int ACConditioner::isEqual(const VObject* other) const
+{
+    return cvCast<ACConditioner>(other) && Conditioner::isEqual(other);
+}

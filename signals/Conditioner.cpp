@@ -1,0 +1,341 @@
+#include "signals/Conditioner.h"
+
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/ADInputSignal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+CV_REGISTER_ABSTRACT(Conditioner, HardwareSlot)
+
+namespace {
+int refuse(long message, MStatus* status)
+{
+    MStatus::handleIt(MStatus(message), status);
+    return 0;
+}
+} // namespace
+
+Conditioner::Conditioner()
+{
+    setMaxNameLength(98);
+}
+
+Conditioner::Conditioner(System* owner, ADInputSignal* input, short slot)
+    : HardwareSlot(owner, slot, Text()), ownerInput(input)
+{
+    setMaxNameLength(98);
+    allocate();
+    takeOwnerName();
+    followOwner();
+}
+
+Conditioner::Conditioner(int, System* owner, ADInputSignal* input, short slot) : Conditioner(owner, input, slot) {}
+
+Conditioner::~Conditioner()
+{
+    setDeletingFlag();
+    if (programRunMode == RealController && condHandle)
+        CondClose(condHandle, statusWord());
+    unfollowOwner();
+}
+
+void Conditioner::followOwner()
+{
+    if (ownerInput)
+        ownerInput->conNameChangeCB(KRMSysObject::NameChangeCB(this, &Conditioner::ownerRenamed));
+}
+
+void Conditioner::unfollowOwner()
+{
+    if (ownerInput)
+        ownerInput->disconNameChangeCB(KRMSysObject::NameChangeCB(this, &Conditioner::ownerRenamed));
+}
+
+void Conditioner::takeOwnerName()
+{
+    if (ownerInput)
+        setNameDirect(ownerInput->getName() + Text(u":") + Text::resource(3095));
+}
+
+int Conditioner::ownerRenamed(KRMSysObject&, MStatus* status)
+{
+    takeOwnerName();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void Conditioner::allocate()
+{
+    if (programRunMode != RealController || !ownerInput)
+        return;
+    clearStatus();
+    CondAllocate(&condHandle, ownerInput->channel, statusWord());
+    if (getStatus() == 0)
+        CondSetExcitation(condHandle, 0.0f, statusWord());
+    if (getStatus() == 0)
+        CondSetIntlk(condHandle, 1, statusWord());
+}
+
+int Conditioner::downloadSensor(const Text&, const Text&, MStatus* status)
+{
+    return refuse(1231, status);
+}
+
+float Conditioner::floatAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    float v = 0.0f;
+    if (offset + sizeof v <= record.size())
+        std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+int16_t Conditioner::shortAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    int16_t v = 0;
+    if (offset + sizeof v <= record.size())
+        std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+int32_t Conditioner::longAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    int32_t v = 0;
+    if (offset + sizeof v <= record.size())
+        std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+void Conditioner::sendRange(const std::vector<unsigned char>&, int16_t, int* failedStep)
+{
+    *failedStep = 0;
+}
+
+void Conditioner::keepRange(const std::vector<unsigned char>& record, int index)
+{
+    rangeCalDates[static_cast<std::size_t>(index)] = longAt(record, 424);
+    rangeCalWords[static_cast<std::size_t>(index)] = longAt(record, 428);
+}
+
+int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t cardType, MStatus* status)
+{
+    std::vector<unsigned char> record(kRecordSize);
+    clearStatus();
+    KrmList* ranges = SnGetRanges(0, sensor.gets(), dimension.gets(), statusWord());
+    auto freeRanges = [&] {
+        if (ranges)
+            SnFreeList(ranges);
+        ranges = nullptr;
+    };
+    if (getStatus() != 0 || !ranges || ListLength(ranges) == 0) {
+        freeRanges();
+        return refuse(1234, status);
+    }
+    const bool real = programRunMode == RealController;
+    if (real) {
+        CondResetConditioner(condHandle, statusWord());
+        if (!isStatusOk()) {
+            freeRanges();
+            return refuse(1230, status);
+        }
+        CondDefType(condHandle, cardType, statusWord());
+        if (!isStatusOk()) {
+            freeRanges();
+            return refuse(1234, status);
+        }
+    }
+    bool failed = false;
+    int i = 0;
+    const int32_t count = ListLength(ranges);
+    for (int32_t r = 0; r < count && i < kRanges && !failed; ++r) {
+        int16_t word = 0;
+        const char16_t* rangeName = ListFindIth(ranges, r, &word);
+        if (!rangeName || word != 0)
+            continue;
+        std::fill(record.begin(), record.end(), 0);
+        if (!SnGetSensor(0, record.data(), sensor.gets(), rangeName))
+            continue; // a range whose record cannot be read uses no card range
+        if (real) {
+            const int16_t cardRange = static_cast<int16_t>(i + 1);
+            clearStatus();
+            CondAddRange(condHandle, statusWord());
+            if (isStatusOk())
+                CondSetRange(condHandle, cardRange, statusWord());
+            if (isStatusOk())
+                CondSetIntlk(condHandle, 0, statusWord());
+            if (isStatusOk())
+                CondSetADRangeScale(condHandle, floatAt(record, 276), floatAt(record, 280), statusWord());
+            if (isStatusOk())
+                CondSetADPolarity(condHandle, 0, statusWord());
+            if (!isStatusOk()) {
+                failed = true;
+                break;
+            }
+            int failedStep = 0;
+            sendRange(record, cardRange, &failedStep);
+            if (failedStep) {
+                if (failedStep >= interlockFromStep()) {
+                    int16_t intlk = 0;
+                    CondSetIntlk(condHandle, 1, &intlk);
+                }
+                failed = true;
+                break;
+            }
+        }
+        keepRange(record, i);
+        ++i;
+    }
+    freeRanges();
+    if (failed)
+        return refuse(1232, status);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Conditioner::setInputCurrentRange(short range, MStatus* status)
+{
+    clearStatus();
+    if (programRunMode == RealController) {
+        CdSetInputCurrentRange(getSlotNumber(), range, statusWord());
+        if (!isStatusOk())
+            return refuse(1232, status);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Conditioner::unassignSensor()
+{
+    clearStatus();
+    if (programRunMode == RealController) {
+        CdUnassignSensor(getSlotNumber(), statusWord());
+        if (!isStatusOk())
+            return 0;
+    }
+    return 1;
+}
+
+void Conditioner::setADPolarity(long polarity, int16_t* status)
+{
+    if (programRunMode == RealController)
+        CondSetADPolarity(condHandle, static_cast<int16_t>(polarity), status);
+}
+
+void Conditioner::setADRangeScale(float fullScale, float offset, int16_t* status)
+{
+    if (programRunMode == RealController)
+        CondSetADRangeScale(condHandle, fullScale, offset, status);
+}
+
+void Conditioner::buildReadoutChoice(int first, int last)
+{
+    auto list = std::make_unique<GenList>();
+    for (int id = first; id <= last; ++id)
+        list->addItem(Text::resource(id), nullptr);
+    setSignalChoice(std::move(list));
+}
+
+int Conditioner::validateAnalogSignal(short code, MStatus* status)
+{
+    clearStatus();
+    if (busNumber_ < 1)
+        return refuse(1272, status);
+    if (programRunMode == RealController) {
+        CondSetReadout(condHandle, busNumber_, code, statusWord());
+        if (isStatusOk())
+            AioSetBusOut(busNumber_, 1, statusWord());
+    }
+    if (!isStatusOk())
+        return refuse(1160, status);
+    busInUse_ = 1;
+    selectedIndex_ = code;
+    return 1;
+}
+
+int Conditioner::detachAnalogBus(MStatus* status)
+{
+    if (!busInUse_) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    clearStatus();
+    if (busNumber_ < 1)
+        return refuse(1272, status);
+    if (programRunMode == RealController) {
+        CondSetReadout(condHandle, 0, 0, statusWord());
+        AioSetBusOut(busNumber_, 0, statusWord());
+    }
+    busInUse_ = 0;
+    selectedIndex_ = 0;
+    busNumber_ = -1;
+    GenList* choice = getSignalChoice();
+    selectedName_ = choice && choice->getCount() > 0 ? choice->getItemNameAt(0) : Text();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void Conditioner::updateReadout()
+{
+    clearStatus();
+    if (busInUse_ && programRunMode == RealController) {
+        CondSetReadout(condHandle, busNumber_, selectedIndex_, statusWord());
+        if (getStatus() == 0)
+            AioSetBusOut(busNumber_, 1, statusWord());
+        if (!isStatusOk())
+            setInError(MStatus(1160));
+    }
+}
+
+void Conditioner::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    HardwareSlot::putTo(archiver);
+    archiver.putObject(ownerInput);
+    archiver.putLong(kRanges);
+    for (int i = 0; i < kRanges; ++i) {
+        archiver.putLong(rangeCalDates[static_cast<std::size_t>(i)]);
+        archiver.putLong(rangeCalWords[static_cast<std::size_t>(i)]);
+    }
+}
+
+void Conditioner::getFrom(VArchiver& archiver)
+{
+    long version = readVersionAndBase(archiver, [&] { HardwareSlot::getFrom(archiver); });
+    if (version != 1) {
+        reportInvalidVersion(archiver, Conditioner::classInfo());
+        return;
+    }
+    unfollowOwner();
+    ownerInput = cvCast<ADInputSignal>(archiver.getObject());
+    const long count = archiver.getCount();
+    for (long i = 0; i < count && archiver.ok(); ++i) {
+        const long date = archiver.getLong();
+        const long word = archiver.getLong();
+        // The card has six ranges: further pairs of a damaged file are read and dropped.
+        if (i < kRanges) {
+            rangeCalDates[static_cast<std::size_t>(i)] = date;
+            rangeCalWords[static_cast<std::size_t>(i)] = word;
+        }
+    }
+    allocate();
+    followOwner();
+}
+
+int Conditioner::isEqual(const VObject* other) const
+{
+    const Conditioner* o = cvCast<Conditioner>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return HardwareSlot::isEqual(other) && o->condHandle == condHandle &&
+           sameOrEqual(o->ownerInput, ownerInput);
+}

@@ -1,0 +1,204 @@
+// Conditioner cards: AC and DC downloads, readout routing, shunt calibration.
+
+#include "signals/ACConditioner.h"
+#include "signals/ADInputSignal.h"
+#include "platform/controller/krm.h"
+#include "signals/DCConditioner.h"
+#include "tests/signals/SignalsFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class ConditionerTest : public SignalsTest
+{
+protected:
+    void SetUp() override
+    {
+        SignalsTest::SetUp();
+        std::ofstream(dir / "sensors.ini", std::ios::binary)
+            << "[AC:Eight]\nDimension=Length\nUnit=mm\nModel=M8\nSerial=S8\nDeltaK=0.5\nFineGain=1.25\n"
+               "SummingGain=1\nCoarseGain=4\nExcitation=5.0\nXducerPolarity=0\nFilter=2\nACPhase=12.5\n"
+               "ACCalFactor=1.0\n"
+               "Range1=r1|80|0.0|2025-01-01\nRange2=r2|70|0.0|2025-01-02\nRange3=r3|60|0.0|2025-01-03\n"
+               "Range4=r4|50|0.0|2025-01-04\nRange5=r5|40|0.0|2025-01-05\nRange6=r6|30|0.0|2025-01-06\n"
+               "Range7=r7|20|0.0|2025-01-07\nRange8=r8|10|0.0|2025-01-08\n"
+               "[DC:Cell]\nDimension=Force\nUnit=kN\nModel=LC\nSerial=1\nDeltaK=0.0\nFineGain=1.1\n"
+               "SummingGain=0\nCoarseGain=6\nExcitation=10.0\nXducerPolarity=0\nFilter=3\nPreampGain=2\n"
+               "ShuntPos=8.0125\nShuntNeg=-8.0093\n"
+               "Range1=100 kN|100|0.0|2025-11-26\nRange2=50 kN|50|0.0|2025-11-26\nRange3=25 kN|25|0.0|2025-11-26\n";
+        krm_test::setDataDir(dir);
+        start(KRMObject::RealController);
+        DCConditioner::waitFor = [this](int ms) { waited += ms; };
+    }
+    void TearDown() override
+    {
+        DCConditioner::waitFor = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        SignalsTest::TearDown();
+    }
+
+    static std::vector<std::string> rangesSet()
+    {
+        return krm_test::calls("CondSetRange");
+    }
+
+    int waited = 0;
+};
+
+} // namespace
+
+TEST_F(ConditionerTest, AcDownloadTakesSixReadableRanges)
+{
+    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ACConditioner card(system.get(), &input, 3);
+    krm_test::clearJournal();
+    // The second range's record cannot be read: it uses no card range number.
+    krm_test::injectStatus("SnGetSensor", 1);
+    MStatus status;
+    EXPECT_EQ(card.downloadSensor(u"Length", u"Eight", &status), 1) << status.displayText();
+    // r1 is skipped (the first record read failed), r2..r7 fill card ranges 1..6.
+    const auto ranges = rangesSet();
+    ASSERT_EQ(ranges.size(), 6u);
+    EXPECT_NE(ranges.front().find(", 1)"), std::string::npos);
+    EXPECT_NE(ranges.back().find(", 6)"), std::string::npos);
+    EXPECT_EQ(krm_test::calls("CondDefType").size(), 1u);
+    EXPECT_NE(krm_test::calls("CondDefType")[0].find(", 1)"), std::string::npos);
+    EXPECT_EQ(krm_test::calls("CondSetACInput").size(), 6u);
+    EXPECT_NE(card.rangeCalDates[0], 0);
+    EXPECT_NE(card.rangeCalDates[5], 0);
+}
+
+TEST_F(ConditionerTest, AcDownloadInterlockOnlyAfterTheCardSettingsFail)
+{
+    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ACConditioner card(system.get(), &input, 3);
+    struct Case
+    {
+        const char* failing;
+        bool interlock;
+    };
+    for (const Case c : {Case{"CondSetFilter", true}, Case{"CondSetSummingGain", true},
+                         Case{"CondSetADPolarity", false}, Case{"CondAddRange", false}}) {
+        krm_test::clearJournal();
+        krm_test::clearInjections();
+        krm_test::injectStatus(c.failing, 1500);
+        MStatus status;
+        EXPECT_EQ(card.downloadSensor(u"Length", u"Eight", &status), 0) << c.failing;
+        EXPECT_EQ(status.getNumber(), 1232);
+        const auto intlk = krm_test::calls("CondSetIntlk");
+        const bool setOne = std::any_of(intlk.begin(), intlk.end(),
+                                        [](const std::string& s) { return s.find(", 1)") != std::string::npos; });
+        EXPECT_EQ(setOne, c.interlock) << c.failing;
+    }
+}
+
+TEST_F(ConditionerTest, DownloadRefusals)
+{
+    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ACConditioner card(system.get(), &input, 3);
+    MStatus status;
+    EXPECT_EQ(card.downloadSensor(u"Length", u"No such sensor", &status), 0);
+    EXPECT_EQ(status.getNumber(), 1234);
+    krm_test::injectStatus("CondResetConditioner", 1500);
+    EXPECT_EQ(card.downloadSensor(u"Length", u"Eight", &status), 0);
+    EXPECT_EQ(status.getNumber(), 1230);
+
+    // In the simulations the download makes no controller call and fills the dates.
+    start(KRMObject::TotalSim);
+    ADInputSignal simInput(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ACConditioner sim(system.get(), &simInput, 3);
+    krm_test::clearJournal();
+    EXPECT_EQ(sim.downloadSensor(u"Length", u"Eight", &status), 1);
+    EXPECT_TRUE(krm_test::calls("Cond").empty());
+    EXPECT_NE(sim.rangeCalDates[5], 0);
+}
+
+TEST_F(ConditionerTest, CardNameFollowsItsInput)
+{
+    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    DCConditioner card(system.get(), &input, 3);
+    Text load(u"Load");
+    ASSERT_EQ(input.getNameParm().puts(load), 1);
+    EXPECT_EQ(card.getName(), Text(u"Load:Conditioner"));
+}
+
+TEST_F(ConditionerTest, DcDownloadKeepsShuntReferences)
+{
+    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    DCConditioner card(system.get(), &input, 4);
+    MStatus status;
+    ASSERT_EQ(card.downloadSensor(u"Force", u"Cell", &status), 1) << status.displayText();
+    EXPECT_FLOAT_EQ(card.getPositiveShuntRef(1), 8.0125f);
+    EXPECT_FLOAT_EQ(card.getNegativeShuntRef(3), -8.0093f);
+    EXPECT_FLOAT_EQ(card.getPositiveShuntRef(4), 0.0f);
+    EXPECT_FLOAT_EQ(card.getPositiveShuntRef(0), 99.99f);
+    EXPECT_FLOAT_EQ(card.getNegativeShuntRef(7), -99.99f);
+    EXPECT_NE(krm_test::calls("CondDefType")[0].find(", 2)"), std::string::npos);
+}
+
+TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
+{
+    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    DCConditioner card(system.get(), &input, 4);
+    int16_t word = 0;
+    AioSetADScale(4, 2.5f, 0.25f, &word);
+    krm_test::clearJournal();
+    float reading = -1.0f;
+    EXPECT_EQ(card.runShuntCal(1, &reading), 1);
+    EXPECT_GE(waited, 1250);
+    float scale = 0.0f, offset = 0.0f;
+    AioGetADScale(4, &scale, &offset, &word);
+    EXPECT_FLOAT_EQ(scale, 2.5f);
+    EXPECT_FLOAT_EQ(offset, 0.25f);
+    const auto shunts = krm_test::calls("CondSetDCShuntCal");
+    ASSERT_EQ(shunts.size(), 2u);
+    EXPECT_NE(shunts.back().find(", 0)"), std::string::npos);
+
+    // Each failure after the shunt went on switches it off and restores the scale.
+    for (const char* failing : {"CondSetDCShuntCal", "DrpStart", "DrpStop", "BufAllocate", "DrpTimed"}) {
+        krm_test::clearJournal();
+        krm_test::clearInjections();
+        krm_test::injectStatus(failing, 1500);
+        reading = -1.0f;
+        EXPECT_EQ(card.runShuntCal(2, &reading), 0) << failing;
+        EXPECT_EQ(reading, 0.0f);
+        AioGetADScale(4, &scale, &offset, &word);
+        EXPECT_FLOAT_EQ(scale, 2.5f) << failing;
+        const auto on = krm_test::calls("CondSetDCShuntCal");
+        if (!on.empty() && on.front().find(", 2)") != std::string::npos && std::string(failing) != "CondSetDCShuntCal") {
+            EXPECT_NE(on.back().find(", 0)"), std::string::npos) << failing;
+        }
+        EXPECT_EQ(krm_test::liveHandles(), 1) << failing; // only the card stays allocated
+    }
+
+    // A buffer that never fills: the poll gives up.
+    krm_test::clearInjections();
+    krm_test::injectStatus("BufCount", 1500, true);
+    waited = 0;
+    EXPECT_EQ(card.runShuntCal(1, &reading), 0);
+    EXPECT_EQ(waited, 1000 + DCConditioner::kMaxPolls * 250);
+    krm_test::clearInjections();
+
+    start(KRMObject::TotalSim);
+    ADInputSignal simInput(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    DCConditioner sim(system.get(), &simInput, 4);
+    EXPECT_EQ(sim.runShuntCal(1, &reading), 1);
+    EXPECT_FLOAT_EQ(reading, 9.876f);
+}
+
+TEST_F(ConditionerTest, ReadoutRouting)
+{
+    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    DCConditioner card(system.get(), &input, 4);
+    MStatus status;
+    EXPECT_EQ(card.validateAnalogSignal(2, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1272);
+    ASSERT_EQ(card.attachAnalogBus(2, &status), 1) << status.displayText();
+    EXPECT_EQ(card.validateAnalogSignal(3, &status), 1);
+    EXPECT_EQ(card.isBusInUse(), 1);
+    EXPECT_EQ(card.detachAnalogBus(&status), 1);
+    EXPECT_EQ(card.getBusNumber(), -1);
+    EXPECT_EQ(card.getSelectedName(), Text(u"Transducer"));
+}
