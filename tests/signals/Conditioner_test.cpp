@@ -4,6 +4,7 @@
 #include "signals/ADInputSignal.h"
 #include "platform/controller/krm.h"
 #include "signals/DCConditioner.h"
+#include "signals/ExternalRangeOnly.h"
 #include "tests/signals/SignalsFixture.h"
 
 #include <algorithm>
@@ -28,7 +29,11 @@ protected:
                "[DC:Cell]\nDimension=Force\nUnit=kN\nModel=LC\nSerial=1\nDeltaK=0.0\nFineGain=1.1\n"
                "SummingGain=0\nCoarseGain=6\nExcitation=10.0\nXducerPolarity=0\nFilter=3\nPreampGain=2\n"
                "ShuntPos=8.0125\nShuntNeg=-8.0093\n"
-               "Range1=100 kN|100|0.0|2025-11-26\nRange2=50 kN|50|0.0|2025-11-26\nRange3=25 kN|25|0.0|2025-11-26\n";
+               "Range1=100 kN|100|0.0|2025-11-26\nRange2=50 kN|50|0.0|2025-11-26\nRange3=25 kN|25|0.0|2025-11-26\n"
+               "[EXT:Ext]\nDimension=Force\nUnit=kN\nModel=E\nSerial=2\n"
+               "Range1=e1|-20|0.5|2025-02-01\nRange2=e2|0|0.0|2025-02-02\nRange3=e3|30|0.0|2025-02-03\n"
+               "Range4=e4|40|0.0|2025-02-04\nRange5=e5|50|0.0|2025-02-05\nRange6=e6|60|0.0|2025-02-06\n"
+               "Range7=e7|70|0.0|2025-02-07\nRange8=e8|80|0.0|2025-02-08\n";
         krm_test::setDataDir(dir);
         start(KRMObject::RealController);
         DCConditioner::waitFor = [this](int ms) { waited += ms; };
@@ -201,4 +206,44 @@ TEST_F(ConditionerTest, ReadoutRouting)
     EXPECT_EQ(card.detachAnalogBus(&status), 1);
     EXPECT_EQ(card.getBusNumber(), -1);
     EXPECT_EQ(card.getSelectedName(), Text(u"Transducer"));
+}
+
+TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
+{
+    ADInputSignal input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalRangeOnly rangeOnly(system.get(), &input, 9);
+    krm_test::clearJournal();
+    MStatus status;
+    ASSERT_EQ(rangeOnly.setupFromSensor(u"Force", u"Ext", &status), 1) << status.displayText();
+    EXPECT_EQ(krm_test::calls("CondSetRange").size(), 6u);
+    const auto scales = krm_test::calls("CondSetADRangeScale");
+    const auto polarities = krm_test::calls("CondSetADPolarity");
+    ASSERT_EQ(scales.size(), 6u);
+    ASSERT_EQ(polarities.size(), 6u);
+    // A negative full scale goes as its magnitude with the inverted polarity; zero too.
+    EXPECT_NE(scales[0].find(", 20, 0.5)"), std::string::npos) << scales[0];
+    EXPECT_NE(polarities[0].find(", 1)"), std::string::npos);
+    EXPECT_NE(polarities[1].find(", 1)"), std::string::npos);
+    EXPECT_NE(polarities[2].find(", 0)"), std::string::npos);
+    EXPECT_NE(krm_test::calls("CondDefType")[0].find(", 3)"), std::string::npos);
+    EXPECT_NE(rangeOnly.getRangeCalDate(5), 0);
+    EXPECT_EQ(rangeOnly.getRangeCalDate(6), 0);
+
+    // One range by value: both settings are sent even when the first fails.
+    krm_test::clearJournal();
+    krm_test::injectStatus("CondSetADRangeScale", 1500);
+    EXPECT_EQ(rangeOnly.setupOneRange(5.0f, 0.0f, 1, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1232);
+    EXPECT_EQ(krm_test::calls("CondSetADPolarity").size(), 1u);
+    EXPECT_TRUE(krm_test::calls("CondAddRange").empty());
+    EXPECT_EQ(rangeOnly.getRangeCalDate(0), 0);
+
+    start(KRMObject::ControllerDefSim);
+    ADInputSignal simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalRangeOnly sim(system.get(), &simInput, 9);
+    krm_test::clearJournal();
+    EXPECT_EQ(sim.setupFromSensor(u"Force", u"Ext", &status), 1);
+    EXPECT_TRUE(krm_test::calls("Cond").empty());
+    EXPECT_NE(sim.getRangeCalDate(5), 0);
+    EXPECT_EQ(sim.condHandle, 0);
 }
