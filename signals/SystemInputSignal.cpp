@@ -3,6 +3,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
 
 CV_REGISTER(SystemInputSignal, KRMSysObject)
@@ -52,6 +53,8 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
                                              const Text* label)
 {
     switch (type) {
+    case TypeCalculation:
+        return new CalculatedInput(owner_, slot, name, dimension, label);
     default:
         // None, and the kinds whose classes this slot does not make.
         return new InputSignal(owner_, slot, name, dimension, label);
