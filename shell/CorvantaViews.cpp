@@ -1,0 +1,479 @@
+#include "shell/CorvantaViews.h"
+
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/system/System.h"
+#include "core/system/SystemDispatch.h"
+#include "platform/controller/krm.h"
+#include "platform/parameters/GenList.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "platform/winkit/VArchiver.h"
+#include "shell/FaultModel.h"
+#include "shell/FileOpenViewManager.h"
+#include "shell/FileSaveViewManager.h"
+#include "shell/FontSelectViewManager.h"
+#include "shell/HydState.h"
+#include "shell/ReservedViewManager.h"
+#include "shell/ShellSlots.h"
+#include "shell/StationView.h"
+#include "shell/ToolBarEdit.h"
+#include "shell/UpdateRateViewManager.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <initializer_list>
+
+CV_REGISTER(CorvantaViews, ApplicationViewManager)
+
+namespace {
+constexpr long kRecordVersion = 4;
+// The overrun event's switch belongs to the process, not to one configuration.
+short overrunEventEnabled = 0;
+
+int desktopBottom()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().bottom() + 1 : 0;
+}
+
+Text languageName()
+{
+    char16_t buffer[KRM_TEXT_LENGTH] = {};
+    IntlCVLanguageStrW(buffer, KRM_TEXT_LENGTH);
+    buffer[KRM_TEXT_LENGTH - 1] = u'\0';
+    return Text(buffer);
+}
+
+// The face of the Japanese Gothic font as its 8-bit (Shift-JIS) bytes.
+Text japaneseGothicFace()
+{
+    static const unsigned char bytes[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x83, 0x53,
+                                          0x83, 0x56, 0x83, 0x62, 0x83, 0x4E};
+    return Text::fromLatin1(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+void writeFontKey(const char16_t* key, const Text& value)
+{
+    int16_t status = 0;
+    ProfWriteStringW(u"Corvanta_Fonts_Section", key, value.str().c_str(), &status);
+}
+} // namespace
+
+CorvantaViews::CorvantaViews()
+{
+    setDefaults();
+    makeViewFont(fontCharSet_);
+}
+
+CorvantaViews::CorvantaViews(ApplicationClass* application, System* system)
+    : ApplicationViewManager(application), system_(system)
+{
+    setDefaults();
+    createViewManagers();
+    selectDefaultToolbar();
+    makeViewFont(fontCharSet_);
+    followOverrunSwitch();
+    createWindow();
+    finishMainWindow();
+}
+
+CorvantaViews::~CorvantaViews()
+{
+    disconnectChannelList();
+    closeViews();
+    if (getMainWindow())
+        removeStationViews();
+    if (overrunAction_)
+        removeKeyCode(overrunAction_);
+    // The managers and the main window go with the base part; they still hold the
+    // view font, so it is released after them.
+    destroyWindow();
+}
+
+void CorvantaViews::setDefaults()
+{
+    setHelpId(100);
+    setCaption(Text::resource(2000));
+    overrunKeyCode_ = 0;
+    const FontDefaults d = fontDefaults(languageName(), desktopBottom());
+    fontFaceName_ = d.faceName;
+    fontSize_ = d.pointSize;
+    fontCharSet_ = d.charSet;
+    fontAttributes_ = {0, 0, 0, 0};
+    setFrame(VFrame(50, 50, 480, 230));
+    channelList_ = nullptr;
+}
+
+CorvantaViews::FontDefaults CorvantaViews::fontDefaults(const Text& language, int bottom)
+{
+    FontDefaults d;
+    if (language == Text(u"Japan")) {
+        d.faceName = japaneseGothicFace();
+        d.pointSize = 9;
+        d.charSet = 128;
+        return d;
+    }
+    d.faceName = VFont().faceName();
+    d.pointSize = bottom > 600 ? 8 : 10;
+    d.charSet = 0;
+    return d;
+}
+
+void CorvantaViews::makeViewFont(std::uint8_t charSet)
+{
+    // The font held so far goes only after every window has the new one.
+    std::unique_ptr<VFont> old = std::move(viewFont_);
+    viewFont_ = std::make_unique<VFont>(fontFaceName_, fontSize_, fontAttributes_, charSet);
+    fontCharSet_ = viewFont_->charSet();
+    ApplicationViewManager::setViewFont(viewFont_.get());
+}
+
+void CorvantaViews::createViewManagers()
+{
+    for (const ShellSlots::Slot& row : ShellSlots::table()) {
+        ViewManager* m = nullptr;
+        switch (row.index) {
+        case ShellSlots::FileOpen: m = new FileOpenViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::FileSave: m = new FileSaveViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::FontSelect: m = new FontSelectViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::ToolBarEdit: m = new ToolBarEdit(this, viewFont_.get()); break;
+        case ShellSlots::UpdateRate: m = new UpdateRateViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::Fault: m = new FaultModel(system_, this, viewFont_.get()); break;
+        default: m = new ReservedViewManager(this, row.index); break;
+        }
+        addViewManager(m);
+    }
+}
+
+void CorvantaViews::appendLateManagers()
+{
+    // Records of the first version end before the load-path-stiffness, control-mode
+    // and compensator windows; they take their places after the others.
+    for (int index : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust})
+        addViewManager(new ReservedViewManager(this, index));
+}
+
+void CorvantaViews::selectDefaultToolbar()
+{
+    for (const ShellSlots::Slot& row : ShellSlots::table())
+        if (row.defaultToolbar)
+            selectToolbarItem(row.index);
+}
+
+// ---- Main window ----
+
+int CorvantaViews::createWindow()
+{
+    auto* main = new OrderedAppView(this, getFrame(), 0, viewFont_.get(), -1);
+    setWindow(main);
+    buildMenus();
+    initWindowParms();
+    rebuildToolbar();
+    int x = 0, y = 0;
+    getKeptScrollPosition(x, y);
+    main->setScrollPosition(x, y);
+    channelList_ = system_ ? static_cast<GenList*>(system_->channelValidList) : nullptr;
+    if (channelList_)
+        channelList_->conListChangeCB(this, &CorvantaViews::channelListChanged);
+    buildStationViews(channelList_);
+    return 1;
+}
+
+void CorvantaViews::finishMainWindow()
+{
+    if (OrderedAppView* main = getMainWindow()) {
+        main->relayout();
+        main->show();
+        main->raise();
+        main->activateWindow();
+        main->setFocus();
+    }
+}
+
+namespace {
+// Adds the items of `indices` (-1: a separator) to `popup`, each connected to its
+// manager. Places whose manager the program does not have yet get no item, and a
+// separator stands only between items.
+int addManagerItems(CorvantaViews& views, VPopupMenu& popup, std::initializer_list<int> indices)
+{
+    int items = 0;
+    bool separatorDue = false;
+    for (int index : indices) {
+        if (index < 0) {
+            separatorDue = items > 0;
+            continue;
+        }
+        ViewManager* m = views.viewModelAt(index);
+        if (!m || cvCast<ReservedViewManager>(m))
+            continue;
+        if (separatorDue)
+            popup.addSeparatorItem();
+        separatorDue = false;
+        auto* item = popup.addItem(new VMenuItem(m->getMenuText(), &popup));
+        m->connectToMenuItem(item);
+        ++items;
+    }
+    return items;
+}
+} // namespace
+
+void CorvantaViews::buildMenus()
+{
+    OrderedAppView* main = getMainWindow();
+    if (!main)
+        return;
+    auto* file = new VPopupMenu(Text::resource(2500), main);
+    addManagerItems(*this, *file, {ShellSlots::FileOpen, -1, ShellSlots::FileSave, -1, ShellSlots::FontSelect, -1,
+                                   ShellSlots::ConfigPreview});
+    file->addSeparatorItem();
+    file->addItem(Text::resource(2505), [this] { exitMenuItem(); });
+    main->setFirstPopup(file);
+
+    auto* edit = new VPopupMenu(Text::resource(2506), main);
+    auto* adjust = new VPopupMenu(Text::resource(2516), main);
+    auto* display = new VPopupMenu(Text::resource(2522), main);
+    const int editItems =
+        addManagerItems(*this, *edit,
+                        {ShellSlots::SignalEdit, ShellSlots::OutputSignalEdit, ShellSlots::CtrlChanEdit,
+                         ShellSlots::CtrlModeEdit, -1, ShellSlots::CalcConstEdit, ShellSlots::ActionEdit,
+                         ShellSlots::LPStiff, -1, ShellSlots::RSKPEdit, ShellSlots::ToolBarEdit,
+                         ShellSlots::MeterEdit, ShellSlots::ScopeEdit});
+    const int adjustItems =
+        addManagerItems(*this, *adjust,
+                        {ShellSlots::SignalAdjust, ShellSlots::CtrlChanAdjust, ShellSlots::CompensatorAdjust,
+                         ShellSlots::ErrDetAdjust, ShellSlots::AdjustUnderPeak, ShellSlots::ValveAdjust});
+    const int displayItems = addManagerItems(
+        *this, *display,
+        {ShellSlots::SignalDisplay, ShellSlots::DetectorDisplay, -1, ShellSlots::MeterDisplay, ShellSlots::ScopeDisplay});
+    // A menu none of whose windows the program has yet is left out of the bar.
+    for (auto [popup, count] : {std::pair{edit, editItems}, {adjust, adjustItems}, {display, displayItems}}) {
+        if (count > 0)
+            main->addPopup(popup);
+        else
+            delete popup;
+    }
+
+    auto* help = new VPopupMenu(Text(u"&Help"), main);
+    help->addItem(Text(u"&About..."), [this] { aboutItemSelected(); });
+    main->addPopup(help);
+
+    if (ViewManager* m = viewModelAt(ShellSlots::UpdateRate))
+        m->connectToKeyAccel(ShellSlots::kUpdateRateKey);
+    if (ViewManager* m = viewModelAt(ShellSlots::Fault))
+        m->connectToKeyAccel(ShellSlots::kFaultKey);
+    if (ViewManager* m = viewModelAt(ShellSlots::Debug))
+        if (!cvCast<ReservedViewManager>(m))
+            m->connectToKeyAccel(ShellSlots::kDebugKey);
+    if (!overrunAction_) {
+        overrunKeyCode_ = ShellSlots::kOverrunKey;
+        overrunAction_ = addKeyCode(overrunKeyCode_, [this] { toggleEventConnect(); });
+    }
+}
+
+int CorvantaViews::viewClosed()
+{
+    if (OrderedAppView* main = getMainWindow()) {
+        int x = 0, y = 0;
+        main->getScrollPosition(x, y);
+        keepScrollPosition(x, y);
+    }
+    ApplicationViewManager::viewClosed();
+    return 1;
+}
+
+int CorvantaViews::showAbout()
+{
+    Text text = Text::resource(2043);
+    text += Text(u"\n");
+    text += Text::resource(2045);
+    text += Text(u"\n");
+    text += Text::resource(2046);
+    Modal::messageBox(getMainWindow(), text, Text::resource(2043),
+                      MessageBoxFlags::Ok | MessageBoxFlags::IconInformation);
+    return 1;
+}
+
+int CorvantaViews::exitMenuItem()
+{
+    if (OrderedAppView* main = getMainWindow())
+        main->close();
+    return 1;
+}
+
+int CorvantaViews::closeRequest()
+{
+    QWidget* parent = getMainWindow();
+    const Text caption = Text::resource(2039);
+    if (system_ && system_->runningTestCount > 0) {
+        Modal::stop(parent, Text::resource(2042));
+        return 0;
+    }
+    if (system_ && system_->hpsState != System::HpsOff) {
+        if (Modal::yesNoCancel(parent, Text::resource(2038), caption) != 1)
+            return 0;
+    }
+    const int answer = Modal::yesNoCancel(parent, Text::resource(2040), caption);
+    if (answer == 0)
+        return 0;
+    if (answer == 1) {
+        // The operator asked for the configuration to be kept: a save that is
+        // cancelled or fails keeps the program open rather than lose it.
+        auto* save = cvCast<FileSaveViewManager>(viewModelAt(ShellSlots::FileSave));
+        if (!save || !save->saveConfiguration())
+            return 0;
+    }
+    closeViews();
+    if (ApplicationClass* app = getAppClass())
+        app->systemShutdown();
+    return 1;
+}
+
+void CorvantaViews::setViewFont(const VFont* font)
+{
+    if (!font || font == viewFont_.get() || (viewFont_ && *font == *viewFont_))
+        return;
+    fontFaceName_ = font->faceName();
+    fontSize_ = font->pointSize() > 0 ? font->pointSize() : VFont().pointSize();
+    fontAttributes_ = font->attributes();
+    makeViewFont(font->charSet());
+    writeFontKey(u"FaceName", fontFaceName_);
+    writeFontKey(u"PointSize", Text::number(static_cast<long>(fontSize_)));
+    writeFontKey(u"NameSize", Text::number(static_cast<long>(fontSize_)) + Text(u".") + fontFaceName_);
+    writeFontKey(u"CharSet", Text::number(static_cast<long>(fontCharSet_)));
+}
+
+// ---- Station rows ----
+
+void CorvantaViews::buildStationViews(GenList* channels)
+{
+    OrderedAppView* main = getMainWindow();
+    if (!main)
+        return;
+    removeStationViews();
+    main->insertControlAt(new HydState(system_, main, 350, 10), 0, 0);
+    if (!channels)
+        return;
+    for (int i = 0; i < channels->getCount(); ++i)
+        main->insertControlAt(new StationView(cvCast<KRMValidObject>(channels->getItemAt(i)), main, 350, 45), i + 1, 0);
+}
+
+void CorvantaViews::removeStationViews()
+{
+    OrderedAppView* main = getMainWindow();
+    if (!main)
+        return;
+    for (int row = main->getNumRows() - 1; row >= 0; --row)
+        delete main->removeControlAt(row, 0);
+}
+
+int CorvantaViews::channelListChanged(GenList& list, MStatus*)
+{
+    if (&list != channelList_) {
+        disconnectChannelList();
+        channelList_ = &list;
+        channelList_->conListChangeCB(this, &CorvantaViews::channelListChanged);
+    }
+    // A locked list is being changed: the rows wait for the change to end (the
+    // list reports again when it is unlocked). The main window stays up.
+    if (list.isLocked())
+        return 1;
+    OrderedAppView* main = getMainWindow();
+    if (!main)
+        return 1;
+    buildStationViews(&list);
+    main->relayout();
+    main->show();
+    return 1;
+}
+
+void CorvantaViews::disconnectChannelList()
+{
+    if (channelList_)
+        channelList_->disconListChangeCB(this, &CorvantaViews::channelListChanged);
+    channelList_ = nullptr;
+}
+
+// ---- Overrun event ----
+
+int CorvantaViews::isOverrunEventEnabled() { return overrunEventEnabled; }
+
+int CorvantaViews::toggleEventConnect()
+{
+    overrunEventEnabled = overrunEventEnabled ? 0 : 1;
+    followOverrunSwitch();
+    return 1;
+}
+
+void CorvantaViews::followOverrunSwitch()
+{
+    if (!system_ || !system_->dispatch)
+        return;
+    if (overrunEventEnabled)
+        system_->dispatch->connectOverrunEvent();
+    else
+        system_->dispatch->disconnectOverrunEvent();
+}
+
+// ---- Record ----
+
+void CorvantaViews::putTo(VArchiver& a)
+{
+    ApplicationViewManager::putTo(a);
+    a.putLong(kRecordVersion);
+    a.putObject(system_);
+    a.putString(fontFaceName_.str());
+    a.putLong(fontSize_);
+    for (int v : fontAttributes_)
+        a.putLong(v);
+    a.putLong(fontCharSet_);
+}
+
+void CorvantaViews::getFrom(VArchiver& a)
+{
+    ApplicationViewManager::getFrom(a);
+    const long version = a.getLong();
+    if (!a.ok())
+        return;
+    if (version < 1 || version > kRecordVersion) {
+        const VArchiveError e = a.refuseVersion(classInfo());
+        MStatus status(1);
+        status << Text(e.text.empty() ? VArchiver::invalidVersionText("CorvantaViews") : e.text);
+        MStatus::handleIt(status, nullptr);
+        return;
+    }
+    system_ = cvCast<System>(a.getObject());
+    VObject* extra = version <= 2 ? a.getObject() : nullptr;
+    fontFaceName_ = Text(a.getString());
+    fontSize_ = static_cast<int>(a.getLong());
+    for (int& v : fontAttributes_)
+        v = static_cast<int>(a.getLong());
+    const std::uint8_t charSet = version >= 4 ? static_cast<std::uint8_t>(a.getLong() & 0xFF) : 1;
+    if (a.ok()) {
+        makeViewFont(charSet);
+        if (version == 1)
+            appendLateManagers();
+        followOverrunSwitch();
+        if (getAppClass() && system_) {
+            createWindow();
+            displayViewManagers();
+            finishMainWindow();
+        }
+    }
+    if (extra)
+        extra->deleteSelf();
+}
+
+int CorvantaViews::isEqual(const VObject* other) const
+{
+    const auto* o = cvCast<CorvantaViews>(other);
+    if (!o || !ApplicationViewManager::isEqual(other) || o->system_ != system_)
+        return 0;
+    if (!viewFont_ || !o->viewFont_)
+        return viewFont_ == o->viewFont_ ? 1 : 0;
+    return *viewFont_ == *o->viewFont_ ? 1 : 0;
+}

@@ -1,0 +1,115 @@
+#include "shell/FaultModel.h"
+
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/OrderedView.h"
+#include "shell/CorvantaViews.h"
+#include "shell/FaultView.h"
+#include "shell/ShellRecord.h"
+#include "shell/ShellSlots.h"
+
+CV_REGISTER(FaultModel, ViewManager)
+
+FaultModel::FaultModel() { ShellSlots::initialize(*this, ShellSlots::Fault); }
+
+FaultModel::FaultModel(System* system, CorvantaViews* views, const VFont* viewFont, VMenuItem* menuItem,
+                       VButton* button)
+    : ViewManager(views, menuItem, button), system_(system)
+{
+    ShellSlots::initialize(*this, ShellSlots::Fault);
+    storeViewFont(viewFont);
+    followFaultList();
+    // A configuration that already holds faults opens the window.
+    if (faultList_)
+        faultListChanged(*faultList_, nullptr);
+}
+
+FaultModel::~FaultModel()
+{
+    destroyWindow();
+    disconnectFaultList();
+}
+
+void FaultModel::followFaultList()
+{
+    disconnectFaultList();
+    if (!system_)
+        return;
+    faultList_ = &system_->faultList;
+    faultList_->conListChangeCB(this, &FaultModel::faultListChanged);
+}
+
+void FaultModel::disconnectFaultList()
+{
+    if (faultList_)
+        faultList_->disconListChangeCB(this, &FaultModel::faultListChanged);
+    faultList_ = nullptr;
+}
+
+int FaultModel::createWindow()
+{
+    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    setWindow(window);
+    initWindowParms();
+    paneNeeded_ = 1;
+    if (faultList_)
+        faultListChanged(*faultList_, nullptr);
+    return 1;
+}
+
+int FaultModel::faultListChanged(GenList& list, MStatus*)
+{
+    setValidity();
+    auto* window = dynamic_cast<OrderedView*>(getWindow());
+    if (window) {
+        if (list.isLocked()) {
+            window->hide();
+        } else {
+            insertFaultView();
+            window->relayout();
+            window->show();
+            window->raise();
+            window->activateWindow();
+            window->setFocus();
+        }
+    } else if (list.getCount() > 0) {
+        showWindow();
+    }
+    return 1;
+}
+
+void FaultModel::insertFaultView()
+{
+    auto* window = dynamic_cast<OrderedView*>(getWindow());
+    if (!window || paneNeeded_ != 1)
+        return;
+    paneNeeded_ = 0;
+    window->insertControlAt(new FaultView(system_, window, 240, 80), 0, 0);
+}
+
+int FaultModel::viewClosed()
+{
+    paneNeeded_ = 1;
+    return ViewManager::viewClosed();
+}
+
+void FaultModel::putTo(VArchiver& a)
+{
+    ViewManager::putTo(a);
+    ShellRecord::putSystem(a, system_);
+    a.putLong(paneNeeded_);
+}
+
+void FaultModel::getFrom(VArchiver& a)
+{
+    ViewManager::getFrom(a);
+    if (!ShellRecord::getSystem(a, classInfo(), system_))
+        return;
+    paneNeeded_ = static_cast<int>(a.getLong());
+    followFaultList();
+}
+
+int FaultModel::isEqual(const VObject* other) const
+{
+    const auto* o = cvCast<FaultModel>(other);
+    return o && ViewManager::isEqual(other) && o->system_ == system_ && o->paneNeeded_ == paneNeeded_ ? 1 : 0;
+}

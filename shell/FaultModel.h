@@ -1,0 +1,40 @@
+#pragma once
+// FaultModel: the manager of the "Fault Status Window". It follows the System's
+// fault list and brings the window up by itself when a fault arrives, so the
+// operator sees it without asking; the window shows one FaultView.
+
+#include "platform/viewutil/ViewManager.h"
+
+class CorvantaViews;
+class GenList;
+class MStatus;
+class System;
+
+class FaultModel : public ViewManager
+{
+    CV_CLASS(FaultModel)
+public:
+    FaultModel();
+    FaultModel(System* system, CorvantaViews* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
+               VButton* button = nullptr);
+    ~FaultModel() override;
+
+    int createWindow() override;
+    int viewClosed() override;
+    int faultListChanged(GenList& list, MStatus* status);
+    void insertFaultView();
+    void disconnectFaultList();
+
+    int isPaneNeeded() const { return paneNeeded_; }
+
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+    int isEqual(const VObject* other) const override;
+
+private:
+    void followFaultList();
+
+    System* system_ = nullptr;
+    GenList* faultList_ = nullptr;
+    int paneNeeded_ = 1;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// FaultView: the pane of the fault status window: the heading "Detector Faults
+// Generated" and the list of the System's fault texts, which it follows.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class StrTextBox;
+class System;
+class TextList;
+
+class FaultView : public CtrlContainer
+{
+    CV_CLASS(FaultView)
+public:
+    FaultView();
+    FaultView(System* system, QWidget* parent, int width, int height);
+    ~FaultView() override;
+
+    TextList* list() const { return list_; }
+    StrTextBox* heading() const { return heading_; }
+
+private:
+    System* system_ = nullptr;
+    TextList* list_ = nullptr;
+    StrTextBox* heading_ = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// HydState: the first row of the main window: the hydraulic power supply (or
+// servomotor) state and the program's run state, each a label and a read-only
+// box bound to the System's choice, which it follows by itself.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class System;
+class StrTextBox;
+class TextBxView;
+
+class HydState : public CtrlContainer
+{
+    CV_CLASS(HydState)
+public:
+    HydState();
+    HydState(System* system, QWidget* parent, int width, int height);
+    ~HydState() override;
+
+    StrTextBox* supplyLabel() const { return supplyLabel_; }
+    TextBxView* supplyBox() const { return supplyBox_; }
+    StrTextBox* stateLabel() const { return stateLabel_; }
+    TextBxView* stateBox() const { return stateBox_; }
+
+private:
+    System* system_ = nullptr;
+    StrTextBox* supplyLabel_ = nullptr;
+    TextBxView* supplyBox_ = nullptr;
+    StrTextBox* stateLabel_ = nullptr;
+    TextBxView* stateBox_ = nullptr;
+};

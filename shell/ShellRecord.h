@@ -1,0 +1,29 @@
+#pragma once
+// The record shared by the shell's window managers that keep only their System:
+// after the manager's base part, version 1 and a reference to the System.
+
+#include "core/system/System.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ViewManager.h"
+#include "platform/winkit/VArchiver.h"
+
+namespace ShellRecord {
+
+inline void putSystem(VArchiver& a, System* system)
+{
+    a.putLong(1);
+    a.putObject(system);
+}
+
+// Reads version and System reference; a version other than 1 is reported with the
+// class's name and leaves `system` as it was. True when the record was read.
+inline bool getSystem(VArchiver& a, const VClass& cls, System*& system)
+{
+    if (!MStatus::readVersion(a, cls, 1))
+        return false;
+    if (System* s = cvCast<System>(a.getObject()))
+        system = s;
+    return a.ok();
+}
+
+} // namespace ShellRecord

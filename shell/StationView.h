@@ -1,0 +1,57 @@
+#pragma once
+// StationView: one control channel's row of the main window, titled with the
+// channel's name: its hydraulic service manifold state (controller channels on
+// a hydraulic power supply frame only), current control mode, APC (pod control)
+// state, and the mode the next pod switch selects, which the operator may choose.
+// Every box is bound to a parameter of the channel and follows it by itself.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+#include <functional>
+
+class ChoiceBox;
+class KRMValidObject;
+class OneOfList;
+class StrTextBox;
+class TextBxView;
+class TextParm;
+class TwoState;
+
+class StationView : public CtrlGroupBox
+{
+    CV_CLASS(StationView)
+public:
+    // The channel's parameters that the row shows; a part left none shows nothing.
+    struct Parms
+    {
+        TextParm* name = nullptr;
+        OneOfList* manifoldState = nullptr; // none: no "Hydraulics:" pair
+        OneOfList* currentMode = nullptr;
+        TwoState* apcState = nullptr;
+        OneOfList* nextMode = nullptr;
+    };
+    // Where the rows find a channel's parameters: the control channels install it.
+    // Without it a row shows the channel's name alone.
+    using ParmSource = std::function<Parms(KRMValidObject*)>;
+    static void setParmSource(ParmSource source);
+    static Parms parmsOf(KRMValidObject* channel);
+
+    StationView();
+    StationView(KRMValidObject* channel, QWidget* parent, int width, int height);
+    ~StationView() override;
+
+    KRMValidObject* getChannel() const { return channel_; }
+    bool hasHydraulicsPair() const { return hydLabel_ != nullptr; }
+    ChoiceBox* nextModeBox() const { return nextBox_; }
+
+private:
+    KRMValidObject* channel_ = nullptr;
+    StrTextBox* hydLabel_ = nullptr;
+    TextBxView* hydBox_ = nullptr;
+    StrTextBox* modeLabel_ = nullptr;
+    TextBxView* modeBox_ = nullptr;
+    StrTextBox* apcLabel_ = nullptr;
+    TextBxView* apcBox_ = nullptr;
+    StrTextBox* nextLabel_ = nullptr;
+    ChoiceBox* nextBox_ = nullptr;
+};
