@@ -1028,23 +1028,4 @@ int System::releaseStateLists()
     return 1;
 }
 
-// ---- Archive ----
-
-int System::isEqual(const VObject* other) const
-{
-    const System* o = cvCast<System>(other);
-    return o && (o == this || KRMObject::isEqual(other));
-}
-
-void System::putTo(VArchiver& archiver)
-{
-    KRMObject::putTo(archiver);
-    archiver.putLong(1);
-}
-
-void System::getFrom(VArchiver& archiver)
-{
-    KRMObject::getFrom(archiver);
-    if (archiver.getLong() != 1)
-        reportInvalidVersion(archiver, System::classInfo());
-}
+// The archive record and equality are in SystemRecord.cpp.

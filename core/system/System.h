@@ -173,6 +173,39 @@ public:
     // The highest rate the controller's 5 MHz clock gives at or below `rate`.
     static long quantiseRate(long rate);
 
+    // ---- Building a configuration ----
+    // A new configuration: firmware, controller definition, every list with its slot
+    // holders and fixed objects, the controller events; the progress window names
+    // each step. 0 with the failing step's status.
+    int initNewSystem(MStatus* status);
+    int initDefaults(MStatus* status);
+    // The counts by board (fileVersion 0 only: a loaded configuration keeps the
+    // file's), firmware and controller definition, pump set-up, calibration.
+    int initHardware(MStatus* status, int fileVersion);
+    int buildConstants(MStatus* status);
+    int buildActions(MStatus* status);
+    int buildSignalPlusLists(MStatus* status);
+    int buildInputSignals(MStatus* status);
+    int buildOutputSignals(MStatus* status);
+    int buildControlChannels(MStatus* status);
+    int buildPanes(MStatus* status);
+    int buildMeters(MStatus* status);
+    int buildScopes(MStatus* status);
+    void setPumpConfig(MStatus* status);
+    // The default rate: 3001 Hz with the extended aio board, else 5000 Hz.
+    float defaultUpdateRate() const;
+
+    // ---- Compatibility with the present station ----
+    // 1 when a file's recorded hardware fits the station; else 0 with the message.
+    int checkCompatibility(MStatus* status);
+    // Brings a loaded configuration up to the present hardware; always 1.
+    int migrateToHardware(MStatus* status);
+    int migrateConstants(int* changed, MStatus* status);
+    int migrateInputSignals(int* changed, MStatus* status);
+    int migrateControlChannels(int* changed, MStatus* status);
+    // Asks every item of a list for its error status (each item checks itself).
+    void revalidateList(MutexGenList* list);
+
     // ---- Release ----
     // Releases the configuration's objects in reverse order of building; each step
     // does nothing for what is not there, so a half-built configuration is released

@@ -1,0 +1,432 @@
+#include "core/system/CorvantaAppClass.h"
+
+#include "core/system/Firmware.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/VFrame.h"
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VPathString.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+CV_REGISTER(CorvantaAppClass, ApplicationClass)
+
+namespace {
+
+CorvantaAppClass::ViewRootMaker viewRootMaker = nullptr;
+
+void exitNow(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+CorvantaAppClass::ProcessExit processExit = &exitNow;
+
+constexpr const char16_t* kExtension = u"cvc";
+
+// The busy cursor for the length of a scope; the normal one comes back on every way out.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            active_ = true;
+        }
+    }
+    ~BusyCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool active_ = false;
+};
+
+void writeKey(const ProfileKey& key, const Text& value)
+{
+    int16_t ignored = 0; // the profile writes are not tested
+    ProfileKeys::write(key, value, &ignored);
+}
+
+bool sameText(VObject* read, const Text& expected)
+{
+    const Text* text = cvCast<Text>(read);
+    return text && *text == expected;
+}
+
+// A view root for a program without the application shell: one main window.
+class BareViews : public ApplicationViewManager
+{
+public:
+    explicit BareViews(ApplicationClass* application) : ApplicationViewManager(application) {}
+    int createWindow() override
+    {
+        if (!getWindow())
+            setWindow(new OrderedAppView(this, VFrame(60, 40, 480, 300)));
+        return 1;
+    }
+};
+
+} // namespace
+
+void CorvantaAppClass::setViewRootMaker(ViewRootMaker maker)
+{
+    viewRootMaker = maker;
+}
+
+void CorvantaAppClass::setProcessExit(ProcessExit exitFunction)
+{
+    processExit = exitFunction ? exitFunction : &exitNow;
+}
+
+CorvantaAppClass::CorvantaAppClass()
+{
+    setMarkers();
+}
+
+CorvantaAppClass::~CorvantaAppClass()
+{
+    detachModel();
+}
+
+void CorvantaAppClass::setMarkers()
+{
+    modelHeader = Text(u"Corvanta 2.0 Model Class Header");
+    modelFooter = Text(u"Corvanta 2.0 Model Class Footer");
+    viewHeader = Text(u"Corvanta 4.0 View Class Header");
+    viewFooter = Text(u"Corvanta 4.0 Model Class Footer");
+}
+
+System* CorvantaAppClass::getSystem() const
+{
+    return cvCast<System>(model);
+}
+
+void CorvantaAppClass::setFileExtension(VPathString* path, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (path)
+        path->setExtension(kExtension);
+}
+
+int CorvantaAppClass::hasFileExtension(VPathString* path, MStatus* status)
+{
+    if (status)
+        status->clear();
+    return path && path->hasExtension(kExtension) ? 1 : 0;
+}
+
+void CorvantaAppClass::emergencyExit()
+{
+    writeKey(ProfileKeys::DefaultUsername, Text());
+    writeKey(ProfileKeys::DefaultPassword, Text());
+    processExit(1);
+}
+
+ApplicationViewManager* CorvantaAppClass::makeDefaultViews(System* system)
+{
+    if (viewRootMaker)
+        if (ApplicationViewManager* made = viewRootMaker(this, system))
+            return made;
+    auto* bare = new BareViews(this);
+    bare->setCaption(Text::resource(2000));
+    return bare;
+}
+
+void CorvantaAppClass::showTitle(const Text& title)
+{
+    if (!views)
+        return;
+    views->setCaption(title);
+    if (!views->getWindow())
+        views->createWindow();
+    if (VWindow* window = views->getWindow()) {
+        window->setTitle(title);
+        window->show();
+    }
+}
+
+Text CorvantaAppClass::titleFor(const VPathString& path)
+{
+    return Text::resource(2000) + Text(u" - ") + Text(path.fileName());
+}
+
+int CorvantaAppClass::newConfiguration(MStatus* status)
+{
+    MStatus local;
+    MStatus* st = status ? status : &local;
+    writeKey(ProfileKeys::CurrentFileName, Text());
+    st->clear();
+    BusyCursor busy;
+    auto* system = new System();
+    if (!system->initNewSystem(st)) {
+        system->deleteSelf();
+        return 0;
+    }
+    views = makeDefaultViews(system);
+    attachModel(system, 0);
+    if (views && !views->getWindow()) {
+        // The window title stays as the view root made it.
+        views->createWindow();
+        if (VWindow* window = views->getWindow()) {
+            window->setTitle(views->getCaption().isEmpty() ? Text::resource(2000) : views->getCaption());
+            window->show();
+        }
+    } else if (views && views->getWindow()) {
+        views->getWindow()->show();
+    }
+    return 1;
+}
+
+int CorvantaAppClass::writeObjects(VArchiver& archiver, MStatus* status, bool withViews)
+{
+    archiver.putObject(&modelHeader);
+    archiver.putObject(model);
+    archiver.putObject(&modelFooter);
+    if (withViews) {
+        archiver.putObject(&viewHeader);
+        archiver.putObject(views);
+    }
+    archiver.putObject(&viewFooter);
+    // The file is complete: it replaces the old one only now, and only whole. The
+    // file name and the title follow a write that reached the disk.
+    const bool toFile = archiver.isWriting() && !archiver.path().isEmpty();
+    const bool ok = toFile ? archiver.close() : archiver.ok();
+    if (!ok) {
+        const VArchiveError& error = archiver.error();
+        if (status) {
+            *status = error.number ? static_cast<long>(error.number) : 1320L;
+            if (!error.text.empty())
+                status->setText(Text(error.text));
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int CorvantaAppClass::writeConfiguration(VArchiver& archiver, MStatus* status)
+{
+    if (status)
+        status->clear();
+    BusyCursor busy;
+    if (!writeObjects(archiver, status, true))
+        return 0;
+    const VPathString path = archiver.path();
+    writeKey(ProfileKeys::CurrentFileName, Text(path.str()));
+    setFileName(Text(path.str()));
+    showTitle(titleFor(path));
+    return 1;
+}
+
+int CorvantaAppClass::writeModelOnly(VArchiver& archiver, MStatus* status)
+{
+    if (status)
+        status->clear();
+    BusyCursor busy;
+    if (!writeObjects(archiver, status, false))
+        return 0;
+    writeKey(ProfileKeys::CurrentFileName, Text(archiver.path().str()));
+    return 1;
+}
+
+void CorvantaAppClass::pauseModel(System* system)
+{
+    if (!system)
+        return;
+    // The configuration on screen stops using the controller before the file's
+    // configuration defines it: no event thread, no bound events, no polling.
+    system->stopSystemEvents();
+    system->enableWindowUpdates(0);
+}
+
+void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool redefined)
+{
+    if (!system)
+        return;
+    attachModel(system, 0);
+    MStatus st;
+    if (redefined) {
+        // The file's configuration got as far as defining the controller: define it
+        // again for the configuration on screen.
+        if (!system->initHardware(&st, 2)) {
+            MStatus told(1);
+            told << Text(u"The controller could not be set up again for the configuration on screen. "
+                         u"Save it, then open it again before running a test.");
+            told.display();
+        } else {
+            MStatus told(1);
+            told << Text(u"The controller was set up again for the configuration on screen. "
+                         u"Open the configuration again to send all its settings to the controller.");
+            told.display();
+        }
+    }
+    system->initSystemEvents(&st);
+    system->enableWindowUpdates(windowUpdates);
+}
+
+int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
+{
+    MStatus local;
+    MStatus* st = status ? status : &local;
+    System* previous = getSystem();
+    const long previousUpdates = previous ? previous->windowUpdatesEnabled : 1;
+    detachModel();
+    BusyCursor busy;
+    st->clear();
+
+    if (!sameText(archiver.getObject(), modelHeader)) {
+        *st = 1320;
+        attachModel(previous, 0);
+        return 0;
+    }
+    pauseModel(previous);
+
+    System* system = cvCast<System>(archiver.getObject());
+    if (!system) {
+        *st = 1320;
+        resumeModel(previous, previousUpdates, false);
+        return 0;
+    }
+    if (!system->getErrorStatus(st)) {
+        if (system->controllerLost) {
+            MStatus(1011).handleIt(st);
+            st->display();
+            emergencyExit();
+            return 0;
+        }
+        if (system->objMgrLost) {
+            MStatus(1012).handleIt(st);
+            st->display();
+            emergencyExit();
+            return 0;
+        }
+        discard(system, previous, previousUpdates);
+        return 0;
+    }
+    if (!sameText(archiver.getObject(), modelFooter)) {
+        *st = 1320;
+        discard(system, previous, previousUpdates);
+        return 0;
+    }
+
+    ApplicationViewManager* readViews = nullptr;
+    bool viewsDamaged = false;
+    if (sameText(archiver.getObject(), viewHeader)) {
+        ApplicationViewManager::setAppClass(this);
+        VObject* object = archiver.getObject();
+        readViews = cvCast<ApplicationViewManager>(object);
+        if (!readViews && object)
+            object->deleteSelf();
+        if (!readViews || !archiver.ok() || !sameText(archiver.getObject(), viewFooter)) {
+            delete readViews;
+            readViews = nullptr;
+            viewsDamaged = true;
+        }
+    }
+    views = readViews ? readViews : makeDefaultViews(system);
+
+    system->migrateToHardware(st);
+    // The file's configuration owns the controller link from now on; the one it
+    // replaces must not close it when it goes.
+    if (previous && previous != system && previous->firmware)
+        previous->firmware->connected = 0;
+    attachModel(system, 0);
+
+    const VPathString path = archiver.path();
+    writeKey(ProfileKeys::CurrentFileName, Text(path.str()));
+    showTitle(titleFor(path));
+    if (views)
+        views->displayViewManagers();
+    if (viewsDamaged) {
+        MStatus told(1);
+        told << Text(u"The window layout of this file could not be read; the windows were reset.");
+        told.display();
+    }
+    return 1;
+}
+
+void CorvantaAppClass::discard(System* failed, System* previous, long previousUpdates)
+{
+    // The file's configuration may have defined the controller already. Its link goes
+    // on serving the configuration on screen, so the failed one must not close it.
+    const bool redefined =
+        failed->firmware && failed->firmware->connected && KRMObject::programRunMode > KRMObject::TotalSim;
+    if (failed->firmware)
+        failed->firmware->connected = 0;
+    failed->deleteSelf();
+    resumeModel(previous, previousUpdates, redefined);
+}
+
+int CorvantaAppClass::attachModelCB(Parameter&, MStatus*)
+{
+    System* system = getSystem();
+    if (system && system->isDeleting()) {
+        detachModel();
+        model = nullptr;
+    }
+    return 1;
+}
+
+int CorvantaAppClass::attachModel(System* system, int)
+{
+    if (system != getSystem() || (system && !attached_)) {
+        detachModel();
+        model = system;
+        if (system) {
+            system->conControllerLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onControllerLost));
+            system->conObjMgrLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onObjMgrLost));
+            system->conSetupChangeCB(this, &CorvantaAppClass::attachModelCB);
+            attached_ = true;
+        }
+    }
+    if (system && system->isDeleting()) {
+        detachModel();
+        model = nullptr;
+    }
+    return 1;
+}
+
+void CorvantaAppClass::detachModel()
+{
+    System* system = getSystem();
+    if (!system || !attached_)
+        return;
+    system->disconControllerLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onControllerLost));
+    system->disconObjMgrLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onObjMgrLost));
+    system->disconSetupChangeCB(this, &CorvantaAppClass::attachModelCB);
+    attached_ = false;
+}
+
+int CorvantaAppClass::lostLink(long message)
+{
+    if (views) {
+        views->hideViews();
+        MStatus(message).display();
+    }
+    detachModel();
+    emergencyExit();
+    return 1;
+}
+
+int CorvantaAppClass::onControllerLost(long)
+{
+    return lostLink(1011);
+}
+
+int CorvantaAppClass::onObjMgrLost(long)
+{
+    return lostLink(1012);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// CorvantaAppClass: the program's application object. It owns the configuration on
+// screen (the System) and its view root, builds a new configuration, reads and
+// writes configuration files (*.cvc), keeps the profile key Current_FileName and the
+// main window's title up to date, and ends the process when the controller box or
+// the object manager is lost.
+//
+// A configuration file is one archive stream: the model header text, the System,
+// the model footer text, the view header text, the view root and the view footer
+// text. A model-only file leaves out the view header and the view root.
+
+#include "platform/parameters/Text.h"
+#include "platform/viewutil/ApplicationClass.h"
+
+class ApplicationViewManager;
+class MStatus;
+class Parameter;
+class System;
+class VArchiver;
+class VPathString;
+
+class CorvantaAppClass : public ApplicationClass
+{
+    CV_CLASS(CorvantaAppClass)
+public:
+    // Makes the default view root of a configuration. The application shell sets it;
+    // without it the configuration gets a bare main window.
+    using ViewRootMaker = ApplicationViewManager* (*)(CorvantaAppClass* application, System* system);
+    static void setViewRootMaker(ViewRootMaker maker);
+
+    // How the process ends on a lost link (tests replace it).
+    using ProcessExit = void (*)(int code);
+    static void setProcessExit(ProcessExit exitFunction);
+
+    CorvantaAppClass();
+    ~CorvantaAppClass() override;
+
+    void setFileExtension(VPathString* path, MStatus* status) override;
+    int hasFileExtension(VPathString* path, MStatus* status) override;
+    // Clears the login hand-over keys and ends the process with exit code 1.
+    virtual void emergencyExit();
+
+    int newConfiguration(MStatus* status) override;
+    int readConfiguration(VArchiver& archiver, MStatus* status) override;
+    int writeConfiguration(VArchiver& archiver, MStatus* status) override;
+    int writeModelOnly(VArchiver& archiver, MStatus* status) override;
+
+    void setMarkers();
+    int attachModel(System* system, int flag);
+    void detachModel();
+    // The System's setup-change callback: a System being deleted is forgotten.
+    int attachModelCB(Parameter& parameter, MStatus* status);
+    int onControllerLost(long lost);
+    int onObjMgrLost(long lost);
+
+    System* getSystem() const;
+    const Text& getModelHeader() const { return modelHeader; }
+    const Text& getModelFooter() const { return modelFooter; }
+    const Text& getViewHeader() const { return viewHeader; }
+    const Text& getViewFooter() const { return viewFooter; }
+    // The title the main window carries for a configuration file: "KRM Corvanta - name".
+    static Text titleFor(const VPathString& path);
+    // The view root's title text and its main window's title; shows the main window.
+    void showTitle(const Text& title);
+
+private:
+    // A default view root for `system` (the shell's, or a bare main window).
+    ApplicationViewManager* makeDefaultViews(System* system);
+    // The configuration on screen gives up the controller while a file is read, and
+    // takes it back when the read fails.
+    void pauseModel(System* system);
+    void resumeModel(System* system, long windowUpdates, bool controllerRedefined);
+    // Deletes a configuration that failed to load and gives the controller back to
+    // the configuration on screen.
+    void discard(System* failed, System* previous, long previousUpdates);
+    int lostLink(long message);
+    // Writes the objects of the file and closes it; 0 with the failure in status.
+    int writeObjects(VArchiver& archiver, MStatus* status, bool withViews);
+
+    Text modelHeader;
+    Text modelFooter;
+    Text viewHeader;
+    Text viewFooter;
+    bool attached_ = false;
+};

@@ -1,0 +1,220 @@
+#include "core/system/StartupTimer.h"
+
+#include "core/objects/KRMObject.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/parameters/Dimension.h"
+#include "platform/parameters/UnitAssignmentTableId.h"
+#include "platform/unitset/krmx.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/winkit/VPathString.h"
+#include "platform/winsupport/krmw.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+constexpr int kNodeLength = 200;
+
+int16_t argumentCount = 0;
+char16_t** argumentVector = nullptr;
+LoginInfo loginInfo{};
+Text loginUserName;
+MStatus startupStatus;
+Text configFile;
+CorvantaAppClass* theApplication = nullptr;
+
+void copyField(char16_t (&field)[40], const Text& text)
+{
+    field[0] = u'\0';
+    const std::u16string& s = text.str();
+    const std::size_t n = std::min<std::size_t>(s.size(), 39);
+    s.copy(field, n);
+    field[n] = u'\0';
+}
+} // namespace
+
+namespace startup {
+
+CorvantaAppClass* application() { return theApplication; }
+void setApplication(CorvantaAppClass* application) { theApplication = application; }
+MStatus& status() { return startupStatus; }
+const Text& configFilePath() { return configFile; }
+
+void setArguments(int16_t count, char16_t** vector)
+{
+    argumentCount = count;
+    argumentVector = vector;
+}
+
+void setLogin(const Text& userName, const Text& password)
+{
+    copyField(loginInfo.userName, userName);
+    copyField(loginInfo.password, password);
+    loginUserName = userName;
+}
+
+void writeHandOver(const Text& userName, const Text& password)
+{
+    int16_t ignored = 0; // the hand-over writes are not tested
+    ProfileKeys::write(ProfileKeys::DefaultUsername, userName, &ignored);
+    ProfileKeys::write(ProfileKeys::DefaultPassword, password, &ignored);
+}
+
+int selectUnitSet(const Text& userName, MStatus* status)
+{
+    std::array<char16_t, KRMX_UNIT_SET_LENGTH> buffer{};
+    MStatus local;
+    if (userName.isEmpty()) {
+        UserGetGlobalUnitSet(buffer.data());
+        UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+    } else {
+        UserGetActiveUnitSet(userName.gets(), buffer.data());
+        UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+        if (!local.isOk()) {
+            buffer.fill(u'\0');
+            UserGetGlobalUnitSet(buffer.data());
+            UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+        }
+    }
+    if (!local.isOk()) {
+        MStatus::handleIt(MStatus(1005), status);
+        return 0;
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+bool objectManagerNode(Text& node)
+{
+    const char* value = std::getenv("OMNODE");
+    if (!value)
+        return false;
+    node = Text::fromUtf8(value);
+    if (node.length() > kNodeLength)
+        node = Text(node.str().substr(0, kNodeLength));
+    return true;
+}
+
+int openObjectManagerLink(MStatus* status)
+{
+    Text node;
+    const bool haveNode = objectManagerNode(node);
+    int16_t st = 0;
+    MciCorvantaInitW(haveNode ? node.gets() : nullptr, &st);
+    if (st == 0) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    MStatus::handleIt(MStatus(st == 1004 ? 1010 : 1190), status);
+    return 0;
+}
+
+int runProgram()
+{
+    const Text title = Text::resource(2043);
+    const Text years = Text::resource(2046);
+    int16_t count = 0;
+    char16_t** vector = GetArguments(&count);
+    setArguments(count, vector);
+    if (!LoginChkParameters(argumentCount, argumentVector, title.gets(), years.gets(), 998, &loginInfo)) {
+        FreeArguments(argumentCount, argumentVector);
+        return 0;
+    }
+    loginUserName = Text(loginInfo.userName);
+    auto stopEarly = [] {
+        startupStatus.display();
+        FreeArguments(argumentCount, argumentVector);
+        return 0;
+    };
+    if (!selectUnitSet(loginUserName, &startupStatus))
+        return stopEarly();
+    if (KRMObject::programRunMode == KRMObject::RunModeUnknown)
+        KRMObject::readProgramRunMode();
+    const bool linked = KRMObject::programRunMode > KRMObject::TotalSim;
+    if (linked && !openObjectManagerLink(&startupStatus))
+        return stopEarly();
+
+    theApplication = new CorvantaAppClass();
+    auto* timer = new StartupTimer();
+    theApplication->start();
+    delete timer;
+
+    // The configuration on screen goes before the application object: its windows
+    // first, then the System, which releases its objects in order and, on the real
+    // controller, switches the hydraulics off.
+    theApplication->detachModel();
+    delete theApplication->getViews();
+    if (VObject* model = theApplication->getModel())
+        model->deleteSelf();
+    delete theApplication;
+    theApplication = nullptr;
+
+    if (linked)
+        MciClose();
+    writeHandOver(Text(), Text());
+    Dimension::freeDimensionList();
+    FreeArguments(argumentCount, argumentVector);
+    argumentCount = 0;
+    argumentVector = nullptr;
+    return 1;
+}
+
+} // namespace startup
+
+StartupTimer::StartupTimer()
+{
+    timer_.setClient([this] { onTimer(); });
+    timer_.start(10);
+}
+
+StartupTimer::~StartupTimer()
+{
+    timer_.stop();
+    timer_.setClient({});
+}
+
+int StartupTimer::onTimer()
+{
+    CorvantaAppClass* app = theApplication;
+    if (!app)
+        return 1;
+    int result = 0;
+    auto restoreOrNew = [&](bool exists) {
+        result = exists ? app->restoreApplication(configFile, &startupStatus) : app->newConfiguration(&startupStatus);
+    };
+    if (argumentCount == 1 || argumentCount == 3) {
+        std::array<char16_t, KRM_PATH_LENGTH + 1> path{};
+        int16_t st = 0;
+        SaGetUserConfigName(loginUserName.gets(), path.data(), &st);
+        if (st == 0) {
+            configFile = Text(path.data());
+            restoreOrNew(VPathString(configFile.str()).exists());
+        } else {
+            restoreOrNew(false);
+        }
+    } else if ((argumentCount == 2 || argumentCount == 4) && argumentVector) {
+        configFile = Text(argumentVector[argumentCount - 1]);
+        if (VPathString(configFile.str()).exists()) {
+            restoreOrNew(true);
+        } else {
+            startupStatus = MStatus(9051);
+            startupStatus.display();
+            restoreOrNew(false);
+        }
+    } else {
+        restoreOrNew(false);
+    }
+    if (result) {
+        startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
+    } else {
+        startup::writeHandOver(Text(), Text());
+        startupStatus.display();
+        app->systemShutdown();
+    }
+    return 1;
+}

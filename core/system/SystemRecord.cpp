@@ -1,0 +1,426 @@
+// The System's record of the configuration file: its own fields, then every object
+// list in sections that each start with a marker text, so that a file which ends
+// early or is damaged is caught at the section where it goes wrong.
+
+#include "core/system/System.h"
+
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/CtrlerVGenList.h"
+#include "core/objects/HardwareSlot.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/KRMValidObject.h"
+#include "core/objects/LoadPathStiffness.h"
+#include "core/objects/MeterVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/objects/PaneVTGenList.h"
+#include "core/objects/SysGenList.h"
+#include "core/objects/SysPlusGenList.h"
+#include "core/objects/ValidFullGenList.h"
+#include "core/objects/ValidGenList.h"
+#include "core/objects/ValidPlusGenList.h"
+#include "core/system/Firmware.h"
+#include "core/system/InitWindow.h"
+#include "core/system/SlotHolder.h"
+#include "core/system/SystemDispatch.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr long kRecordVersion = 2;
+
+// The sections of the record: the marker that opens each, the text that names the
+// section before it when the marker is not found, and the progress text shown
+// while its lists are read.
+struct Section
+{
+    const char16_t* marker;
+    const char16_t* errorText;
+    int progressText;
+};
+
+constexpr Section kSections[] = {
+    {u"putting out constant data", u"error retrieving system data", 2111},
+    {u"putting out input signal data", u"error retrieving constant data", 2112},
+    {u"putting out control channel data", u"error retrieving input signal data", 2114},
+    {u"putting out action data", u"error retrieving control channel data", 2119},
+    {u"putting out output signal data", u"error retrieving action data", 2113},
+    {u"putting out pane data", u"error retrieving output signal data", 2115},
+    {u"putting out meter data", u"error retrieving pane data", 2116},
+    {u"putting out scope data", u"error retrieving meter data", 2117},
+    {u"putting out lpStiff data", u"error retrieving scope data", 0},
+    {u"done writing data", u"error retrieving lpstiffness data", 0},
+};
+enum SectionIndex { Constants, Inputs, Channels, Actions, Outputs, Panes, Meters, Scopes, LpStiff, Done };
+
+// The objects the reader takes from the stream: each only once, so that a damaged
+// file naming one object in two places cannot make two owners of it.
+class Taker
+{
+public:
+    explicit Taker(VArchiver& archiver) : archiver_(archiver) {}
+
+    template <class T> T* take()
+    {
+        VObject* object = archiver_.getObject();
+        if (!object)
+            return nullptr;
+        T* typed = cvCast<T>(object);
+        if (!typed || !taken_.insert(object).second) {
+            // Of the wrong class, or already owned elsewhere: not taken. An object the
+            // stream made for this place and nobody else holds is released.
+            if (!typed && isFresh(object))
+                object->deleteSelf();
+            return nullptr;
+        }
+        return typed;
+    }
+
+    // Replaces an owned member with the stream's object.
+    template <class T> void into(T*& member)
+    {
+        T* read = take<T>();
+        if (member && member != read) {
+            if constexpr (requires(T* p) { p->deleteSelf(); })
+                member->deleteSelf();
+            else
+                delete member;
+        }
+        member = read;
+    }
+
+private:
+    bool isFresh(const VObject* object) const
+    {
+        const auto& made = archiver_.createdObjects();
+        return std::find(made.begin(), made.end(), object) != made.end() && !taken_.count(object);
+    }
+
+    VArchiver& archiver_;
+    std::unordered_set<const VObject*> taken_;
+};
+
+void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
+{
+    marker = Text(text);
+    archiver.putObject(&marker, 1);
+}
+
+} // namespace
+
+void System::putTo(VArchiver& archiver)
+{
+    updateRate.lock(0);
+    maxRate.lock(0);
+    const long updatesWere = windowUpdatesEnabled;
+    enableWindowUpdates(0);
+    if (dispatch)
+        dispatch->setPostEnabled(0);
+
+    KRMObject::putTo(archiver);
+    archiver.putLong(kRecordVersion);
+    archiver.putObject(&programVersion);
+    archiver.putObject(&programLanguage);
+    archiver.putLong(firmware ? firmware->processorType : 1);
+    archiver.putLong(firmware ? firmware->extendedAio : 0);
+    for (short count : {numHardwareInputs, numCalculatedInputs, numOutputs, spareCount1, spareCount2, spareCount3,
+                        numControlChannels, numModesPerChannel, numCalculatedConstants, numActions, numMeters,
+                        numScopes, spareCount4, numPanes, numBlankPaneLines})
+        archiver.putLong(count);
+    archiver.putObject(firmware);
+    archiver.putObject(dispatch);
+    archiver.putLong(updatesWere);
+    archiver.putObject(&faultList);
+    archiver.putDouble(currentRate);
+    archiver.putObject(&updateRateRange);
+    archiver.putObject(&updateRate);
+    archiver.putObject(&maxRateRange);
+    archiver.putObject(&maxRate);
+    archiver.putObject(&applyMaxRate);
+    archiver.putObject(undefinedSignal);
+    archiver.putObject(undefinedInputSignal);
+    archiver.putObject(timeSignal);
+    archiver.putObject(disconnectSlot);
+    archiver.putObject(fixedAction1);
+    archiver.putObject(fixedAction3);
+
+    Text marker;
+    writeMarker(archiver, marker, kSections[Constants].marker);
+    archiver.putObject(constantHardwareList);
+    archiver.putObject(constantUserList);
+    writeMarker(archiver, marker, kSections[Inputs].marker);
+    archiver.putObject(inputHardwareList);
+    archiver.putObject(inputValidList);
+    archiver.putObject(inputPlusUndefinedList);
+    archiver.putObject(inputPlusTimeList);
+    writeMarker(archiver, marker, kSections[Channels].marker);
+    archiver.putObject(channelHardwareList);
+    archiver.putObject(channelValidList);
+    archiver.putObject(channelControllerList);
+    archiver.putObject(signalPlusUndefinedList);
+    archiver.putObject(signalPlusTimeList);
+    archiver.putObject(limitDetectorList);
+    archiver.putObject(channelDetectorList);
+    writeMarker(archiver, marker, kSections[Actions].marker);
+    archiver.putObject(actionHardwareList);
+    archiver.putObject(actionValidList);
+    writeMarker(archiver, marker, kSections[Outputs].marker);
+    archiver.putObject(analogOutputList);
+    archiver.putObject(outputHardwareList);
+    archiver.putObject(outputValidList);
+    writeMarker(archiver, marker, kSections[Panes].marker);
+    archiver.putObject(paneLinesList);
+    archiver.putObject(paneDisplayList);
+    archiver.putObject(paneList);
+    archiver.putObject(paneValidList);
+    writeMarker(archiver, marker, kSections[Meters].marker);
+    archiver.putObject(meterHardwareList);
+    archiver.putObject(meterValidList);
+    writeMarker(archiver, marker, kSections[Scopes].marker);
+    archiver.putObject(scopeList);
+    archiver.putObject(scopeValidList);
+    writeMarker(archiver, marker, kSections[LpStiff].marker);
+    archiver.putObject(loadPathStiffness);
+    writeMarker(archiver, marker, kSections[Done].marker);
+
+    if (channelValidList)
+        channelValidList->timerTick();
+    windowUpdatesEnabled = updatesWere;
+    enableWindowUpdates(updatesWere);
+    if (dispatch)
+        dispatch->setPostEnabled(1);
+    if (programRunMode == RealController)
+        onResetEvent(17);
+    updateRateLock();
+}
+
+void System::getFrom(VArchiver& archiver)
+{
+    auto stop = [this](const MStatus& status) {
+        setInError(status);
+        if (initWindow)
+            initWindow->close();
+    };
+    auto stopWithText = [&](const char16_t* text) {
+        MStatus status(1);
+        status << Text(text);
+        stop(status);
+    };
+
+    enableWindowUpdates(0);
+    deleteLists();
+
+    KRMObject::getFrom(archiver);
+    const long version = archiver.getLong();
+    if (version != 1 && version != 2) {
+        reportInvalidVersion(archiver, System::classInfo());
+        stopWithText(VArchiver::invalidVersionText("System").c_str());
+        return;
+    }
+    systemArchiveVersion = static_cast<int>(version);
+    if (initWindow)
+        initWindow->show(2110);
+
+    archiver.getObject(&fileVersion);
+    archiver.getObject(&fileLanguage);
+    fileProcessorType = static_cast<int16_t>(archiver.getLong());
+    fileExtendedAio = static_cast<int16_t>(archiver.getLong());
+    for (short* count : {&numHardwareInputs, &numCalculatedInputs, &numOutputs, &spareCount1, &spareCount2,
+                         &spareCount3, &numControlChannels, &numModesPerChannel, &numCalculatedConstants,
+                         &numActions, &numMeters, &numScopes, &spareCount4, &numPanes, &numBlankPaneLines})
+        *count = static_cast<short>(archiver.getLong());
+    if (!archiver.ok()) {
+        stop(MStatus(1320));
+        return;
+    }
+
+    buildRunStateChoices();
+    buildHpsStateChoices();
+    hydraulicsOn = 0;
+    podControlActive = 0;
+    podControlCount = 0;
+    testsRunning = 0;
+    runningTestCount = 0;
+
+    Taker taker(archiver);
+    taker.into(firmware);
+    taker.into(dispatch);
+    const long fileWindowUpdates = archiver.getLong();
+    archiver.getObject(&faultList);
+    currentRate = static_cast<float>(archiver.getDouble());
+    updateRate.unlock();
+    maxRate.unlock();
+    archiver.getObject(&updateRateRange);
+    archiver.getObject(&updateRate);
+    archiver.getObject(&maxRateRange);
+    archiver.getObject(&maxRate);
+    archiver.getObject(&applyMaxRate);
+    if (!archiver.ok()) {
+        stop(MStatus(1320));
+        return;
+    }
+    if (!firmware)
+        firmware = new Firmware(this);
+    if (!dispatch)
+        dispatch = new SystemDispatch();
+
+    MStatus status;
+    if (!checkCompatibility(&status)) {
+        stop(status);
+        return;
+    }
+    if (!initHardware(&status, systemArchiveVersion)) {
+        stop(status);
+        return;
+    }
+
+    taker.into(undefinedSignal);
+    taker.into(undefinedInputSignal);
+    taker.into(timeSignal);
+    taker.into(disconnectSlot);
+    fixedAction1 = taker.take<KRMValidObject>();
+    fixedAction3 = taker.take<KRMValidObject>();
+
+    // Reads one section: its marker, then its lists. False when the marker is wrong.
+    // Each marker is read into a text of its own that lives as long as the stream may
+    // refer to it.
+    std::vector<std::unique_ptr<Text>> markers;
+    auto section = [&](SectionIndex index) {
+        markers.push_back(std::make_unique<Text>());
+        const Text* text = cvCast<Text>(archiver.getObject(markers.back().get()));
+        if (!archiver.ok() || !text || *text != Text(kSections[index].marker)) {
+            stopWithText(kSections[index].errorText);
+            return false;
+        }
+        if (kSections[index].progressText && initWindow)
+            initWindow->show(kSections[index].progressText);
+        return true;
+    };
+
+    if (!section(Constants))
+        return;
+    taker.into(constantHardwareList);
+    taker.into(constantUserList);
+    if (!section(Inputs))
+        return;
+    taker.into(inputHardwareList);
+    taker.into(inputValidList);
+    taker.into(inputPlusUndefinedList);
+    taker.into(inputPlusTimeList);
+    if (!section(Channels))
+        return;
+    taker.into(channelHardwareList);
+    taker.into(channelValidList);
+    taker.into(channelControllerList);
+    taker.into(signalPlusUndefinedList);
+    taker.into(signalPlusTimeList);
+    taker.into(limitDetectorList);
+    taker.into(channelDetectorList);
+    if (!section(Actions))
+        return;
+    taker.into(actionHardwareList);
+    taker.into(actionValidList);
+    if (actionHardwareList && actionHardwareList->getCount() > 2)
+        if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
+            fixedAction2 = dynamic_cast<KRMValidObject*>(holder->getHeldObject());
+    if (!section(Outputs))
+        return;
+    taker.into(analogOutputList);
+    taker.into(outputHardwareList);
+    taker.into(outputValidList);
+    if (!section(Panes))
+        return;
+    taker.into(paneLinesList);
+    taker.into(paneDisplayList);
+    taker.into(paneList);
+    taker.into(paneValidList);
+    if (!section(Meters))
+        return;
+    taker.into(meterHardwareList);
+    taker.into(meterValidList);
+    if (!section(Scopes))
+        return;
+    taker.into(scopeList);
+    taker.into(scopeValidList);
+    if (systemArchiveVersion >= 2) {
+        if (!section(LpStiff))
+            return;
+        taker.into(loadPathStiffness);
+    } else if (!loadPathStiffness) {
+        loadPathStiffness = new LoadPathStiffness(this);
+    }
+    if (!section(Done))
+        return;
+    // Lists the file lacked (a damaged record) are made empty, so that the rest of
+    // the program always finds every list.
+    if (!archiver.ok()) {
+        stop(MStatus(1320));
+        return;
+    }
+    if (!loadPathStiffness)
+        loadPathStiffness = new LoadPathStiffness(this);
+
+    if (initWindow)
+        initWindow->show(2120);
+    connectRateCallbacks();
+    if (!initSystemEvents(&status)) {
+        stop(status);
+        return;
+    }
+    onHpsStateEvent(13);
+    notifyTestsRunning(testsRunning);
+    windowUpdatesEnabled = fileWindowUpdates;
+    enableWindowUpdates(fileWindowUpdates);
+    if (programRunMode == RealController) {
+        onResetEvent(16);
+        onResetEvent(17);
+    }
+    if (controllerLost || objMgrLost) {
+        controllerLost = 1;
+        objMgrLost = 1;
+        stop(MStatus(1009));
+        return;
+    }
+    if (!checkUpdateRate()) {
+        // The controller is there but refused the rate: the file is refused with the
+        // rate's own message, not taken for a lost link.
+        MStatus refusal(1013);
+        refusal.setText(Text::format(Text::resource(1013), static_cast<long>(getStatus())));
+        stop(refusal);
+        return;
+    }
+    if (initWindow)
+        initWindow->close();
+}
+
+int System::isEqual(const VObject* other) const
+{
+    const System* o = cvCast<System>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    if (!KRMObject::isEqual(other))
+        return 0;
+    const short a[] = {numHardwareInputs, numCalculatedInputs, numOutputs, spareCount1, spareCount2, spareCount3,
+                       numControlChannels, numModesPerChannel, numCalculatedConstants, numActions, numMeters,
+                       numScopes, spareCount4, numPanes, numBlankPaneLines};
+    const short b[] = {o->numHardwareInputs, o->numCalculatedInputs, o->numOutputs, o->spareCount1, o->spareCount2,
+                       o->spareCount3, o->numControlChannels, o->numModesPerChannel, o->numCalculatedConstants,
+                       o->numActions, o->numMeters, o->numScopes, o->spareCount4, o->numPanes,
+                       o->numBlankPaneLines};
+    if (!std::equal(std::begin(a), std::end(a), std::begin(b)))
+        return 0;
+    return programVersion == o->programVersion && frameType == o->frameType && pumpType == o->pumpType &&
+           runState == o->runState && runStateChoices.isEqual(&o->runStateChoices) && hpsState == o->hpsState &&
+           hpsStateChoices.isEqual(&o->hpsStateChoices) && testsRunning == o->testsRunning &&
+           runningTestCount == o->runningTestCount && windowUpdatesEnabled == o->windowUpdatesEnabled &&
+           faultList.isEqual(&o->faultList) && updateRate.isEqual(&o->updateRate) &&
+           updateRateRange.isEqual(&o->updateRateRange) && maxRateRange.isEqual(&o->maxRateRange) &&
+           maxRate.isEqual(&o->maxRate) && applyMaxRate.isEqual(&o->applyMaxRate);
+}
