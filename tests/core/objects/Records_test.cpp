@@ -56,7 +56,7 @@ TEST_F(ObjectModelTest, NamedAndValidObjectsRoundTrip)
     Text n(u"Force");
     EXPECT_EQ(r.getNameParm().puts(n), 1);
     EXPECT_EQ(r.getName().str(), u"Force");
-    EXPECT_EQ(back->system->hydraulicsOnCallbacks.getCount(), 2);
+    EXPECT_EQ(back->system->hydraulicsOnCallbacks.includes(System::StateCB(&r, &KRMSysObject::hydraulicsOnChanged)), 1);
 
     item.setConcrete(0);
     EXPECT_FALSE(r.isEqual(&item));
