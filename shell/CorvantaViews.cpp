@@ -11,6 +11,7 @@
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/winkit/VArchiver.h"
+#include "shell/CVConfigPreview.h"
 #include "shell/FaultModel.h"
 #include "shell/FileOpenViewManager.h"
 #include "shell/FileSaveViewManager.h"
@@ -141,6 +142,7 @@ void CorvantaViews::createViewManagers()
         case ShellSlots::FileOpen: m = new FileOpenViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::FileSave: m = new FileSaveViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::FontSelect: m = new FontSelectViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::ConfigPreview: m = new CVConfigPreview(system_, this, viewFont_.get()); break;
         case ShellSlots::ToolBarEdit: m = new ToolBarEdit(this, viewFont_.get()); break;
         case ShellSlots::UpdateRate: m = new UpdateRateViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::Fault: m = new FaultModel(system_, this, viewFont_.get()); break;
