@@ -19,20 +19,7 @@ CheckBoxView::CheckBoxView(TwoState* state, const Text& label, const VFrame& fra
             refresh();
             return;
         }
-        MStatus status;
-        int taken = 0;
-        bool alive = true;
-        {
-            Writing w(*this);
-            taken = s->setState(checked ? 1 : 0, &status);
-            alive = w.alive();
-        }
-        if (!alive)
-            return;
-        if (!taken)
-            refused(status);
-        else
-            refresh();
+        writeBack([&](MStatus& status) { return s->setState(checked ? 1 : 0, &status); });
     });
     setup(state);
 }
@@ -44,11 +31,20 @@ CheckBoxView::CheckBoxView(TwoState* state, int labelId, const VFrame& frame, QW
 
 CheckBoxView::~CheckBoxView() = default;
 
-void CheckBoxView::setup(TwoState* state) { bindParameter(state); }
+void CheckBoxView::setup(TwoState* state)
+{
+    bindParameter(state);
+}
 
-QCheckBox* CheckBoxView::checkBox() const { return static_cast<QCheckBox*>(widget()); }
+QCheckBox* CheckBoxView::checkBox() const
+{
+    return static_cast<QCheckBox*>(widget());
+}
 
-void CheckBoxView::click() { checkBox()->click(); }
+void CheckBoxView::click()
+{
+    checkBox()->click();
+}
 
 void CheckBoxView::refresh()
 {

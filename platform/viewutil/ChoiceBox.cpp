@@ -20,33 +20,27 @@ ChoiceBox::ChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, in
 
 ChoiceBox::~ChoiceBox() = default;
 
-void ChoiceBox::setup(OneOfList* choice) { bindParameter(choice); }
+void ChoiceBox::setup(OneOfList* choice)
+{
+    bindParameter(choice);
+}
 
-OneOfList* ChoiceBox::getChoice() const { return dynamic_cast<OneOfList*>(getParameter()); }
+OneOfList* ChoiceBox::getChoice() const
+{
+    return dynamic_cast<OneOfList*>(getParameter());
+}
 
-QComboBox* ChoiceBox::comboBox() const { return static_cast<QComboBox*>(widget()); }
+QComboBox* ChoiceBox::comboBox() const
+{
+    return static_cast<QComboBox*>(widget());
+}
 
 int ChoiceBox::choose(int index)
 {
     OneOfList* c = getChoice();
     if (!c || c->isLocked() || index < 0 || index >= c->getCount())
         return 0;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        taken = c->setSelectedIndex(index, &status);
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
-        return 0;
-    }
-    refresh();
-    return 1;
+    return writeBack([&](MStatus& status) { return c->setSelectedIndex(index, &status); });
 }
 
 void ChoiceBox::refresh()

@@ -21,7 +21,8 @@ NumberScrollBar::NumberScrollBar(Number* number, const VFrame& frame, QWidget* p
     bar->setSingleStep(kSteps / 100);
     bar->setPageStep(kSteps / 10);
     QObject::connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (!paging_ && (action == QAbstractSlider::SliderPageStepAdd || action == QAbstractSlider::SliderPageStepSub))
+        if (!paging_ &&
+            (action == QAbstractSlider::SliderPageStepAdd || action == QAbstractSlider::SliderPageStepSub))
             scrollBar()->setSliderPosition(scrollBar()->value());
     });
     QObject::connect(bar, &QScrollBar::valueChanged, this, [this](int position) { moveTo(position); });
@@ -30,9 +31,15 @@ NumberScrollBar::NumberScrollBar(Number* number, const VFrame& frame, QWidget* p
 
 NumberScrollBar::~NumberScrollBar() = default;
 
-void NumberScrollBar::setupNumber(Number* number) { bindParameter(number); }
+void NumberScrollBar::setupNumber(Number* number)
+{
+    bindParameter(number);
+}
 
-QScrollBar* NumberScrollBar::scrollBar() const { return static_cast<QScrollBar*>(widget()); }
+QScrollBar* NumberScrollBar::scrollBar() const
+{
+    return static_cast<QScrollBar*>(widget());
+}
 
 void NumberScrollBar::span(float& minimum, float& maximum) const
 {
@@ -56,22 +63,7 @@ int NumberScrollBar::moveTo(int position)
     span(lo, hi);
     position = std::clamp(position, 0, kSteps);
     const float value = lo + (hi - lo) * static_cast<float>(position) / kSteps;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        taken = n->setValue(value, &status);
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
-        return 0;
-    }
-    refresh();
-    return 1;
+    return writeBack([&](MStatus& status) { return n->setValue(value, &status); });
 }
 
 void NumberScrollBar::refresh()

@@ -17,7 +17,8 @@ RangeButton::RangeButton(SubRangeNumber* number, const VFrame& frame, QWidget* p
 {
     menu_ = new QMenu(this);
     for (double f : spans()) {
-        const QString label = f >= 1.0 ? QStringLiteral("Full") : QStringLiteral("1/%1").arg(std::lround(1.0 / f));
+        const QString label =
+            f >= 1.0 ? QStringLiteral("Full") : QStringLiteral("1/%1").arg(std::lround(1.0 / f));
         QAction* a = menu_->addAction(label);
         QObject::connect(a, &QAction::triggered, this, [this, f] { chooseSpan(f); });
     }
@@ -35,9 +36,15 @@ const std::vector<double>& RangeButton::spans()
     return s;
 }
 
-void RangeButton::setupNumber(SubRangeNumber* number) { bindParameter(number); }
+void RangeButton::setupNumber(SubRangeNumber* number)
+{
+    bindParameter(number);
+}
 
-QToolButton* RangeButton::toolButton() const { return static_cast<QToolButton*>(widget()); }
+QToolButton* RangeButton::toolButton() const
+{
+    return static_cast<QToolButton*>(widget());
+}
 
 int RangeButton::chooseSpan(double fraction)
 {
@@ -50,27 +57,17 @@ int RangeButton::chooseSpan(double fraction)
     double from = n->getShownValue() - width / 2;
     from = std::clamp(from, lo, hi - width);
     const double to = from + width;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        taken = n->getSubRange()->setRange(static_cast<float>(from), static_cast<float>(to),
-                                           n->getRange()->getDimension(), n->getSubRange()->getResolution(),
-                                           &status);
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
-        return 0;
-    }
-    refresh();
-    return 1;
+    return writeBack([&](MStatus& status) {
+        return n->getSubRange()->setRange(static_cast<float>(from), static_cast<float>(to),
+                                          n->getRange()->getDimension(), n->getSubRange()->getResolution(),
+                                          &status);
+    });
 }
 
-Text RangeButton::shownText() const { return Text(toolButton()->text().toStdU16String()); }
+Text RangeButton::shownText() const
+{
+    return Text(toolButton()->text().toStdU16String());
+}
 
 void RangeButton::refresh()
 {

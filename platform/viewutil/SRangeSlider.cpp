@@ -32,7 +32,10 @@ protected:
         int from = 0, to = 0;
         owner_.bandPixels(from, to);
         const int at = along(e->position());
-        grabbed_ = std::abs(at - from) <= 3 ? Low : std::abs(at - to) <= 3 ? High : (at > from && at < to) ? Band : None;
+        grabbed_ = std::abs(at - from) <= 3 ? Low
+                   : std::abs(at - to) <= 3 ? High
+                   : (at > from && at < to) ? Band
+                                            : None;
         last_ = at;
     }
     void mouseMoveEvent(QMouseEvent* e) override
@@ -79,9 +82,15 @@ SRangeSlider::SRangeSlider(SubRange* subRange, const VFrame& frame, QWidget* par
 
 SRangeSlider::~SRangeSlider() = default;
 
-void SRangeSlider::setup(SubRange* subRange) { bindParameter(subRange); }
+void SRangeSlider::setup(SubRange* subRange)
+{
+    bindParameter(subRange);
+}
 
-SubRange* SRangeSlider::getSubRange() const { return dynamic_cast<SubRange*>(getParameter()); }
+SubRange* SRangeSlider::getSubRange() const
+{
+    return dynamic_cast<SubRange*>(getParameter());
+}
 
 void SRangeSlider::refreshOn(int on)
 {
@@ -116,23 +125,10 @@ int SRangeSlider::setSpan(double minimum, double maximum)
     const double width = std::min(maximum - minimum, hi - lo);
     minimum = std::clamp(minimum, lo, hi - width);
     maximum = minimum + width;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        taken = s->setRange(static_cast<float>(minimum), static_cast<float>(maximum), s->getDimension(),
-                            s->getResolution(), &status);
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
-        return 0;
-    }
-    refresh();
-    return 1;
+    return writeBack([&](MStatus& status) {
+        return s->setRange(static_cast<float>(minimum), static_cast<float>(maximum), s->getDimension(),
+                           s->getResolution(), &status);
+    });
 }
 
 void SRangeSlider::refresh()

@@ -19,9 +19,15 @@ TextEntry::TextEntry(TextParm* text, const VFrame& frame, QWidget* parent, int)
 
 TextEntry::~TextEntry() = default;
 
-QPlainTextEdit* TextEntry::editor() const { return static_cast<QPlainTextEdit*>(widget()); }
+QPlainTextEdit* TextEntry::editor() const
+{
+    return static_cast<QPlainTextEdit*>(widget());
+}
 
-void TextEntry::setupText(TextParm* text) { bindParameter(text); }
+void TextEntry::setupText(TextParm* text)
+{
+    bindParameter(text);
+}
 
 bool TextEntry::eventFilter(QObject* watched, QEvent* event)
 {
@@ -38,22 +44,7 @@ int TextEntry::commit()
     const Text entry(editor()->toPlainText().toStdU16String());
     if (entry == t->gets())
         return 1;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        taken = t->puts(entry, &status);
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
-        return 0;
-    }
-    refresh();
-    return 1;
+    return writeBack([&](MStatus& status) { return t->puts(entry, &status); });
 }
 
 void TextEntry::refresh()

@@ -31,6 +31,12 @@ protected:
     void bindParameter(Parameter* parameter) { binding_.bind(parameter); }
     // After an edit the model refused: the status to the operator, the old value back.
     void refused(const MStatus& status);
+    // Writes an edit back through the parameter: `write(status)` sets it and answers
+    // nonzero when the model took it. A refusal shows the model's status and the old
+    // value; an accepted edit is shown as the model keeps it. The write may delete this
+    // control (a model that rebuilds its window): then nothing more is touched.
+    // Returns what the model answered.
+    template <class Write> int writeBack(Write&& write);
     // True while the control itself writes to the parameter (its own change comes
     // back as a setup change and must not disturb the edit in progress).
     bool writing() const { return writing_ > 0; }
@@ -53,3 +59,25 @@ private:
     ParmBinding binding_;
     int writing_ = 0;
 };
+
+#include "platform/parameters/MStatus.h"
+
+template <class Write> int VControl::writeBack(Write&& write)
+{
+    MStatus status;
+    int taken = 0;
+    bool alive = true;
+    {
+        Writing w(*this);
+        taken = write(status);
+        alive = w.alive();
+    }
+    if (!alive)
+        return taken;
+    if (!taken) {
+        refused(status);
+        return 0;
+    }
+    refresh();
+    return 1;
+}

@@ -25,10 +25,19 @@ VfyEditLineView::VfyEditLineView(Number* number, const VFrame& frame, QWidget* p
 
 VfyEditLineView::~VfyEditLineView() = default;
 
-QLineEdit* VfyEditLineView::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
+QLineEdit* VfyEditLineView::lineEdit() const
+{
+    return static_cast<QLineEdit*>(widget());
+}
 
-void VfyEditLineView::setupText(TextParm* text) { bindParameter(text); }
-void VfyEditLineView::setupNumber(Number* number) { bindParameter(number); }
+void VfyEditLineView::setupText(TextParm* text)
+{
+    bindParameter(text);
+}
+void VfyEditLineView::setupNumber(Number* number)
+{
+    bindParameter(number);
+}
 
 Text VfyEditLineView::shownText() const
 {
@@ -58,29 +67,18 @@ int VfyEditLineView::commit()
     const Text entry(lineEdit()->text().toStdU16String());
     if (entry == shownText())
         return 1;
-    MStatus status;
-    int taken = 0;
-    bool alive = true;
-    {
-        Writing w(*this);
-        if (auto* t = dynamic_cast<TextParm*>(p)) {
-            taken = t->puts(entry, &status);
-        } else if (auto* n = dynamic_cast<Number*>(p)) {
+    return writeBack([&](MStatus& status) {
+        if (auto* t = dynamic_cast<TextParm*>(p))
+            return t->puts(entry, &status);
+        if (auto* n = dynamic_cast<Number*>(p)) {
             bool ok = false;
             const double v = lineEdit()->text().trimmed().toDouble(&ok);
-            if (!ok)
+            if (!ok) {
                 status = 1065; // "Error a number was expected"
-            else
-                taken = n->setValue(static_cast<float>(v), &status);
+                return 0;
+            }
+            return n->setValue(static_cast<float>(v), &status);
         }
-        alive = w.alive();
-    }
-    if (!alive)
-        return taken;
-    if (!taken) {
-        refused(status);
         return 0;
-    }
-    refresh();
-    return 1;
+    });
 }
