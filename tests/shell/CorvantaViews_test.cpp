@@ -30,10 +30,11 @@ TEST_F(ShellTest, TheViewRootHoldsTwentyEightManagersInTheirFixedPlaces)
     for (const ShellSlots::Slot& row : ShellSlots::table()) {
         ViewManager* m = views()->viewModelAt(row.index);
         ASSERT_NE(m, nullptr) << row.className;
-        if (auto* reserved = cvCast<ReservedViewManager>(m))
+        if (auto* reserved = cvCast<ReservedViewManager>(m)) {
             EXPECT_EQ(reserved->getSlot(), row.index) << row.className;
-        else
-            EXPECT_STREQ(m->classInfo().name(), row.className);
+        } else {
+            EXPECT_STREQ(m->iam()->name(), row.className);
+        }
         EXPECT_EQ(m->getCaption(), Text::resource(row.captionId)) << row.className;
         EXPECT_EQ(m->getHelpId(), row.helpId) << row.className;
         EXPECT_EQ(m->getMenuText(), Text::resource(row.menuTextId)) << row.className;
@@ -66,12 +67,14 @@ TEST_F(ShellTest, TheMainWindowHasItsMenusKeyCodesAndRows)
     for (VPopupMenu* p : popups) {
         const auto labels = itemLabels(p);
         for (std::size_t i = 0; i < labels.size(); ++i)
-            if (labels[i] == Text(u"-"))
+            if (labels[i] == Text(u"-")) {
                 EXPECT_TRUE(i > 0 && i + 1 < labels.size() && !(labels[i + 1] == Text(u"-")));
+            }
     }
     // Edit holds the toolbar editor; a menu none of whose windows exists is absent.
     EXPECT_EQ(popups[1]->title().toStdU16String(), u"&Edit");
-    EXPECT_NE(std::ranges::find(itemLabels(popups[1]), Text(u"&Toolbar")), itemLabels(popups[1]).end());
+    const auto edit = itemLabels(popups[1]);
+    EXPECT_NE(std::find(edit.begin(), edit.end(), Text(u"&Toolbar")), edit.end());
 
     // The rows: the hydraulic-state row alone while no channel is defined.
     ASSERT_EQ(main->getNumRows(), 1);

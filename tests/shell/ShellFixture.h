@@ -8,6 +8,7 @@
 #include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/winkit/VArchiver.h"
 #include "shell/CorvantaViews.h"
@@ -37,7 +38,7 @@ struct ScriptedModals : ScriptedModalDriver
 class ShellApp : public ApplicationClass
 {
 public:
-    ShellApp() { setAppClass(this); }
+    ShellApp() { ApplicationViewManager::setAppClass(this); }
     ~ShellApp() override
     {
         releaseAll();
@@ -116,6 +117,16 @@ protected:
         auto* system = new System();
         system->buildRunStateChoices();
         system->buildHpsStateChoices();
+        // The update rate as a new configuration has it: 500 Hz to 5000 Hz.
+        for (Range* range : {&system->updateRateRange, &system->maxRateRange}) {
+            range->setMaximum(5000.0f);
+            range->setMinimum(500.0f);
+        }
+        system->currentRate = 5000.0f;
+        system->updateRate.setup(5000.0f, system->updateRateRange);
+        system->maxRate.setup(5000.0f, system->maxRateRange);
+        system->applyMaxRate.setParmName(Text::resource(2054));
+        system->connectRateCallbacks();
         app = std::make_unique<ShellApp>();
         app->adopt(system, nullptr);
         app->adopt(system, new CorvantaViews(app.get(), system));
