@@ -1,4 +1,5 @@
 #include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
 #include "signals/ADInputSignal.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
@@ -407,6 +408,56 @@ TEST_F(CalculatedInputTest, TheRecordKeepsTheEquationAndReconnectsItsReferences)
     delete back;
     delete backLoad;
     backSystem.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalculatedInputTest, HydraulicsOrRunningTestsLockTheCalculation)
+{
+    CalculatedInput* c = calc(1);
+    auto locks = [&] {
+        return std::vector<int>{c->maximumNumber.isLocked(), c->minimumNumber.isLocked(), c->equationParm.isLocked()};
+    };
+    const std::vector<int> locked{1, 1, 1}, free{0, 0, 0};
+    system->hydraulicsOn = 1;
+    system->notifyHydraulicsOn(1);
+    EXPECT_EQ(locks(), locked);
+    system->testsRunning = 1;
+    system->notifyTestsRunning(1);
+    system->hydraulicsOn = 0;
+    system->notifyHydraulicsOn(0);
+    EXPECT_EQ(locks(), locked) << "a test still runs";
+    system->testsRunning = 0;
+    system->notifyTestsRunning(0);
+    EXPECT_EQ(locks(), free);
+}
+
+TEST_F(CalculatedInputTest, TheReportNamesSourceTypeRangeAndEquation)
+{
+    input(1, u"Load");
+    CalculatedInput* c = calc(1);
+    ASSERT_TRUE(edit(c, u"{Load} * 2").isOk());
+    const std::filesystem::path path = dir / "report.txt";
+    KRMFile file;
+    ASSERT_TRUE(file.open(Text(path.u16string())));
+    c->printToFile(file);
+    ASSERT_TRUE(file.close());
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Calculated 1");
+    const std::pair<const char*, const char*> expected[] = {{"Signal Source", "Calculated 1"},
+                                                            {"Type", "Calculation"},
+                                                            {"Calculation Range", " to "},
+                                                            {"Equation", "={Load} * 2"}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(lines[i + 1].find(expected[i].first), 4u) << lines[i + 1];
+        EXPECT_NE(lines[i + 1].find(expected[i].second), std::string::npos) << lines[i + 1];
+    }
 }
 
 } // namespace
