@@ -101,14 +101,16 @@ TEST_F(ConditionerTest, AcDownloadInterlockOnlyAfterTheCardSettingsFail)
 
 TEST_F(ConditionerTest, DownloadRefusals)
 {
-    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
-    ACConditioner card(system.get(), &input, 3);
     MStatus status;
-    EXPECT_EQ(card.downloadSensor(u"Length", u"No such sensor", &status), 0);
-    EXPECT_EQ(status.getNumber(), 1234);
-    krm_test::injectStatus("CondResetConditioner", 1500);
-    EXPECT_EQ(card.downloadSensor(u"Length", u"Eight", &status), 0);
-    EXPECT_EQ(status.getNumber(), 1230);
+    {
+        ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+        ACConditioner card(system.get(), &input, 3);
+        EXPECT_EQ(card.downloadSensor(u"Length", u"No such sensor", &status), 0);
+        EXPECT_EQ(status.getNumber(), 1234);
+        krm_test::injectStatus("CondResetConditioner", 1500);
+        EXPECT_EQ(card.downloadSensor(u"Length", u"Eight", &status), 0);
+        EXPECT_EQ(status.getNumber(), 1230);
+    }
 
     // In the simulations the download makes no controller call and fills the dates.
     start(KRMObject::TotalSim);
@@ -145,12 +147,13 @@ TEST_F(ConditionerTest, DcDownloadKeepsShuntReferences)
 
 TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
 {
+    float reading = -1.0f;
+    {
     ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     DCConditioner card(system.get(), &input, 4);
     int16_t word = 0;
     AioSetADScale(4, 2.5f, 0.25f, &word);
     krm_test::clearJournal();
-    float reading = -1.0f;
     EXPECT_EQ(card.runShuntCal(1, &reading), 1);
     EXPECT_GE(waited, 1250);
     float scale = 0.0f, offset = 0.0f;
@@ -185,6 +188,7 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
     EXPECT_EQ(card.runShuntCal(1, &reading), 0);
     EXPECT_EQ(waited, 1000 + DCConditioner::kMaxPolls * 250);
     krm_test::clearInjections();
+    }
 
     start(KRMObject::TotalSim);
     ADInputSignal simInput(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
@@ -210,10 +214,11 @@ TEST_F(ConditionerTest, ReadoutRouting)
 
 TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
 {
+    MStatus status;
+    {
     ADInputSignal input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     ExternalRangeOnly rangeOnly(system.get(), &input, 9);
     krm_test::clearJournal();
-    MStatus status;
     ASSERT_EQ(rangeOnly.setupFromSensor(u"Force", u"Ext", &status), 1) << status.displayText();
     EXPECT_EQ(krm_test::calls("CondSetRange").size(), 6u);
     const auto scales = krm_test::calls("CondSetADRangeScale");
@@ -237,6 +242,7 @@ TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
     EXPECT_EQ(krm_test::calls("CondSetADPolarity").size(), 1u);
     EXPECT_TRUE(krm_test::calls("CondAddRange").empty());
     EXPECT_EQ(rangeOnly.getRangeCalDate(0), 0);
+    }
 
     start(KRMObject::ControllerDefSim);
     ADInputSignal simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);

@@ -92,9 +92,10 @@ TEST_F(SignalsTest, FeedbackInUseThroughCalculatedInputsThatNameEachOther)
 
 TEST_F(SignalsTest, CalibrationSensorScale)
 {
-    TestSensorInput input(system.get(), 3);
     MStatus status;
     ListItem calibration(Text::resource(3019), nullptr);
+    {
+    TestSensorInput input(system.get(), 3);
     ASSERT_EQ(input.selectSensor(&calibration, &status), 1);
     EXPECT_EQ(input.sensorName, Text(u"Sensor Calibration"));
     EXPECT_EQ(input.sensorNameParm.gets(), Text(u"Sensor Calibration"));
@@ -104,6 +105,7 @@ TEST_F(SignalsTest, CalibrationSensorScale)
     EXPECT_EQ(input.rangeList.getItemNameAt(0), Text(u"10.000"));
     EXPECT_FLOAT_EQ(input.fullScaleMin, -10.0f);
     EXPECT_FLOAT_EQ(input.fullScaleMax, 10.0f);
+    }
 
     // A refused scale: the step goes on with the previous scale and offset.
     start(KRMObject::RealController);

@@ -194,14 +194,15 @@ TEST_F(SignalsTest, ConstantsDefaultsAndValues)
 
 TEST_F(SignalsTest, ConstantsOnTheController)
 {
+    MStatus status;
     start(KRMObject::RealController);
+    {
     CalculatedConstant c(0, system.get(), 4, nullptr, 2.5f, nullptr);
     EXPECT_EQ(krm_test::calls("AioSetConstant"), (std::vector<std::string>{"AioSetConstant(4, 2.5)"}));
     EXPECT_EQ(krm_test::calls("CdSetCalcConstNameW").size(), 1u);
 
     // A refused value keeps the previous one.
     krm_test::injectStatus("AioSetConstant", 1500);
-    MStatus status;
     EXPECT_EQ(c.valueNumber.setValue(7.0f, &status), 0);
     EXPECT_EQ(status.getNumber(), 1090);
     EXPECT_FLOAT_EQ(c.value, 2.5f);
@@ -214,6 +215,7 @@ TEST_F(SignalsTest, ConstantsOnTheController)
     EXPECT_FLOAT_EQ(c.valueNumber.getShownValue(), 9.0f);
     EXPECT_FLOAT_EQ(c.value, 9.0f);
     EXPECT_TRUE(krm_test::calls("AioSetConstant").empty());
+    }
 
     // A refused rename names the input that holds the name.
     start(KRMObject::TotalSim);
