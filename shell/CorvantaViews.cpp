@@ -12,6 +12,7 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/winkit/VArchiver.h"
 #include "shell/CVConfigPreview.h"
+#include "shell/DebugViewManager.h"
 #include "shell/FaultModel.h"
 #include "shell/FileOpenViewManager.h"
 #include "shell/FileSaveViewManager.h"
@@ -145,6 +146,7 @@ void CorvantaViews::createViewManagers()
         case ShellSlots::ConfigPreview: m = new CVConfigPreview(system_, this, viewFont_.get()); break;
         case ShellSlots::ToolBarEdit: m = new ToolBarEdit(this, viewFont_.get()); break;
         case ShellSlots::UpdateRate: m = new UpdateRateViewManager(system_, this, viewFont_.get()); break;
+        case ShellSlots::Debug: m = new DebugViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::Fault: m = new FaultModel(system_, this, viewFont_.get()); break;
         default: m = new ReservedViewManager(this, row.index); break;
         }
