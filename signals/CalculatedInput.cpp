@@ -111,8 +111,8 @@ void CalculatedInput::connectCalculationCallbacks()
 {
     mapUnlocked(minimumNumber, [&] { return minimumNumber.mapSetCB(this, &CalculatedInput::setMinimum); });
     mapUnlocked(maximumNumber, [&] { return maximumNumber.mapSetCB(this, &CalculatedInput::setMaximum); });
-    equationCallback_ =
-        mapUnlocked(equationParm, [&] { return equationParm.mapSetTextCB(this, &CalculatedInput::setEquation); });
+    equationCallback_ = mapUnlocked(
+        equationParm, [&] { return equationParm.mapSetTextCB(this, &CalculatedInput::setEquation); });
     callbacksBound_ = true;
 }
 
@@ -278,8 +278,8 @@ int CalculatedInput::defineEquation(const std::string& code, bool* refused)
     int32_t process = 0;
     AioGetMaxProcessRate(&maxProcess, statusWord());
     AioGetProcessRate(&process, statusWord());
-    const long rate = isStatusOk() && owner_ ? achievableRate(process, maxProcess, owner_->maxRateRange.getMaximum())
-                                             : 0;
+    const long rate =
+        isStatusOk() && owner_ ? achievableRate(process, maxProcess, owner_->maxRateRange.getMaximum()) : 0;
     if (rate <= 0) {
         RtcSetRate(oldRate, &scratch);
         return 0;

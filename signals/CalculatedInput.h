@@ -35,7 +35,8 @@ public:
     CalculatedInput();
     CalculatedInput(System* owner, short index, const Text* name, const Text* dimension, const Text* label);
     // Does not register with the System.
-    CalculatedInput(int, System* owner, short index, const Text* name, const Text* dimension, const Text* label);
+    CalculatedInput(int, System* owner, short index, const Text* name, const Text* dimension,
+                    const Text* label);
     ~CalculatedInput() override;
 
     // Set-text callback of the equation parameter: translates, sends and links the

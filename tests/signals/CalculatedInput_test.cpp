@@ -1,11 +1,11 @@
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/ValidFullGenList.h"
+#include "core/objects/ValidPlusGenList.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
 #include "signals/ADInputSignal.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
-#include "core/objects/InpSigVTGenList.h"
-#include "core/objects/ValidFullGenList.h"
-#include "core/objects/ValidPlusGenList.h"
 #include "tests/signals/SignalsFixture.h"
 
 #include <string>
@@ -71,8 +71,8 @@ protected:
     // Calculated input `number` (1 for the first).
     CalculatedInput* calc(short number)
     {
-        auto* c = new CalculatedInput(system.get(), static_cast<short>(system->numHardwareInputs + number), nullptr,
-                                      nullptr, nullptr);
+        auto* c = new CalculatedInput(system.get(), static_cast<short>(system->numHardwareInputs + number),
+                                      nullptr, nullptr, nullptr);
         calculated.push_back(c);
         return c;
     }
@@ -291,10 +291,8 @@ TEST_F(CalculatedInputTest, TheAchievableRateIsOneAWholeClockPeriodGives)
     };
     const Case cases[] = {
         {3500, 5000, 5000.0f, 3501}, // period 1428
-        {4800, 4000, 5000.0f, 4000},
-        {6000, 7000, 5000.0f, 5000},
-        {0, 5000, 5000.0f, 0},
-        {3500, 0, 5000.0f, 0},
+        {4800, 4000, 5000.0f, 4000}, {6000, 7000, 5000.0f, 5000},
+        {0, 5000, 5000.0f, 0},       {3500, 0, 5000.0f, 0},
     };
     for (const Case& k : cases)
         EXPECT_EQ(CalculatedInput::achievableRate(k.process, k.maxProcess, k.limit), k.rate) << k.process;
@@ -342,72 +340,84 @@ TEST_F(CalculatedInputTest, DefiningAnEquationNeverLeavesTheClockAtTheDefiningRa
 
 TEST_F(CalculatedInputTest, TheRecordKeepsTheEquationAndReconnectsItsReferences)
 {
-    ADInputSignal* load = input(1, u"Load");
-    CalculatedInput* c = calc(1);
-    ASSERT_TRUE(edit(c, u"{Load} * 2").isOk());
-    c->maximumNumber.setValue(50.0f);
+    // On the controller, a stored equation that it refuses marks the input in error.
+    for (bool refusedOnReading : {false, true}) {
+        SCOPED_TRACE(refusedOnReading ? "refused on reading" : "simulated");
+        release();
+        start(refusedOnReading ? KRMObject::RealController : KRMObject::TotalSim);
+        ADInputSignal* load = input(1, u"Load");
+        CalculatedInput* c = calc(1);
+        ASSERT_TRUE(edit(c, u"{Load} * 2").isOk());
+        c->maximumNumber.setValue(50.0f);
 
-    // The System's record here holds no inputs: they follow it, as the slots' would.
-    for (KRMValidObject* o : {static_cast<KRMValidObject*>(load), static_cast<KRMValidObject*>(c)}) {
-        for (ValidGenList* l : {static_cast<ValidGenList*>(system->signalPlusUndefinedList),
-                                static_cast<ValidGenList*>(system->signalPlusTimeList),
-                                static_cast<ValidGenList*>(system->inputValidList),
-                                static_cast<ValidGenList*>(system->inputPlusUndefinedList),
-                                static_cast<ValidGenList*>(system->inputPlusTimeList),
-                                static_cast<ValidGenList*>(system->paneDisplayList)}) {
-            if (l) {
-                l->unwatchObject(o);
-                l->removeItem(o);
+        // The System's record here holds no inputs: they follow it, as the slots' would.
+        for (KRMValidObject* o : {static_cast<KRMValidObject*>(load), static_cast<KRMValidObject*>(c)}) {
+            for (ValidGenList* l : {static_cast<ValidGenList*>(system->signalPlusUndefinedList),
+                                    static_cast<ValidGenList*>(system->signalPlusTimeList),
+                                    static_cast<ValidGenList*>(system->inputValidList),
+                                    static_cast<ValidGenList*>(system->inputPlusUndefinedList),
+                                    static_cast<ValidGenList*>(system->inputPlusTimeList),
+                                    static_cast<ValidGenList*>(system->paneDisplayList)}) {
+                if (l) {
+                    l->unwatchObject(o);
+                    l->removeItem(o);
+                }
             }
         }
+        VArchiver a;
+        a.openBufferForWrite();
+        a.putObject(system.get());
+        a.putObject(load);
+        a.putObject(c);
+        ASSERT_TRUE(a.ok());
+
+        if (refusedOnReading)
+            krm_test::injectStatus("AioDefineEquation", 5);
+        ScriptedOperator op;
+        VArchiver r;
+        ASSERT_TRUE(r.openBufferForRead(a.buffer()));
+        std::unique_ptr<System> backSystem(cvCast<System>(r.getObject()));
+        ASSERT_TRUE(backSystem);
+        backSystem->numHardwareInputs = system->numHardwareInputs;
+        backSystem->numCalculatedInputs = system->numCalculatedInputs;
+        auto* backLoad = cvCast<ADInputSignal>(r.getObject());
+        auto* back = cvCast<CalculatedInput>(r.getObject());
+        for (const auto& m : op.messages())
+            ADD_FAILURE() << m.text.toLatin1();
+        ASSERT_TRUE(r.ok()) << Text(r.error().text).toLatin1();
+        ASSERT_NE(backLoad, nullptr);
+        ASSERT_NE(back, nullptr);
+
+        EXPECT_EQ(back->codeText, c->codeText);
+        EXPECT_EQ(back->displayText, c->displayText);
+        EXPECT_EQ(back->equationParm.gets(), c->equationParm.gets());
+        EXPECT_EQ(back->errorPosition(), 0);
+        EXPECT_EQ(back->sourceDefined, 1);
+        EXPECT_FLOAT_EQ(back->fullScaleMax, 50.0f);
+        EXPECT_FLOAT_EQ(back->maximumNumber.getValue(), 50.0f);
+        ASSERT_NE(back->signalReferences(), nullptr);
+        EXPECT_EQ(back->signalReferences()->getItemAt(0), backLoad);
+        EXPECT_TRUE(backLoad->hasUser(back));
+        EXPECT_EQ(back->isInError(), refusedOnReading ? 1 : 0);
+        if (refusedOnReading) {
+            EXPECT_EQ(back->errorStatus().getNumber(), 1071);
+        }
+
+        // The callbacks are bound again: a rename reaches the shown equation, an edit
+        // translates.
+        if (!backSystem->inputPlusTimeList)
+            backSystem->createLists();
+        backSystem->registerInputSignal(backLoad);
+        MStatus status;
+        EXPECT_EQ(backLoad->getNameParm().puts(Text(u"Force"), &status), 1);
+        EXPECT_EQ(back->equationParm.gets(), Text(u"={Force} * 2"));
+        EXPECT_TRUE(edit(back, u"{Force} * 4").isOk());
+        EXPECT_EQ(back->codeText, c->codeText.substr(0, c->codeText.size() - 1) + "4");
+
+        delete back;
+        delete backLoad;
+        backSystem.reset();
     }
-    VArchiver a;
-    a.openBufferForWrite();
-    a.putObject(system.get());
-    a.putObject(load);
-    a.putObject(c);
-    ASSERT_TRUE(a.ok());
-
-    ScriptedOperator op;
-    VArchiver r;
-    ASSERT_TRUE(r.openBufferForRead(a.buffer()));
-    std::unique_ptr<System> backSystem(cvCast<System>(r.getObject()));
-    ASSERT_TRUE(backSystem);
-    backSystem->numHardwareInputs = system->numHardwareInputs;
-    backSystem->numCalculatedInputs = system->numCalculatedInputs;
-    auto* backLoad = cvCast<ADInputSignal>(r.getObject());
-    auto* back = cvCast<CalculatedInput>(r.getObject());
-    for (const auto& m : op.messages())
-        ADD_FAILURE() << m.text.toLatin1();
-    ASSERT_TRUE(r.ok()) << Text(r.error().text).toLatin1();
-    ASSERT_NE(backLoad, nullptr);
-    ASSERT_NE(back, nullptr);
-
-    EXPECT_EQ(back->codeText, c->codeText);
-    EXPECT_EQ(back->displayText, c->displayText);
-    EXPECT_EQ(back->equationParm.gets(), c->equationParm.gets());
-    EXPECT_EQ(back->errorPosition(), 0);
-    EXPECT_EQ(back->sourceDefined, 1);
-    EXPECT_FLOAT_EQ(back->fullScaleMax, 50.0f);
-    EXPECT_FLOAT_EQ(back->maximumNumber.getValue(), 50.0f);
-    ASSERT_NE(back->signalReferences(), nullptr);
-    EXPECT_EQ(back->signalReferences()->getItemAt(0), backLoad);
-    EXPECT_TRUE(backLoad->hasUser(back));
-
-    // The callbacks are bound again: a rename reaches the shown equation, an edit
-    // translates.
-    if (!backSystem->inputPlusTimeList)
-        backSystem->createLists();
-    backSystem->registerInputSignal(backLoad);
-    MStatus status;
-    EXPECT_EQ(backLoad->getNameParm().puts(Text(u"Force"), &status), 1);
-    EXPECT_EQ(back->equationParm.gets(), Text(u"={Force} * 2"));
-    EXPECT_TRUE(edit(back, u"{Force} * 4").isOk());
-    EXPECT_EQ(back->codeText, c->codeText.substr(0, c->codeText.size() - 1) + "4");
-
-    delete back;
-    delete backLoad;
-    backSystem.reset();
 }
 
 } // namespace
@@ -418,7 +428,8 @@ TEST_F(CalculatedInputTest, HydraulicsOrRunningTestsLockTheCalculation)
 {
     CalculatedInput* c = calc(1);
     auto locks = [&] {
-        return std::vector<int>{c->maximumNumber.isLocked(), c->minimumNumber.isLocked(), c->equationParm.isLocked()};
+        return std::vector<int>{c->maximumNumber.isLocked(), c->minimumNumber.isLocked(),
+                                c->equationParm.isLocked()};
     };
     const std::vector<int> locked{1, 1, 1}, free{0, 0, 0};
     system->hydraulicsOn = 1;
