@@ -47,6 +47,7 @@ class FirmwareTest : public SystemTest
 protected:
     void startWith(int mode, const std::string& profile)
     {
+        firmware.reset(); // a Firmware goes before its System
         start(mode, profile);
         system->numCalculatedInputs = 8;
         system->numOutputs = 6;
@@ -259,4 +260,8 @@ TEST_F(FirmwareTest, TheRecordKeepsTheLogOptionsAndNotTheHardware)
     EXPECT_EQ(read->logFileName.toUtf8(), "/tmp/cv.log");
     EXPECT_EQ(read->processorType, 1);
     EXPECT_TRUE(krm_test::calls("MlFileW").empty()) << "total simulation applies no log option";
+    // The record names its System, which the archive read with it.
+    System* readOwner = read->getOwner();
+    read.reset();
+    delete readOwner;
 }
