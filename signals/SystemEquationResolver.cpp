@@ -8,7 +8,7 @@ std::optional<EquationReference> SystemEquationResolver::findSignalNamed(const T
     if (!system_)
         return std::nullopt;
     KRMValidObject* found = system_->findSignalNamed(name);
-    if (!found || !(found->getName() == name))
+    if (!found)
         return std::nullopt;
     if (const CalculatedInput* calculated = cvCast<CalculatedInput>(found))
         return EquationReference{EquationReference::Kind::Calculated, calculated->calculationNumber()};
@@ -23,7 +23,7 @@ std::optional<EquationReference> SystemEquationResolver::findConstantNamed(const
         return std::nullopt;
     KRMSysObject* found = system_->findConstantNamed(name);
     const SlotObject* slot = dynamic_cast<const SlotObject*>(found);
-    if (!found || !slot || !(found->getName() == name))
+    if (!found || !slot)
         return std::nullopt;
     return EquationReference{EquationReference::Kind::Constant, slot->getSlotNumber()};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // SystemEquationResolver: the equation translator's questions answered from the
 // System's look-ups. Names resolve among the defined input signals with the Time
-// signal and among the calculation constants; a calculated input is named by its
+// signal and among the calculation constants, letter case not counting (as in the
+// System's name space); a calculated input is named by its
 // calculated-input number, every other input by its controller channel.
 
 #include "signals/EquationResolver.h"

@@ -116,7 +116,8 @@ TEST_F(CalculatedInputTest, AnEquationIsTranslatedLinkedAndShownAndAnEmptyOneRem
     EXPECT_EQ(stress->isDefined(), 0);
     EXPECT_TRUE(stress->codeText.empty());
 
-    EXPECT_TRUE(edit(stress, u"{Load}/{Area}").isOk());
+    // Letter case does not tell names apart; the shown equation has the names as they are.
+    EXPECT_TRUE(edit(stress, u"{load}/{AREA}").isOk());
     EXPECT_EQ(stress->codeText, "=I01 / V03");
     EXPECT_EQ(stress->equationParm.gets(), Text(u"={Load} / {Area}"));
     EXPECT_EQ(stress->sourceDefined, 1);
