@@ -401,13 +401,27 @@ int CorvantaAppClass::attachModel(System* system, int)
 
 void CorvantaAppClass::detachModel()
 {
+    if (!attached_)
+        return;
     System* system = getSystem();
-    if (!system || !attached_)
+    attached_ = false;
+    if (!system)
         return;
     system->disconControllerLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onControllerLost));
     system->disconObjMgrLostCB(Callback1Ptr<int, long>(this, &CorvantaAppClass::onObjMgrLost));
     system->disconSetupChangeCB(this, &CorvantaAppClass::attachModelCB);
-    attached_ = false;
+}
+
+void CorvantaAppClass::releaseConfiguration()
+{
+    detachModel();
+    ApplicationViewManager* oldViews = views;
+    VObject* oldModel = model;
+    views = nullptr;
+    model = nullptr;
+    delete oldViews;
+    if (oldModel)
+        oldModel->deleteSelf();
 }
 
 int CorvantaAppClass::lostLink(long message)

@@ -48,6 +48,8 @@ public:
     void setMarkers();
     int attachModel(System* system, int flag);
     void detachModel();
+    // Releases the configuration on screen: its windows first, then the System.
+    void releaseConfiguration();
     // The System's setup-change callback: a System being deleted is forgotten.
     int attachModelCB(Parameter& parameter, MStatus* status);
     int onControllerLost(long lost);

@@ -147,10 +147,7 @@ int runProgram()
     // The configuration on screen goes before the application object: its windows
     // first, then the System, which releases its objects in order and, on the real
     // controller, switches the hydraulics off.
-    theApplication->detachModel();
-    delete theApplication->getViews();
-    if (VObject* model = theApplication->getModel())
-        model->deleteSelf();
+    theApplication->releaseConfiguration();
     delete theApplication;
     theApplication = nullptr;
 

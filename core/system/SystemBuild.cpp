@@ -164,8 +164,9 @@ int System::initDefaults(MStatus* status)
     frequency.setDefUnit(Text(u"Hz"));
     for (Range* range : {&updateRateRange, &maxRateRange}) {
         range->setDimension(frequency);
-        range->setMinimum(500.0f);
+        // The maximum first: a fresh range is 0 to 0, and its minimum may not pass it.
         range->setMaximum(rate);
+        range->setMinimum(500.0f);
     }
     updateRate.unlock();
     maxRate.unlock();

@@ -260,6 +260,10 @@ void System::getFrom(VArchiver& archiver)
     archiver.getObject(&maxRateRange);
     archiver.getObject(&maxRate);
     archiver.getObject(&applyMaxRate);
+    // The numbers' ranges are the System's own members: bound again, not stored.
+    MStatus ignored;
+    updateRate.setup(updateRate.getValue(), updateRateRange, &ignored);
+    maxRate.setup(maxRate.getValue(), maxRateRange, &ignored);
     if (!archiver.ok()) {
         stop(MStatus(1320));
         return;

@@ -1,0 +1,120 @@
+// Building a new configuration on the largest hardware the profile allows (the
+// extended aio board, eight control channels), and saving and reading it back as a
+// configuration file. Reported in milliseconds per operation, with the file's size.
+#include "core/objects/KRMObject.h"
+#include "core/system/System.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VPathString.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::filesystem::path benchDir()
+{
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / "cv-configuration-bench";
+        std::filesystem::create_directories(d);
+        std::ofstream(d / "corvanta.ini")
+            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Extended\n"
+               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
+               "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
+               "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+               "[Control_Channel_Section]\nNumber_of_Channels=8\n[Accel_Comp_Section]\nEnabled=0\n"
+               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
+        krm_test::setProfilePath(d / "corvanta.ini");
+        krm_test::setConfigDir(d / "config");
+        krm_test::setDataDir(krm_test::shippedDataDir());
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        KRMObject::languageMode = KRMObject::LanguageOther;
+        return d;
+    }();
+    return dir;
+}
+
+std::unique_ptr<System> buildNew()
+{
+    auto system = std::make_unique<System>();
+    MStatus status;
+    if (!system->initNewSystem(&status))
+        return nullptr;
+    return system;
+}
+
+void BM_BuildNewConfiguration(benchmark::State& state)
+{
+    benchDir();
+    for (auto _ : state) {
+        auto system = buildNew();
+        if (!system) {
+            state.SkipWithError("the configuration could not be built");
+            return;
+        }
+        benchmark::DoNotOptimize(system.get());
+    }
+}
+BENCHMARK(BM_BuildNewConfiguration)->Unit(benchmark::kMillisecond);
+
+void BM_SaveConfiguration(benchmark::State& state)
+{
+    const auto file = benchDir() / "largest.cvc";
+    auto system = buildNew();
+    if (!system) {
+        state.SkipWithError("the configuration could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        VArchiver out;
+        out.openForWrite(VPathString::fromUtf8(file.string()));
+        out.putObject(system.get());
+        if (!out.close()) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_SaveConfiguration)->Unit(benchmark::kMillisecond);
+
+void BM_ReadConfiguration(benchmark::State& state)
+{
+    const auto file = benchDir() / "largest-read.cvc";
+    {
+        auto system = buildNew();
+        VArchiver out;
+        out.openForWrite(VPathString::fromUtf8(file.string()));
+        out.putObject(system.get());
+        out.close();
+    }
+    for (auto _ : state) {
+        VArchiver in;
+        in.openForRead(VPathString::fromUtf8(file.string()));
+        std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+        MStatus status;
+        if (!back || !back->getErrorStatus(&status)) {
+            state.SkipWithError("the file could not be read");
+            return;
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_ReadConfiguration)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

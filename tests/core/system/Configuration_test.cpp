@@ -1,0 +1,583 @@
+// Building, writing, reading and checking a configuration, with stand-ins for the
+// slot holders and fixed objects of the model subsystems.
+
+#include "core/objects/HardwareSlot.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/LoadPathStiffness.h"
+#include "core/objects/SysPlusGenList.h"
+#include "core/objects/ValidGenList.h"
+#include "core/objects/ValidPlusGenList.h"
+#include "core/objects/ValidFullGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/Firmware.h"
+#include "core/system/InitWindow.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/StartupTimer.h"
+#include "core/system/SystemParts.h"
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VPathString.h"
+#include "tests/core/system/SystemFixture.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using sysdoubles::Held;
+using sysdoubles::Holder;
+
+} // namespace
+
+// A slot holder that keeps its held object in its record, as the real holders do.
+class RecordHolder : public KRMSysObject, public SlotHolder
+{
+    CV_CLASS(RecordHolder)
+public:
+    RecordHolder() = default;
+    explicit RecordHolder(sysdoubles::Held* held) : held_(held) {}
+    ~RecordHolder() override
+    {
+        setDeletingFlag();
+        delete held_;
+    }
+    KRMSysObject* getHeldObject() const override { return held_; }
+    void putTo(VArchiver& archiver) override
+    {
+        KRMSysObject::putTo(archiver);
+        archiver.putObject(held_);
+    }
+    void getFrom(VArchiver& archiver) override
+    {
+        KRMSysObject::getFrom(archiver);
+        held_ = cvCast<sysdoubles::Held>(archiver.getObject());
+    }
+
+private:
+    sysdoubles::Held* held_ = nullptr;
+};
+CV_REGISTER(RecordHolder, KRMSysObject)
+
+namespace {
+
+KRMSysObject* holder(System* system, short n, const char16_t* prefix)
+{
+    const Text name = Text(prefix) + Text(u" ") + Text::number(long(n));
+    return new RecordHolder(new Held(system, n, name, name));
+}
+
+KRMValidObject* named(System* system, short n, const Text& name)
+{
+    return new Held(system, n, name, name);
+}
+
+// Stand-ins for every kind the System builds.
+void installParts()
+{
+    SystemParts& p = SystemParts::get();
+    p.constantHolder = [](System* s, short n) { return holder(s, n, u"Constant"); };
+    p.actionHolder = [](System* s, int, short n) { return holder(s, n, u"Action"); };
+    p.undefinedSignal = [](System* s, const Text& name) { return named(s, -1, name); };
+    p.undefinedInputSignal = [](System* s) { return named(s, -1, Text(u"Undefined")); };
+    p.timeSignal = [](System* s) { return named(s, 0, Text(u"Time")); };
+    p.inputHolder = [](System* s, short n) { return holder(s, n, u"Input"); };
+    p.outputHolder = [](System* s, short n) { return holder(s, n, u"Output"); };
+    p.channelHolder = [](System* s, int, short n) { return holder(s, n, u"Channel"); };
+    p.pane = [](System* s, short n) { return named(s, n, Text(u"Pane ") + Text::number(long(n))); };
+    p.paneLine = [](System* s, const Text& name, const Text*) { return named(s, 0, name); };
+    p.meterHolder = [](System* s, short n) { return holder(s, n, u"Meter"); };
+    p.scope = [](System* s, short n) { return named(s, n, Text(u"Scope ") + Text::number(long(n))); };
+    p.shiftInputNumber = nullptr;
+}
+
+std::vector<std::u16string> names(const GenList* list)
+{
+    std::vector<std::u16string> out;
+    for (int i = 0; list && i < list->getCount(); ++i)
+        out.push_back(list->getItemNameAt(i).str());
+    return out;
+}
+
+std::string profileWith(const std::string& processor, const std::string& aio, int channels = 2,
+                        const std::string& mode = "Total_Sim")
+{
+    return "[Corvanta_Section]\nProgram_Run_Mode=" + mode + "\nVersion_Num=4.0\nProcessor=" + processor +
+           "\nAio_Type=" + aio +
+           "\nCorvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
+           "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\n"
+           "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
+           "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+           "Corvanta_910_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+           "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+           "[Control_Channel_Section]\nNumber_of_Channels=" +
+           std::to_string(channels) +
+           "\n[Accel_Comp_Section]\nEnabled=0\n[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n"
+           "[KrmWin_Section]\nLanguage=English\n";
+}
+
+class ConfigurationTest : public SystemTest
+{
+protected:
+    void SetUp() override
+    {
+        installParts();
+        SystemTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SystemParts::get() = SystemParts();
+        SystemTest::TearDown();
+    }
+
+    // A new configuration on the profile's hardware.
+    std::unique_ptr<System> build(const std::string& profile, int runMode = KRMObject::TotalSim)
+    {
+        start(runMode, profile);
+        system.reset();
+        auto made = std::make_unique<System>();
+        MStatus status;
+        EXPECT_EQ(made->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        return made;
+    }
+
+    // Writes `s` into a memory stream and reads it back as a new System.
+    static std::string write(System& s)
+    {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(&s);
+        EXPECT_TRUE(out.ok());
+        return out.buffer();
+    }
+    static std::unique_ptr<System> read(const std::string& bytes)
+    {
+        VArchiver in;
+        EXPECT_TRUE(in.openBufferForRead(bytes));
+        return std::unique_ptr<System>(cvCast<System>(in.getObject()));
+    }
+};
+
+TEST_F(ConfigurationTest, NewConfigurationCountsFollowTheBoard)
+{
+    struct Case
+    {
+        const char* processor;
+        const char* aio;
+        short inputs, calculated, constants;
+        float rate;
+    } cases[] = {
+        {"915", "Standard", 14, 8, 16, 5000.0f},
+        {"915", "Extended", 30, 8, 16, 3001.0f},
+        {"910", "Standard", 14, 0, 0, 5000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.processor) + " " + c.aio);
+        auto s = build(profileWith(c.processor, c.aio));
+        EXPECT_EQ(s->numHardwareInputs, c.inputs);
+        EXPECT_EQ(s->numCalculatedInputs, c.calculated);
+        EXPECT_EQ(s->numCalculatedConstants, c.constants);
+        EXPECT_EQ(s->inputHardwareList->getCount(), c.inputs + c.calculated);
+        EXPECT_EQ(s->constantHardwareList->getCount(), c.constants);
+        EXPECT_FLOAT_EQ(s->currentRate, c.rate);
+        EXPECT_FLOAT_EQ(s->updateRate.getValue(), c.rate);
+        EXPECT_FLOAT_EQ(s->maxRateRange.getMaximum(), c.rate);
+        EXPECT_EQ(s->channelHardwareList->getCount(), 2);
+        EXPECT_EQ(s->actionHardwareList->getCount(), 10);
+        EXPECT_EQ(s->outputHardwareList->getCount(), 6);
+        EXPECT_EQ(s->meterHardwareList->getCount(), 4);
+        EXPECT_EQ(s->scopeList->getCount(), 1);
+        EXPECT_FALSE(s->initWindow->isShown());
+    }
+}
+
+TEST_F(ConfigurationTest, NewConfigurationNamesListsAndFixedObjects)
+{
+    auto s = build(profileWith("915", "Standard"));
+    EXPECT_EQ(s->inputHardwareList->getParmName().str(), u"Input Signal Hardware List");
+    EXPECT_EQ(s->constantUserList->getParmName().str(), u"Calculated Constant User List");
+    EXPECT_EQ(s->signalPlusUndefinedList->getParmName().str(), u"Signal Valid Plus Undefined");
+    EXPECT_EQ(s->paneDisplayList->getParmName().str(), u"Pane Possible Display List");
+    EXPECT_EQ(s->scopeValidList->getParmName().str(), u"Scope Valid List");
+    EXPECT_EQ(names(s->inputHardwareList).front(), u"Input 1");
+    EXPECT_FALSE(s->inputHardwareList->isCaseSensitive());
+    EXPECT_EQ(names(s->paneLinesList),
+              (std::vector<std::u16string>{u"Input Signal Header", u"Control Channel Header", u"Blank 1", u"Blank 2",
+                                           u"Blank 3", u"Blank 4", u"Blank 5"}));
+    ASSERT_NE(s->disconnectSlot, nullptr);
+    EXPECT_EQ(s->analogOutputList->getPlusObject(), s->disconnectSlot);
+    EXPECT_EQ(s->inputPlusTimeList->getPlusObject(), s->timeSignal);
+    EXPECT_EQ(s->signalPlusUndefinedList->getPlusObject(), s->undefinedSignal);
+    EXPECT_EQ(s->fixedAction2,
+              dynamic_cast<RecordHolder*>(s->actionHardwareList->getItemAt(2))->getHeldObject());
+    EXPECT_EQ(s->applyMaxRate.getParmName(), Text::resource(2054));
+}
+
+TEST_F(ConfigurationTest, RealControllerBuildCalibratesAndShutsDownInReverse)
+{
+    auto s = build(profileWith("915", "Standard", 2, "Real"), KRMObject::RealController);
+    EXPECT_FALSE(krm_test::calls("Aio").empty());
+    krm_test::clearJournal();
+    s.reset();
+    const auto calls = krm_test::calls();
+    auto at = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].rfind(prefix, 0) == 0)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    ASSERT_GE(at("HioHydOff"), 0);
+    ASSERT_GE(at("RtcSetRate(200"), 0);
+    EXPECT_LT(at("HioHydOff"), at("RtcSetRate"));
+}
+
+TEST_F(ConfigurationTest, HalfBuiltSystemShutsDown)
+{
+    start(KRMObject::TotalSim, profileWith("915", "Standard"));
+    system.reset();
+    krm_test::injectStatus("CdCorvantaInitW", 5, true);
+    // Total simulation makes no link: fail the firmware by its files instead.
+    start(KRMObject::TotalSim,
+          "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\n[Control_Channel_Section]\nNumber_of_Channels=2\n");
+    system.reset();
+    auto s = std::make_unique<System>();
+    MStatus status;
+    EXPECT_EQ(s->initNewSystem(&status), 0);
+    EXPECT_FALSE(status.isOk());
+    EXPECT_EQ(s->inputHardwareList->getCount(), 0);
+    EXPECT_FALSE(s->initWindow->isShown());
+    s.reset(); // releases what exists, nothing more
+}
+
+TEST_F(ConfigurationTest, RecordRoundTripKeepsCountsRatesAndLists)
+{
+    auto s = build(profileWith("915", "Extended"));
+    s->maxRate.setValue(2500.0f);
+    s->updateRate.setValue(2000.0f);
+    const std::string bytes = write(*s);
+    auto back = read(bytes);
+    ASSERT_NE(back, nullptr);
+    MStatus status;
+    ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
+    EXPECT_TRUE(s->KRMObject::isEqual(back.get()));
+    EXPECT_TRUE(s->updateRate.isEqual(&back->updateRate));
+    EXPECT_TRUE(s->maxRate.isEqual(&back->maxRate));
+    EXPECT_TRUE(s->updateRateRange.isEqual(&back->updateRateRange));
+    EXPECT_TRUE(s->maxRateRange.isEqual(&back->maxRateRange));
+    EXPECT_TRUE(s->applyMaxRate.isEqual(&back->applyMaxRate));
+    EXPECT_TRUE(s->runStateChoices.isEqual(&back->runStateChoices));
+    EXPECT_TRUE(s->hpsStateChoices.isEqual(&back->hpsStateChoices));
+    EXPECT_TRUE(s->faultList.isEqual(&back->faultList));
+    EXPECT_TRUE(s->isEqual(back.get()));
+    EXPECT_EQ(back->numHardwareInputs, 30);
+    EXPECT_FLOAT_EQ(back->currentRate, 2000.0f);
+    EXPECT_EQ(names(back->inputHardwareList), names(s->inputHardwareList));
+    EXPECT_EQ(names(back->paneLinesList), names(s->paneLinesList));
+    EXPECT_EQ(names(back->constantHardwareList), names(s->constantHardwareList));
+    ASSERT_NE(back->loadPathStiffness, nullptr);
+    ASSERT_NE(back->fixedAction2, nullptr);
+    EXPECT_EQ(back->fixedAction2,
+              dynamic_cast<RecordHolder*>(back->actionHardwareList->getItemAt(2))->getHeldObject());
+    EXPECT_FALSE(back->initWindow->isShown());
+    EXPECT_EQ(s->windowUpdatesEnabled, 1); // the writer put polling back
+}
+
+TEST_F(ConfigurationTest, DamagedMarkerNamesTheSectionBeforeIt)
+{
+    struct Case
+    {
+        std::u16string marker;
+        const char16_t* error;
+    } cases[] = {
+        {u"putting out constant data", u"error retrieving system data"},
+        {u"putting out meter data", u"error retrieving pane data"},
+        {u"done writing data", u"error retrieving lpstiffness data"},
+    };
+    auto s = build(profileWith("915", "Standard"));
+    const std::string bytes = write(*s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.marker).toUtf8());
+        std::string damaged = bytes;
+        // Same length, so the stream stays readable: only the text differs.
+        const std::string from(reinterpret_cast<const char*>(c.marker.data()), c.marker.size() * 2);
+        std::u16string altered = c.marker;
+        altered.back() = u'X';
+        const std::string to(reinterpret_cast<const char*>(altered.data()), altered.size() * 2);
+        const auto at = damaged.find(from);
+        ASSERT_NE(at, std::string::npos);
+        damaged.replace(at, from.size(), to);
+        auto back = read(damaged);
+        ASSERT_NE(back, nullptr);
+        MStatus status;
+        EXPECT_EQ(back->getErrorStatus(&status), 0);
+        EXPECT_EQ(status.getText().str(), c.error);
+        EXPECT_FALSE(back->initWindow->isShown());
+    }
+}
+
+TEST_F(ConfigurationTest, CompatibilityRefusals)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(System&)> alter;
+        long message;
+    } cases[] = {
+        {"fits", [](System&) {}, 0},
+        {"language", [](System& s) { s.fileLanguage = Text(u"Japan"); }, 1350},
+        {"channels", [](System& s) { s.numControlChannels = 3; }, 1351},
+        {"processor", [](System& s) { s.firmware->processorType = 0; s.fileProcessorType = 1; }, 1352},
+        {"aio", [](System& s) { s.fileExtendedAio = 1; s.firmware->extendedAio = 0; }, 1353},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = build(profileWith("915", "Standard"));
+        s->fileLanguage = s->programLanguage;
+        s->fileProcessorType = 1;
+        s->fileExtendedAio = 0;
+        c.alter(*s);
+        MStatus status;
+        EXPECT_EQ(s->checkCompatibility(&status), c.message == 0 ? 1 : 0);
+        EXPECT_EQ(status.getNumber(), c.message);
+    }
+}
+
+TEST_F(ConfigurationTest, FileLanguageRefusedBeforeAnyListIsRead)
+{
+    auto s = build(profileWith("915", "Standard"));
+    s->programLanguage = Text(u"Japan");
+    auto back = read(write(*s));
+    MStatus status;
+    EXPECT_EQ(back->getErrorStatus(&status), 0);
+    EXPECT_EQ(status.getNumber(), 1350);
+    EXPECT_EQ(back->inputHardwareList, nullptr);
+}
+
+TEST_F(ConfigurationTest, MigrationFrom910BoardAndFourteenInputs)
+{
+    // A 910-board file of 14 inputs read on an extended station.
+    auto s = build(profileWith("915", "Extended", 3));
+    s->inputHardwareList->freeContents();
+    s->constantHardwareList->freeContents();
+    s->channelHardwareList->freeContents();
+    s->numHardwareInputs = 14;
+    s->numCalculatedInputs = 0;
+    s->numCalculatedConstants = 0;
+    s->numControlChannels = 1;
+    for (short n = 1; n <= 14; ++n)
+        s->inputHardwareList->addItem(Text(u"Input ") + Text::number(long(n)), holder(s.get(), n, u"Input"));
+    s->channelHardwareList->addItem(Text(u"Channel 1"), holder(s.get(), 1, u"Channel"));
+    s->fileProcessorType = 0;
+    s->fileExtendedAio = 0;
+    s->profileChannelCount = 3;
+    MStatus status(1320);
+    EXPECT_EQ(s->migrateToHardware(&status), 1);
+    EXPECT_TRUE(status.isOk());
+    EXPECT_EQ(s->numCalculatedConstants, 16);
+    EXPECT_EQ(s->constantHardwareList->getCount(), 16);
+    EXPECT_EQ(s->numHardwareInputs, 30);
+    EXPECT_EQ(s->numCalculatedInputs, 8);
+    ASSERT_EQ(s->inputHardwareList->getCount(), 38);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(dynamic_cast<const SlotObject*>(
+                      dynamic_cast<RecordHolder*>(s->inputHardwareList->getItemAt(i))->getHeldObject())
+                      ->getSlotNumber(),
+                  i + 1);
+    EXPECT_EQ(s->numControlChannels, 3);
+    EXPECT_EQ(names(s->channelHardwareList), (std::vector<std::u16string>{u"Channel 1", u"Channel 2", u"Channel 3"}));
+}
+
+// ---- The application object ----
+
+class ApplicationTest : public ConfigurationTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationTest::SetUp();
+        start(KRMObject::TotalSim, profileWith("915", "Standard"));
+        system.reset();
+        exitCode = -1;
+        CorvantaAppClass::setProcessExit([](int code) { exitCode = code; });
+        app = std::make_unique<CorvantaAppClass>();
+        MStatus status;
+        ASSERT_EQ(app->newConfiguration(&status), 1);
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->releaseConfiguration();
+            app.reset();
+        }
+        CorvantaAppClass::setProcessExit(nullptr);
+        ConfigurationTest::TearDown();
+    }
+    static Text profileValue(const ProfileKey& key)
+    {
+        Text value;
+        int16_t st = 0;
+        ProfileKeys::read(key, value, &st);
+        return value;
+    }
+
+    static inline int exitCode = -1;
+    std::unique_ptr<CorvantaAppClass> app;
+};
+
+TEST_F(ApplicationTest, NewConfigurationClearsCurrentFileName)
+{
+    EXPECT_NE(app->getSystem(), nullptr);
+    EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty());
+    EXPECT_NE(app->getViews(), nullptr);
+}
+
+TEST_F(ApplicationTest, SaveAndReadBackWithFullAndModelOnlyFiles)
+{
+    for (bool modelOnly : {false, true}) {
+        SCOPED_TRACE(modelOnly ? "model only" : "full");
+        const std::string file = (dir / (modelOnly ? "model.cvc" : "full.cvc")).string();
+        VArchiver out;
+        ASSERT_TRUE(out.openForWrite(VPathString::fromUtf8(file)));
+        MStatus status;
+        ASSERT_EQ(modelOnly ? app->writeModelOnly(out, &status) : app->writeConfiguration(out, &status), 1);
+        EXPECT_EQ(profileValue(ProfileKeys::CurrentFileName).toUtf8(), file);
+        System* before = app->getSystem();
+        const short inputs = before->numHardwareInputs;
+        ASSERT_EQ(app->restoreApplication(Text::fromUtf8(file), &status), 1) << status.displayText().toUtf8();
+        runFor(std::chrono::milliseconds(50)); // the replaced configuration is released
+        ASSERT_NE(app->getSystem(), nullptr);
+        EXPECT_NE(app->getSystem(), before);
+        EXPECT_EQ(app->getSystem()->numHardwareInputs, inputs);
+        EXPECT_EQ(app->getViews()->getCaption().toUtf8(),
+                  Text::resource(2000).toUtf8() + " - " + (modelOnly ? "model.cvc" : "full.cvc"));
+    }
+}
+
+TEST_F(ApplicationTest, FailedSaveIsReportedAndChangesNoName)
+{
+    // A folder that does not exist: the write fails whoever runs it.
+    const std::filesystem::path file = dir / "no-such-folder" / "lost.cvc";
+    MStatus status;
+    EXPECT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 0);
+    EXPECT_FALSE(status.isOk());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty());
+    EXPECT_TRUE(app->getFileName().isEmpty());
+}
+
+TEST_F(ApplicationTest, FailedSaveKeepsTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into any folder";
+    const std::filesystem::path file = dir / "kept.cvc";
+    writeFile(file, "old contents");
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    MStatus status;
+    const int written = app->archiveApplication(Text::fromUtf8(file.string()), &status);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    EXPECT_EQ(written, 0);
+    EXPECT_FALSE(status.isOk());
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "old contents");
+    EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty());
+}
+
+TEST_F(ApplicationTest, FailedReadKeepsAndReattachesTheConfigurationOnScreen)
+{
+    const std::string file = (dir / "other.cvc").string();
+    {
+        // A file written in another language setting.
+        app->getSystem()->programLanguage = Text(u"Japan");
+        VArchiver out;
+        ASSERT_TRUE(out.openForWrite(VPathString::fromUtf8(file)));
+        MStatus status;
+        ASSERT_EQ(app->writeConfiguration(out, &status), 1);
+        app->getSystem()->programLanguage = Text(u"English");
+    }
+    System* kept = app->getSystem();
+    MStatus status;
+    EXPECT_EQ(app->restoreApplication(Text::fromUtf8(file), &status), 0);
+    EXPECT_EQ(status.getNumber(), 1350);
+    EXPECT_EQ(app->getSystem(), kept);
+    EXPECT_EQ(kept->windowUpdatesEnabled, 1);
+    // Re-attached: a lost link reaches the application again.
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Lost communication to the Corvanta controller box");
+    kept->setControllerLost(1);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(profileValue(ProfileKeys::DefaultUsername).isEmpty());
+}
+
+TEST_F(ApplicationTest, NotAConfigurationFileIsAFormatError)
+{
+    const std::filesystem::path file = dir / "text.cvc";
+    VArchiver out;
+    ASSERT_TRUE(out.openForWrite(VPathString::fromUtf8(file.string())));
+    Text wrong(u"something else");
+    out.putObject(&wrong);
+    ASSERT_TRUE(out.close());
+    System* kept = app->getSystem();
+    MStatus status;
+    EXPECT_EQ(app->restoreApplication(Text::fromUtf8(file.string()), &status), 0);
+    EXPECT_EQ(status.getNumber(), 1320);
+    EXPECT_EQ(app->getSystem(), kept);
+}
+
+// ---- Start-up ----
+
+TEST_F(ConfigurationTest, ObjectManagerNodeIsCutAndAlreadyStartedIsReported)
+{
+    const std::string longNode(250, 'n');
+    ::setenv("OMNODE", longNode.c_str(), 1);
+    Text node;
+    ASSERT_TRUE(startup::objectManagerNode(node));
+    EXPECT_EQ(node.length(), 200);
+    ::unsetenv("OMNODE");
+    EXPECT_FALSE(startup::objectManagerNode(node));
+
+    struct Case
+    {
+        int16_t injected;
+        long message;
+    } cases[] = {{0, 0}, {1004, 1010}, {7, 1190}};
+    for (const Case& c : cases) {
+        krm_test::reset();
+        if (c.injected)
+            krm_test::injectStatus("MciCorvantaInitW", c.injected);
+        MStatus status;
+        EXPECT_EQ(startup::openObjectManagerLink(&status), c.injected ? 0 : 1);
+        EXPECT_EQ(status.getNumber(), c.message);
+        if (!c.injected)
+            MciClose();
+    }
+}
+
+TEST_F(ApplicationTest, StartupWithMissingFileBuildsANewConfigurationAndHandsOver)
+{
+    // Release the fixture's configuration: the timer makes its own.
+    app->releaseConfiguration();
+    app.reset();
+    app = std::make_unique<CorvantaAppClass>();
+    startup::setApplication(app.get());
+    const std::u16string missing = Text::fromUtf8((dir / "missing.cvc").string()).str();
+    std::u16string program = u"corvanta";
+    char16_t* words[] = {program.data(), const_cast<char16_t*>(missing.c_str())};
+    startup::setArguments(2, words);
+    startup::setLogin(Text(u"operator"), Text());
+    ScriptedOperator scripted;
+    scripted.expect(MessageAnswer::Ok, u"Error Opening File");
+    StartupTimer timer;
+    EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+    // The missing file's message was shown (the script expects it); the new
+    // configuration cleared the status.
+    EXPECT_TRUE(startup::status().isOk());
+    EXPECT_EQ(profileValue(ProfileKeys::DefaultUsername).str(), u"operator");
+    startup::writeHandOver(Text(), Text());
+    EXPECT_TRUE(profileValue(ProfileKeys::DefaultUsername).isEmpty());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
+} // namespace
