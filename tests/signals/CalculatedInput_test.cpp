@@ -6,6 +6,7 @@
 #include "signals/ADInputSignal.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
+#include "signals/SystemInputSignal.h"
 #include "tests/signals/SignalsFixture.h"
 
 #include <string>
@@ -470,6 +471,23 @@ TEST_F(CalculatedInputTest, TheReportNamesSourceTypeRangeAndEquation)
         EXPECT_EQ(lines[i + 1].find(expected[i].first), 4u) << lines[i + 1];
         EXPECT_NE(lines[i + 1].find(expected[i].second), std::string::npos) << lines[i + 1];
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalculatedInputTest, TheInputSlotMakesOneForTheCalculationType)
+{
+    SystemInputSignal slot(system.get(), SystemInputSignal::TypeNone, 31, nullptr, nullptr, nullptr);
+    EXPECT_EQ(cvCast<CalculatedInput>(slot.getHeldSignal()), nullptr);
+    EXPECT_EQ(slot.getTypeList().setSelectedName(u"Calculation"), 1);
+    const CalculatedInput* held = cvCast<CalculatedInput>(slot.getHeldSignal());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->index, 31);
+    EXPECT_EQ(held->calculationNumber(), 1);
+    EXPECT_EQ(held->getName(), Text(u"Calculated 1"));
+    EXPECT_EQ(held->typeName, Text(u"Calculation"));
 }
 
 } // namespace
