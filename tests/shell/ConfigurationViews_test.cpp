@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         if (app) {
-            app->detachModel();
+            // The System tells the application it is going as it is deleted.
             delete app->getViews();
             if (VObject* model = app->getModel())
                 model->deleteSelf();
