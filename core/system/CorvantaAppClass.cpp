@@ -341,8 +341,11 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     system->migrateToHardware(st);
     // The file's configuration owns the controller link from now on; the one it
     // replaces must not close it when it goes.
-    if (previous && previous != system && previous->firmware)
-        previous->firmware->connected = 0;
+    if (previous && previous != system) {
+        previous->controllerHandedOver = 1;
+        if (previous->firmware)
+            previous->firmware->connected = 0;
+    }
     attachModel(system, 0);
 
     const VPathString path = archiver.path();
@@ -366,6 +369,7 @@ void CorvantaAppClass::discard(System* failed, System* previous, long previousUp
         failed->firmware && failed->firmware->connected && KRMObject::programRunMode > KRMObject::TotalSim;
     if (failed->firmware)
         failed->firmware->connected = 0;
+    failed->controllerHandedOver = 1;
     failed->deleteSelf();
     resumeModel(previous, previousUpdates, redefined);
 }

@@ -981,7 +981,9 @@ int System::shutdown()
     enableWindowUpdates(0);
     if (scopeList)
         scopeList->freeContents();
-    if (programRunMode == RealController) {
+    // A configuration replaced by one read from a file has handed the controller
+    // over: it must not switch off the hydraulics or the rate of its successor.
+    if (programRunMode == RealController && !controllerHandedOver) {
         int16_t* st = statusWord();
         HioHydOff(st);
         RtcSetRate(currentRate > 200.0f ? 200 : static_cast<int32_t>(currentRate), st);

@@ -277,6 +277,9 @@ public:
     SystemDispatch* dispatch = nullptr;
 
     long windowUpdatesEnabled = 1;
+    // Set when a configuration read from a file has taken the controller over from
+    // this one: releasing this one then leaves the controller alone.
+    long controllerHandedOver = 0;
     GenList faultList;
     Number updateRate;
     float currentRate = 0.0f;

@@ -525,6 +525,26 @@ TEST_F(ApplicationTest, NotAConfigurationFileIsAFormatError)
     EXPECT_EQ(app->getSystem(), kept);
 }
 
+TEST_F(ConfigurationTest, ReplacedConfigurationLeavesTheControllerToItsSuccessor)
+{
+    start(KRMObject::RealController, profileWith("915", "Standard", 2, "Real"));
+    system.reset();
+    CorvantaAppClass app;
+    MStatus status;
+    ASSERT_EQ(app.newConfiguration(&status), 1) << status.displayText().toUtf8();
+    const std::string file = (dir / "real.cvc").string();
+    ASSERT_EQ(app.archiveApplication(Text::fromUtf8(file), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app.restoreApplication(Text::fromUtf8(file), &status), 1) << status.displayText().toUtf8();
+    krm_test::clearJournal();
+    runFor(std::chrono::milliseconds(50)); // the replaced configuration is released
+    EXPECT_TRUE(krm_test::calls("HioHydOff").empty());
+    EXPECT_TRUE(krm_test::calls("RtcSetRate").empty());
+    EXPECT_TRUE(krm_test::calls("CdClose").empty());
+    krm_test::clearJournal();
+    app.releaseConfiguration();
+    EXPECT_FALSE(krm_test::calls("HioHydOff").empty()); // the configuration on screen does, at the end
+}
+
 // ---- Start-up ----
 
 TEST_F(ConfigurationTest, ObjectManagerNodeIsCutAndAlreadyStartedIsReported)
