@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 CV_REGISTER(CorvantaAppClass, ApplicationClass)
 
@@ -60,10 +62,13 @@ void writeKey(const ProfileKey& key, const Text& value)
     ProfileKeys::write(key, value, &ignored);
 }
 
-bool sameText(VObject* read, const Text& expected)
+// Reads a marker text into a text of the reader's own (kept in `kept` for as long as
+// the stream may refer to it) and compares it with the expected one.
+bool readMarker(VArchiver& archiver, std::vector<std::unique_ptr<Text>>& kept, const Text& expected)
 {
-    const Text* text = cvCast<Text>(read);
-    return text && *text == expected;
+    kept.push_back(std::make_unique<Text>());
+    const Text* text = cvCast<Text>(archiver.getObject(kept.back().get()));
+    return archiver.ok() && text && *text == expected;
 }
 
 // A view root for a program without the application shell: one main window.
@@ -286,8 +291,9 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     detachModel();
     BusyCursor busy;
     st->clear();
+    std::vector<std::unique_ptr<Text>> markers;
 
-    if (!sameText(archiver.getObject(), modelHeader)) {
+    if (!readMarker(archiver, markers, modelHeader)) {
         *st = 1320;
         attachModel(previous, 0);
         return 0;
@@ -316,7 +322,7 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         discard(system, previous, previousUpdates);
         return 0;
     }
-    if (!sameText(archiver.getObject(), modelFooter)) {
+    if (!readMarker(archiver, markers, modelFooter)) {
         *st = 1320;
         discard(system, previous, previousUpdates);
         return 0;
@@ -324,13 +330,13 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
 
     ApplicationViewManager* readViews = nullptr;
     bool viewsDamaged = false;
-    if (sameText(archiver.getObject(), viewHeader)) {
+    if (readMarker(archiver, markers, viewHeader)) {
         ApplicationViewManager::setAppClass(this);
         VObject* object = archiver.getObject();
         readViews = cvCast<ApplicationViewManager>(object);
         if (!readViews && object)
             object->deleteSelf();
-        if (!readViews || !archiver.ok() || !sameText(archiver.getObject(), viewFooter)) {
+        if (!readViews || !archiver.ok() || !readMarker(archiver, markers, viewFooter)) {
             delete readViews;
             readViews = nullptr;
             viewsDamaged = true;

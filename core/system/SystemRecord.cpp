@@ -201,7 +201,26 @@ void System::putTo(VArchiver& archiver)
 
 void System::getFrom(VArchiver& archiver)
 {
-    auto stop = [this](const MStatus& status) {
+    // The fixed actions read on their own belong to the action slots that hold them;
+    // when the read stops before those slots come (or a damaged file's slots do not
+    // hold them), nobody else would release them.
+    auto releaseUnheldActions = [this] {
+        for (KRMValidObject** fixed : {&fixedAction1, &fixedAction3}) {
+            if (!*fixed)
+                continue;
+            bool held = false;
+            for (int i = 0; actionHardwareList && i < actionHardwareList->getCount() && !held; ++i)
+                if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
+                    held = slot->getHeldObject() == *fixed;
+            if (!held) {
+                KRMValidObject* orphan = *fixed;
+                *fixed = nullptr;
+                orphan->deleteSelf();
+            }
+        }
+    };
+    auto stop = [this, &releaseUnheldActions](const MStatus& status) {
+        releaseUnheldActions();
         setInError(status);
         if (initWindow)
             initWindow->close();
@@ -368,6 +387,7 @@ void System::getFrom(VArchiver& archiver)
     }
     if (!loadPathStiffness)
         loadPathStiffness = new LoadPathStiffness(this);
+    releaseUnheldActions();
 
     if (initWindow)
         initWindow->show(2120);
