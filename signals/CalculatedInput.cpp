@@ -589,7 +589,9 @@ void CalculatedInput::putTo(VArchiver& archiver)
     archiver.putObject(&maximumNumber);
     archiver.putObject(&minimumNumber);
     Text code = Text::fromLatin1(codeText);
-    archiver.putObject(&code);
+    // A temporary: written whole, so that it is never mistaken for an object
+    // written earlier at the same address.
+    archiver.putObject(&code, 1);
     archiver.putLong(translator_.errorPosition());
     archiver.putObject(&displayText);
     archiver.putObject(&equationParm);
