@@ -263,11 +263,14 @@ TEST_F(ShellTest, SectionSwitchesSurviveReopeningAndTheRecord)
     ASSERT_EQ(preview->showWindow(), 1);
     EXPECT_EQ(preview->displayMenu()->itemAt(0)->isCheckMarked(), 0);
 
+    // The model part of a file holds the System before the windows refer to it.
     VArchiver out;
     out.openBufferForWrite();
+    out.putObject(system());
     out.putObject(preview, 1);
     VArchiver in;
     ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+    std::unique_ptr<VObject> readSystem(in.getObject());
     std::unique_ptr<VObject> read(in.getObject());
     auto* copy = cvCast<CVConfigPreview>(read.get());
     ASSERT_NE(copy, nullptr);
