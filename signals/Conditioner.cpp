@@ -115,6 +115,20 @@ void Conditioner::sendRange(const std::vector<unsigned char>&, int16_t, int* fai
     *failedStep = 0;
 }
 
+int Conditioner::sendCommonRange(const std::vector<unsigned char>& r, int* failedStep)
+{
+    int step = 6;
+    *failedStep = 0;
+    sendStep(step, failedStep, [&] { CondSetSummingGain(condHandle, shortAt(r, 2584), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetCoarseGain(condHandle, shortAt(r, 2586), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetFineGain(condHandle, floatAt(r, 2580), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetDeltaK(condHandle, floatAt(r, 2576), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetExcitation(condHandle, floatAt(r, 2588), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetXducerPolarity(condHandle, shortAt(r, 2596), statusWord()); });
+    sendStep(step, failedStep, [&] { CondSetFilter(condHandle, shortAt(r, 2598), statusWord()); });
+    return step;
+}
+
 void Conditioner::keepRange(const std::vector<unsigned char>& record, int index)
 {
     rangeCalDates[static_cast<std::size_t>(index)] = longAt(record, 424);

@@ -61,6 +61,20 @@ protected:
     // Sends the settings of card range `range` (1-based) from the sensor record; the
     // number of the failing step (1-based) in *failedStep, 0 when all went through.
     virtual void sendRange(const std::vector<unsigned char>& record, int16_t range, int* failedStep);
+    // One step of sendRange: nothing after a failed step; else the call is made and
+    // `step` becomes the failing step when the status is not ok. Counts the step.
+    template <class Call> void sendStep(int& step, int* failedStep, Call&& call)
+    {
+        if (!*failedStep) {
+            call();
+            if (!isStatusOk())
+                *failedStep = step;
+        }
+        ++step;
+    }
+    // Steps 6 to 12 of a range, the card settings every kind sends (clears
+    // *failedStep first); returns the number of the next step.
+    int sendCommonRange(const std::vector<unsigned char>& record, int* failedStep);
     // The first step of sendRange whose failure sets interlock 1.
     virtual int interlockFromStep() const { return 6; }
     // Keeps what the kind stores of a downloaded range (index 0..5).

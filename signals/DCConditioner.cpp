@@ -38,23 +38,8 @@ int DCConditioner::downloadSensor(const Text& dimension, const Text& sensor, MSt
 
 void DCConditioner::sendRange(const std::vector<unsigned char>& r, int16_t, int* failedStep)
 {
-    int step = 6;
-    auto send = [&](auto&& call) {
-        if (*failedStep)
-            return;
-        call();
-        if (!isStatusOk())
-            *failedStep = step;
-        ++step;
-    };
-    *failedStep = 0;
-    send([&] { CondSetSummingGain(condHandle, shortAt(r, 2584), statusWord()); });
-    send([&] { CondSetCoarseGain(condHandle, shortAt(r, 2586), statusWord()); });
-    send([&] { CondSetFineGain(condHandle, floatAt(r, 2580), statusWord()); });
-    send([&] { CondSetDeltaK(condHandle, floatAt(r, 2576), statusWord()); });
-    send([&] { CondSetExcitation(condHandle, floatAt(r, 2588), statusWord()); });
-    send([&] { CondSetXducerPolarity(condHandle, shortAt(r, 2596), statusWord()); });
-    send([&] { CondSetFilter(condHandle, shortAt(r, 2598), statusWord()); });
+    int step = sendCommonRange(r, failedStep);
+    auto send = [&](auto&& call) { sendStep(step, failedStep, call); };
     send([&] { CondSetDCPreampGain(condHandle, shortAt(r, 2608), statusWord()); });
     send([&] { CondSetDCShuntCal(condHandle, 0, statusWord()); });
 }
