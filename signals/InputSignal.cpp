@@ -1,5 +1,7 @@
 #include "signals/InputSignal.h"
 
+#include "core/objects/InputLimitDetector.h"
+
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -96,6 +98,25 @@ void InputSignal::init(const Text* name, const Text* lbl)
     limitDetector = channel > 0 ? createLimitDetector() : nullptr;
     nameTrigger.setTextName(&getNameParm());
     dimensionChanged();
+}
+
+InputLimitDetector* InputSignal::getLimits() const
+{
+    return dynamic_cast<InputLimitDetector*>(limitDetector);
+}
+
+void InputSignal::setDetectorLimits(float upper, float lower)
+{
+    if (InputLimitDetector* limits = getLimits()) {
+        MStatus scratch;
+        limits->setLimits(upper, lower, &scratch);
+    }
+}
+
+void InputSignal::selectDetectorDefaultActions()
+{
+    if (InputLimitDetector* limits = getLimits())
+        limits->selectDefaultActions();
 }
 
 KRMSysObject* InputSignal::createLimitDetector()

@@ -12,6 +12,7 @@
 #include "platform/parameters/Number.h"
 #include "signals/Signal.h"
 
+class InputLimitDetector;
 class QWidget;
 
 class InputSignal : public Signal, public SlotObject
@@ -59,6 +60,13 @@ public:
     int setCurrentValue(float value);
     void clearLimitDetector() { limitDetector = nullptr; }
     void setLimitDetector(KRMSysObject* detector) { limitDetector = detector; }
+    // The limit detector's limit operations, or none while the input has no detector.
+    InputLimitDetector* getLimits() const;
+    // Sets both detector limits (the result is not used by the inputs); nothing
+    // without a detector.
+    void setDetectorLimits(float upper, float lower);
+    // Both limit actions back to the default action; nothing without a detector.
+    void selectDetectorDefaultActions();
 
     long sourceDefined = 0;
     Text label;

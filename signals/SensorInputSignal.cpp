@@ -259,6 +259,7 @@ int SensorInputSignal::assignCalibrationSensor(MStatus* status)
     fullScaleMin = -fs - v;
     fullScaleRange.setRange(fullScaleMin, fullScaleMax, fullScaleRange.getDimension(),
                             0.00001f * (fullScaleMax - fullScaleMin));
+    setDetectorLimits(fullScaleMax, fullScaleMin);
     KRMValidObject::setDefined(1);
     if (status)
         status->clear();
@@ -270,17 +271,18 @@ int SensorInputSignal::selectSensor(ListItem* item, MStatus* status)
     if (!canAlter(status))
         return 0;
     const Text name = item ? item->getName() : Text();
-    // The limit detector's actions go back to the default action here, once the
-    // detector subsystem gives the input its detector.
     if (programRunMode == RealController) {
         clearStatus();
         AioConnectADChannel(channel, statusWord());
         if (!isStatusOk())
             return refuse(1232, status);
     }
-    if (isCalibrationSensor(name))
-        return assignCalibrationSensor(status);
-    return assignSensor(name, status);
+    const int assigned = isCalibrationSensor(name) ? assignCalibrationSensor(status) : assignSensor(name, status);
+    // The limit actions go back to the default action only for a sensor that was
+    // assigned: a refused assignment keeps the operator's actions.
+    if (assigned)
+        selectDetectorDefaultActions();
+    return assigned;
 }
 
 int SensorInputSignal::unassignSource(MStatus* status)
