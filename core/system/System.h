@@ -182,6 +182,10 @@ public:
     // The counts by board (fileVersion 0 only: a loaded configuration keeps the
     // file's), firmware and controller definition, pump set-up, calibration.
     int initHardware(MStatus* status, int fileVersion);
+    // 1 when the program version text ("major.minor", as the profile's Version_Num
+    // holds it) is a version below major.minor, compared as numbers; 0 when it is not
+    // below, or empty or unreadable.
+    static int isVersionBelow(const Text& version, long major, long minor);
     int buildConstants(MStatus* status);
     int buildActions(MStatus* status);
     int buildSignalPlusLists(MStatus* status);

@@ -247,6 +247,9 @@ void System::getFrom(VArchiver& archiver)
 
     archiver.getObject(&fileVersion);
     archiver.getObject(&fileLanguage);
+    // Files of programs before 4.0 kept their texts in the OEM code page; the texts
+    // read from here on are converted for them (the switch stays as this file set it).
+    Text::setDoOEMConversion(isVersionBelow(fileVersion, 4, 0));
     fileProcessorType = static_cast<int16_t>(archiver.getLong());
     fileExtendedAio = static_cast<int16_t>(archiver.getLong());
     for (short* count : {&numHardwareInputs, &numCalculatedInputs, &numOutputs, &spareCount1, &spareCount2,
@@ -447,4 +450,31 @@ int System::isEqual(const VObject* other) const
            faultList.isEqual(&o->faultList) && updateRate.isEqual(&o->updateRate) &&
            updateRateRange.isEqual(&o->updateRateRange) && maxRateRange.isEqual(&o->maxRateRange) &&
            maxRate.isEqual(&o->maxRate) && applyMaxRate.isEqual(&o->applyMaxRate);
+}
+
+int System::isVersionBelow(const Text& version, long major, long minor)
+{
+    // Digits, a point, digits; anything after the minor number (a third part, a
+    // letter) does not change the comparison.
+    const std::u16string& s = version.str();
+    std::size_t at = 0;
+    auto number = [&](long& out) {
+        const std::size_t start = at;
+        out = 0;
+        while (at < s.size() && s[at] >= u'0' && s[at] <= u'9' && at - start < 9)
+            out = out * 10 + (s[at++] - u'0');
+        return at > start;
+    };
+    while (at < s.size() && s[at] == u' ')
+        ++at;
+    long fileMajor = 0;
+    long fileMinor = 0;
+    if (!number(fileMajor))
+        return 0;
+    if (at < s.size() && s[at] == u'.') {
+        ++at;
+        if (!number(fileMinor))
+            return 0;
+    }
+    return fileMajor < major || (fileMajor == major && fileMinor < minor) ? 1 : 0;
 }

@@ -26,6 +26,13 @@ public:
     static Text fromLatin1(std::string_view latin1);
     // Entry `id` of the string table as a new Text (empty when there is none).
     static Text resource(int id);
+    // Files written before program version 4.0 kept their texts in the OEM (DOS)
+    // code page, one character per unit. While this process-wide switch is on, texts
+    // read from a file take characters 0x80..0xFF from that code page.
+    static void setDoOEMConversion(int on);
+    static int getDoOEMConversion();
+    // The text with characters 0x80..0xFF taken from the OEM code page.
+    static Text fromOEM(std::u16string_view units);
 
     std::string toUtf8() const;
     // Each character narrowed to 8 bits; characters above 0xFF become '?'.

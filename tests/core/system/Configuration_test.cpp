@@ -601,3 +601,37 @@ TEST_F(ApplicationTest, StartupWithMissingFileBuildsANewConfigurationAndHandsOve
 }
 
 } // namespace
+
+TEST_F(ConfigurationTest, ProgramVersionsCompareAsNumbers)
+{
+    struct Case
+    {
+        const char16_t* version;
+        int below40;
+    } cases[] = {
+        {u"3.9", 1}, {u"3", 1}, {u" 2.11", 1}, {u"4.0", 0}, {u"4", 0}, {u"4.0.1", 0},
+        {u"4.10", 0}, {u"10.0", 0}, {u"", 0}, {u"unknown", 0}, {u"3.", 0}, {u".5", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(System::isVersionBelow(Text(c.version), 4, 0), c.below40) << Text(c.version).toUtf8();
+}
+
+TEST_F(ConfigurationTest, ReadingAFileSetsTheOemConversionByItsVersion)
+{
+    struct Case
+    {
+        const char16_t* written;
+        int converted;
+    } cases[] = {{u"3.5", 1}, {u"10.0", 0}, {u"", 0}, {u"4.0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.written).toUtf8());
+        auto s = build(profileWith("915", "Standard"));
+        s->programVersion = Text(c.written);
+        Text::setDoOEMConversion(1 - c.converted);
+        auto back = read(write(*s));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->fileVersion, Text(c.written));
+        EXPECT_EQ(Text::getDoOEMConversion(), c.converted);
+    }
+    Text::setDoOEMConversion(0);
+}

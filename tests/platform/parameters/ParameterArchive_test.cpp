@@ -142,3 +142,27 @@ TEST(ParameterArchive, UnknownVersionIsRefusedWithItsMessage)
 } // namespace
 
 CV_REGISTER(Item, VObject)
+
+TEST(ParameterArchive, TextsOfOldFilesComeFromTheOemCodePage)
+{
+    // One unit per byte of the old program's code page: 0x84 a-umlaut, 0xF8 degree,
+    // 0xE6 micro; characters beyond 0xFF were never written by it and stay.
+    const Text stored(std::u16string{u'\x84', u'l', u' ', u'\xF8', u'C', u' ', u'\xE6', u'm', u' ', u'\x2126'});
+    const std::string bytes = write([&](VArchiver& a) { a.putObject(&const_cast<Text&>(stored)); });
+    struct Case
+    {
+        int convert;
+        std::u16string expected;
+    } cases[] = {
+        {0, stored.str()},
+        {1, u"\u00E4l \u00B0C \u00B5m \u2126"},
+    };
+    for (const Case& c : cases) {
+        Text::setDoOEMConversion(c.convert);
+        Text back;
+        Reader r(bytes);
+        r.archiver.getObject(&back);
+        EXPECT_EQ(back.str(), c.expected) << "conversion " << c.convert;
+    }
+    Text::setDoOEMConversion(0);
+}
