@@ -9,6 +9,12 @@
 #include "core/objects/ValidPlusGenList.h"
 #include "core/objects/ValidFullGenList.h"
 #include "core/objects/MutexGenList.h"
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/CtrlerVGenList.h"
+#include "core/objects/MeterVTGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/objects/PaneVTGenList.h"
+#include "core/objects/SysGenList.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "core/system/CorvantaAppClass.h"
@@ -634,4 +640,109 @@ TEST_F(ConfigurationTest, ReadingAFileSetsTheOemConversionByItsVersion)
         EXPECT_EQ(Text::getDoOEMConversion(), c.converted);
     }
     Text::setDoOEMConversion(0);
+}
+
+// A configuration written by a program of the first file format: System record
+// version 1, every record its base first, and no load-path-stiffness section. The
+// lists are written empty (their records keep one layout in every format), so the
+// file holds only what this writer lays out by hand.
+class VersionOneSystem : public System
+{
+    CV_CLASS(VersionOneSystem)
+public:
+    bool withStiffnessSection = false;
+
+    void putTo(VArchiver& a) override
+    {
+        KRMObject::putTo(a);
+        a.putLong(1);
+        a.putObject(&programVersion);
+        a.putObject(&programLanguage);
+        a.putLong(firmware ? firmware->processorType : 1);
+        a.putLong(firmware ? firmware->extendedAio : 0);
+        for (short count : {numHardwareInputs, numCalculatedInputs, numOutputs, spareCount1, spareCount2, spareCount3,
+                            numControlChannels, numModesPerChannel, numCalculatedConstants, numActions, numMeters,
+                            numScopes, spareCount4, numPanes, numBlankPaneLines})
+            a.putLong(count);
+        a.putObject(nullptr); // the firmware settings: made afresh by the reader
+        a.putObject(dispatch);
+        a.putLong(windowUpdatesEnabled);
+        a.putObject(&faultList);
+        a.putDouble(currentRate);
+        a.putObject(&updateRateRange);
+        a.putObject(&updateRate);
+        a.putObject(&maxRateRange);
+        a.putObject(&maxRate);
+        a.putObject(&applyMaxRate);
+        for (int i = 0; i < 6; ++i)
+            a.putObject(nullptr); // fixed signals, the disconnect slot, fixed actions
+        // The analog output list of those programs had no "Disconnect" item yet.
+        analogOutputList->setPlusObject(nullptr);
+        analogOutputList->unwatchObject(disconnectSlot);
+        if (const int at = analogOutputList->getIndexOfItem(disconnectSlot); at >= 0)
+            analogOutputList->removeItemAt(at);
+        Text marker;
+        auto put = [&](const char16_t* text, std::initializer_list<VObject*> lists) {
+            marker = Text(text);
+            a.putObject(&marker, 1);
+            for (VObject* list : lists)
+                a.putObject(list);
+        };
+        put(u"putting out constant data", {constantHardwareList, constantUserList});
+        put(u"putting out input signal data",
+            {inputHardwareList, inputValidList, inputPlusUndefinedList, inputPlusTimeList});
+        put(u"putting out control channel data", {channelHardwareList, channelValidList, channelControllerList,
+                                                  signalPlusUndefinedList, signalPlusTimeList, limitDetectorList,
+                                                  channelDetectorList});
+        put(u"putting out action data", {actionHardwareList, actionValidList});
+        put(u"putting out output signal data", {analogOutputList, outputHardwareList, outputValidList});
+        put(u"putting out pane data", {paneLinesList, paneDisplayList, paneList, paneValidList});
+        put(u"putting out meter data", {meterHardwareList, meterValidList});
+        put(u"putting out scope data", {scopeList, scopeValidList});
+        if (withStiffnessSection)
+            put(u"putting out lpStiff data", {loadPathStiffness});
+        put(u"done writing data", {});
+    }
+};
+CV_REGISTER(VersionOneSystem, System)
+
+TEST_F(ConfigurationTest, VersionOneFileLoadsWithADefaultLoadPathStiffness)
+{
+    // The lists stay empty: no subsystem makes objects for them.
+    SystemParts::get() = SystemParts();
+    start(KRMObject::TotalSim, profileWith("915", "Standard"));
+    system.reset();
+    VersionOneSystem old;
+    MStatus status;
+    ASSERT_EQ(old.initNewSystem(&status), 1) << status.displayText().toUtf8();
+    old.programVersion = Text(u"3.2");
+
+    auto back = read(write(old));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
+    EXPECT_EQ(KRMObject::systemArchiveVersion, 1);
+    EXPECT_EQ(back->fileVersion, Text(u"3.2"));
+    EXPECT_EQ(Text::getDoOEMConversion(), 1);
+    ASSERT_NE(back->loadPathStiffness, nullptr);
+    EXPECT_EQ(back->loadPathStiffness->getOwner(), back.get());
+    ASSERT_NE(back->firmware, nullptr);
+    EXPECT_EQ(back->numHardwareInputs, old.numHardwareInputs);
+    EXPECT_EQ(back->paneLinesList->getParmName(), old.paneLinesList->getParmName());
+    Text::setDoOEMConversion(0);
+}
+
+TEST_F(ConfigurationTest, VersionOneFileHasNoStiffnessSection)
+{
+    SystemParts::get() = SystemParts();
+    start(KRMObject::TotalSim, profileWith("915", "Standard"));
+    system.reset();
+    VersionOneSystem old;
+    MStatus status;
+    ASSERT_EQ(old.initNewSystem(&status), 1) << status.displayText().toUtf8();
+    old.withStiffnessSection = true;
+
+    auto back = read(write(old));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getErrorStatus(&status), 0);
+    EXPECT_EQ(status.displayText(), Text(u"error retrieving lpstiffness data"));
 }
