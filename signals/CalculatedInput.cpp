@@ -1,5 +1,7 @@
 #include "signals/CalculatedInput.h"
 
+#include "core/objects/InputLimitDetector.h"
+
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -156,6 +158,10 @@ int CalculatedInput::setMaximum(float value, MStatus* status)
     if (!isStatusOk())
         return refuse(1073, status);
     fullScaleMax = value;
+    // Without a calculation the detector's limits follow the range.
+    if (!isDefined())
+        if (InputLimitDetector* limits = getLimits())
+            limits->setUpperValue(value);
     MStatus ignored;
     fullScaleRange.setRange(std::min(fullScaleMin, fullScaleMax), fullScaleMax, fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);
@@ -182,6 +188,9 @@ int CalculatedInput::setMinimum(float value, MStatus* status)
     if (!isStatusOk())
         return refuse(1075, status);
     fullScaleMin = value;
+    if (!isDefined())
+        if (InputLimitDetector* limits = getLimits())
+            limits->setLowerValue(value);
     MStatus ignored;
     fullScaleRange.setRange(fullScaleMin, std::max(fullScaleMin, fullScaleMax), fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);
@@ -312,10 +321,12 @@ int CalculatedInput::unassignSource(MStatus* status)
     sourceDefined = 0;
     unlinkReferences();
     setDefined(0);
+    selectDetectorDefaultActions();
     // The range goes back to -1 .. 1. Both ends are reset before the setters run, so
     // that neither is refused against the other end of the old range.
     MStatus ignored;
     fullScaleRange.setRange(-1.0f, 1.0f, fullScaleRange.getDimension(), 1.0e-5f, &ignored);
+    setDetectorLimits(1.0f, -1.0f);
     fullScaleMax = 1.0f;
     fullScaleMin = -1.0f;
     maximumNumber.setValue(1.0f, &ignored);
