@@ -17,8 +17,13 @@ void SysPlusGenList::setPlusObject(KRMSysObject* obj)
         unwatchObject(plus_);
     }
     plus_ = obj;
-    if (!obj)
+    if (!obj) {
+        // No plus object any more: its item goes too, as the list no longer hears of
+        // that object's deletion.
+        if (index >= 0)
+            removeItemAt(index);
         return;
+    }
     if (!watched_.contains(obj))
         follow(obj);
     if (index == -1)

@@ -130,6 +130,14 @@ TEST_F(ObjectModelTest, PlusObjectTakesTheOldPlaceAndIsForgottenWhenDeleted)
     EXPECT_EQ(list.getPlusObject(), lone.get());
     lone.reset();
     EXPECT_EQ(list.getPlusObject(), nullptr);
+
+    // Cleared: the old plus item leaves with it.
+    TestItem last(system.get(), u"Last");
+    list.setPlusObject(&last);
+    EXPECT_EQ(names(list), u"Conditioner 1,Last");
+    list.setPlusObject(nullptr);
+    EXPECT_EQ(names(list), u"Conditioner 1");
+    EXPECT_EQ(list.isWatching(&last), 0);
 }
 
 TEST_F(ObjectModelTest, ListDestroyedFirstLeavesNoCallbackInItsObjects)

@@ -678,9 +678,6 @@ public:
             a.putObject(nullptr); // fixed signals, the disconnect slot, fixed actions
         // The analog output list of those programs had no "Disconnect" item yet.
         analogOutputList->setPlusObject(nullptr);
-        analogOutputList->unwatchObject(disconnectSlot);
-        if (const int at = analogOutputList->getIndexOfItem(disconnectSlot); at >= 0)
-            analogOutputList->removeItemAt(at);
         Text marker;
         auto put = [&](const char16_t* text, std::initializer_list<VObject*> lists) {
             marker = Text(text);
