@@ -206,8 +206,10 @@ int SgcSignal::followFeedback()
             linkFollowedMode();
             auto* fedMode = dynamic_cast<FeedbackControlMode*>(mode);
             Signal* fed = fedMode ? fedMode->getFeedbackSignal() : nullptr;
-            if (fed == this)
-                fed = nullptr; // a signal cannot follow itself
+            // The System's "Undefined" signal stands for no feedback; a signal does not
+            // follow itself.
+            if (fed && (fed == this || fed == fed->getNoneObject()))
+                fed = nullptr;
             if (fed) {
                 feedbackSignal = fed;
                 linkFeedback();

@@ -392,6 +392,8 @@ TEST_F(SgcSignalTest, DefinedFlagFollowsTheChannelAndTheSystemListsOfferDefinedS
 
 TEST_F(SgcSignalTest, CommandAndErrorFollowTheCurrentModesFeedback)
 {
+    const Text undefinedName(u"Undefined");
+    system->undefinedSignal = new Signal(system.get(), -1, &undefinedName, nullptr); // the System's to delete
     axial->setDefined(1);
     for (long kind : {SgcSignal::KindCommand, SgcSignal::KindError}) {
         axial->selectMode(axial->noneMode);
@@ -432,6 +434,13 @@ TEST_F(SgcSignalTest, CommandAndErrorFollowTheCurrentModesFeedback)
         load->fullScaleRange.setLimits(-1.0f, 1.0f);
         EXPECT_EQ(signal.fullScaleRange.getDimension(), stroke->dimId);
         EXPECT_TRUE(rangeIs(signal, stroke->fullScaleRange.getMinimum(), stroke->fullScaleRange.getMaximum()));
+
+        // The "Undefined" signal as feedback is no feedback.
+        pidf->chooseFeedback(cvCast<Signal>(system->undefinedSignal));
+        EXPECT_EQ(signal.feedbackSignal, nullptr);
+        EXPECT_EQ(signal.followedMode, pidf);
+        EXPECT_TRUE(rangeIs(signal, -10.0f, 10.0f));
+        EXPECT_EQ(signal.isDefined(), 1);
 
         // Back to the None mode: -10 to 10, not defined, nothing followed.
         axial->selectMode(axial->noneMode);
