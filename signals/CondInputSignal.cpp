@@ -643,7 +643,10 @@ void CondInputSignal::restoreAfterLoad()
         return;
     }
     if (!conditioner->downloadSensor(dimensionName, sensorName, &local)) {
-        setInError(local);
+        // A sensor the database no longer holds is released by the check after
+        // loading; a card that refused the set-up puts the input in error.
+        if (local.getNumber() != 1234)
+            setInError(local);
         return;
     }
     restoreRanges();

@@ -3,6 +3,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/ACInput.h"
 #include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
 
@@ -53,6 +54,8 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
                                              const Text* label)
 {
     switch (type) {
+    case TypeAC:
+        return new ACInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     case TypeCalculation:
         return new CalculatedInput(owner_, slot, name, dimension, label);
     default:
