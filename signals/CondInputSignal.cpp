@@ -770,7 +770,8 @@ void CondInputSignal::getFrom(VArchiver& archiver)
         archiver.getObject(&zeroLock);
         const double percent = archiver.getDouble();
         // A zero offset beyond the percentage range of a damaged file is not taken.
-        zeroOffset = std::isfinite(percent) && std::fabs(percent) <= kZeroLimit ? static_cast<float>(percent) : 0.0f;
+        zeroOffset =
+            std::isfinite(percent) && std::fabs(percent) <= kZeroLimit ? static_cast<float>(percent) : 0.0f;
         archiver.getObject(&zeroRange);
         archiver.getObject(&zeroSubRange);
         archiver.getObject(&zeroOffsetNumber);
@@ -812,8 +813,8 @@ int CondInputSignal::isEqual(const VObject* other) const
     const Conditioner* b = o->conditioner;
     const bool sameCard = a == b || (a && b && a->iam() == b->iam() && a->HardwareSlot::isEqual(b) &&
                                      a->condHandle == b->condHandle);
-    return SensorInputSignal::isEqual(other) && o->zeroLock.isEqual(&zeroLock) && o->zeroLocked == zeroLocked &&
-           o->zeroOffsetNumber.isEqual(&zeroOffsetNumber) && o->zeroOffset == zeroOffset &&
-           o->zeroSubRange.isEqual(&zeroSubRange) && o->zeroRange.isEqual(&zeroRange) &&
-           o->autoZeroTrigger.isEqual(&autoZeroTrigger) && sameCard;
+    return SensorInputSignal::isEqual(other) && o->zeroLock.isEqual(&zeroLock) &&
+           o->zeroLocked == zeroLocked && o->zeroOffsetNumber.isEqual(&zeroOffsetNumber) &&
+           o->zeroOffset == zeroOffset && o->zeroSubRange.isEqual(&zeroSubRange) &&
+           o->zeroRange.isEqual(&zeroRange) && o->autoZeroTrigger.isEqual(&autoZeroTrigger) && sameCard;
 }

@@ -24,8 +24,8 @@ public:
     CondInputSignal();
     CondInputSignal(System* owner, short index, const Text* name, const Text* dimension, const Text* label,
                     float fullScale, float offset, long polarity);
-    CondInputSignal(int, System* owner, short index, const Text* name, const Text* dimension, const Text* label,
-                    float fullScale, float offset, long polarity);
+    CondInputSignal(int, System* owner, short index, const Text* name, const Text* dimension,
+                    const Text* label, float fullScale, float offset, long polarity);
     ~CondInputSignal() override;
 
     // Zeroing.

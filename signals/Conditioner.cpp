@@ -33,7 +33,10 @@ Conditioner::Conditioner(System* owner, CondInputSignal* input, short slot)
     followOwner();
 }
 
-Conditioner::Conditioner(int, System* owner, CondInputSignal* input, short slot) : Conditioner(owner, input, slot) {}
+Conditioner::Conditioner(int, System* owner, CondInputSignal* input, short slot)
+    : Conditioner(owner, input, slot)
+{
+}
 
 Conditioner::~Conditioner()
 {

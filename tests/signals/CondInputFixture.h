@@ -44,7 +44,10 @@ protected:
         krm_test::clearJournal();
     }
 
-    void writeSensors(const std::string& text) { std::ofstream(dir / "sensors.ini", std::ios::binary) << text; }
+    void writeSensors(const std::string& text)
+    {
+        std::ofstream(dir / "sensors.ini", std::ios::binary) << text;
+    }
 
     static std::string sensorsWith(const std::string& strokeRanges)
     {

@@ -43,9 +43,9 @@ TEST_F(CondInputTest, NewInputDefaultsPerRunMode)
         float zeroOffset;
         bool typeSent;
     };
-    for (const Case c : {Case{KRMObject::TotalSim, 12.5f, 0.0f, false},
-                         Case{KRMObject::ControllerDefSim, 12.5f, 0.0f, true},
-                         Case{KRMObject::RealController, 12.5f, 12.5f, true}}) {
+    for (const Case c :
+         {Case{KRMObject::TotalSim, 12.5f, 0.0f, false}, Case{KRMObject::ControllerDefSim, 12.5f, 0.0f, true},
+          Case{KRMObject::RealController, 12.5f, 12.5f, true}}) {
         start(c.mode);
         krm_test::setProperty("InputOffsetZero", {int32_t(5)}, {c.controllerOffset});
         krm_test::clearJournal();
@@ -162,7 +162,8 @@ TEST_F(CondInputTest, ZeroingOnTheController)
     MStatus status;
     krm_test::clearJournal();
     EXPECT_EQ(input.zeroOffsetNumber.setValue(20.0f, &status), 1);
-    EXPECT_EQ(krm_test::calls("CdSetInputOffsetZero"), std::vector<std::string>{"CdSetInputOffsetZero(3, 20)"});
+    EXPECT_EQ(krm_test::calls("CdSetInputOffsetZero"),
+              std::vector<std::string>{"CdSetInputOffsetZero(3, 20)"});
     EXPECT_FLOAT_EQ(input.zeroOffset, 20.0f);
 }
 
@@ -180,7 +181,8 @@ TEST_F(CondInputTest, PolarityAndScaleGoToTheCard)
     EXPECT_TRUE(krm_test::calls("AioSetADScale").empty());
     EXPECT_FLOAT_EQ(input.adFullScale, 20.0f);
     ASSERT_EQ(input.polarityChoice.setState(1, &status), 1);
-    EXPECT_EQ(krm_test::calls("CondSetADPolarity"), std::vector<std::string>{"CondSetADPolarity(" + handle + ", 1)"});
+    EXPECT_EQ(krm_test::calls("CondSetADPolarity"),
+              std::vector<std::string>{"CondSetADPolarity(" + handle + ", 1)"});
     EXPECT_EQ(input.polarity, 1);
 
     krm_test::injectStatus("CondSetADRangeScale", 1500);
@@ -198,12 +200,14 @@ TEST_F(CondInputTest, AcSensorListLeavesOutOtherInputsSensors)
     ACInput first(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
     ACInput second(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
     OneOfList* choices = first.getSensorList();
-    EXPECT_EQ(namesOf(*choices), (std::vector<std::u16string>{u"Eight", u"Spare Stroke", u"Stroke", u"Sensor Calibration"}));
+    EXPECT_EQ(namesOf(*choices),
+              (std::vector<std::u16string>{u"Eight", u"Spare Stroke", u"Stroke", u"Sensor Calibration"}));
     EXPECT_LT(choices->getSelectedIndex(), 0);
     MStatus status;
     ASSERT_EQ(assign(second, u"Stroke", &status), 1) << status.displayText();
     choices = first.getSensorList();
-    EXPECT_EQ(namesOf(*choices), (std::vector<std::u16string>{u"Eight", u"Spare Stroke", u"Sensor Calibration"}));
+    EXPECT_EQ(namesOf(*choices),
+              (std::vector<std::u16string>{u"Eight", u"Spare Stroke", u"Sensor Calibration"}));
     // The input's own sensor stays offered and chosen.
     choices = second.getSensorList();
     EXPECT_EQ(choices->getSelectedName(), Text(u"Stroke"));
@@ -234,7 +238,8 @@ TEST_F(CondInputTest, AcSensorAssignmentAndRelease)
         EXPECT_EQ(detector->limits.back(), std::make_pair(input.fullScaleMax, input.fullScaleMin));
         if (mode == KRMObject::RealController) {
             EXPECT_EQ(krm_test::calls("AioConnectADChannel").size(), 1u);
-            EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"), std::vector<std::string>{"CdSetInputCurrentRange(3, 1)"});
+            EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+                      std::vector<std::string>{"CdSetInputCurrentRange(3, 1)"});
             EXPECT_EQ(krm_test::calls("CondSetRange").size(), 3u);
         } else {
             EXPECT_FLOAT_EQ(input.adFullScale, 100.0f);
@@ -248,8 +253,10 @@ TEST_F(CondInputTest, AcSensorAssignmentAndRelease)
         ASSERT_EQ(input.rangeList.setSelectedIndex(2, &status), 1) << status.displayText();
         EXPECT_EQ(input.currentRangeNumber, 3);
         EXPECT_FLOAT_EQ(input.currentRangeValue, 25.0f);
-        if (mode == KRMObject::RealController)
-            EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"), std::vector<std::string>{"CdSetInputCurrentRange(3, 3)"});
+        if (mode == KRMObject::RealController) {
+            EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+                      std::vector<std::string>{"CdSetInputCurrentRange(3, 3)"});
+        }
 
         krm_test::clearJournal();
         EXPECT_EQ(input.unassignSource(&status), 1);
@@ -353,9 +360,9 @@ TEST_F(CondInputTest, CheckAfterLoadingFollowsTheDatabase)
         const char* ranges;
         std::vector<std::u16string> names;
     };
-    for (const Case& c : {Case{"Range1=100 mm|100|0.0|2025-01-05\nRange2=50 mm|40|0.0|2025-01-05\n",
-                               {u"100 mm", u"50 mm"}},
-                          Case{"Range1=200 mm|200|0.0|2025-01-05\n", {u"200 mm"}}}) {
+    for (const Case& c :
+         {Case{"Range1=100 mm|100|0.0|2025-01-05\nRange2=50 mm|40|0.0|2025-01-05\n", {u"100 mm", u"50 mm"}},
+          Case{"Range1=200 mm|200|0.0|2025-01-05\n", {u"200 mm"}}}) {
         // Changed: the sensor is assigned again from the database.
         writeSensors(sensorsWith(c.ranges));
         auto back = read<ACInput>(bytes);

@@ -63,6 +63,75 @@ public:
     }
 };
 
+// A DC input written as files of the older format held it: at every level the base
+// record first, then the version and the fields.
+class OldFormatDCInput : public DCInput
+{
+public:
+    using DCInput::DCInput;
+    void putTo(VArchiver& a) override
+    {
+        KRMObject::putTo(a);
+        a.putLong(1); // KRMSysObject
+        a.putObject(owner_);
+        a.putObject(&name_);
+        a.putObject(&nameParm_);
+        a.putLong(maxNameLength_);
+        a.putObject(const_cast<Text*>(&getTag()));
+        a.putObject(const_cast<Text*>(&getDefaultName()));
+        a.putObject(&name_);
+        a.putLong(1); // KRMValidObject
+        a.putLong(concrete_);
+        a.putLong(defined_);
+        a.putObject(&name_);
+        a.putLong(1); // Signal
+        a.putLong(index);
+        a.putObject(&dimId);
+        a.putObject(&dimensionName);
+        a.putLong(unitFollowsTable);
+        a.putObject(&unitSymbol);
+        a.putObject(&unitId);
+        a.putObject(&sensorUnitId);
+        a.putObject(&fullScaleRange);
+        a.putLong(2); // InputSignal
+        a.putLong(sourceDefined);
+        a.putObject(&label);
+        a.putDouble(fullScaleMax);
+        a.putDouble(fullScaleMin);
+        a.putDouble(currentValue);
+        a.putObject(&displayRange);
+        a.putObject(&valueNumber);
+        a.putObject(&nameTrigger);
+        a.putObject(&name_);
+        a.putLong(1); // ADInputSignal
+        a.putDouble(adFullScale);
+        a.putDouble(adOffset);
+        a.putObject(&polarityChoice);
+        a.putLong(polarity);
+        a.putLong(1); // SensorInputSignal
+        a.putObject(&connectorLabel);
+        a.putObject(&sensorChoices);
+        a.putObject(&sensorNameParm);
+        a.putObject(&sensorName);
+        a.putDouble(currentRangeValue);
+        a.putLong(currentRangeNumber);
+        a.putObject(&rangeList);
+        a.putObject(&name_);
+        a.putLong(1); // CondInputSignal
+        a.putLong(zeroLocked);
+        a.putObject(&zeroLock);
+        a.putDouble(zeroOffset);
+        a.putObject(&zeroRange);
+        a.putObject(&zeroSubRange);
+        a.putObject(&zeroOffsetNumber);
+        a.putObject(conditioner); // the card's own record is written as the present program writes it
+        a.putLong(1);             // DCInput
+        a.putLong(shuntPolarity);
+        a.putDouble(lastShuntReading);
+        a.putObject(&name_);
+    }
+};
+
 } // namespace
 
 TEST_F(DCInputTest, DcSensorListAndAssignmentFromTheFirstRange)
@@ -70,13 +139,15 @@ TEST_F(DCInputTest, DcSensorListAndAssignmentFromTheFirstRange)
     DCInput first(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     DCInput second(system.get(), 5, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     OneOfList* choices = first.getSensorList();
-    EXPECT_EQ(namesOf(*choices), (std::vector<std::u16string>{u"Cell", u"Spare Cell", u"Sensor Calibration"}));
+    EXPECT_EQ(namesOf(*choices),
+              (std::vector<std::u16string>{u"Cell", u"Spare Cell", u"Sensor Calibration"}));
     EXPECT_LT(choices->getSelectedIndex(), 0);
 
     MStatus status;
     RecordingDetector* detector = giveDetector(second);
     ASSERT_EQ(assign(second, u"Cell", &status), 1) << status.displayText();
-    EXPECT_EQ(namesOf(*first.getSensorList()), (std::vector<std::u16string>{u"Spare Cell", u"Sensor Calibration"}));
+    EXPECT_EQ(namesOf(*first.getSensorList()),
+              (std::vector<std::u16string>{u"Spare Cell", u"Sensor Calibration"}));
     // The first range (100 kN, offset 0.5 V) gives the A/D settings and the full scale.
     EXPECT_EQ(second.currentRangeNumber, 1);
     EXPECT_FLOAT_EQ(second.adFullScale, 100.0f);
@@ -105,7 +176,8 @@ TEST_F(DCInputTest, DcAssignmentOnTheController)
     ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
     const std::string handle = std::to_string(input.getConditioner()->getHandle());
     EXPECT_EQ(krm_test::calls("CondDefType"), std::vector<std::string>{"CondDefType(" + handle + ", 2)"});
-    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"), std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
     EXPECT_EQ(krm_test::calls("AioConnectADChannel").size(), 1u);
     EXPECT_EQ(input.isDefined(), 1);
 
@@ -162,7 +234,8 @@ TEST_F(DCInputTest, ShuntCalibrationSucceedsOrReports1039)
     krm_test::clearJournal();
     EXPECT_EQ(input.shuntCalTrigger.fire(&status), 1) << status.displayText();
     EXPECT_EQ(krm_test::calls("CondSetDCShuntCal"),
-              (std::vector<std::string>{"CondSetDCShuntCal(" + handle + ", 2)", "CondSetDCShuntCal(" + handle + ", 0)"}));
+              (std::vector<std::string>{"CondSetDCShuntCal(" + handle + ", 2)",
+                                        "CondSetDCShuntCal(" + handle + ", 0)"}));
 
     // A failure after the shunt went on: the shunt goes off again and 1039 is the report.
     for (const char* failing : {"DrpStart", "DrpStop", "AioGetADScale"}) {
@@ -174,8 +247,9 @@ TEST_F(DCInputTest, ShuntCalibrationSucceedsOrReports1039)
         EXPECT_EQ(status.getNumber(), 1039) << failing;
         EXPECT_FLOAT_EQ(input.lastShuntReading, 0.0f);
         const auto shunts = krm_test::calls("CondSetDCShuntCal");
-        if (!shunts.empty())
+        if (!shunts.empty()) {
             EXPECT_EQ(shunts.back(), "CondSetDCShuntCal(" + handle + ", 0)") << failing;
+        }
         EXPECT_EQ(krm_test::liveHandles(), 1) << failing; // only the card
     }
 }
@@ -236,9 +310,40 @@ TEST_F(DCInputTest, UnknownRecordVersionStillRestoresTheCard)
     EXPECT_EQ(back->shuntPolarity, DCInput::ShuntPositive);
     EXPECT_NE(back->getDCConditioner(), nullptr);
     EXPECT_EQ(krm_test::calls("CondDefType").size(), 1u);
-    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"), std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
     ASSERT_EQ(back->shuntPolarityChoice.setState(1, &status), 1);
     EXPECT_EQ(back->shuntPolarity, DCInput::ShuntNegative);
+}
+
+TEST_F(DCInputTest, OlderFormatIsReadBaseFirst)
+{
+    withoutSystemLists();
+    OldFormatDCInput old(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    // The nested card is a record of its own: its base record goes first in that format too.
+    Conditioner* own = old.conditioner;
+    old.conditioner = nullptr;
+    own->deleteSelf();
+    MStatus status;
+    ASSERT_EQ(old.zeroOffsetNumber.setValue(-12.5f, &status), 1);
+    ASSERT_EQ(old.shuntPolarityChoice.setState(1, &status), 1);
+    const std::string bytes = write(&old);
+    KRMObject::systemArchiveVersion = 1;
+    VArchiver r;
+    ASSERT_TRUE(r.openBufferForRead(bytes));
+    std::unique_ptr<System> readSystem(cvCast<System>(r.getObject()));
+    KRMObject::systemArchiveVersion = 1; // the System record just read sets its own
+    VObject* object = r.getObject();
+    KRMObject::systemArchiveVersion = 2;
+    auto* back = cvCast<DCInput>(object);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(back->connectorLabel, Text(u"J4"));
+    EXPECT_FLOAT_EQ(back->zeroOffset, -12.5f);
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntNegative);
+    // A record without its card gets a new one.
+    EXPECT_NE(back->getDCConditioner(), nullptr);
+    back->deleteSelf();
 }
 
 TEST_F(DCInputTest, ConditionerRecordWithMoreRangePairsThanTheCard)
