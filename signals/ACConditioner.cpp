@@ -6,7 +6,7 @@
 
 CV_REGISTER(ACConditioner, Conditioner)
 
-ACConditioner::ACConditioner(System* owner, ADInputSignal* input, short slot) : Conditioner(owner, input, slot)
+ACConditioner::ACConditioner(System* owner, CondInputSignal* input, short slot) : Conditioner(owner, input, slot)
 {
     buildReadoutChoice(3030, 3039);
     if (owner)

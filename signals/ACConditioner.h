@@ -8,7 +8,7 @@ class ACConditioner : public Conditioner
     CV_CLASS(ACConditioner)
 public:
     ACConditioner() = default;
-    ACConditioner(System* owner, ADInputSignal* input, short slot);
+    ACConditioner(System* owner, CondInputSignal* input, short slot);
     ~ACConditioner() override;
 
     int downloadSensor(const Text& dimension, const Text& sensor, MStatus* status) override;

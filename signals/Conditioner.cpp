@@ -3,7 +3,7 @@
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
-#include "signals/ADInputSignal.h"
+#include "signals/CondInputSignal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,7 @@ Conditioner::Conditioner()
     setMaxNameLength(98);
 }
 
-Conditioner::Conditioner(System* owner, ADInputSignal* input, short slot)
+Conditioner::Conditioner(System* owner, CondInputSignal* input, short slot)
     : HardwareSlot(owner, slot, Text()), ownerInput(input)
 {
     setMaxNameLength(98);
@@ -33,7 +33,10 @@ Conditioner::Conditioner(System* owner, ADInputSignal* input, short slot)
     followOwner();
 }
 
-Conditioner::Conditioner(int, System* owner, ADInputSignal* input, short slot) : Conditioner(owner, input, slot) {}
+Conditioner::Conditioner(int, System* owner, CondInputSignal* input, short slot)
+    : Conditioner(owner, input, slot)
+{
+}
 
 Conditioner::~Conditioner()
 {
@@ -328,7 +331,7 @@ void Conditioner::getFrom(VArchiver& archiver)
         return;
     }
     unfollowOwner();
-    ownerInput = cvCast<ADInputSignal>(archiver.getObject());
+    ownerInput = cvCast<CondInputSignal>(archiver.getObject());
     const long count = archiver.getCount();
     for (long i = 0; i < count && archiver.ok(); ++i) {
         const long date = archiver.getLong();

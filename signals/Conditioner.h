@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class ADInputSignal;
+class CondInputSignal;
 
 class Conditioner : public HardwareSlot
 {
@@ -22,8 +22,8 @@ public:
     static constexpr std::size_t kRecordSize = 2864;
 
     Conditioner();
-    Conditioner(System* owner, ADInputSignal* input, short slot);
-    Conditioner(int, System* owner, ADInputSignal* input, short slot);
+    Conditioner(System* owner, CondInputSignal* input, short slot);
+    Conditioner(int, System* owner, CondInputSignal* input, short slot);
     ~Conditioner() override;
 
     // Downloads the sensor's ranges into the card; the card kinds do it.
@@ -45,10 +45,10 @@ public:
     void getFrom(VArchiver& archiver) override;
 
     int16_t getHandle() const { return condHandle; }
-    ADInputSignal* getOwnerInput() const { return ownerInput; }
+    CondInputSignal* getOwnerInput() const { return ownerInput; }
 
     int16_t condHandle = 0;
-    ADInputSignal* ownerInput = nullptr;
+    CondInputSignal* ownerInput = nullptr;
     std::array<long, kRanges> rangeCalDates{};
     std::array<long, kRanges> rangeCalWords{};
 

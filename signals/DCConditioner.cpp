@@ -3,7 +3,7 @@
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
-#include "signals/ADInputSignal.h"
+#include "signals/CondInputSignal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@ std::function<void(int)> DCConditioner::waitFor = [](int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 };
 
-DCConditioner::DCConditioner(System* owner, ADInputSignal* input, short slot) : Conditioner(owner, input, slot)
+DCConditioner::DCConditioner(System* owner, CondInputSignal* input, short slot) : Conditioner(owner, input, slot)
 {
     buildReadoutChoice(3045, 3053);
     if (owner)

@@ -19,7 +19,7 @@ public:
     static std::function<void(int)> waitFor;
 
     DCConditioner() = default;
-    DCConditioner(System* owner, ADInputSignal* input, short slot);
+    DCConditioner(System* owner, CondInputSignal* input, short slot);
     ~DCConditioner() override;
 
     int downloadSensor(const Text& dimension, const Text& sensor, MStatus* status) override;

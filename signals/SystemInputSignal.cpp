@@ -3,7 +3,9 @@
 #include "core/system/Firmware.h"
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/ACInput.h"
 #include "signals/CalculatedInput.h"
+#include "signals/DCInput.h"
 #include "signals/InputSignal.h"
 
 CV_REGISTER(SystemInputSignal, KRMSysObject)
@@ -12,6 +14,14 @@ namespace {
 Text typeName(int type)
 {
     return Text::resource(3000 + type);
+}
+
+// The DC conditioner input of a slot. This is the one place where a slot that is one
+// of the acceleration-compensation channels (Firmware::isAccelChannel) is to get the
+// acceleration-compensated kind of the DC input.
+InputSignal* newDCInput(System* owner, short slot, const Text* name, const Text* dimension, const Text* label)
+{
+    return new DCInput(owner, slot, name, dimension, label, 0.0f, 0.0f, 0);
 }
 } // namespace
 
@@ -53,6 +63,10 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
                                              const Text* label)
 {
     switch (type) {
+    case TypeAC:
+        return new ACInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
+    case TypeDC:
+        return newDCInput(owner_, slot, name, dimension, label);
     case TypeCalculation:
         return new CalculatedInput(owner_, slot, name, dimension, label);
     default:

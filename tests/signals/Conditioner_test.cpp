@@ -2,6 +2,7 @@
 
 #include "signals/ACConditioner.h"
 #include "signals/ADInputSignal.h"
+#include "signals/CondInputSignal.h"
 #include "platform/controller/krm.h"
 #include "signals/DCConditioner.h"
 #include "signals/ExternalRangeOnly.h"
@@ -12,6 +13,18 @@
 #include <thread>
 
 namespace {
+
+// A conditioned input without a card of its own: the tests give it one.
+class TestCondInput : public CondInputSignal
+{
+    CV_CLASS(TestCondInput)
+public:
+    TestCondInput() = default;
+    TestCondInput(System* owner, short index)
+        : CondInputSignal(owner, index, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0)
+    {
+    }
+};
 
 class ConditionerTest : public SignalsTest
 {
@@ -54,9 +67,11 @@ protected:
 
 } // namespace
 
+CV_REGISTER(TestCondInput, CondInputSignal)
+
 TEST_F(ConditionerTest, AcDownloadTakesSixReadableRanges)
 {
-    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 3);
     ACConditioner card(system.get(), &input, 3);
     krm_test::clearJournal();
     // The second range's record cannot be read: it uses no card range number.
@@ -77,7 +92,7 @@ TEST_F(ConditionerTest, AcDownloadTakesSixReadableRanges)
 
 TEST_F(ConditionerTest, AcDownloadInterlockOnlyAfterTheCardSettingsFail)
 {
-    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 3);
     ACConditioner card(system.get(), &input, 3);
     struct Case
     {
@@ -103,7 +118,7 @@ TEST_F(ConditionerTest, DownloadRefusals)
 {
     MStatus status;
     {
-        ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+        TestCondInput input(system.get(), 3);
         ACConditioner card(system.get(), &input, 3);
         EXPECT_EQ(card.downloadSensor(u"Length", u"No such sensor", &status), 0);
         EXPECT_EQ(status.getNumber(), 1234);
@@ -114,7 +129,7 @@ TEST_F(ConditionerTest, DownloadRefusals)
 
     // In the simulations the download makes no controller call and fills the dates.
     start(KRMObject::TotalSim);
-    ADInputSignal simInput(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput simInput(system.get(), 3);
     ACConditioner sim(system.get(), &simInput, 3);
     krm_test::clearJournal();
     EXPECT_EQ(sim.downloadSensor(u"Length", u"Eight", &status), 1);
@@ -124,7 +139,7 @@ TEST_F(ConditionerTest, DownloadRefusals)
 
 TEST_F(ConditionerTest, CardNameFollowsItsInput)
 {
-    ADInputSignal input(system.get(), 3, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 3);
     DCConditioner card(system.get(), &input, 3);
     Text load(u"Load");
     ASSERT_EQ(input.getNameParm().puts(load), 1);
@@ -133,7 +148,7 @@ TEST_F(ConditionerTest, CardNameFollowsItsInput)
 
 TEST_F(ConditionerTest, DcDownloadKeepsShuntReferences)
 {
-    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 4);
     DCConditioner card(system.get(), &input, 4);
     MStatus status;
     ASSERT_EQ(card.downloadSensor(u"Force", u"Cell", &status), 1) << status.displayText();
@@ -149,7 +164,7 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
 {
     float reading = -1.0f;
     {
-    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 4);
     DCConditioner card(system.get(), &input, 4);
     int16_t word = 0;
     AioSetADScale(4, 2.5f, 0.25f, &word);
@@ -191,7 +206,7 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
     }
 
     start(KRMObject::TotalSim);
-    ADInputSignal simInput(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput simInput(system.get(), 4);
     DCConditioner sim(system.get(), &simInput, 4);
     EXPECT_EQ(sim.runShuntCal(1, &reading), 1);
     EXPECT_FLOAT_EQ(reading, 9.876f);
@@ -199,7 +214,7 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
 
 TEST_F(ConditionerTest, ReadoutRouting)
 {
-    ADInputSignal input(system.get(), 4, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    TestCondInput input(system.get(), 4);
     DCConditioner card(system.get(), &input, 4);
     MStatus status;
     EXPECT_EQ(card.validateAnalogSignal(2, &status), 0);

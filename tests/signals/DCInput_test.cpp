@@ -1,0 +1,366 @@
+// DC inputs: the DC sensors, assignment and release, shunt calibration with its
+// polarity and reference, the slot holder's factory and the record.
+
+#include "signals/DCConditioner.h"
+#include "signals/DCInput.h"
+#include "signals/SystemInputSignal.h"
+#include "tests/signals/CondInputFixture.h"
+
+namespace {
+
+class DCInputTest : public CondInputTest
+{
+protected:
+    void SetUp() override
+    {
+        CondInputTest::SetUp();
+        DCConditioner::waitFor = [](int) {};
+    }
+    void TearDown() override
+    {
+        DCConditioner::waitFor = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        CondInputTest::TearDown();
+    }
+};
+
+// Writes its record with a version this program does not read.
+class FutureDCInput : public DCInput
+{
+public:
+    using DCInput::DCInput;
+    void putTo(VArchiver& a) override
+    {
+        a.putLong(2);
+        CondInputSignal::putTo(a);
+        a.putLong(shuntPolarity);
+        a.putDouble(lastShuntReading);
+        a.putObject(&name_);
+    }
+};
+
+// A DC card written with eight calibration pairs, as a damaged file may hold it.
+class EightPairCard : public DCConditioner
+{
+public:
+    using DCConditioner::DCConditioner;
+    void putTo(VArchiver& a) override
+    {
+        a.putLong(1);
+        a.putLong(1);
+        HardwareSlot::putTo(a);
+        a.putObject(ownerInput);
+        a.putLong(8);
+        for (int i = 0; i < 8; ++i) {
+            a.putLong(100 + i);
+            a.putLong(0);
+        }
+        a.putLong(kRanges);
+        for (int i = 0; i < kRanges; ++i) {
+            a.putDouble(1.5);
+            a.putDouble(-1.5);
+        }
+        a.putObject(&name_);
+    }
+};
+
+// A DC input written as files of the older format held it: at every level the base
+// record first, then the version and the fields.
+class OldFormatDCInput : public DCInput
+{
+public:
+    using DCInput::DCInput;
+    void putTo(VArchiver& a) override
+    {
+        KRMObject::putTo(a);
+        a.putLong(1); // KRMSysObject
+        a.putObject(owner_);
+        a.putObject(&name_);
+        a.putObject(&nameParm_);
+        a.putLong(maxNameLength_);
+        a.putObject(const_cast<Text*>(&getTag()));
+        a.putObject(const_cast<Text*>(&getDefaultName()));
+        a.putObject(&name_);
+        a.putLong(1); // KRMValidObject
+        a.putLong(concrete_);
+        a.putLong(defined_);
+        a.putObject(&name_);
+        a.putLong(1); // Signal
+        a.putLong(index);
+        a.putObject(&dimId);
+        a.putObject(&dimensionName);
+        a.putLong(unitFollowsTable);
+        a.putObject(&unitSymbol);
+        a.putObject(&unitId);
+        a.putObject(&sensorUnitId);
+        a.putObject(&fullScaleRange);
+        a.putLong(2); // InputSignal
+        a.putLong(sourceDefined);
+        a.putObject(&label);
+        a.putDouble(fullScaleMax);
+        a.putDouble(fullScaleMin);
+        a.putDouble(currentValue);
+        a.putObject(&displayRange);
+        a.putObject(&valueNumber);
+        a.putObject(&nameTrigger);
+        a.putObject(&name_);
+        a.putLong(1); // ADInputSignal
+        a.putDouble(adFullScale);
+        a.putDouble(adOffset);
+        a.putObject(&polarityChoice);
+        a.putLong(polarity);
+        a.putLong(1); // SensorInputSignal
+        a.putObject(&connectorLabel);
+        a.putObject(&sensorChoices);
+        a.putObject(&sensorNameParm);
+        a.putObject(&sensorName);
+        a.putDouble(currentRangeValue);
+        a.putLong(currentRangeNumber);
+        a.putObject(&rangeList);
+        a.putObject(&name_);
+        a.putLong(1); // CondInputSignal
+        a.putLong(zeroLocked);
+        a.putObject(&zeroLock);
+        a.putDouble(zeroOffset);
+        a.putObject(&zeroRange);
+        a.putObject(&zeroSubRange);
+        a.putObject(&zeroOffsetNumber);
+        a.putObject(conditioner); // the card's own record is written as the present program writes it
+        a.putLong(1);             // DCInput
+        a.putLong(shuntPolarity);
+        a.putDouble(lastShuntReading);
+        a.putObject(&name_);
+    }
+};
+
+} // namespace
+
+TEST_F(DCInputTest, DcSensorListAndAssignmentFromTheFirstRange)
+{
+    DCInput first(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    DCInput second(system.get(), 5, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    OneOfList* choices = first.getSensorList();
+    EXPECT_EQ(namesOf(*choices),
+              (std::vector<std::u16string>{u"Cell", u"Spare Cell", u"Sensor Calibration"}));
+    EXPECT_LT(choices->getSelectedIndex(), 0);
+
+    MStatus status;
+    RecordingDetector* detector = giveDetector(second);
+    ASSERT_EQ(assign(second, u"Cell", &status), 1) << status.displayText();
+    EXPECT_EQ(namesOf(*first.getSensorList()),
+              (std::vector<std::u16string>{u"Spare Cell", u"Sensor Calibration"}));
+    // The first range (100 kN, offset 0.5 V) gives the A/D settings and the full scale.
+    EXPECT_EQ(second.currentRangeNumber, 1);
+    EXPECT_FLOAT_EQ(second.adFullScale, 100.0f);
+    EXPECT_FLOAT_EQ(second.adOffset, 0.5f);
+    EXPECT_FLOAT_EQ(second.fullScaleMax, 95.0f);
+    EXPECT_FLOAT_EQ(second.fullScaleMin, -105.0f);
+    EXPECT_EQ(detector->limits.back(), std::make_pair(95.0f, -105.0f));
+    EXPECT_EQ(second.sensorUnitId.symbol(), Text(u"kN"));
+    EXPECT_EQ(namesOf(second.rangeList), (std::vector<std::u16string>{u"100 kN", u"50 kN", u"25 kN"}));
+    first.freeSensorList();
+    second.freeSensorList();
+
+    EXPECT_EQ(second.unassignSource(&status), 1);
+    EXPECT_TRUE(second.sensorName.isEmpty());
+    EXPECT_EQ(second.rangeList.getCount(), 0);
+    EXPECT_EQ(second.isDefined(), 0);
+    EXPECT_FLOAT_EQ(second.adFullScale, 0.0f);
+}
+
+TEST_F(DCInputTest, DcAssignmentOnTheController)
+{
+    start(KRMObject::RealController);
+    DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    krm_test::clearJournal();
+    MStatus status;
+    ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+    const std::string handle = std::to_string(input.getConditioner()->getHandle());
+    EXPECT_EQ(krm_test::calls("CondDefType"), std::vector<std::string>{"CondDefType(" + handle + ", 2)"});
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
+    EXPECT_EQ(krm_test::calls("AioConnectADChannel").size(), 1u);
+    EXPECT_EQ(input.isDefined(), 1);
+
+    krm_test::clearJournal();
+    EXPECT_EQ(input.unassignSource(&status), 1);
+    EXPECT_EQ(krm_test::calls("CdUnassignSensor"), std::vector<std::string>{"CdUnassignSensor(4)"});
+    EXPECT_EQ(krm_test::calls("AioDisConnectADChannel").size(), 1u);
+    EXPECT_TRUE(input.sensorName.isEmpty());
+}
+
+TEST_F(DCInputTest, ShuntPolarityAndReference)
+{
+    DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    EXPECT_EQ(input.shuntPolarity, DCInput::ShuntPositive);
+    EXPECT_EQ(input.shuntPolarityChoice.getState(), 0);
+    EXPECT_EQ(input.shuntCalTrigger.getParmName(), Text(u"Shunt Cal"));
+    MStatus status;
+    ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+    krm_test::clearJournal();
+    ASSERT_EQ(input.shuntPolarityChoice.setState(1, &status), 1);
+    EXPECT_EQ(input.shuntPolarity, DCInput::ShuntNegative);
+    EXPECT_TRUE(krm_test::calls().empty()); // nothing is sent
+
+    struct Case
+    {
+        long polarity;
+        short range;
+        float reference;
+    };
+    for (const Case c : {Case{DCInput::ShuntPositive, 1, 8.0125f}, Case{DCInput::ShuntNegative, 3, -8.0093f},
+                         Case{DCInput::ShuntPositive, 0, 99.99f}, Case{DCInput::ShuntNegative, 7, -99.99f}}) {
+        input.shuntPolarity = c.polarity;
+        input.currentRangeNumber = c.range;
+        EXPECT_FLOAT_EQ(input.getShuntCalReference(), c.reference) << c.polarity << " " << c.range;
+    }
+}
+
+TEST_F(DCInputTest, ShuntCalibrationSucceedsOrReports1039)
+{
+    {
+        // The simulations give the fixed reading without a controller call.
+        DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+        MStatus status;
+        EXPECT_EQ(input.shuntCalTrigger.fire(&status), 1);
+        EXPECT_FLOAT_EQ(input.lastShuntReading, 9.876f);
+        EXPECT_TRUE(krm_test::calls("CondSetDCShuntCal").empty());
+    }
+
+    start(KRMObject::RealController);
+    DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    const std::string handle = std::to_string(input.getConditioner()->getHandle());
+    MStatus status;
+    ASSERT_EQ(input.shuntPolarityChoice.setState(1, &status), 1);
+    krm_test::clearJournal();
+    EXPECT_EQ(input.shuntCalTrigger.fire(&status), 1) << status.displayText();
+    EXPECT_EQ(krm_test::calls("CondSetDCShuntCal"),
+              (std::vector<std::string>{"CondSetDCShuntCal(" + handle + ", 2)",
+                                        "CondSetDCShuntCal(" + handle + ", 0)"}));
+
+    // A failure after the shunt went on: the shunt goes off again and 1039 is the report.
+    for (const char* failing : {"DrpStart", "DrpStop", "AioGetADScale"}) {
+        krm_test::clearJournal();
+        krm_test::clearInjections();
+        krm_test::injectStatus(failing, 1500);
+        input.lastShuntReading = 5.0f;
+        EXPECT_EQ(input.shuntCalTrigger.fire(&status), 0) << failing;
+        EXPECT_EQ(status.getNumber(), 1039) << failing;
+        EXPECT_FLOAT_EQ(input.lastShuntReading, 0.0f);
+        const auto shunts = krm_test::calls("CondSetDCShuntCal");
+        if (!shunts.empty()) {
+            EXPECT_EQ(shunts.back(), "CondSetDCShuntCal(" + handle + ", 0)") << failing;
+        }
+        EXPECT_EQ(krm_test::liveHandles(), 1) << failing; // only the card
+    }
+}
+
+TEST_F(DCInputTest, SlotHolderMakesADcInputForType2)
+{
+    SystemInputSignal slot(system.get(), SystemInputSignal::TypeDC, 2, nullptr, &force, nullptr);
+    auto* held = cvCast<DCInput>(slot.getHeldSignal());
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(cvCast<DCConditioner>(held->getConditioner()), nullptr);
+    EXPECT_EQ(slot.getTypeList().getSelectedName(), Text(u"DC Conditioner"));
+    MStatus status;
+    ASSERT_EQ(slot.getTypeList().setSelectedName(u"AC Conditioner", &status), 1);
+    EXPECT_EQ(cvCast<DCInput>(slot.getHeldSignal()), nullptr);
+    EXPECT_EQ(slot.getHeldSignal()->typeCode, 1);
+}
+
+TEST_F(DCInputTest, RecordRoundTripWithTheCardInside)
+{
+    withoutSystemLists();
+    DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    MStatus status;
+    ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+    ASSERT_EQ(input.shuntPolarityChoice.setState(1, &status), 1);
+    ASSERT_EQ(input.shuntCalTrigger.fire(&status), 1);
+    auto back = roundTrip(&input);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(&input));
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntNegative);
+    EXPECT_EQ(back->shuntPolarityChoice.getState(), 1);
+    EXPECT_FLOAT_EQ(back->lastShuntReading, 9.876f);
+    auto* card = back->getDCConditioner();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->getOwnerInput(), back.get());
+    EXPECT_FLOAT_EQ(card->getPositiveShuntRef(1), 8.0125f);
+    // The read copy's callbacks work.
+    ASSERT_EQ(back->shuntPolarityChoice.setState(0, &status), 1);
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntPositive);
+    EXPECT_EQ(back->shuntCalTrigger.fire(&status), 1);
+}
+
+TEST_F(DCInputTest, UnknownRecordVersionStillRestoresTheCard)
+{
+    start(KRMObject::RealController);
+    withoutSystemLists();
+    FutureDCInput future(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    MStatus status;
+    ASSERT_EQ(assign(future, u"Cell", &status), 1) << status.displayText();
+    future.shuntPolarity = DCInput::ShuntNegative;
+    const std::string bytes = write(&future);
+    krm_test::clearJournal();
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Invalid version of object DCInput.");
+    auto back = read<DCInput>(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(op.pending(), 0u);
+    // The fields of this kind are not read; the card set-up and the callbacks are restored.
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntPositive);
+    EXPECT_NE(back->getDCConditioner(), nullptr);
+    EXPECT_EQ(krm_test::calls("CondDefType").size(), 1u);
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              std::vector<std::string>{"CdSetInputCurrentRange(4, 1)"});
+    ASSERT_EQ(back->shuntPolarityChoice.setState(1, &status), 1);
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntNegative);
+}
+
+TEST_F(DCInputTest, OlderFormatIsReadBaseFirst)
+{
+    withoutSystemLists();
+    OldFormatDCInput old(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    // The nested card is a record of its own: its base record goes first in that format too.
+    Conditioner* own = old.conditioner;
+    old.conditioner = nullptr;
+    own->deleteSelf();
+    MStatus status;
+    ASSERT_EQ(old.zeroOffsetNumber.setValue(-12.5f, &status), 1);
+    ASSERT_EQ(old.shuntPolarityChoice.setState(1, &status), 1);
+    const std::string bytes = write(&old);
+    KRMObject::systemArchiveVersion = 1;
+    VArchiver r;
+    ASSERT_TRUE(r.openBufferForRead(bytes));
+    std::unique_ptr<System> readSystem(cvCast<System>(r.getObject()));
+    KRMObject::systemArchiveVersion = 1; // the System record just read sets its own
+    VObject* object = r.getObject();
+    KRMObject::systemArchiveVersion = 2;
+    auto* back = cvCast<DCInput>(object);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(back->connectorLabel, Text(u"J4"));
+    EXPECT_FLOAT_EQ(back->zeroOffset, -12.5f);
+    EXPECT_EQ(back->shuntPolarity, DCInput::ShuntNegative);
+    // A record without its card gets a new one.
+    EXPECT_NE(back->getDCConditioner(), nullptr);
+    back->deleteSelf();
+}
+
+TEST_F(DCInputTest, ConditionerRecordWithMoreRangePairsThanTheCard)
+{
+    withoutSystemLists();
+    DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    Conditioner* own = input.conditioner;
+    input.conditioner = new EightPairCard(system.get(), &input, 4);
+    own->deleteSelf();
+    auto back = roundTrip(&input);
+    ASSERT_TRUE(back);
+    ASSERT_NE(back->getDCConditioner(), nullptr);
+    // The six pairs of the card are read; the further ones are dropped and the rest
+    // of the record is read in step.
+    for (int i = 0; i < Conditioner::kRanges; ++i) {
+        EXPECT_EQ(back->getConditioner()->rangeCalDates[static_cast<std::size_t>(i)], 100 + i);
+        EXPECT_FLOAT_EQ(back->getDCConditioner()->posShuntRefs[static_cast<std::size_t>(i)], 1.5f);
+    }
+    EXPECT_EQ(back->sensorName, input.sensorName);
+}
