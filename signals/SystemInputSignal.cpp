@@ -4,6 +4,7 @@
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CalculatedInput.h"
+#include "signals/ExternalInput.h"
 #include "signals/InputSignal.h"
 
 CV_REGISTER(SystemInputSignal, KRMSysObject)
@@ -55,6 +56,8 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
     switch (type) {
     case TypeCalculation:
         return new CalculatedInput(owner_, slot, name, dimension, label);
+    case TypeExternal:
+        return new ExternalInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     default:
         // None, and the kinds whose classes this slot does not make.
         return new InputSignal(owner_, slot, name, dimension, label);

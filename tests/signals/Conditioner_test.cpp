@@ -4,6 +4,7 @@
 #include "signals/ADInputSignal.h"
 #include "platform/controller/krm.h"
 #include "signals/DCConditioner.h"
+#include "signals/ExternalInput.h"
 #include "signals/ExternalRangeOnly.h"
 #include "tests/signals/SignalsFixture.h"
 
@@ -216,7 +217,7 @@ TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
 {
     MStatus status;
     {
-    ADInputSignal input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalInput input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     ExternalRangeOnly rangeOnly(system.get(), &input, 9);
     krm_test::clearJournal();
     ASSERT_EQ(rangeOnly.setupFromSensor(u"Force", u"Ext", &status), 1) << status.displayText();
@@ -245,7 +246,7 @@ TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
     }
 
     start(KRMObject::ControllerDefSim);
-    ADInputSignal simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalInput simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     ExternalRangeOnly sim(system.get(), &simInput, 9);
     krm_test::clearJournal();
     EXPECT_EQ(sim.setupFromSensor(u"Force", u"Ext", &status), 1);
