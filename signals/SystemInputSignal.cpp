@@ -3,6 +3,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/AccelCompExtInput.h"
 #include "signals/CalculatedInput.h"
 #include "signals/ExternalInput.h"
 #include "signals/InputSignal.h"
@@ -57,6 +58,8 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
     case TypeCalculation:
         return new CalculatedInput(owner_, slot, name, dimension, label);
     case TypeExternal:
+        if (owner_ && owner_->firmware && owner_->firmware->isAccelChannel(slot))
+            return new AccelCompExtInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
         return new ExternalInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     default:
         // None, and the kinds whose classes this slot does not make.
