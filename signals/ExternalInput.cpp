@@ -441,6 +441,15 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
     return 1;
 }
 
+int ExternalInput::assignCalibrationSensor(MStatus* status)
+{
+    // The calibration pseudo-sensor takes the place of a temporary sensor too.
+    const int assigned = SensorInputSignal::assignCalibrationSensor(status);
+    if (assigned)
+        tempSensorDefined = 0;
+    return assigned;
+}
+
 int ExternalInput::selectRange(ListItem* item, MStatus* status)
 {
     if (quietRangePick_)

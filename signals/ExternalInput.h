@@ -46,6 +46,7 @@ public:
     void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status) override;
     OneOfList* getSensorList() override;
     int assignSensor(const Text& sensor, MStatus* status) override;
+    int assignCalibrationSensor(MStatus* status) override;
     int selectRange(ListItem* item, MStatus* status) override;
     int readCurrentRange() override;
     int unassignSource(MStatus* status) override;

@@ -304,9 +304,14 @@ TEST_F(ExternalInputTest, TemporarySensor)
     EXPECT_FLOAT_EQ(shownOffset.getValue(), 0.5f);
     EXPECT_EQ(shownPolarity.getState(), 1);
 
-    // A sensor from the file replaces the temporary one.
+    // A sensor from the file, or the calibration pseudo-sensor, replaces the
+    // temporary one.
     ASSERT_EQ(assign(*in, u"Washer", &status), 1);
     EXPECT_EQ(in->tempSensorDefined, 0);
+    ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, inverted, &status), 1);
+    ASSERT_EQ(assign(*in, Text::resource(3019), &status), 1);
+    EXPECT_EQ(in->tempSensorDefined, 0);
+    EXPECT_EQ(in->rangeList.getItemNameAt(0), Text(u"10.000"));
 }
 
 TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
