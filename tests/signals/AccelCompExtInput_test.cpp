@@ -105,20 +105,22 @@ public:
 
 TEST_F(AccelCompTest, NewInputTakesThePhaseOfTheTableAndSendsGainThenPhase)
 {
-    auto in = input(9);
-    EXPECT_EQ(in->accel.accelPolarity, 1);
-    EXPECT_EQ(in->accel.accelPolarityChoice.getSelectedName(), Text(u"Inverted"));
-    EXPECT_FLOAT_EQ(in->accel.accelGainValue, 0.0f);
-    EXPECT_FLOAT_EQ(in->accel.accelGain.getValue(), 0.0f);
-    EXPECT_EQ(in->accel.accelGain.getParmName(), Text(u"Gain"));
-    EXPECT_EQ(in->accel.accelPolarityChoice.getParmName(), Text(u"Polarity"));
-    EXPECT_FLOAT_EQ(in->accel.accelGainRange.getMaximum(), 10.0f);
-    EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 1)"}));
+    {
+        auto in = input(9);
+        EXPECT_EQ(in->accel.accelPolarity, 1);
+        EXPECT_EQ(in->accel.accelPolarityChoice.getSelectedName(), Text(u"Inverted"));
+        EXPECT_FLOAT_EQ(in->accel.accelGainValue, 0.0f);
+        EXPECT_FLOAT_EQ(in->accel.accelGain.getValue(), 0.0f);
+        EXPECT_EQ(in->accel.accelGain.getParmName(), Text(u"Gain"));
+        EXPECT_EQ(in->accel.accelPolarityChoice.getParmName(), Text(u"Polarity"));
+        EXPECT_FLOAT_EQ(in->accel.accelGainRange.getMaximum(), 10.0f);
+        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 1)"}));
 
-    krm_test::clearJournal();
-    auto second = input(10);
-    EXPECT_EQ(second->accel.accelPolarityChoice.getSelectedName(), Text(u"Normal"));
-    EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 1, 0)", "AcpPhase(12, 1, 0)"}));
+        krm_test::clearJournal();
+        auto second = input(10);
+        EXPECT_EQ(second->accel.accelPolarityChoice.getSelectedName(), Text(u"Normal"));
+        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 1, 0)", "AcpPhase(12, 1, 0)"}));
+    }
 
     // The simulations send nothing to the card.
     for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim}) {
