@@ -2,7 +2,7 @@
 
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
-#include "signals/ADInputSignal.h"
+#include "signals/ExternalInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,13 +25,13 @@ template <class T> T valueAt(const std::vector<unsigned char>& record, std::size
 }
 } // namespace
 
-ExternalRangeOnly::ExternalRangeOnly(System* owner, ADInputSignal* input, short number)
+ExternalRangeOnly::ExternalRangeOnly(System* owner, ExternalInput* input, short number)
     : KRMSysObject(owner, nullptr), inputNumber(number), ownerInput(input)
 {
     allocate();
 }
 
-ExternalRangeOnly::ExternalRangeOnly(int, System* owner, ADInputSignal* input, short number)
+ExternalRangeOnly::ExternalRangeOnly(int, System* owner, ExternalInput* input, short number)
     : ExternalRangeOnly(owner, input, number)
 {
 }
@@ -211,7 +211,7 @@ void ExternalRangeOnly::getFrom(VArchiver& archiver)
     long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
     if (version == 1) {
         inputNumber = static_cast<short>(archiver.getLong());
-        ownerInput = cvCast<ADInputSignal>(archiver.getObject());
+        ownerInput = cvCast<ExternalInput>(archiver.getObject());
         const long count = archiver.getCount();
         for (long i = 0; i < count && archiver.ok(); ++i) {
             const long date = archiver.getLong();

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-class ADInputSignal;
+class ExternalInput;
 
 class ExternalRangeOnly : public KRMSysObject
 {
@@ -19,8 +19,8 @@ public:
     static constexpr int kRanges = 6;
 
     ExternalRangeOnly() = default;
-    ExternalRangeOnly(System* owner, ADInputSignal* input, short inputNumber);
-    ExternalRangeOnly(int, System* owner, ADInputSignal* input, short inputNumber);
+    ExternalRangeOnly(System* owner, ExternalInput* input, short inputNumber);
+    ExternalRangeOnly(int, System* owner, ExternalInput* input, short inputNumber);
     ~ExternalRangeOnly() override;
 
     void allocate();
@@ -39,7 +39,7 @@ public:
 
     int16_t condHandle = 0;
     short inputNumber = 0;
-    ADInputSignal* ownerInput = nullptr;
+    ExternalInput* ownerInput = nullptr;
     std::array<long, kRanges> rangeCalDates{};
     std::array<long, kRanges> rangeCalWords{};
 };

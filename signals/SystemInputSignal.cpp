@@ -4,8 +4,11 @@
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ACInput.h"
+#include "signals/AccelCompDCInput.h"
+#include "signals/AccelCompExtInput.h"
 #include "signals/CalculatedInput.h"
 #include "signals/DCInput.h"
+#include "signals/ExternalInput.h"
 #include "signals/InputSignal.h"
 
 CV_REGISTER(SystemInputSignal, KRMSysObject)
@@ -16,12 +19,10 @@ Text typeName(int type)
     return Text::resource(3000 + type);
 }
 
-// The DC conditioner input of a slot. This is the one place where a slot that is one
-// of the acceleration-compensation channels (Firmware::isAccelChannel) is to get the
-// acceleration-compensated kind of the DC input.
-InputSignal* newDCInput(System* owner, short slot, const Text* name, const Text* dimension, const Text* label)
+// Whether the slot is one of the channels of the acceleration-compensation card.
+bool isAccelSlot(System* owner, short slot)
 {
-    return new DCInput(owner, slot, name, dimension, label, 0.0f, 0.0f, 0);
+    return owner && owner->firmware && owner->firmware->isAccelChannel(slot);
 }
 } // namespace
 
@@ -66,9 +67,15 @@ InputSignal* SystemInputSignal::createSignal(int type, short slot, const Text* n
     case TypeAC:
         return new ACInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     case TypeDC:
-        return newDCInput(owner_, slot, name, dimension, label);
+        if (isAccelSlot(owner_, slot))
+            return new AccelCompDCInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
+        return new DCInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     case TypeCalculation:
         return new CalculatedInput(owner_, slot, name, dimension, label);
+    case TypeExternal:
+        if (isAccelSlot(owner_, slot))
+            return new AccelCompExtInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
+        return new ExternalInput(owner_, slot, name, dimension, label, 0.0f, 0.0f, 0);
     default:
         // None, and the kinds whose classes this slot does not make.
         return new InputSignal(owner_, slot, name, dimension, label);

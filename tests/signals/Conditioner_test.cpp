@@ -5,6 +5,7 @@
 #include "signals/CondInputSignal.h"
 #include "platform/controller/krm.h"
 #include "signals/DCConditioner.h"
+#include "signals/ExternalInput.h"
 #include "signals/ExternalRangeOnly.h"
 #include "tests/signals/SignalsFixture.h"
 
@@ -231,7 +232,7 @@ TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
 {
     MStatus status;
     {
-    ADInputSignal input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalInput input(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     ExternalRangeOnly rangeOnly(system.get(), &input, 9);
     krm_test::clearJournal();
     ASSERT_EQ(rangeOnly.setupFromSensor(u"Force", u"Ext", &status), 1) << status.displayText();
@@ -260,7 +261,7 @@ TEST_F(ConditionerTest, RangeOnlyConditionerLoadsSixRangesWithTheirPolarity)
     }
 
     start(KRMObject::ControllerDefSim);
-    ADInputSignal simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
+    ExternalInput simInput(system.get(), 9, nullptr, nullptr, nullptr, 0.0f, 0.0f, 0);
     ExternalRangeOnly sim(system.get(), &simInput, 9);
     krm_test::clearJournal();
     EXPECT_EQ(sim.setupFromSensor(u"Force", u"Ext", &status), 1);

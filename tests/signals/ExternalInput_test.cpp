@@ -1,0 +1,644 @@
+// External inputs: connector labels, sensors from the external sensor file and their
+// release, the temporary sensor, the load-washer auto zero, the sensor check after
+// loading, calibration information, views and the record.
+
+#include "core/objects/InputLimitDetector.h"
+#include "platform/controller/krm.h"
+#include "signals/ExternalInput.h"
+#include "signals/ExternalRangeOnly.h"
+#include "signals/InputViewFactory.h"
+#include "signals/SystemInputSignal.h"
+#include "tests/signals/SignalsFixture.h"
+#include "tests/signals/SystemListsDetach.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// Stands in for the input's limit detector: records what the input asks of it.
+class LimitRecorder : public KRMSysObject, public InputLimitDetector
+{
+    CV_CLASS(LimitRecorder)
+public:
+    LimitRecorder() = default;
+    explicit LimitRecorder(System* owner) : KRMSysObject(owner, nullptr) {}
+    int setLimits(float u, float l, MStatus*) override
+    {
+        upper = u;
+        lower = l;
+        return 1;
+    }
+    void setUpperValue(float) override {}
+    void setLowerValue(float) override {}
+    int selectDefaultActions() override
+    {
+        ++resets;
+        return 1;
+    }
+    float upper = 0.0f, lower = 0.0f;
+    int resets = 0;
+};
+
+const char* const kSensors =
+    "[EXT:Washer]\nDimension=Force\nUnit=kN\nModel=LW-50\nSerial=LW50-40392\n"
+    "Range1=50 kN|-50|0.0|2026-03-11\nRange2=20 kN|20|0.0|2026-03-11\nRange3=10 kN|10|0.0|2026-03-11\n"
+    "[EXT:Gauge]\nDimension=Force\nUnit=N\nModel=G\nSerial=G1\nRange1=100 N|100|0.5|2025-01-01\n"
+    "[EXT:Eight]\nDimension=Force\nUnit=kN\nModel=E8\nSerial=8\n"
+    "Range1=e1|80|0.0|2025-02-01\nRange2=e2|70|0.0|2025-02-01\nRange3=e3|60|0.0|2025-02-01\n"
+    "Range4=e4|50|0.0|2025-02-01\nRange5=e5|40|0.0|2025-02-01\nRange6=e6|30|0.0|2025-02-01\n"
+    "Range7=e7|20|0.0|2025-02-01\nRange8=e8|10|0.0|2025-02-01\n"
+    "[EXT:Thermo]\nDimension=Temperature\nUnit=degC\nModel=T\nSerial=T1\nRange1=500 "
+    "degC|500|0.0|2025-12-01\n";
+
+class ExternalInputTest : public SignalsTest
+{
+protected:
+    void SetUp() override
+    {
+        SignalsTest::SetUp();
+        writeSensors(kSensors);
+        krm_test::setDataDir(dir);
+    }
+
+    void writeSensors(const std::string& text) const
+    {
+        std::ofstream(dir / "sensors.ini", std::ios::binary) << text;
+    }
+
+    // A new external input of the Force dimension on slot `index`.
+    std::unique_ptr<ExternalInput> input(short index = 9)
+    {
+        Text force(u"Force");
+        return std::make_unique<ExternalInput>(system.get(), index, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    }
+
+    static int assign(ExternalInput& in, const Text& sensor, MStatus* status)
+    {
+        ListItem item(sensor, nullptr);
+        return in.selectSensor(&item, status);
+    }
+
+    // The input's record after the System's, as a configuration holds them.
+    std::string writeInput(ExternalInput* in)
+    {
+        detachFromSystemLists(*system, in);
+        return write(in);
+    }
+
+    template <class T> ReadBack<T> roundTripInput(T* in) { return read<T>(writeInput(in)); }
+
+    static int count(const std::string& prefix) { return static_cast<int>(krm_test::calls(prefix).size()); }
+
+    static std::vector<float> rangeValues(const ExternalInput& in)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < in.rangeList.getCount(); ++i)
+            if (auto* n = cvCast<Number>(in.rangeList.getItemAt(i)))
+                values.push_back(n->getValue());
+        return values;
+    }
+};
+
+} // namespace
+
+CV_REGISTER(LimitRecorder, KRMSysObject)
+
+TEST_F(ExternalInputTest, ConnectorLabelsAndType)
+{
+    const std::map<short, std::u16string> labels{
+        {13, u"J42/J77"}, {14, u"J42/J78"}, {3, u"J42"}, {7, u"J42"}, {20, u"J42"}};
+    for (const auto& [index, label] : labels) {
+        auto in = input(index);
+        EXPECT_EQ(in->connectorLabel.str(), label) << index;
+        EXPECT_EQ(in->typeCode, 3);
+        EXPECT_EQ(in->typeName, Text(u"External"));
+        EXPECT_EQ(in->isConcrete(), 1);
+        EXPECT_EQ(in->isDefined(), 0);
+        ASSERT_NE(in->rangeOnly, nullptr);
+        EXPECT_EQ(in->rangeOnly->ownerInput, in.get());
+    }
+}
+
+TEST_F(ExternalInputTest, NewInputSwitchesTheExternalStateOnAndOffAgain)
+{
+    start(KRMObject::RealController);
+    system->firmware->highSpeedAio = 1;
+    {
+        auto in = input(9);
+        EXPECT_EQ(count("CdSetInputType"), 2); // the definition's None, then External
+        EXPECT_EQ(krm_test::calls("CdSetInputType").back(), "CdSetInputType(9, 3)");
+        EXPECT_EQ(count("AioSetExternalInputState"), 1);
+        EXPECT_EQ(count("HsdSetExternalInputState"), 1);
+        EXPECT_EQ(count("CondAllocate"), 1);
+        krm_test::clearJournal();
+    }
+    const auto off = krm_test::calls("AioSetExternalInputState");
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_NE(off[0].find(", 0)"), std::string::npos);
+    EXPECT_EQ(count("HsdSetExternalInputState"), 1);
+    EXPECT_EQ(count("CondClose"), 1);
+}
+
+TEST_F(ExternalInputTest, SensorAssignmentLoadsTheRangesAndReleaseClearsThem)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    krm_test::clearJournal();
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1) << status.displayText();
+    // The channel, the three ranges of the range-only record, then range 1 chosen.
+    EXPECT_EQ(count("AioConnectADChannel"), 1);
+    EXPECT_EQ(count("CondAddRange"), 3);
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              (std::vector<std::string>{"CdSetInputCurrentRange(9, 1)"}));
+    EXPECT_EQ(in->sensorName, Text(u"Washer"));
+    EXPECT_EQ(in->sourceDefined, 1);
+    EXPECT_EQ(in->isDefined(), 1);
+    EXPECT_EQ(in->tempSensorDefined, 0);
+    EXPECT_EQ(in->currentRangeNumber, 1);
+    EXPECT_EQ(in->sensorUnitId, in->dimId.findUnit(u"kN"));
+    // Ranges hold magnitudes: the inverted first range too.
+    EXPECT_EQ(rangeValues(*in), (std::vector<float>{50.0f, 20.0f, 10.0f}));
+    EXPECT_EQ(in->rangeList.getItemNameAt(1), Text(u"20 kN"));
+
+    // The operator's range pick goes to the controller.
+    krm_test::clearJournal();
+    ASSERT_EQ(in->rangeList.setSelectedIndex(1, &status), 1);
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange"),
+              (std::vector<std::string>{"CdSetInputCurrentRange(9, 2)"}));
+    EXPECT_EQ(in->currentRangeNumber, 2);
+    EXPECT_FLOAT_EQ(in->currentRangeValue, 20.0f);
+
+    krm_test::clearJournal();
+    EXPECT_EQ(in->unassignSource(&status), 1);
+    EXPECT_EQ(count("AioDisConnectADChannel"), 1);
+    EXPECT_EQ(count("CdUnassignSensor"), 1);
+    EXPECT_TRUE(in->sensorName.isEmpty());
+    EXPECT_EQ(in->rangeList.getCount(), 0);
+    EXPECT_EQ(in->currentRangeNumber, -1);
+    EXPECT_EQ(in->isDefined(), 0);
+    EXPECT_FLOAT_EQ(in->fullScaleMax, 1.0f);
+    EXPECT_FLOAT_EQ(in->fullScaleMin, -1.0f);
+    EXPECT_TRUE(in->sensorUnitId.isNone());
+}
+
+TEST_F(ExternalInputTest, SensorAssignmentInTheSimulationsTakesTheFirstRecord)
+{
+    auto in = input(9);
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Gauge", &status), 1) << status.displayText();
+    EXPECT_TRUE(krm_test::calls("Cond").empty());
+    EXPECT_FLOAT_EQ(in->adFullScale, 100.0f);
+    EXPECT_FLOAT_EQ(in->adOffset, 0.5f);
+    EXPECT_FLOAT_EQ(in->fullScaleMax, 95.0f);
+    EXPECT_FLOAT_EQ(in->fullScaleMin, -105.0f);
+
+    // An inverted sensor shows its magnitude with the inverted polarity, so that its
+    // full-scale limits stay in order.
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1) << status.displayText();
+    EXPECT_FLOAT_EQ(in->adFullScale, 50.0f);
+    EXPECT_FLOAT_EQ(in->currentRangeValue, 50.0f);
+    EXPECT_EQ(in->polarity, 1);
+    EXPECT_EQ(in->polarityChoice.getState(), 1);
+    EXPECT_FLOAT_EQ(in->fullScaleMax, 50.0f);
+    EXPECT_FLOAT_EQ(in->fullScaleMin, -50.0f);
+
+    // The controller keeps six ranges: a sensor with eight offers the first six.
+    ASSERT_EQ(assign(*in, u"Eight", &status), 1) << status.displayText();
+    EXPECT_EQ(in->rangeList.getCount(), ExternalInput::kMaxRanges);
+}
+
+TEST_F(ExternalInputTest, RefusedSensorsAndRanges)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    MStatus status;
+    EXPECT_EQ(assign(*in, u"Nothing", &status), 0);
+    EXPECT_EQ(status.getNumber(), 1234);
+    EXPECT_EQ(in->sourceDefined, 0);
+
+    // A range-only record that cannot be written releases the sensor held before.
+    ASSERT_EQ(assign(*in, u"Gauge", &status), 1);
+    krm_test::injectStatus("CondAddRange", 1500);
+    EXPECT_EQ(assign(*in, u"Washer", &status), 0);
+    EXPECT_EQ(status.getNumber(), 1232);
+    EXPECT_TRUE(in->sensorName.isEmpty());
+    EXPECT_EQ(in->isDefined(), 0);
+
+    // A range the card refuses: the sensor is released too.
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    krm_test::injectStatus("CdSetInputCurrentRange", 1500);
+    EXPECT_EQ(in->rangeList.setSelectedIndex(2, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1232);
+    EXPECT_TRUE(in->sensorName.isEmpty());
+}
+
+TEST_F(ExternalInputTest, ControllerRangeReadBack)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    struct Case
+    {
+        int controllerRange;
+        short expected;
+    };
+    // Range 0, a range beyond the list and the current range change nothing.
+    for (const Case c : {Case{0, 1}, Case{7, 1}, Case{4, 1}, Case{3, 3}, Case{3, 3}}) {
+        krm_test::setProperty("InputCurrentRange", {int32_t(9)}, {int32_t(c.controllerRange)});
+        krm_test::clearJournal();
+        EXPECT_EQ(in->readCurrentRange(), 1);
+        EXPECT_EQ(in->currentRangeNumber, c.expected) << c.controllerRange;
+        EXPECT_EQ(in->rangeList.getSelectedIndex(), c.expected - 1);
+        // What the controller reports is never sent back.
+        EXPECT_EQ(count("CdSetInputCurrentRange"), 0);
+    }
+    EXPECT_FLOAT_EQ(in->currentRangeValue, 10.0f);
+}
+
+TEST_F(ExternalInputTest, TemporarySensor)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    krm_test::clearJournal();
+    Number fullScale(0.0f), offset(0.5f);
+    TwoState inverted(u"Normal", u"Inverted", 1);
+    MStatus status;
+    for (float refused : {0.0f, -2.5f}) {
+        ASSERT_EQ(fullScale.setValue(refused), 1);
+        EXPECT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, inverted, &status), 0);
+        EXPECT_EQ(status.getNumber(), 1236);
+    }
+    EXPECT_TRUE(krm_test::journal().empty());
+    EXPECT_TRUE(in->sensorName.isEmpty());
+
+    ASSERT_EQ(fullScale.setValue(2.5f), 1);
+    ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, inverted, &status), 1) << status.displayText();
+    const auto scales = krm_test::calls("CondSetADRangeScale");
+    ASSERT_EQ(scales.size(), 1u);
+    EXPECT_NE(scales[0].find(", 2.5, 0.5)"), std::string::npos) << scales[0];
+    EXPECT_NE(krm_test::calls("CondSetADPolarity")[0].find(", 1)"), std::string::npos);
+    EXPECT_EQ(count("CondAddRange"), 0);
+    EXPECT_EQ(count("CdSetInputCurrentRange"), 0);
+    EXPECT_EQ(in->tempSensorDefined, 1);
+    EXPECT_EQ(in->sourceDefined, 1);
+    EXPECT_EQ(in->isDefined(), 1);
+    ASSERT_EQ(in->rangeList.getCount(), 1);
+    EXPECT_EQ(in->rangeList.getItemNameAt(0), Text(u"2.500"));
+    EXPECT_EQ(in->polarityChoice.getState(), 1);
+    // The full-scale limits come from the typed values: x = 0.5 / (10 / 2.5).
+    EXPECT_FLOAT_EQ(in->fullScaleMax, 2.375f);
+    EXPECT_FLOAT_EQ(in->fullScaleMin, -2.625f);
+
+    // The dialog shows the sensor as defined.
+    Text name;
+    Number shownScale, shownOffset;
+    TwoState shownPolarity;
+    EXPECT_EQ(in->getTempSensor(name, shownScale, shownOffset, shownPolarity), 1);
+    EXPECT_EQ(name, Text(u"Temp"));
+    EXPECT_FLOAT_EQ(shownScale.getValue(), 2.5f);
+    EXPECT_FLOAT_EQ(shownOffset.getValue(), 0.5f);
+    EXPECT_EQ(shownPolarity.getState(), 1);
+
+    // A sensor from the file, or the calibration pseudo-sensor, replaces the
+    // temporary one.
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    EXPECT_EQ(in->tempSensorDefined, 0);
+    ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, inverted, &status), 1);
+    ASSERT_EQ(assign(*in, Text::resource(3019), &status), 1);
+    EXPECT_EQ(in->tempSensorDefined, 0);
+    EXPECT_EQ(in->rangeList.getItemNameAt(0), Text(u"10.000"));
+}
+
+TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    auto* limits = new LimitRecorder(system.get());
+    in->setLimitDetector(limits);
+    Number fullScale(0.0f), offset(0.0f);
+    TwoState normal(u"Normal", u"Inverted", 0);
+    MStatus status;
+
+    EXPECT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 0);
+    fullScale.setValue(4.0f);
+    krm_test::injectStatus("AioConnectADChannel", 1500);
+    EXPECT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1232);
+    krm_test::injectStatus("AioConnectADChannel", 1500);
+    EXPECT_EQ(assign(*in, u"Washer", &status), 0);
+    EXPECT_EQ(limits->resets, 0);
+
+    ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);
+    EXPECT_EQ(limits->resets, 1);
+    EXPECT_FLOAT_EQ(limits->upper, 4.0f);
+    EXPECT_FLOAT_EQ(limits->lower, -4.0f);
+    // A release puts the limits back to +-1.
+    in->unassignSource(&status);
+    EXPECT_FLOAT_EQ(limits->upper, 1.0f);
+    EXPECT_FLOAT_EQ(limits->lower, -1.0f);
+}
+
+TEST_F(ExternalInputTest, AutoZeroByRunMode)
+{
+    struct Case
+    {
+        int runMode;
+        int16_t injected;
+        int result;
+        long triggerMessage;
+        long paneMessage;
+    };
+    const Case cases[] = {
+        {KRMObject::TotalSim, 0, 1, 0, 3084},
+        {KRMObject::ControllerDefSim, 0, 1, 0, 3084},
+        {KRMObject::RealController, 0, 1, 0, 3084},
+        {KRMObject::RealController, 1150, 0, 1049, 1048},
+        {KRMObject::RealController, 1500, 0, 1050, 1050},
+    };
+    for (const Case& c : cases) {
+        start(c.runMode);
+        auto in = input(9);
+        // A failure left in the status word by an earlier call is not the zero's.
+        in->setStatus(1500);
+        krm_test::clearJournal();
+        if (c.injected)
+            krm_test::injectStatus("CdInputAutoZero", c.injected);
+        MStatus status;
+        EXPECT_EQ(in->getAutoZeroTrigger().fire(&status), c.result) << c.runMode << " " << c.injected;
+        EXPECT_EQ(status.getNumber(), c.triggerMessage);
+        EXPECT_EQ(count("CdInputAutoZero"), c.runMode == KRMObject::RealController ? 1 : 0);
+
+        if (c.injected)
+            krm_test::injectStatus("CdInputAutoZero", c.injected);
+        in->setStatus(1500);
+        Text message;
+        EXPECT_EQ(in->doPaneAction(message), c.result);
+        EXPECT_EQ(message, Text::resource(static_cast<int>(c.paneMessage)));
+    }
+}
+
+TEST_F(ExternalInputTest, PaneActionOnlyOnALoadWasher)
+{
+    auto in = input(9);
+    Text label;
+    EXPECT_EQ(in->getPaneActionLabel(label), 1);
+    EXPECT_EQ(label, Text(u"Auto Zero"));
+    EXPECT_EQ(in->hasPaneAction(), 0);
+    krm_test::setProperty("LoadWasher", {int32_t(9)}, {int32_t(1)});
+    EXPECT_EQ(in->hasPaneAction(), 1);
+}
+
+TEST_F(ExternalInputTest, PolarityAndScaleGoThroughTheRangeOnlyRecord)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    krm_test::clearJournal();
+    MStatus status;
+    ASSERT_EQ(in->setScale(20.0f, 0.25f, &status), 1);
+    ASSERT_EQ(in->setPolarity(1, &status), 1);
+    EXPECT_NE(krm_test::calls("CondSetADRangeScale")[0].find(", 20, 0.25)"), std::string::npos);
+    EXPECT_EQ(count("AioSetADScale"), 0);
+    EXPECT_EQ(count("AioSetADPolarity"), 0);
+    EXPECT_FLOAT_EQ(in->adFullScale, 20.0f);
+    EXPECT_EQ(in->polarity, 1);
+
+    krm_test::injectStatus("CondSetADPolarity", 1500);
+    EXPECT_EQ(in->setPolarity(0, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1030);
+    EXPECT_EQ(in->polarity, 1);
+
+    // An input beyond the configuration's inputs has no A/D channel.
+    auto outside = input(60);
+    krm_test::clearJournal();
+    EXPECT_EQ(outside->setPolarity(1, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1030);
+    EXPECT_EQ(outside->setScale(1.0f, 0.0f, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1031);
+    EXPECT_TRUE(krm_test::journal().empty());
+}
+
+TEST_F(ExternalInputTest, SensorChoiceLeavesOutTheSensorsOfOtherInputs)
+{
+    auto first = input(9);
+    auto second = input(10);
+    MStatus status;
+    ASSERT_EQ(assign(*first, u"Washer", &status), 1);
+    OneOfList* choices = second->getSensorList();
+    std::vector<Text> names;
+    for (int i = 0; i < choices->getCount(); ++i)
+        names.push_back(choices->getItemNameAt(i));
+    EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"Washer")), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"Gauge")), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"Thermo")), 0); // another dimension
+    EXPECT_EQ(names.back(), Text(u"Sensor Calibration"));
+    EXPECT_LT(choices->getSelectedIndex(), 0);
+    // The input's own sensor is offered and chosen.
+    choices = first->getSensorList();
+    EXPECT_EQ(choices->getSelectedName(), Text(u"Washer"));
+}
+
+TEST_F(ExternalInputTest, CalibrationInformation)
+{
+    auto in = input(9);
+    Text info;
+    MStatus status;
+    in->getCalibrationInfo(u"Washer", info, &status);
+    EXPECT_TRUE(status.isOk());
+    EXPECT_EQ(info, Text(u"Calibration Date:  3/11/2026\nModel Number: LW-50\nSerial Number: LW50-40392\n"));
+    in->getCalibrationInfo(u"Nothing", info, &status);
+    EXPECT_EQ(status.getNumber(), 1234);
+    EXPECT_EQ(info, Text::resource(3118));
+}
+
+TEST_F(ExternalInputTest, SensorCheckAfterLoading)
+{
+    auto in = input(9);
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    ASSERT_EQ(in->rangeList.setSelectedIndex(1, &status), 1);
+    const std::string bytes = writeInput(in.get());
+
+    {
+        // The sensor as it was: its ranges and current range come back, nothing is
+        // assigned again.
+        auto back = read<ExternalInput>(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(rangeValues(*back.get()), (std::vector<float>{50.0f, 20.0f, 10.0f}));
+        EXPECT_EQ(back->rangeList.getSelectedIndex(), 1);
+        EXPECT_EQ(back->currentRangeNumber, 2);
+        EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
+        EXPECT_EQ(back->currentRangeNumber, 2);
+    }
+    {
+        // One range more at the end of the file's list: the ranges come from the file
+        // and the saved current range is still there.
+        std::string text = kSensors;
+        text.insert(text.find("[EXT:Gauge]"), "Range4=5 kN|5|0.0|2026-03-11\n");
+        writeSensors(text);
+        auto back = read<ExternalInput>(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
+        EXPECT_EQ(back->rangeList.getCount(), 4);
+        EXPECT_EQ(back->currentRangeNumber, 2);
+    }
+    {
+        // A range put before the current one: the saved range is gone from its place,
+        // so the sensor is assigned again.
+        std::string text = kSensors;
+        const std::string ranges = "Range2=20 kN|20|0.0|2026-03-11\nRange3=10 kN|10|0.0|2026-03-11\n";
+        text.replace(text.find(ranges), ranges.size(),
+                     "Range2=40 kN|40|0.0|2026-03-11\nRange3=20 kN|20|0.0|2026-03-11\nRange4=10 "
+                     "kN|10|0.0|2026-03-11\n");
+        writeSensors(text);
+        auto back = read<ExternalInput>(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
+        EXPECT_EQ(back->rangeList.getCount(), 4);
+        EXPECT_EQ(back->rangeList.getItemNameAt(1), Text(u"40 kN"));
+        EXPECT_EQ(back->currentRangeNumber, 1);
+    }
+    {
+        // The sensor left the file: the check fails.
+        std::string text = kSensors;
+        text.replace(text.find("[EXT:Washer]"), 12, "[EXT:Gone]");
+        writeSensors(text);
+        auto back = read<ExternalInput>(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getErrorStatus(&status), 0);
+        EXPECT_EQ(status.getNumber(), 1234);
+    }
+    {
+        // No sensor, or a temporary one: nothing to check against the file.
+        auto none = input(10);
+        auto back = roundTripInput(none.get());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getErrorStatus(&status), 1);
+        Number fullScale(3.0f), offset(0.0f);
+        TwoState normal(u"Normal", u"Inverted", 0);
+        ASSERT_EQ(none->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);
+        auto temp = roundTripInput(none.get());
+        ASSERT_TRUE(temp);
+        krm_test::clearJournal();
+        EXPECT_EQ(temp->getErrorStatus(&status), 1);
+        EXPECT_EQ(count("SnExt"), 0);
+        EXPECT_EQ(temp->rangeList.getItemNameAt(0), Text(u"3.000"));
+    }
+}
+
+TEST_F(ExternalInputTest, FailedRestoreIsReportedByTheCheck)
+{
+    start(KRMObject::RealController);
+    auto in = input(9);
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    const std::string bytes = writeInput(in.get());
+    krm_test::clearJournal();
+    krm_test::injectStatus("CondResetConditioner", 1500);
+    auto back = read<ExternalInput>(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getErrorStatus(&status), 0);
+    EXPECT_EQ(status.getNumber(), 1230);
+}
+
+TEST_F(ExternalInputTest, RecordRoundTrip)
+{
+    start(KRMObject::RealController);
+    auto in = input(13);
+    MStatus status;
+    ASSERT_EQ(assign(*in, u"Washer", &status), 1);
+    ASSERT_EQ(in->rangeList.setSelectedIndex(2, &status), 1);
+    krm_test::clearJournal();
+    auto back = roundTripInput(in.get());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(in.get()));
+    EXPECT_EQ(back->connectorLabel, Text(u"J42/J77"));
+    ASSERT_NE(back->rangeOnly, nullptr);
+    EXPECT_EQ(back->rangeOnly->ownerInput, back.get());
+    EXPECT_EQ(back->rangeOnly->getRangeCalDate(0), in->rangeOnly->getRangeCalDate(0));
+    // Reading sends the set-up again: the state, the ranges and the current range.
+    EXPECT_EQ(krm_test::calls("CdSetInputType").back(), "CdSetInputType(13, 3)");
+    EXPECT_EQ(count("CondAddRange"), 3);
+    EXPECT_EQ(krm_test::calls("CdSetInputCurrentRange").back(), "CdSetInputCurrentRange(13, 3)");
+    EXPECT_EQ(back->rangeList.getSelectedIndex(), 2);
+
+    in->tempSensorDefined = 1;
+    EXPECT_FALSE(back->isEqual(in.get()));
+}
+
+namespace {
+// Writes its own record with a version this program does not read.
+class FutureExternal : public ExternalInput
+{
+public:
+    using ExternalInput::ExternalInput;
+    void putTo(VArchiver& archiver) override
+    {
+        archiver.putLong(2);
+        SensorInputSignal::putTo(archiver);
+        archiver.putLong(1);
+    }
+};
+} // namespace
+
+TEST_F(ExternalInputTest, UnknownRecordVersionIsRefusedAndTheInputStaysUsable)
+{
+    Text force(u"Force");
+    FutureExternal future(system.get(), 9, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    const std::string bytes = writeInput(&future);
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Invalid version of object ExternalInput.");
+    VArchiver r;
+    ASSERT_TRUE(r.openBufferForRead(bytes));
+    std::unique_ptr<System> readSystem(cvCast<System>(r.getObject()));
+    VObject* object = r.getObject();
+    auto* back = cvCast<ExternalInput>(object);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(op.pending(), 0u);
+    // A new range-only conditioner takes the place of the one not read.
+    ASSERT_NE(back->rangeOnly, nullptr);
+    EXPECT_EQ(back->rangeOnly->ownerInput, back);
+    back->deleteSelf();
+}
+
+TEST_F(ExternalInputTest, ViewsByKind)
+{
+    auto in = input(9);
+    QWidget parent;
+    std::map<std::string, std::pair<int, int>> made;
+    const char* const classes[] = {"InChanExtDefView", "AdjExtView", "PanelExternalView", "DetSignalView",
+                                   "AccelExtView"};
+    for (const char* cls : classes)
+        InputViewFactory::registerMaker(
+            cls, [&made, name = std::string(cls)](InputSignal*, QWidget* p, int w, int h) {
+                made[name] = {w, h};
+                return new QWidget(p);
+            });
+    const std::pair<const char*, std::pair<int, int>> expected[] = {{"InChanExtDefView", {250, 55}},
+                                                                    {"AdjExtView", {320, 25}},
+                                                                    {"PanelExternalView", {280, 16}},
+                                                                    {"DetSignalView", {395, 16}}};
+    for (int kind = 0; kind < 4; ++kind) {
+        made.clear();
+        EXPECT_NE(in->makeView(&parent, kind), nullptr) << kind;
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made.begin()->first, expected[kind].first);
+        EXPECT_EQ(made.begin()->second, expected[kind].second);
+    }
+    made.clear();
+    EXPECT_EQ(in->makeView(&parent, InputSignal::ViewAccel), nullptr);
+    EXPECT_EQ(in->makeView(&parent, 5), nullptr);
+    EXPECT_TRUE(made.empty());
+    for (const char* cls : classes)
+        InputViewFactory::registerMaker(cls, {});
+}
+
+TEST_F(ExternalInputTest, SlotMakesAnExternalInputForTheExternalType)
+{
+    SystemInputSignal slot(system.get(), SystemInputSignal::TypeExternal, 9, nullptr, nullptr, nullptr);
+    EXPECT_NE(cvCast<ExternalInput>(slot.getHeldSignal()), nullptr);
+}
