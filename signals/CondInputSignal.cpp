@@ -811,8 +811,7 @@ int CondInputSignal::isEqual(const VObject* other) const
     // The cards are compared as cards: their owner is the input being compared.
     const Conditioner* a = conditioner;
     const Conditioner* b = o->conditioner;
-    const bool sameCard = a == b || (a && b && a->iam() == b->iam() && a->HardwareSlot::isEqual(b) &&
-                                     a->condHandle == b->condHandle);
+    const bool sameCard = a == b || (a && b && a->isSameCard(*b));
     return SensorInputSignal::isEqual(other) && o->zeroLock.isEqual(&zeroLock) &&
            o->zeroLocked == zeroLocked && o->zeroOffsetNumber.isEqual(&zeroOffsetNumber) &&
            o->zeroOffset == zeroOffset && o->zeroSubRange.isEqual(&zeroSubRange) &&

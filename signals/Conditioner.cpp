@@ -353,6 +353,13 @@ int Conditioner::isEqual(const VObject* other) const
         return 0;
     if (o == this)
         return 1;
-    return HardwareSlot::isEqual(other) && o->condHandle == condHandle &&
-           sameOrEqual(o->ownerInput, ownerInput);
+    return isSameCard(*o) && sameOrEqual(o->ownerInput, ownerInput);
+}
+
+int Conditioner::isSameCard(const Conditioner& other) const
+{
+    // The handle is the controller's for this session and not part of the card's
+    // record: a card read back on the controller gets a new one.
+    return iam() == other.iam() && HardwareSlot::isEqual(&other) && other.rangeCalDates == rangeCalDates &&
+           other.rangeCalWords == rangeCalWords;
 }

@@ -41,6 +41,9 @@ public:
     void updateReadout();
 
     int isEqual(const VObject* other) const override;
+    // The card's own settings equal (the same kind, slot and range calibrations),
+    // whoever owns it.
+    int isSameCard(const Conditioner& other) const;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 

@@ -1,9 +1,10 @@
-// Acceleration-compensated external inputs: gain and polarity sent to the card when
-// made, read and changed; refusals keep the old values; the polarity lock with
-// hydraulics on; the check against the acceleration table; views, report, record
-// and the slot's choice of class.
+// Acceleration-compensated inputs, on a DC conditioner and on the external connector:
+// gain and polarity sent to the card when made, read and changed; refusals keep the
+// old values; the polarity lock with hydraulics on; the check against the
+// acceleration table; views, report, record and the slot's choice of class.
 
 #include "platform/viewutil/KRMFile.h"
+#include "signals/AccelCompDCInput.h"
 #include "signals/AccelCompExtInput.h"
 #include "signals/InputViewFactory.h"
 #include "signals/SystemInputSignal.h"
@@ -18,7 +19,28 @@
 
 namespace {
 
-class AccelCompTest : public SignalsTest
+// The two compensated kinds, with what differs between them.
+struct ExternalKind
+{
+    using Input = AccelCompExtInput;
+    using Plain = ExternalInput;
+    static constexpr int type = SystemInputSignal::TypeExternal;
+    static constexpr const char* accelView = "AccelExtView";
+    static constexpr const char* adjustView = "AdjExtView";
+    static constexpr const char16_t* versionMessage = u"Invalid version of object AccelCompExtInput.";
+};
+
+struct DCKind
+{
+    using Input = AccelCompDCInput;
+    using Plain = DCInput;
+    static constexpr int type = SystemInputSignal::TypeDC;
+    static constexpr const char* accelView = "AccelView";
+    static constexpr const char* adjustView = "AdjDCCondView";
+    static constexpr const char16_t* versionMessage = u"Invalid version of object AccelCompDCInput.";
+};
+
+template <class Kind> class AccelCompTest : public SignalsTest
 {
 protected:
     static constexpr int16_t kSlot = 12;
@@ -45,10 +67,12 @@ protected:
         krm_test::clearJournal();
     }
 
-    std::unique_ptr<AccelCompExtInput> input(short index = 9)
+    using Input = typename Kind::Input;
+
+    std::unique_ptr<Input> input(short index = 9)
     {
         Text force(u"Force");
-        return std::make_unique<AccelCompExtInput>(system.get(), index, nullptr, &force, nullptr, 0.0f, 0.0f,
+        return std::make_unique<Input>(system.get(), index, nullptr, &force, nullptr, 0.0f, 0.0f,
                                                    0);
     }
 
@@ -64,9 +88,9 @@ protected:
 
     // Reads the System, which takes the station's acceleration table as a System being
     // loaded does, then the input.
-    ReadBack<AccelCompExtInput> readAccel(const std::string& bytes)
+    ReadBack<Input> readAccel(const std::string& bytes)
     {
-        ReadBack<AccelCompExtInput> back;
+        ReadBack<Input> back;
         VArchiver r;
         EXPECT_TRUE(r.openBufferForRead(bytes));
         back.system.reset(cvCast<System>(r.getObject()));
@@ -79,7 +103,7 @@ protected:
         if (back.system->firmware)
             EXPECT_EQ(back.system->firmware->readAccelComp(&status), 1);
         VObject* object = r.getObject();
-        back.object = cvCast<AccelCompExtInput>(object);
+        back.object = cvCast<Input>(object);
         if (object && !back.object)
             object->deleteSelf();
         EXPECT_TRUE(r.ok());
@@ -88,25 +112,28 @@ protected:
 };
 
 // Writes its own record with a version this program does not read.
-class FutureAccel : public AccelCompExtInput
+template <class Kind> class FutureAccel : public Kind::Input
 {
 public:
-    using AccelCompExtInput::AccelCompExtInput;
+    using Kind::Input::Input;
     void putTo(VArchiver& archiver) override
     {
         archiver.putLong(2);
-        ExternalInput::putTo(archiver);
+        Kind::Plain::putTo(archiver);
         archiver.putLong(1);
-        archiver.putObject(&name_);
+        archiver.putObject(&this->name_);
     }
 };
 
+using Kinds = ::testing::Types<ExternalKind, DCKind>;
+TYPED_TEST_SUITE(AccelCompTest, Kinds);
+
 } // namespace
 
-TEST_F(AccelCompTest, NewInputTakesThePhaseOfTheTableAndSendsGainThenPhase)
+TYPED_TEST(AccelCompTest, NewInputTakesThePhaseOfTheTableAndSendsGainThenPhase)
 {
     {
-        auto in = input(9);
+        auto in = this->input(9);
         EXPECT_EQ(in->accel.accelPolarity, 1);
         EXPECT_EQ(in->accel.accelPolarityChoice.getSelectedName(), Text(u"Inverted"));
         EXPECT_FLOAT_EQ(in->accel.accelGainValue, 0.0f);
@@ -114,47 +141,47 @@ TEST_F(AccelCompTest, NewInputTakesThePhaseOfTheTableAndSendsGainThenPhase)
         EXPECT_EQ(in->accel.accelGain.getParmName(), Text(u"Gain"));
         EXPECT_EQ(in->accel.accelPolarityChoice.getParmName(), Text(u"Polarity"));
         EXPECT_FLOAT_EQ(in->accel.accelGainRange.getMaximum(), 10.0f);
-        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 1)"}));
+        EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 1)"}));
 
         krm_test::clearJournal();
-        auto second = input(10);
+        auto second = this->input(10);
         EXPECT_EQ(second->accel.accelPolarityChoice.getSelectedName(), Text(u"Normal"));
-        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 1, 0)", "AcpPhase(12, 1, 0)"}));
+        EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 1, 0)", "AcpPhase(12, 1, 0)"}));
     }
 
     // The simulations send nothing to the card.
     for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim}) {
-        startAccel(mode);
-        auto sim = input(9);
+        this->startAccel(mode);
+        auto sim = this->input(9);
         EXPECT_EQ(sim->accel.accelPolarity, 1);
-        EXPECT_TRUE(acp().empty()) << mode;
+        EXPECT_TRUE(this->acp().empty()) << mode;
     }
 }
 
-TEST_F(AccelCompTest, RefusedGainSendsNoPhase)
+TYPED_TEST(AccelCompTest, RefusedGainSendsNoPhase)
 {
-    auto in = input(9);
+    auto in = this->input(9);
     krm_test::clearJournal();
     krm_test::injectStatus("AcpGainDac", 1500);
     MStatus status;
     EXPECT_EQ(in->accel.sendAccelComp(&status), 0);
     EXPECT_EQ(status.getNumber(), 1052);
-    EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)"}));
+    EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)"}));
 
     krm_test::injectStatus("AcpPhase", 1500);
     EXPECT_EQ(in->accel.sendAccelComp(&status), 0);
     EXPECT_EQ(status.getNumber(), 1052);
 }
 
-TEST_F(AccelCompTest, OperatorChangesAndTheirRefusals)
+TYPED_TEST(AccelCompTest, OperatorChangesAndTheirRefusals)
 {
-    auto in = input(9);
+    auto in = this->input(9);
     auto& a = in->accel;
     MStatus status;
     krm_test::clearJournal();
     ASSERT_EQ(a.accelGain.setValue(2.5f, &status), 1) << status.displayText();
     ASSERT_EQ(a.accelPolarityChoice.setState(0, &status), 1);
-    EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 2.5)", "AcpPhase(12, 0, 0)"}));
+    EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 2.5)", "AcpPhase(12, 0, 0)"}));
     EXPECT_FLOAT_EQ(a.accelGainValue, 2.5f);
     EXPECT_EQ(a.accelPolarity, 0);
 
@@ -179,61 +206,61 @@ TEST_F(AccelCompTest, OperatorChangesAndTheirRefusals)
     // A gain beyond the range never reaches the card.
     krm_test::clearJournal();
     EXPECT_EQ(a.accelGain.setValue(12.0f, &status), 0);
-    EXPECT_TRUE(acp().empty());
+    EXPECT_TRUE(this->acp().empty());
 }
 
-TEST_F(AccelCompTest, PolarityIsLockedWhileHydraulicsAreOn)
+TYPED_TEST(AccelCompTest, PolarityIsLockedWhileHydraulicsAreOn)
 {
-    auto in = input(9);
-    system->notifyHydraulicsOn(1);
+    auto in = this->input(9);
+    this->system->notifyHydraulicsOn(1);
     EXPECT_EQ(in->accel.accelPolarityChoice.isLocked(), 1);
     EXPECT_EQ(in->accel.accelGain.isLocked(), 0);
-    system->notifyHydraulicsOn(0);
+    this->system->notifyHydraulicsOn(0);
     EXPECT_EQ(in->accel.accelPolarityChoice.isLocked(), 0);
 
     // An input made while hydraulics are on starts locked.
-    system->hydraulicsOn = 1;
-    auto later = input(10);
+    this->system->hydraulicsOn = 1;
+    auto later = this->input(10);
     EXPECT_EQ(later->accel.accelPolarityChoice.isLocked(), 1);
-    system->hydraulicsOn = 0;
+    this->system->hydraulicsOn = 0;
 }
 
-TEST_F(AccelCompTest, CheckAfterLoadingFollowsTheAccelerationTable)
+TYPED_TEST(AccelCompTest, CheckAfterLoadingFollowsTheAccelerationTable)
 {
-    auto in = input(9);
+    auto in = this->input(9);
     MStatus status;
     EXPECT_EQ(in->getErrorStatus(&status), 1) << status.displayText();
-    system->firmware->accelChannels = {10, -1, -1, -1};
+    this->system->firmware->accelChannels = {10, -1, -1, -1};
     EXPECT_EQ(in->getErrorStatus(&status), 0);
     EXPECT_EQ(status.getNumber(), 1054);
 }
 
-TEST_F(AccelCompTest, RecordRoundTripSendsTheSettingsAgain)
+TYPED_TEST(AccelCompTest, RecordRoundTripSendsTheSettingsAgain)
 {
-    auto in = input(9);
+    auto in = this->input(9);
     MStatus status;
     ASSERT_EQ(in->accel.accelGain.setValue(2.5f, &status), 1);
     ASSERT_EQ(in->accel.accelPolarityChoice.setState(0, &status), 1);
-    detachFromSystemLists(*system, in.get());
-    const std::string bytes = write(in.get());
+    detachFromSystemLists(*this->system, in.get());
+    const std::string bytes = this->write(in.get());
     krm_test::clearJournal();
     {
-        auto back = readAccel(bytes);
+        auto back = this->readAccel(bytes);
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->isEqual(in.get()));
         EXPECT_FLOAT_EQ(back->accel.accelGain.getValue(), 2.5f);
         EXPECT_FLOAT_EQ(back->accel.accelGainRange.getMaximum(), 10.0f);
         EXPECT_EQ(back->accel.accelPolarityChoice.getState(), 0);
-        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 2.5)", "AcpPhase(12, 0, 0)"}));
+        EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 2.5)", "AcpPhase(12, 0, 0)"}));
         // The read input follows the operator again.
         krm_test::clearJournal();
         ASSERT_EQ(back->accel.accelGain.setValue(1.0f, &status), 1);
-        EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 1)"}));
+        EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 1)"}));
         EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
     }
     // Refused by the card while reading: reported by the check after loading.
     krm_test::injectStatus("AcpGainDac", 1500);
-    auto refused = readAccel(bytes);
+    auto refused = this->readAccel(bytes);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->getErrorStatus(&status), 0);
     EXPECT_EQ(status.getNumber(), 1052);
@@ -242,41 +269,41 @@ TEST_F(AccelCompTest, RecordRoundTripSendsTheSettingsAgain)
     EXPECT_FALSE(refused->isEqual(in.get()));
 }
 
-TEST_F(AccelCompTest, UnknownRecordVersionStillSendsTheDefaults)
+TYPED_TEST(AccelCompTest, UnknownRecordVersionStillSendsTheDefaults)
 {
     Text force(u"Force");
-    FutureAccel future(system.get(), 9, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    FutureAccel<TypeParam> future(this->system.get(), 9, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     MStatus status;
     ASSERT_EQ(future.accel.accelGain.setValue(5.0f, &status), 1);
-    detachFromSystemLists(*system, &future);
-    const std::string bytes = write(&future);
+    detachFromSystemLists(*this->system, &future);
+    const std::string bytes = this->write(&future);
     krm_test::clearJournal();
     ScriptedOperator op;
-    op.expect(MessageAnswer::Ok, u"Invalid version of object AccelCompExtInput.");
-    auto back = readAccel(bytes);
+    op.expect(MessageAnswer::Ok, TypeParam::versionMessage);
+    auto back = this->readAccel(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(op.pending(), 0u);
     // Gain 0.0 and phase 0, the values of an input made for reading.
-    EXPECT_EQ(acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 0)"}));
+    EXPECT_EQ(this->acp(), (std::vector<std::string>{"AcpGainDac(12, 0, 0)", "AcpPhase(12, 0, 0)"}));
     EXPECT_FLOAT_EQ(back->accel.accelGainValue, 0.0f);
     EXPECT_EQ(back->accel.accelPolarity, 0);
 }
 
-TEST_F(AccelCompTest, ViewsByKind)
+TYPED_TEST(AccelCompTest, ViewsByKind)
 {
-    auto in = input(9);
+    auto in = this->input(9);
     Text force(u"Force");
-    ExternalInput plain(system.get(), 11, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+    typename TypeParam::Plain plain(this->system.get(), 11, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     QWidget parent;
     std::map<std::string, std::pair<int, int>> made;
-    for (const char* cls : {"DetSignalView", "AccelExtView", "AdjExtView"})
+    for (const char* cls : {"DetSignalView", TypeParam::accelView, TypeParam::adjustView})
         InputViewFactory::registerMaker(
             cls, [&made, name = std::string(cls)](InputSignal*, QWidget* p, int w, int h) {
                 made[name] = {w, h};
                 return new QWidget(p);
             });
     EXPECT_NE(in->makeView(&parent, InputSignal::ViewAccel), nullptr);
-    EXPECT_EQ(made.at("AccelExtView"), std::make_pair(320, 48));
+    EXPECT_EQ(made.at(TypeParam::accelView), std::make_pair(320, 48));
     made.clear();
     EXPECT_NE(in->makeView(&parent, InputSignal::ViewDetector), nullptr);
     const auto compensated = made;
@@ -285,17 +312,17 @@ TEST_F(AccelCompTest, ViewsByKind)
     EXPECT_EQ(made, compensated);
     EXPECT_EQ(made.at("DetSignalView"), std::make_pair(395, 16));
     EXPECT_EQ(plain.makeView(&parent, InputSignal::ViewAccel), nullptr);
-    for (const char* cls : {"DetSignalView", "AccelExtView", "AdjExtView"})
+    for (const char* cls : {"DetSignalView", TypeParam::accelView, TypeParam::adjustView})
         InputViewFactory::registerMaker(cls, {});
 }
 
-TEST_F(AccelCompTest, ReportEndsWithTheCompensationGroup)
+TYPED_TEST(AccelCompTest, ReportEndsWithTheCompensationGroup)
 {
-    startAccel(KRMObject::TotalSim);
-    auto in = input(9);
+    this->startAccel(KRMObject::TotalSim);
+    auto in = this->input(9);
     MStatus status;
     ASSERT_EQ(in->accel.accelGain.setValue(1.5f, &status), 1);
-    const auto path = dir / "report.txt";
+    const auto path = this->dir / "report.txt";
     KRMFile file;
     ASSERT_TRUE(file.open(Text::fromUtf8(path.string())));
     in->printToFile(file);
@@ -312,7 +339,7 @@ TEST_F(AccelCompTest, ReportEndsWithTheCompensationGroup)
     EXPECT_NE(lines.back().find("Inverted"), std::string::npos);
 }
 
-TEST_F(AccelCompTest, SlotChoosesTheClassByTheAccelerationTable)
+TYPED_TEST(AccelCompTest, SlotChoosesTheClassByTheAccelerationTable)
 {
     struct Case
     {
@@ -320,13 +347,13 @@ TEST_F(AccelCompTest, SlotChoosesTheClassByTheAccelerationTable)
         bool compensated;
     };
     for (const Case c : {Case{9, true}, Case{10, true}, Case{11, false}}) {
-        SystemInputSignal slot(system.get(), SystemInputSignal::TypeExternal, c.slot, nullptr, nullptr,
+        SystemInputSignal slot(this->system.get(), TypeParam::type, c.slot, nullptr, nullptr,
                                nullptr);
-        EXPECT_NE(cvCast<ExternalInput>(slot.getHeldSignal()), nullptr);
-        EXPECT_EQ(cvCast<AccelCompExtInput>(slot.getHeldSignal()) != nullptr, c.compensated) << c.slot;
+        EXPECT_NE(cvCast<typename TypeParam::Plain>(slot.getHeldSignal()), nullptr);
+        EXPECT_EQ(cvCast<typename TypeParam::Input>(slot.getHeldSignal()) != nullptr, c.compensated) << c.slot;
     }
     // Without an acceleration table every external input is a plain one.
-    system->firmware->accelChannels = {-1, -1, -1, -1};
-    SystemInputSignal slot(system.get(), SystemInputSignal::TypeExternal, 9, nullptr, nullptr, nullptr);
-    EXPECT_EQ(cvCast<AccelCompExtInput>(slot.getHeldSignal()), nullptr);
+    this->system->firmware->accelChannels = {-1, -1, -1, -1};
+    SystemInputSignal slot(this->system.get(), TypeParam::type, 9, nullptr, nullptr, nullptr);
+    EXPECT_EQ(cvCast<typename TypeParam::Input>(slot.getHeldSignal()), nullptr);
 }

@@ -1,0 +1,186 @@
+// A configuration with inputs of every kind, sensors assigned, constants set and a
+// calculated input naming them: written to a file and read back as it was.
+
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedConstant.h"
+#include "signals/CalculatedInput.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemCalculatedConstant.h"
+#include "signals/SystemInputSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+namespace {
+
+class ConfigurationRoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        dir = std::filesystem::temp_directory_path() / ("cv-roundtrip-" + std::to_string(random()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "corvanta.ini", std::ios::binary)
+            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Extended\n"
+               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
+               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\n"
+               "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
+               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+               "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+               "[Control_Channel_Section]\nNumber_of_Channels=2\n"
+               "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
+               "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n"
+               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
+        krm_test::setProfilePath(dir / "corvanta.ini");
+        krm_test::setConfigDir(dir / "config");
+        krm_test::setDataDir(krm_test::shippedDataDir());
+        krm_test::reset();
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        system = std::make_unique<System>();
+        MStatus status;
+        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+    }
+
+    void TearDown() override
+    {
+        system.reset();
+        KRMObject::systemArchiveVersion = 2;
+        krm_test::reset();
+        krm_test::setProfilePath(std::nullopt);
+        krm_test::setConfigDir(std::nullopt);
+        krm_test::setDataDir(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static SystemInputSignal* slot(System& s, int number)
+    {
+        return cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(number - 1));
+    }
+    static InputSignal* input(System& s, int number) { return slot(s, number)->getHeldSignal(); }
+    static CalculatedConstant* constant(System& s, int number)
+    {
+        auto* holder = cvCast<SystemCalculatedConstant>(s.constantHardwareList->getItemAt(number - 1));
+        return holder ? cvCast<CalculatedConstant>(holder->getHeldObject()) : nullptr;
+    }
+
+    // Gives slot `number` the type and, for a sensor input, the first sensor offered.
+    void make(int number, const char16_t* type, const char16_t* name, const char16_t* dimension = nullptr)
+    {
+        SCOPED_TRACE(Text(type).toUtf8());
+        ASSERT_EQ(slot(*system, number)->getTypeList().setSelectedName(Text(type)), 1);
+        InputSignal* in = input(*system, number);
+        ASSERT_EQ(in->getNameParm().puts(Text(name)), 1);
+        if (dimension) {
+            MStatus status;
+            ASSERT_EQ(in->dimensionList.setSelectedName(Text(dimension), &status), 1) << status.displayText().toUtf8();
+        }
+        auto* sensorInput = cvCast<SensorInputSignal>(in);
+        if (!sensorInput)
+            return;
+        OneOfList* sensors = sensorInput->getSensorList();
+        ASSERT_NE(sensors, nullptr);
+        ASSERT_GT(sensors->getCount(), 1) << "no sensor offered";
+        // As the sensor-assignment dialog assigns the operator's pick.
+        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
+        MStatus status;
+        ASSERT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
+        ASSERT_FALSE(sensorInput->sensorName.isEmpty());
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<System> system;
+};
+
+} // namespace
+
+TEST_F(ConfigurationRoundTripTest, EveryInputKindComesBackAsItWasWritten)
+{
+    struct Kind
+    {
+        int slot;
+        const char16_t* type;
+        const char16_t* name;
+        const char16_t* dimension;
+        const char* className;
+    } kinds[] = {
+        {1, u"AC Conditioner", u"Stroke", u"Length", "ACInput"},
+        {2, u"DC Conditioner", u"Load", u"Force", "DCInput"},
+        {3, u"DC Conditioner", u"Accel Load", u"Force", "AccelCompDCInput"},
+        {7, u"External", u"Temperature", u"Temperature", "ExternalInput"},
+        {8, u"External", u"Washer", u"Force", "AccelCompExtInput"},
+    };
+    for (const Kind& k : kinds)
+        make(k.slot, k.type, k.name, k.dimension);
+    for (const Kind& k : kinds)
+        EXPECT_EQ(std::string(input(*system, k.slot)->iam()->name()), k.className);
+
+    MStatus status;
+    CalculatedConstant* gain = constant(*system, 1);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_EQ(gain->getNameParm().puts(Text(u"Gain")), 1);
+    ASSERT_EQ(gain->valueNumber.setValue(2.5f, &status), 1);
+    const int calcSlot = system->numHardwareInputs + 1;
+    make(calcSlot, u"Calculation", u"Stress");
+    auto* stress = cvCast<CalculatedInput>(input(*system, calcSlot));
+    ASSERT_NE(stress, nullptr);
+    stress->equationParm.puts(Text(u"{Load} * {Gain}"), &status);
+    ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
+
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(system.get());
+    ASSERT_TRUE(out.ok());
+    VArchiver in;
+    ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+    std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
+
+    ASSERT_EQ(back->inputHardwareList->getCount(), system->inputHardwareList->getCount());
+    for (int n = 1; n <= system->inputHardwareList->getCount(); ++n) {
+        SCOPED_TRACE(n);
+        InputSignal* mine = input(*system, n);
+        InputSignal* theirs = input(*back, n);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_STREQ(theirs->iam()->name(), mine->iam()->name());
+        // The sensors offered are listed afresh whenever the assignment dialog opens.
+        if (auto* sensor = cvCast<SensorInputSignal>(mine)) {
+            sensor->getSensorList();
+            cvCast<SensorInputSignal>(theirs)->getSensorList();
+        }
+        EXPECT_TRUE(theirs->isEqual(mine));
+
+        EXPECT_EQ(theirs->getName(), mine->getName());
+        EXPECT_EQ(theirs->typeName, mine->typeName);
+        EXPECT_EQ(slot(*back, n)->getTypeList().getSelectedName(), slot(*system, n)->getTypeList().getSelectedName());
+        EXPECT_FLOAT_EQ(theirs->fullScaleMax, mine->fullScaleMax);
+        EXPECT_FLOAT_EQ(theirs->fullScaleMin, mine->fullScaleMin);
+        if (auto* sensor = cvCast<SensorInputSignal>(mine)) {
+            auto* read = cvCast<SensorInputSignal>(theirs);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->sensorName, sensor->sensorName);
+            EXPECT_EQ(read->currentRangeNumber, sensor->currentRangeNumber);
+            EXPECT_EQ(read->rangeList.getCount(), sensor->rangeList.getCount());
+            EXPECT_EQ(read->rangeList.getSelectedName(), sensor->rangeList.getSelectedName());
+        }
+    }
+    auto* readStress = cvCast<CalculatedInput>(input(*back, calcSlot));
+    ASSERT_NE(readStress, nullptr);
+    EXPECT_EQ(readStress->displayText, stress->displayText);
+    EXPECT_EQ(readStress->isDefined(), 1);
+    ASSERT_NE(constant(*back, 1), nullptr);
+    EXPECT_FLOAT_EQ(constant(*back, 1)->value, 2.5f);
+    EXPECT_EQ(constant(*back, 1)->getName(), Text(u"Gain"));
+    // The read configuration is whole: its inputs stand in the valid lists.
+    EXPECT_EQ(back->inputValidList->getCount(), system->inputValidList->getCount());
+}
