@@ -6,16 +6,13 @@
 #include "core/objects/ValidFullGenList.h"
 #include "core/system/System.h"
 #include "displays/PaneLine.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/winkit/VArchiver.h"
 #include "tests/support/ScriptedOperator.h"
+#include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -24,37 +21,12 @@ class PaneLineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("cv-panes-" + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corvanta.ini", std::ios::binary)
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Standard\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=2\n[Accel_Comp_Section]\nEnabled=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(dir / "corvanta.ini");
-        krm_test::setConfigDir(dir / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        krm_test::reset();
-        KRMObject::programRunMode = KRMObject::TotalSim;
         system = std::make_unique<System>();
         MStatus status;
         ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
     }
 
-    void TearDown() override
-    {
-        system.reset();
-        KRMObject::systemArchiveVersion = 2;
-        krm_test::reset();
-        krm_test::setProfilePath(std::nullopt);
-        krm_test::setConfigDir(std::nullopt);
-        krm_test::setDataDir(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { system.reset(); }
 
     PaneLine* line(int i) const { return cvCast<PaneLine>(system->paneLinesList->getItemAt(i)); }
 
@@ -65,7 +37,7 @@ protected:
         return out.toUtf8();
     }
 
-    std::filesystem::path dir;
+    TestStation station{TestStation::profile("915", "Standard")};
     std::unique_ptr<System> system;
 };
 

@@ -4,20 +4,17 @@
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -26,41 +23,12 @@ class ConfigurationRoundTripTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("cv-roundtrip-" + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corvanta.ini", std::ios::binary)
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Extended\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\n"
-               "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=2\n"
-               "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
-               "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(dir / "corvanta.ini");
-        krm_test::setConfigDir(dir / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        krm_test::reset();
-        KRMObject::programRunMode = KRMObject::TotalSim;
         system = std::make_unique<System>();
         MStatus status;
         ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
     }
 
-    void TearDown() override
-    {
-        system.reset();
-        KRMObject::systemArchiveVersion = 2;
-        krm_test::reset();
-        krm_test::setProfilePath(std::nullopt);
-        krm_test::setConfigDir(std::nullopt);
-        krm_test::setDataDir(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { system.reset(); }
 
     static SystemInputSignal* slot(System& s, int number)
     {
@@ -97,7 +65,10 @@ protected:
         ASSERT_FALSE(sensorInput->sensorName.isEmpty());
     }
 
-    std::filesystem::path dir;
+    // Inputs 3 and 8 are on the acceleration-compensation card.
+    TestStation station{TestStation::profile("915", "Extended", 2,
+                                             "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
+                                             "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n")};
     std::unique_ptr<System> system;
 };
 
