@@ -134,8 +134,10 @@ TEST_F(PaneLineTest, UnknownRecordVersionIsRefusedByName)
             archiver.putObject(&name_);
         }
     } future(0, system.get(), Text(u"Future"), nullptr);
+    // As in a file, the System the line refers to comes before it.
     VArchiver out;
     out.openBufferForWrite();
+    out.putObject(system.get());
     out.putObject(&future);
     ASSERT_TRUE(out.ok());
 
@@ -143,6 +145,8 @@ TEST_F(PaneLineTest, UnknownRecordVersionIsRefusedByName)
     op.expect(MessageAnswer::Ok, u"Invalid version of object PaneLine.");
     VArchiver in;
     ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+    std::unique_ptr<System> readSystem(cvCast<System>(in.getObject()));
+    ASSERT_NE(readSystem, nullptr);
     if (VObject* object = in.getObject())
         object->deleteSelf();
     EXPECT_EQ(op.pending(), 0u);
