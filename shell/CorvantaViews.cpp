@@ -400,14 +400,8 @@ int CorvantaViews::channelListChanged(GenList& list, MStatus*)
 
 int CorvantaViews::channelListSetupChanged(Parameter& list, MStatus*)
 {
-    if (&list != channelList_)
+    if (&list != channelList_ || list.isDeleting())
         return 1;
-    if (list.isDeleting()) {
-        // The rows go before the channels they show.
-        disconnectChannelList();
-        removeStationViews();
-        return 1;
-    }
     const bool locked = list.isLocked() != 0;
     const bool unlocked = channelListLocked_ && !locked;
     channelListLocked_ = locked;

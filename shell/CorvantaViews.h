@@ -64,7 +64,7 @@ public:
     void removeStationViews();
     int channelListChanged(GenList& list, MStatus* status);
     // The followed list's setup changes: the rows that waited while the list was
-    // locked are built when it is unlocked, and a list being deleted is let go.
+    // locked are built when it is unlocked.
     int channelListSetupChanged(Parameter& list, MStatus* status);
     void disconnectChannelList();
     GenList* getChannelList() const { return channelList_; }

@@ -4,6 +4,7 @@
 #include "core/objects/HydSM.h"
 #include "core/objects/KRMValidObject.h"
 #include "core/objects/ManifoldControlChannel.h"
+#include "platform/controller/krm.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/ChoiceBox.h"
@@ -223,7 +224,12 @@ TEST_F(StationRows, EachKindOfChannelGetsItsControlsInTheirPlaces)
 
 TEST_F(StationRows, AServomotorFrameShowsNoHydraulicsPair)
 {
-    system()->frameType = 0;
+    // The profile names the servomotor frame.
+    int16_t status = 0;
+    ProfWriteStringW(u"Hydraulic_Section", u"Frame_Type", u"918", &status);
+    ASSERT_EQ(status, 0);
+    system()->readProfileSettings();
+    ASSERT_EQ(system()->frameType, 0);
     define<StandInController>(u"Axial");
     define<StandInChannel>(u"Torsion");
     ASSERT_EQ(main()->getNumRows(), 3);
