@@ -17,6 +17,7 @@
 #include "platform/viewutil/VPrinter.h"
 #include "platform/winkit/VArchiver.h"
 #include "shell/CorvantaViews.h"
+#include "shell/ShellFonts.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellSlots.h"
 
@@ -33,14 +34,6 @@ constexpr long kRecordVersion = 4;
 // Section titles and Display menu items, in section order.
 constexpr int kTitles[CVConfigPreview::kSections] = {2035, 2030, 2031, 2032, 2033, 2034};
 constexpr int kItems[CVConfigPreview::kSections] = {2552, 2547, 2548, 2549, 2550, 2551};
-
-Text languageName()
-{
-    char16_t buffer[KRM_TEXT_LENGTH] = {};
-    IntlCVLanguageStrW(buffer, KRM_TEXT_LENGTH);
-    buffer[KRM_TEXT_LENGTH - 1] = u'\0';
-    return Text(buffer);
-}
 
 Text printoutDate()
 {
@@ -90,8 +83,8 @@ CVConfigPreview::~CVConfigPreview() { destroyWindow(); }
 
 void CVConfigPreview::setDefaults()
 {
-    if (languageName() == Text(u"Japan")) {
-        fontFaceName_ = CorvantaViews::fontDefaults(Text(u"Japan"), 0).faceName;
+    if (ShellFonts::isJapanese(ShellFonts::languageName())) {
+        fontFaceName_ = ShellFonts::japaneseGothicFace();
         fontCharSet_ = 128;
     } else {
         fontFaceName_ = Text::fromUtf8("Monospace");
@@ -349,7 +342,7 @@ void CVConfigPreview::getFrom(VArchiver& a)
     }
     if (System* s = cvCast<System>(a.getObject()))
         system_ = s;
-    fontFaceName_ = Text(a.getString());
+    fontFaceName_ = ShellFonts::faceFromRecord(Text(a.getString()));
     fontSize_ = static_cast<int>(a.getLong());
     for (int& v : fontAttributes_)
         v = static_cast<int>(a.getLong());

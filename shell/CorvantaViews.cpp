@@ -19,6 +19,7 @@
 #include "shell/FontSelectViewManager.h"
 #include "shell/HydState.h"
 #include "shell/ReservedViewManager.h"
+#include "shell/ShellFonts.h"
 #include "shell/ShellSlots.h"
 #include "shell/StationView.h"
 #include "shell/ToolBarEdit.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <initializer_list>
 
 CV_REGISTER(CorvantaViews, ApplicationViewManager)
@@ -41,22 +43,6 @@ int desktopBottom()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().bottom() + 1 : 0;
-}
-
-Text languageName()
-{
-    char16_t buffer[KRM_TEXT_LENGTH] = {};
-    IntlCVLanguageStrW(buffer, KRM_TEXT_LENGTH);
-    buffer[KRM_TEXT_LENGTH - 1] = u'\0';
-    return Text(buffer);
-}
-
-// The face of the Japanese Gothic font as its 8-bit (Shift-JIS) bytes.
-Text japaneseGothicFace()
-{
-    static const unsigned char bytes[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x83, 0x53,
-                                          0x83, 0x56, 0x83, 0x62, 0x83, 0x4E};
-    return Text::fromLatin1(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 void writeFontKey(const char16_t* key, const Text& value)
@@ -102,7 +88,7 @@ void CorvantaViews::setDefaults()
     setHelpId(100);
     setCaption(Text::resource(2000));
     overrunKeyCode_ = 0;
-    const FontDefaults d = fontDefaults(languageName(), desktopBottom());
+    const FontDefaults d = fontDefaults(ShellFonts::languageName(), desktopBottom());
     fontFaceName_ = d.faceName;
     fontSize_ = d.pointSize;
     fontCharSet_ = d.charSet;
@@ -114,8 +100,8 @@ void CorvantaViews::setDefaults()
 CorvantaViews::FontDefaults CorvantaViews::fontDefaults(const Text& language, int bottom)
 {
     FontDefaults d;
-    if (language == Text(u"Japan")) {
-        d.faceName = japaneseGothicFace();
+    if (ShellFonts::isJapanese(language)) {
+        d.faceName = ShellFonts::japaneseGothicFace();
         d.pointSize = 9;
         d.charSet = 128;
         return d;
@@ -157,9 +143,11 @@ void CorvantaViews::createViewManagers()
 void CorvantaViews::appendLateManagers()
 {
     // Records of the first version end before the load-path-stiffness, control-mode
-    // and compensator windows; they take their places after the others.
+    // and compensator windows; they take their places after the others. A place the
+    // record filled already keeps its manager, and none is put out of its place.
     for (int index : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust})
-        addViewManager(new ReservedViewManager(this, index));
+        if (getNumViewManagers() == index)
+            addViewManager(new ReservedViewManager(this, index));
 }
 
 void CorvantaViews::selectDefaultToolbar()
@@ -181,9 +169,7 @@ int CorvantaViews::createWindow()
     int x = 0, y = 0;
     getKeptScrollPosition(x, y);
     main->setScrollPosition(x, y);
-    channelList_ = system_ ? static_cast<GenList*>(system_->channelValidList) : nullptr;
-    if (channelList_)
-        channelList_->conListChangeCB(this, &CorvantaViews::channelListChanged);
+    followChannelList(system_ ? static_cast<GenList*>(system_->channelValidList) : nullptr);
     buildStationViews(channelList_);
     return 1;
 }
@@ -375,31 +361,63 @@ void CorvantaViews::removeStationViews()
         delete main->removeControlAt(row, 0);
 }
 
-int CorvantaViews::channelListChanged(GenList& list, MStatus*)
+void CorvantaViews::followChannelList(GenList* list)
 {
-    if (&list != channelList_) {
+    if (list != channelList_)
         disconnectChannelList();
-        channelList_ = &list;
-        channelList_->conListChangeCB(this, &CorvantaViews::channelListChanged);
-    }
-    // A locked list is being changed: the rows wait for the change to end (the
-    // list reports again when it is unlocked). The main window stays up.
-    if (list.isLocked())
-        return 1;
+    channelList_ = list;
+    if (!list)
+        return;
+    list->conListChangeCB(this, &CorvantaViews::channelListChanged);
+    list->conSetupChangeCB(this, &CorvantaViews::channelListSetupChanged);
+    channelListLocked_ = list->isLocked() != 0;
+}
+
+void CorvantaViews::showStationViews(GenList* list)
+{
     OrderedAppView* main = getMainWindow();
     if (!main)
-        return 1;
-    buildStationViews(&list);
+        return;
+    buildStationViews(list);
     main->relayout();
     main->show();
+}
+
+int CorvantaViews::channelListChanged(GenList& list, MStatus*)
+{
+    if (&list != channelList_)
+        followChannelList(&list);
+    // A locked list is in the middle of a change: the rows wait until it is
+    // unlocked (channelListSetupChanged). The main window stays up meanwhile, so
+    // the operator keeps the menus and the exit.
+    if (list.isLocked()) {
+        channelListLocked_ = true;
+        return 1;
+    }
+    showStationViews(&list);
+    return 1;
+}
+
+int CorvantaViews::channelListSetupChanged(Parameter& list, MStatus*)
+{
+    if (&list != channelList_ || list.isDeleting())
+        return 1;
+    const bool locked = list.isLocked() != 0;
+    const bool unlocked = channelListLocked_ && !locked;
+    channelListLocked_ = locked;
+    if (unlocked)
+        showStationViews(channelList_);
     return 1;
 }
 
 void CorvantaViews::disconnectChannelList()
 {
-    if (channelList_)
+    if (channelList_) {
         channelList_->disconListChangeCB(this, &CorvantaViews::channelListChanged);
+        channelList_->disconSetupChangeCB(this, &CorvantaViews::channelListSetupChanged);
+    }
     channelList_ = nullptr;
+    channelListLocked_ = false;
 }
 
 // ---- Overrun event ----
@@ -451,8 +469,19 @@ void CorvantaViews::getFrom(VArchiver& a)
         return;
     }
     system_ = cvCast<System>(a.getObject());
-    VObject* extra = version <= 2 ? a.getObject() : nullptr;
-    fontFaceName_ = Text(a.getString());
+    // Records of versions 1 and 2 hold one more object, which is not used. Only an
+    // object this record brought is released: a reference to one the stream had
+    // already (the System, this view root) belongs to its owner.
+    VObject* extra = nullptr;
+    if (version <= 2) {
+        const std::size_t known = a.createdObjects().size();
+        VObject* object = a.getObject();
+        const auto& created = a.createdObjects();
+        if (object && std::find(created.begin() + static_cast<std::ptrdiff_t>(known), created.end(), object) !=
+                          created.end())
+            extra = object;
+    }
+    fontFaceName_ = ShellFonts::faceFromRecord(Text(a.getString()));
     fontSize_ = static_cast<int>(a.getLong());
     for (int& v : fontAttributes_)
         v = static_cast<int>(a.getLong());

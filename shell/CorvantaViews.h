@@ -16,6 +16,7 @@
 
 class GenList;
 class MStatus;
+class Parameter;
 class QAction;
 class System;
 
@@ -62,7 +63,11 @@ public:
     void buildStationViews(GenList* channels);
     void removeStationViews();
     int channelListChanged(GenList& list, MStatus* status);
+    // The followed list's setup changes: the rows that waited while the list was
+    // locked are built when it is unlocked.
+    int channelListSetupChanged(Parameter& list, MStatus* status);
     void disconnectChannelList();
+    GenList* getChannelList() const { return channelList_; }
 
     // The data-reduction overrun event, switched by key code 8315 for the whole
     // process; a configuration loaded later follows the switch.
@@ -79,9 +84,12 @@ private:
     void finishMainWindow();
     void followOverrunSwitch();
     void appendLateManagers();
+    void followChannelList(GenList* list);
+    void showStationViews(GenList* list);
 
     System* system_ = nullptr;
     GenList* channelList_ = nullptr;
+    bool channelListLocked_ = false;
     int overrunKeyCode_ = 0;
     QAction* overrunAction_ = nullptr;
     Text fontFaceName_;

@@ -1,6 +1,8 @@
 #include "shell/StationView.h"
 
+#include "core/objects/HydSM.h"
 #include "core/objects/KRMValidObject.h"
+#include "core/objects/ManifoldControlChannel.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/StrTextBox.h"
@@ -30,6 +32,13 @@ StationView::Parms StationView::parmsOf(KRMValidObject* channel)
     return p;
 }
 
+HydSM* StationView::manifoldOf(KRMValidObject* channel)
+{
+    auto* controller = dynamic_cast<ManifoldControlChannel*>(channel);
+    HydSM* manifold = controller ? controller->getHydSM() : nullptr;
+    return manifold && manifold->hasHpsFrame() ? manifold : nullptr;
+}
+
 StationView::StationView() = default;
 
 StationView::StationView(KRMValidObject* channel, QWidget* parent, int width, int height)
@@ -37,9 +46,9 @@ StationView::StationView(KRMValidObject* channel, QWidget* parent, int width, in
 {
     const Parms p = parmsOf(channel);
     setupTitle(p.name);
-    if (p.manifoldState) {
+    if (HydSM* manifold = manifoldOf(channel)) {
         hydLabel_ = new StrTextBox(2070, VFrame::fractions(0.01, 0.30, 0.26, 0.29), this);
-        hydBox_ = new TextBxView(p.manifoldState, VFrame::fractions(0.275, 0.30, 0.155, 0.29), this);
+        hydBox_ = new TextBxView(&manifold->getStateChoice(), VFrame::fractions(0.275, 0.30, 0.155, 0.29), this);
     }
     modeLabel_ = new StrTextBox(2072, VFrame::fractions(0.435, 0.30, 0.26, 0.29), this);
     const VFrame modeFrame = VFrame::fractions(0.70, 0.30, 0.29, 0.29);

@@ -4,12 +4,15 @@
 // a hydraulic power supply frame only), current control mode, APC (pod control)
 // state, and the mode the next pod switch selects, which the operator may choose.
 // Every box is bound to a parameter of the channel and follows it by itself.
+// The "Hydraulics:" pair belongs to a controller channel (a ManifoldControlChannel)
+// on a hydraulic power supply frame; any other row leaves its place empty.
 
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <functional>
 
 class ChoiceBox;
+class HydSM;
 class KRMValidObject;
 class OneOfList;
 class StrTextBox;
@@ -25,7 +28,6 @@ public:
     struct Parms
     {
         TextParm* name = nullptr;
-        OneOfList* manifoldState = nullptr; // none: no "Hydraulics:" pair
         OneOfList* currentMode = nullptr;
         TwoState* apcState = nullptr;
         OneOfList* nextMode = nullptr;
@@ -35,6 +37,9 @@ public:
     using ParmSource = std::function<Parms(KRMValidObject*)>;
     static void setParmSource(ParmSource source);
     static Parms parmsOf(KRMValidObject* channel);
+    // The manifold whose state the row shows: a controller channel's, on a hydraulic
+    // power supply frame; none otherwise.
+    static HydSM* manifoldOf(KRMValidObject* channel);
 
     StationView();
     StationView(KRMValidObject* channel, QWidget* parent, int width, int height);

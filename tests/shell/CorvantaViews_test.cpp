@@ -105,7 +105,10 @@ TEST(CorvantaViewsFont, DefaultsFollowLanguageAndDesktopHeight)
     const auto japan = CorvantaViews::fontDefaults(Text(u"Japan"), 400);
     EXPECT_EQ(japan.pointSize, 9);
     EXPECT_EQ(japan.charSet, 128);
-    EXPECT_EQ(japan.faceName.length(), 13);
+    // The Gothic face by its text ("MS Gothic" in full-width letters), not its bytes.
+    EXPECT_EQ(japan.faceName, Text(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"));
+    // Japanese whatever the screen.
+    EXPECT_EQ(CorvantaViews::fontDefaults(Text(u"Japan"), 1200).pointSize, 9);
 }
 
 // ---- Exit questions ----

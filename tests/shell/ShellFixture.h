@@ -109,7 +109,8 @@ protected:
         std::ofstream(dir / "corvanta.ini", std::ios::binary)
             << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\n"
                "Aio_Type=Standard\n[Control_Channel_Section]\nNumber_of_Channels=2\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
+               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage="
+            << profileLanguage() << "\n";
         krm_test::setProfilePath(dir / "corvanta.ini");
         krm_test::setConfigDir(dir / "config");
         krm_test::reset();
@@ -142,6 +143,9 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+
+    // The profile's language (KrmWin_Section / Language).
+    virtual const char* profileLanguage() const { return "English"; }
 
     System* system() const { return app->system(); }
     CorvantaViews* views() const { return app->root(); }
