@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <type_traits>
 
@@ -33,22 +32,6 @@ bool readRecord(const Text& sensor, const Text& range, std::vector<unsigned char
 {
     record.assign(KRM_SENSOR_RECORD_SIZE, 0);
     return SnGetSensor(0, record.data(), sensor.gets(), range.gets()) != 0;
-}
-
-float floatAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
 }
 
 // The names of a sensor-file list, in its order; the list stays the caller's.
@@ -74,21 +57,6 @@ int labelWidth()
     return std::atoi(Text::resource(3130).toLatin1().c_str());
 }
 } // namespace
-
-Text CondInputSignal::recordText(const std::vector<unsigned char>& record, RecordText field)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i < field.chars; ++i) {
-        const std::size_t at = field.offset + 2 * i;
-        if (at + 2 > record.size())
-            break;
-        const char16_t c = static_cast<char16_t>(record[at] | (record[at + 1] << 8));
-        if (c == u'\0')
-            break;
-        text.push_back(c);
-    }
-    return Text(std::move(text));
-}
 
 CondInputSignal::CondInputSignal()
     : zeroOffsetNumber(Text::resource(3083), 0.0f), autoZeroTrigger(Text::resource(3082))
@@ -399,7 +367,7 @@ void CondInputSignal::getCalibrationInfo(const Text& sensor, Text& out, MStatus*
         MStatus::handleIt(MStatus(1234), status);
         return;
     }
-    const std::time_t when = static_cast<std::time_t>(longAt(record, 424));
+    const std::time_t when = static_cast<std::time_t>(SensorRecord::longAt(record, SensorRecord::kCalDateAt));
     std::tm local{};
     localtime_r(&when, &local);
     char date[32];
@@ -436,7 +404,7 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
             break;
         if (!readRecord(sensor, range, record))
             continue;
-        auto* number = new Number(floatAt(record, 276));
+        auto* number = new Number(SensorRecord::floatAt(record, SensorRecord::kFullScaleAt));
         number->setRange(&displayRange);
         items->addItem(range, number);
         if (unit)
@@ -501,9 +469,9 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         // No controller to read the A/D settings back from: the first range's record gives them.
         std::vector<unsigned char> record;
         if (readRecord(sensor, rangeList.getItemNameAt(0), record)) {
-            currentRangeValue = floatAt(record, 276);
+            currentRangeValue = SensorRecord::floatAt(record, SensorRecord::kFullScaleAt);
             adFullScale = currentRangeValue;
-            adOffset = floatAt(record, 280);
+            adOffset = SensorRecord::floatAt(record, SensorRecord::kOffsetAt);
         }
         MStatus ignored;
         polarityChoice.setState(0, &ignored);

@@ -10,6 +10,7 @@
 #include "platform/parameters/SubRangeNumber.h"
 #include "platform/parameters/Trigger.h"
 #include "signals/SensorInputSignal.h"
+#include "signals/SensorRecord.h"
 
 #include <memory>
 #include <vector>
@@ -69,15 +70,14 @@ public:
     // The input's card (owned); made by the kind, or read with the record.
     Conditioner* conditioner = nullptr;
 
-    // Text fields of a sensor record: offset and characters, the terminator included.
-    struct RecordText
-    {
-        std::size_t offset;
-        std::size_t chars;
-    };
+    // Text fields of a conditioned sensor's range record.
+    using RecordText = SensorRecord::TextField;
     static constexpr RecordText kUnitField{284, 70}, kModelField{598, 21}, kSerialField{640, 32};
     // A text field of a sensor record, ending at its terminator or at the end of its field.
-    static Text recordText(const std::vector<unsigned char>& record, RecordText field);
+    static Text recordText(const std::vector<unsigned char>& record, RecordText field)
+    {
+        return SensorRecord::textAt(record, field);
+    }
 
 protected:
     // The input type code (the kind's) to the controller.

@@ -8,12 +8,12 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ExternalRangeOnly.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -26,56 +26,17 @@ int refuse(long message, MStatus* status)
     return 0;
 }
 
-// The external sensor record: 1192 bytes; the fields read here.
+// The external sensor record: 1192 bytes; its text fields read here.
 constexpr std::size_t kRecordSize = KRM_EXT_SENSOR_RECORD_SIZE;
-constexpr std::size_t kFullScaleAt = 276;
-constexpr std::size_t kOffsetAt = 280;
-constexpr std::size_t kCalDateAt = 424;
-struct TextField
-{
-    std::size_t offset;
-    std::size_t chars; // the field's room, terminator included
-};
+using SensorRecord::TextField;
 // Each text ends at its terminator and never runs past its field.
-constexpr TextField kUnitField{286, (kCalDateAt - 286) / 2};
+constexpr TextField kUnitField{286, (SensorRecord::kCalDateAt - 286) / 2};
 constexpr TextField kModelField{514, 21};
 constexpr TextField kSerialField{556, 32};
 constexpr int16_t kFeedbackInUse = 1150;
 // Numbers of the range list and of the temporary sensor may hold any value a
 // reading can have.
 constexpr float kValueLimit = 1.0e20f;
-
-float floatAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-Text textAt(const std::vector<unsigned char>& record, TextField field)
-{
-    std::u16string s;
-    for (std::size_t i = 0; i < field.chars; ++i) {
-        const std::size_t at = field.offset + 2 * i;
-        if (at + 2 > record.size())
-            break;
-        char16_t c = 0;
-        std::memcpy(&c, record.data() + at, sizeof c);
-        if (c == 0)
-            break;
-        s.push_back(c);
-    }
-    return Text(std::move(s));
-}
 
 // A range's name made from its full scale: three decimals, the exponent form for
 // numbers too large or too small for them.
@@ -335,8 +296,9 @@ ExternalInput::SensorRanges ExternalInput::readSensorRanges(const Text& sensor)
         // conditioner leaves it out: range numbers stay those of the controller.
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue;
-        result.ranges.push_back({Text(rangeName), floatAt(record, kFullScaleAt), floatAt(record, kOffsetAt)});
-        result.unitName = textAt(record, kUnitField);
+        result.ranges.push_back({Text(rangeName), SensorRecord::floatAt(record, SensorRecord::kFullScaleAt),
+                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
+        result.unitName = SensorRecord::textAt(record, kUnitField);
     }
     SnExtFreeList(names);
     return result;
@@ -624,13 +586,13 @@ void ExternalInput::getCalibrationInfo(const Text& sensor, Text& out, MStatus* s
         MStatus::handleIt(MStatus(1234), status);
         return;
     }
-    const std::time_t seconds = static_cast<std::time_t>(longAt(record, kCalDateAt));
+    const std::time_t seconds = static_cast<std::time_t>(SensorRecord::longAt(record, SensorRecord::kCalDateAt));
     std::tm local{};
     localtime_r(&seconds, &local);
     char date[48];
     std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) + textAt(record, kModelField) +
-          Text(u"\n") + Text::resource(3117) + textAt(record, kSerialField) + Text(u"\n");
+    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) + SensorRecord::textAt(record, kModelField) +
+          Text(u"\n") + Text::resource(3117) + SensorRecord::textAt(record, kSerialField) + Text(u"\n");
     if (status)
         status->clear();
 }
