@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <type_traits>
 
 CV_REGISTER_ABSTRACT(CondInputSignal, SensorInputSignal)
@@ -363,18 +361,10 @@ void CondInputSignal::getCalibrationInfo(const Text& sensor, Text& out, MStatus*
         SnFreeList(ranges);
     std::vector<unsigned char> record;
     if (!isStatusOk() || first.isEmpty() || !readRecord(sensor, first, record)) {
-        out = Text::resource(3118);
-        MStatus::handleIt(MStatus(1234), status);
+        SensorInputSignal::getCalibrationInfo(sensor, out, status);
         return;
     }
-    const std::time_t when = static_cast<std::time_t>(SensorRecord::longAt(record, SensorRecord::kCalDateAt));
-    std::tm local{};
-    localtime_r(&when, &local);
-    char date[32];
-    std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) +
-          recordText(record, kModelField) + Text(u"\n") + Text::resource(3117) +
-          recordText(record, kSerialField) + Text(u"\n");
+    out = calibrationText(record, kModelField, kSerialField);
     if (status)
         status->clear();
 }
@@ -494,15 +484,15 @@ int CondInputSignal::rangePickedCB(ListItem& item, MStatus* status)
     return selectRange(&item, status);
 }
 
-void CondInputSignal::chooseRangeQuietly(int index)
+void CondInputSignal::showRange(short number)
 {
-    if (index < 0 || index >= rangeList.getCount())
+    if (number < 1 || number > rangeList.getCount())
         return;
     const int locked = rangeList.isLocked();
     rangeList.lock(0);
     rangeList.clearSelectCB();
     MStatus ignored;
-    rangeList.setSelectedIndex(index, &ignored);
+    rangeList.setSelectedIndex(number - 1, &ignored);
     rangeList.setSelectCB(this, &CondInputSignal::rangePickedCB);
     rangeList.lock(locked);
 }
@@ -537,25 +527,6 @@ int CondInputSignal::selectRange(ListItem* item, MStatus* status)
     currentRangeValue = rangeValue;
     if (status)
         status->clear();
-    return 1;
-}
-
-int CondInputSignal::readCurrentRange()
-{
-    short r = -1;
-    if (programRunMode == RealController) {
-        clearStatus();
-        r = CdGetInputCurrentRange(index, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    // A range the list does not hold is not taken.
-    if (r == currentRangeNumber || r <= 0 || r > rangeList.getCount())
-        return 1;
-    currentRangeNumber = r;
-    const auto* number = cvCast<Number>(rangeList.getItemAt(r - 1));
-    currentRangeValue = number ? number->getValue() : 0.0f;
-    chooseRangeQuietly(r - 1);
     return 1;
 }
 
@@ -646,7 +617,7 @@ void CondInputSignal::restoreRanges()
     }
     sensorUnitId = unit;
     takeRangeItems(std::move(items));
-    chooseRangeQuietly(n - 1);
+    showRange(static_cast<short>(n));
 }
 
 int CondInputSignal::getErrorStatus(MStatus* out)
@@ -654,6 +625,7 @@ int CondInputSignal::getErrorStatus(MStatus* out)
     if (!SensorInputSignal::getErrorStatus(out))
         return 0;
     // Only a sensor of the database can have changed; an input without one has nothing to check.
+    bool changed = false;
     if (!sensorName.isEmpty() && !isCalibrationSensor(sensorName)) {
         clearStatus();
         KrmList* ranges = SnGetRanges(0, sensorName.gets(), dimensionName.gets(), statusWord());
@@ -665,25 +637,12 @@ int CondInputSignal::getErrorStatus(MStatus* out)
         }
         std::unique_ptr<GenList> database = buildRangeItems(sensorName, ranges, nullptr);
         SnFreeList(ranges);
-        bool changed = database->getCount() != rangeList.getCount();
+        changed = database->getCount() != rangeList.getCount();
         for (int i = 0; !changed && i < database->getCount(); ++i)
             changed = database->getItemNameAt(i) != rangeList.getItemNameAt(i);
         freeItems(*database);
-        if (changed) {
-            ListItem item(sensorName, nullptr);
-            if (!selectSensor(&item, out))
-                return 0;
-        }
     }
-    if (programRunMode == RealController) {
-        clearStatus();
-        AioConnectADChannel(channel, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    if (out)
-        out->clear();
-    return 1;
+    return finishSensorCheck(changed, out);
 }
 
 // ---- Report ----

@@ -43,7 +43,7 @@ public:
     void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status) override;
     int assignSensor(const Text& sensor, MStatus* status) override;
     int selectRange(ListItem* item, MStatus* status) override;
-    int readCurrentRange() override;
+    int readCurrentRange() override { return takeCurrentRange(); }
     int unassignSource(MStatus* status) override;
 
     // The check after loading.
@@ -80,6 +80,7 @@ public:
     }
 
 protected:
+    void showRange(short number) override;
     // The input type code (the kind's) to the controller.
     void sendInputType();
     // After the record is read: the card gets its sensor and current range again.
@@ -98,8 +99,6 @@ private:
     void disconnectCallbacks();
     int offsetEventCB(int eventId);
     int rangePickedCB(ListItem& item, MStatus* status);
-    // Chooses range list entry `index` without the choice's callback (nothing is sent).
-    void chooseRangeQuietly(int index);
     // Shows a zero offset in the number without sending it.
     void showZeroOffset(float percent);
     // The range items of a sensor, one per readable range record, as many as the card

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 CV_REGISTER(ExternalInput, SensorInputSignal)
@@ -49,11 +47,6 @@ Text floatString(float value)
     else
         std::snprintf(buffer, sizeof buffer, "%.3f", v);
     return Text::fromLatin1(buffer);
-}
-
-int labelWidth()
-{
-    return std::atoi(Text::resource(3130).toLatin1().c_str());
 }
 
 // Maps a parameter's callback with its lock lifted, as every model does.
@@ -448,25 +441,6 @@ int ExternalInput::selectRange(ListItem* item, MStatus* status)
     return 1;
 }
 
-int ExternalInput::readCurrentRange()
-{
-    short r = -1;
-    if (programRunMode == RealController) {
-        clearStatus();
-        r = CdGetInputCurrentRange(index, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    // A range the list does not hold is not taken.
-    if (r == currentRangeNumber || r <= 0 || r > rangeList.getCount())
-        return 1;
-    currentRangeNumber = r;
-    if (auto* number = cvCast<Number>(rangeList.getItemAt(r - 1)))
-        currentRangeValue = number->getValue();
-    showRange(r);
-    return 1;
-}
-
 int ExternalInput::unassignSource(MStatus* status)
 {
     SensorInputSignal::unassignSource(status);
@@ -582,17 +556,10 @@ void ExternalInput::getCalibrationInfo(const Text& sensor, Text& out, MStatus* s
         SnExtFreeList(names);
     std::vector<unsigned char> record(kRecordSize);
     if (getStatus() != 0 || !first || !SnExtGetSensor(0, record.data(), sensor.gets(), firstName.gets())) {
-        out = Text::resource(3118);
-        MStatus::handleIt(MStatus(1234), status);
+        SensorInputSignal::getCalibrationInfo(sensor, out, status);
         return;
     }
-    const std::time_t seconds = static_cast<std::time_t>(SensorRecord::longAt(record, SensorRecord::kCalDateAt));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char date[48];
-    std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) + SensorRecord::textAt(record, kModelField) +
-          Text(u"\n") + Text::resource(3117) + SensorRecord::textAt(record, kSerialField) + Text(u"\n");
+    out = calibrationText(record, kModelField, kSerialField);
     if (status)
         status->clear();
 }
@@ -642,6 +609,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
 {
     if (!InputSignal::getErrorStatus(out))
         return 0;
+    bool changed = false;
     if (tempSensorDefined != 1 && !isCalibrationSensor(sensorName) && !sensorName.isEmpty()) {
         clearStatus();
         KrmList* names = SnExtGetRanges(0, sensorName.gets(), dimensionName.gets(), statusWord());
@@ -654,7 +622,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
         }
         // The input holds at most kMaxRanges ranges of the file.
         const int32_t listed = std::min<int32_t>(ListLength(names), kMaxRanges);
-        bool changed = rangesStale_ || rangeList.getCount() != listed;
+        changed = rangesStale_ || rangeList.getCount() != listed;
         rangesStale_ = false;
         for (int32_t i = 0; i < listed && !changed; ++i) {
             int16_t word = 0;
@@ -662,21 +630,8 @@ int ExternalInput::getErrorStatus(MStatus* out)
             changed = !name || Text(name) != rangeList.getItemNameAt(i);
         }
         SnExtFreeList(names);
-        if (changed) {
-            ListItem item(sensorName, nullptr);
-            if (!selectSensor(&item, out))
-                return 0;
-        }
     }
-    if (programRunMode == RealController) {
-        clearStatus();
-        AioConnectADChannel(channel, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    if (out)
-        out->clear();
-    return 1;
+    return finishSensorCheck(changed, out);
 }
 
 // ---- Views, report, record ----
