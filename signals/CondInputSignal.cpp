@@ -305,44 +305,23 @@ void CondInputSignal::sendZeroOffset()
 
 // ---- A/D settings on the card ----
 
-int CondInputSignal::setPolarity(long pol, MStatus* status)
+bool CondInputSignal::sendADPolarity(long pol)
 {
-    if (channel < 1)
-        return refuse(1030, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (conditioner)
-            conditioner->setADPolarity(pol, statusWord());
-        else
-            setStatus(KRM_BAD_HANDLE);
-    }
-    if (!isStatusOk())
-        return refuse(1030, status);
-    polarity = pol;
-    if (status)
-        status->clear();
-    return 1;
+    if (conditioner)
+        conditioner->setADPolarity(pol, statusWord());
+    else
+        setStatus(KRM_BAD_HANDLE);
+    return true;
 }
 
-int CondInputSignal::setScale(float fullScale, float offset, MStatus* status)
+bool CondInputSignal::sendADScale(float fullScale, float offset)
 {
-    if (channel < 1)
-        return refuse(1031, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        // The card takes the full scale as it is.
-        if (conditioner)
-            conditioner->setADRangeScale(fullScale, offset, statusWord());
-        else
-            setStatus(KRM_BAD_HANDLE);
-    }
-    if (!isStatusOk())
-        return refuse(1031, status);
-    adFullScale = fullScale;
-    adOffset = offset;
-    if (status)
-        status->clear();
-    return 1;
+    // The card takes the full scale as it is.
+    if (conditioner)
+        conditioner->setADRangeScale(fullScale, offset, statusWord());
+    else
+        setStatus(KRM_BAD_HANDLE);
+    return true;
 }
 
 // ---- Sensor ----

@@ -36,10 +36,6 @@ public:
     int autoZero(Trigger& trigger, MStatus* status);
     void sendZeroOffset();
 
-    // The A/D polarity and range scale go to the conditioner card.
-    int setPolarity(long polarity, MStatus* status) override;
-    int setScale(float fullScale, float offset, MStatus* status) override;
-
     void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status) override;
     int assignSensor(const Text& sensor, MStatus* status) override;
     int selectRange(ListItem* item, MStatus* status) override;
@@ -81,6 +77,9 @@ public:
 
 protected:
     void showRange(short number) override;
+    // The A/D polarity and range scale go to the conditioner card.
+    bool sendADPolarity(long polarity) override;
+    bool sendADScale(float fullScale, float offset) override;
     // The input type code (the kind's) to the controller.
     void sendInputType();
     // After the record is read: the card gets its sensor and current range again.

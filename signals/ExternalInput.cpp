@@ -215,42 +215,21 @@ int ExternalInput::getPaneActionLabel(Text& label)
 
 // ---- Polarity and scale through the range-only conditioner ----
 
-int ExternalInput::setPolarity(long pol, MStatus* status)
+bool ExternalInput::sendADPolarity(long pol)
 {
-    if (channel <= 0)
-        return refuse(1030, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (!rangeOnly)
-            return refuse(1030, status);
-        rangeOnly->setADPolarity(pol, statusWord());
-    }
-    if (!isStatusOk())
-        return refuse(1030, status);
-    polarity = pol;
-    if (status)
-        status->clear();
-    return 1;
+    if (!rangeOnly)
+        return false;
+    rangeOnly->setADPolarity(pol, statusWord());
+    return true;
 }
 
-int ExternalInput::setScale(float fullScale, float offset, MStatus* status)
+bool ExternalInput::sendADScale(float fullScale, float offset)
 {
-    if (channel <= 0)
-        return refuse(1031, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (!rangeOnly)
-            return refuse(1031, status);
-        // The range-only record takes the full scale as it is.
-        rangeOnly->setADRangeScale(fullScale, offset, statusWord());
-    }
-    if (!isStatusOk())
-        return refuse(1031, status);
-    adFullScale = fullScale;
-    adOffset = offset;
-    if (status)
-        status->clear();
-    return 1;
+    if (!rangeOnly)
+        return false;
+    // The range-only record takes the full scale as it is.
+    rangeOnly->setADRangeScale(fullScale, offset, statusWord());
+    return true;
 }
 
 void ExternalInput::showPolarity(long code)

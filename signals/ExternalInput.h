@@ -50,8 +50,6 @@ public:
     int selectRange(ListItem* item, MStatus* status) override;
     int readCurrentRange() override { return takeCurrentRange(); }
     int unassignSource(MStatus* status) override;
-    int setPolarity(long polarity, MStatus* status) override;
-    int setScale(float fullScale, float offset, MStatus* status) override;
     QWidget* makeView(QWidget* parent, int kind) override;
 
     // The sensor check after a configuration was read.
@@ -77,6 +75,9 @@ public:
 
 protected:
     void showRange(short number) override;
+    // The A/D polarity and range scale go through the range-only conditioner.
+    bool sendADPolarity(long polarity) override;
+    bool sendADScale(float fullScale, float offset) override;
     void connectCallbacks();
     void disconnectCallbacks();
 
