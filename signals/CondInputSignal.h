@@ -84,6 +84,23 @@ protected:
     void sendInputType();
     // After the record is read: the card gets its sensor and current range again.
     void restoreAfterLoad();
+    // The steps of a new input of a kind with cards of class `Card`: its type code to
+    // the controller, then a new card, which gets the A/D settings the input was made with.
+    template <class Card> void startWithCard()
+    {
+        sendInputType();
+        replaceConditioner(new Card(owner_, this, index));
+        MStatus ignored;
+        setScaleAndPolarity(adFullScale, adOffset, polarity, &ignored);
+    }
+    // After the record of a kind with cards of class `Card` is read: a new card when the
+    // file held none of that class, then the card gets the sensor again.
+    template <class Card> void restoreWithCard()
+    {
+        if (!cvCast<Card>(conditioner))
+            replaceConditioner(new Card(owner_, this, index));
+        restoreAfterLoad();
+    }
     // Makes `card` the input's card; the one held before is deleted.
     void replaceConditioner(Conditioner* card);
     // Builds the sensor choice from the database's sensor names of the input's card
