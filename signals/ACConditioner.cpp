@@ -3,8 +3,11 @@
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/SensorRecord.h"
 
 CV_REGISTER(ACConditioner, Conditioner)
+
+using SensorRecord::floatAt;
 
 ACConditioner::ACConditioner(System* owner, CondInputSignal* input, short slot) : Conditioner(owner, input, slot)
 {

@@ -42,11 +42,7 @@ void ACInput::initKind()
 void ACInput::initNewKind()
 {
     initKind();
-    sendInputType();
-    replaceConditioner(new ACConditioner(owner_, this, index));
-    // The new card gets the A/D settings the input was made with.
-    MStatus ignored;
-    setScaleAndPolarity(adFullScale, adOffset, polarity, &ignored);
+    startWithCard<ACConditioner>();
 }
 
 OneOfList* ACInput::getSensorList()
@@ -73,9 +69,7 @@ QWidget* ACInput::makeView(QWidget* parent, int kind)
 
 void ACInput::restoreAfterLoad()
 {
-    if (!cvCast<ACConditioner>(conditioner))
-        replaceConditioner(new ACConditioner(owner_, this, index));
-    CondInputSignal::restoreAfterLoad();
+    restoreWithCard<ACConditioner>();
 }
 
 void ACInput::putTo(VArchiver& archiver)

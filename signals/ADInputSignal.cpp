@@ -83,8 +83,8 @@ int ADInputSignal::setPolarity(long pol, MStatus* status)
     if (channel <= 0)
         return refuse(1030, status);
     clearStatus();
-    if (programRunMode == RealController)
-        AioSetADPolarity(channel, static_cast<int16_t>(pol), statusWord());
+    if (programRunMode == RealController && !sendADPolarity(pol))
+        return refuse(1030, status);
     if (!isStatusOk())
         return refuse(1030, status);
     polarity = pol;
@@ -98,8 +98,8 @@ int ADInputSignal::setScale(float fullScale, float offset, MStatus* status)
     if (channel <= 0)
         return refuse(1031, status);
     clearStatus();
-    if (programRunMode == RealController)
-        AioSetADScale(channel, fullScale / 10.0f, offset, statusWord());
+    if (programRunMode == RealController && !sendADScale(fullScale, offset))
+        return refuse(1031, status);
     if (!isStatusOk())
         return refuse(1031, status);
     adFullScale = fullScale;
@@ -107,6 +107,18 @@ int ADInputSignal::setScale(float fullScale, float offset, MStatus* status)
     if (status)
         status->clear();
     return 1;
+}
+
+bool ADInputSignal::sendADPolarity(long pol)
+{
+    AioSetADPolarity(channel, static_cast<int16_t>(pol), statusWord());
+    return true;
+}
+
+bool ADInputSignal::sendADScale(float fullScale, float offset)
+{
+    AioSetADScale(channel, fullScale / 10.0f, offset, statusWord());
+    return true;
 }
 
 int ADInputSignal::setScaleAndPolarity(float fullScale, float offset, long pol, MStatus* status)

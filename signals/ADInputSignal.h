@@ -38,6 +38,12 @@ public:
     long polarity = 0;
 
 protected:
+    // Send the A/D polarity and range scale to the controller (called in the real
+    // controller only; the status word tells whether they were taken): to the A/D
+    // channel here, to the input's card in the kinds that have one. False when there
+    // is nothing to send them to.
+    virtual bool sendADPolarity(long polarity);
+    virtual bool sendADScale(float fullScale, float offset);
     void initPolarityChoice();
     void connectPolarityCB();
     // The constructors' steps after the fields are set.

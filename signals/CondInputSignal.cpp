@@ -10,10 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <type_traits>
 
 CV_REGISTER_ABSTRACT(CondInputSignal, SensorInputSignal)
@@ -33,22 +30,6 @@ bool readRecord(const Text& sensor, const Text& range, std::vector<unsigned char
 {
     record.assign(KRM_SENSOR_RECORD_SIZE, 0);
     return SnGetSensor(0, record.data(), sensor.gets(), range.gets()) != 0;
-}
-
-float floatAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
 }
 
 // The names of a sensor-file list, in its order; the list stays the caller's.
@@ -74,21 +55,6 @@ int labelWidth()
     return std::atoi(Text::resource(3130).toLatin1().c_str());
 }
 } // namespace
-
-Text CondInputSignal::recordText(const std::vector<unsigned char>& record, RecordText field)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i < field.chars; ++i) {
-        const std::size_t at = field.offset + 2 * i;
-        if (at + 2 > record.size())
-            break;
-        const char16_t c = static_cast<char16_t>(record[at] | (record[at + 1] << 8));
-        if (c == u'\0')
-            break;
-        text.push_back(c);
-    }
-    return Text(std::move(text));
-}
 
 CondInputSignal::CondInputSignal()
     : zeroOffsetNumber(Text::resource(3083), 0.0f), autoZeroTrigger(Text::resource(3082))
@@ -339,44 +305,23 @@ void CondInputSignal::sendZeroOffset()
 
 // ---- A/D settings on the card ----
 
-int CondInputSignal::setPolarity(long pol, MStatus* status)
+bool CondInputSignal::sendADPolarity(long pol)
 {
-    if (channel < 1)
-        return refuse(1030, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (conditioner)
-            conditioner->setADPolarity(pol, statusWord());
-        else
-            setStatus(KRM_BAD_HANDLE);
-    }
-    if (!isStatusOk())
-        return refuse(1030, status);
-    polarity = pol;
-    if (status)
-        status->clear();
-    return 1;
+    if (conditioner)
+        conditioner->setADPolarity(pol, statusWord());
+    else
+        setStatus(KRM_BAD_HANDLE);
+    return true;
 }
 
-int CondInputSignal::setScale(float fullScale, float offset, MStatus* status)
+bool CondInputSignal::sendADScale(float fullScale, float offset)
 {
-    if (channel < 1)
-        return refuse(1031, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        // The card takes the full scale as it is.
-        if (conditioner)
-            conditioner->setADRangeScale(fullScale, offset, statusWord());
-        else
-            setStatus(KRM_BAD_HANDLE);
-    }
-    if (!isStatusOk())
-        return refuse(1031, status);
-    adFullScale = fullScale;
-    adOffset = offset;
-    if (status)
-        status->clear();
-    return 1;
+    // The card takes the full scale as it is.
+    if (conditioner)
+        conditioner->setADRangeScale(fullScale, offset, statusWord());
+    else
+        setStatus(KRM_BAD_HANDLE);
+    return true;
 }
 
 // ---- Sensor ----
@@ -395,18 +340,10 @@ void CondInputSignal::getCalibrationInfo(const Text& sensor, Text& out, MStatus*
         SnFreeList(ranges);
     std::vector<unsigned char> record;
     if (!isStatusOk() || first.isEmpty() || !readRecord(sensor, first, record)) {
-        out = Text::resource(3118);
-        MStatus::handleIt(MStatus(1234), status);
+        SensorInputSignal::getCalibrationInfo(sensor, out, status);
         return;
     }
-    const std::time_t when = static_cast<std::time_t>(longAt(record, 424));
-    std::tm local{};
-    localtime_r(&when, &local);
-    char date[32];
-    std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) +
-          recordText(record, kModelField) + Text(u"\n") + Text::resource(3117) +
-          recordText(record, kSerialField) + Text(u"\n");
+    out = calibrationText(record, kModelField, kSerialField);
     if (status)
         status->clear();
 }
@@ -436,7 +373,7 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
             break;
         if (!readRecord(sensor, range, record))
             continue;
-        auto* number = new Number(floatAt(record, 276));
+        auto* number = new Number(SensorRecord::floatAt(record, SensorRecord::kFullScaleAt));
         number->setRange(&displayRange);
         items->addItem(range, number);
         if (unit)
@@ -501,9 +438,9 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         // No controller to read the A/D settings back from: the first range's record gives them.
         std::vector<unsigned char> record;
         if (readRecord(sensor, rangeList.getItemNameAt(0), record)) {
-            currentRangeValue = floatAt(record, 276);
+            currentRangeValue = SensorRecord::floatAt(record, SensorRecord::kFullScaleAt);
             adFullScale = currentRangeValue;
-            adOffset = floatAt(record, 280);
+            adOffset = SensorRecord::floatAt(record, SensorRecord::kOffsetAt);
         }
         MStatus ignored;
         polarityChoice.setState(0, &ignored);
@@ -526,15 +463,15 @@ int CondInputSignal::rangePickedCB(ListItem& item, MStatus* status)
     return selectRange(&item, status);
 }
 
-void CondInputSignal::chooseRangeQuietly(int index)
+void CondInputSignal::showRange(short number)
 {
-    if (index < 0 || index >= rangeList.getCount())
+    if (number < 1 || number > rangeList.getCount())
         return;
     const int locked = rangeList.isLocked();
     rangeList.lock(0);
     rangeList.clearSelectCB();
     MStatus ignored;
-    rangeList.setSelectedIndex(index, &ignored);
+    rangeList.setSelectedIndex(number - 1, &ignored);
     rangeList.setSelectCB(this, &CondInputSignal::rangePickedCB);
     rangeList.lock(locked);
 }
@@ -569,25 +506,6 @@ int CondInputSignal::selectRange(ListItem* item, MStatus* status)
     currentRangeValue = rangeValue;
     if (status)
         status->clear();
-    return 1;
-}
-
-int CondInputSignal::readCurrentRange()
-{
-    short r = -1;
-    if (programRunMode == RealController) {
-        clearStatus();
-        r = CdGetInputCurrentRange(index, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    // A range the list does not hold is not taken.
-    if (r == currentRangeNumber || r <= 0 || r > rangeList.getCount())
-        return 1;
-    currentRangeNumber = r;
-    const auto* number = cvCast<Number>(rangeList.getItemAt(r - 1));
-    currentRangeValue = number ? number->getValue() : 0.0f;
-    chooseRangeQuietly(r - 1);
     return 1;
 }
 
@@ -678,7 +596,7 @@ void CondInputSignal::restoreRanges()
     }
     sensorUnitId = unit;
     takeRangeItems(std::move(items));
-    chooseRangeQuietly(n - 1);
+    showRange(static_cast<short>(n));
 }
 
 int CondInputSignal::getErrorStatus(MStatus* out)
@@ -686,6 +604,7 @@ int CondInputSignal::getErrorStatus(MStatus* out)
     if (!SensorInputSignal::getErrorStatus(out))
         return 0;
     // Only a sensor of the database can have changed; an input without one has nothing to check.
+    bool changed = false;
     if (!sensorName.isEmpty() && !isCalibrationSensor(sensorName)) {
         clearStatus();
         KrmList* ranges = SnGetRanges(0, sensorName.gets(), dimensionName.gets(), statusWord());
@@ -697,25 +616,12 @@ int CondInputSignal::getErrorStatus(MStatus* out)
         }
         std::unique_ptr<GenList> database = buildRangeItems(sensorName, ranges, nullptr);
         SnFreeList(ranges);
-        bool changed = database->getCount() != rangeList.getCount();
+        changed = database->getCount() != rangeList.getCount();
         for (int i = 0; !changed && i < database->getCount(); ++i)
             changed = database->getItemNameAt(i) != rangeList.getItemNameAt(i);
         freeItems(*database);
-        if (changed) {
-            ListItem item(sensorName, nullptr);
-            if (!selectSensor(&item, out))
-                return 0;
-        }
     }
-    if (programRunMode == RealController) {
-        clearStatus();
-        AioConnectADChannel(channel, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    if (out)
-        out->clear();
-    return 1;
+    return finishSensorCheck(changed, out);
 }
 
 // ---- Report ----

@@ -10,6 +10,7 @@
 #include "platform/parameters/SubRangeNumber.h"
 #include "platform/parameters/Trigger.h"
 #include "signals/SensorInputSignal.h"
+#include "signals/SensorRecord.h"
 
 #include <memory>
 #include <vector>
@@ -35,14 +36,10 @@ public:
     int autoZero(Trigger& trigger, MStatus* status);
     void sendZeroOffset();
 
-    // The A/D polarity and range scale go to the conditioner card.
-    int setPolarity(long polarity, MStatus* status) override;
-    int setScale(float fullScale, float offset, MStatus* status) override;
-
     void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status) override;
     int assignSensor(const Text& sensor, MStatus* status) override;
     int selectRange(ListItem* item, MStatus* status) override;
-    int readCurrentRange() override;
+    int readCurrentRange() override { return takeCurrentRange(); }
     int unassignSource(MStatus* status) override;
 
     // The check after loading.
@@ -69,21 +66,41 @@ public:
     // The input's card (owned); made by the kind, or read with the record.
     Conditioner* conditioner = nullptr;
 
-    // Text fields of a sensor record: offset and characters, the terminator included.
-    struct RecordText
-    {
-        std::size_t offset;
-        std::size_t chars;
-    };
+    // Text fields of a conditioned sensor's range record.
+    using RecordText = SensorRecord::TextField;
     static constexpr RecordText kUnitField{284, 70}, kModelField{598, 21}, kSerialField{640, 32};
     // A text field of a sensor record, ending at its terminator or at the end of its field.
-    static Text recordText(const std::vector<unsigned char>& record, RecordText field);
+    static Text recordText(const std::vector<unsigned char>& record, RecordText field)
+    {
+        return SensorRecord::textAt(record, field);
+    }
 
 protected:
+    void showRange(short number) override;
+    // The A/D polarity and range scale go to the conditioner card.
+    bool sendADPolarity(long polarity) override;
+    bool sendADScale(float fullScale, float offset) override;
     // The input type code (the kind's) to the controller.
     void sendInputType();
     // After the record is read: the card gets its sensor and current range again.
     void restoreAfterLoad();
+    // The steps of a new input of a kind with cards of class `Card`: its type code to
+    // the controller, then a new card, which gets the A/D settings the input was made with.
+    template <class Card> void startWithCard()
+    {
+        sendInputType();
+        replaceConditioner(new Card(owner_, this, index));
+        MStatus ignored;
+        setScaleAndPolarity(adFullScale, adOffset, polarity, &ignored);
+    }
+    // After the record of a kind with cards of class `Card` is read: a new card when the
+    // file held none of that class, then the card gets the sensor again.
+    template <class Card> void restoreWithCard()
+    {
+        if (!cvCast<Card>(conditioner))
+            replaceConditioner(new Card(owner_, this, index));
+        restoreAfterLoad();
+    }
     // Makes `card` the input's card; the one held before is deleted.
     void replaceConditioner(Conditioner* card);
     // Builds the sensor choice from the database's sensor names of the input's card
@@ -98,8 +115,6 @@ private:
     void disconnectCallbacks();
     int offsetEventCB(int eventId);
     int rangePickedCB(ListItem& item, MStatus* status);
-    // Chooses range list entry `index` without the choice's callback (nothing is sent).
-    void chooseRangeQuietly(int index);
     // Shows a zero offset in the number without sending it.
     void showZeroOffset(float percent);
     // The range items of a sensor, one per readable range record, as many as the card

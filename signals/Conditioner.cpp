@@ -4,14 +4,18 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CondInputSignal.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 CV_REGISTER_ABSTRACT(Conditioner, HardwareSlot)
 
 namespace {
+using SensorRecord::floatAt;
+using SensorRecord::longAt;
+using SensorRecord::shortAt;
+
 int refuse(long message, MStatus* status)
 {
     MStatus::handleIt(MStatus(message), status);
@@ -87,30 +91,6 @@ void Conditioner::allocate()
 int Conditioner::downloadSensor(const Text&, const Text&, MStatus* status)
 {
     return refuse(1231, status);
-}
-
-float Conditioner::floatAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int16_t Conditioner::shortAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int16_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int32_t Conditioner::longAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
 }
 
 void Conditioner::sendRange(const std::vector<unsigned char>&, int16_t, int* failedStep)

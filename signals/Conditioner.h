@@ -85,10 +85,6 @@ protected:
     // Builds the readout choice from strings first..last.
     void buildReadoutChoice(int first, int last);
 
-    static float floatAt(const std::vector<unsigned char>& record, std::size_t offset);
-    static int16_t shortAt(const std::vector<unsigned char>& record, std::size_t offset);
-    static int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset);
-
 private:
     int ownerRenamed(KRMSysObject& owner, MStatus* status);
     void followOwner();

@@ -4,12 +4,16 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CondInputSignal.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 CV_REGISTER(DCConditioner, Conditioner)
+
+using SensorRecord::floatAt;
+using SensorRecord::shortAt;
 
 std::function<void(int)> DCConditioner::waitFor = [](int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

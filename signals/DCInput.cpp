@@ -57,11 +57,7 @@ void DCInput::initKind()
 void DCInput::initNewKind()
 {
     initKind();
-    sendInputType();
-    replaceConditioner(new DCConditioner(owner_, this, index));
-    // The new card gets the A/D settings the input was made with.
-    MStatus ignored;
-    setScaleAndPolarity(adFullScale, adOffset, polarity, &ignored);
+    startWithCard<DCConditioner>();
     connectCallbacks();
 }
 
@@ -159,9 +155,7 @@ float DCInput::getShuntCalReference() const
 
 void DCInput::restoreAfterLoad()
 {
-    if (!getDCConditioner())
-        replaceConditioner(new DCConditioner(owner_, this, index));
-    CondInputSignal::restoreAfterLoad();
+    restoreWithCard<DCConditioner>();
 }
 
 void DCInput::putTo(VArchiver& archiver)

@@ -8,13 +8,11 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ExternalRangeOnly.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
 
 CV_REGISTER(ExternalInput, SensorInputSignal)
@@ -26,56 +24,17 @@ int refuse(long message, MStatus* status)
     return 0;
 }
 
-// The external sensor record: 1192 bytes; the fields read here.
+// The external sensor record: 1192 bytes; its text fields read here.
 constexpr std::size_t kRecordSize = KRM_EXT_SENSOR_RECORD_SIZE;
-constexpr std::size_t kFullScaleAt = 276;
-constexpr std::size_t kOffsetAt = 280;
-constexpr std::size_t kCalDateAt = 424;
-struct TextField
-{
-    std::size_t offset;
-    std::size_t chars; // the field's room, terminator included
-};
+using SensorRecord::TextField;
 // Each text ends at its terminator and never runs past its field.
-constexpr TextField kUnitField{286, (kCalDateAt - 286) / 2};
+constexpr TextField kUnitField{286, (SensorRecord::kCalDateAt - 286) / 2};
 constexpr TextField kModelField{514, 21};
 constexpr TextField kSerialField{556, 32};
 constexpr int16_t kFeedbackInUse = 1150;
 // Numbers of the range list and of the temporary sensor may hold any value a
 // reading can have.
 constexpr float kValueLimit = 1.0e20f;
-
-float floatAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-Text textAt(const std::vector<unsigned char>& record, TextField field)
-{
-    std::u16string s;
-    for (std::size_t i = 0; i < field.chars; ++i) {
-        const std::size_t at = field.offset + 2 * i;
-        if (at + 2 > record.size())
-            break;
-        char16_t c = 0;
-        std::memcpy(&c, record.data() + at, sizeof c);
-        if (c == 0)
-            break;
-        s.push_back(c);
-    }
-    return Text(std::move(s));
-}
 
 // A range's name made from its full scale: three decimals, the exponent form for
 // numbers too large or too small for them.
@@ -88,11 +47,6 @@ Text floatString(float value)
     else
         std::snprintf(buffer, sizeof buffer, "%.3f", v);
     return Text::fromLatin1(buffer);
-}
-
-int labelWidth()
-{
-    return std::atoi(Text::resource(3130).toLatin1().c_str());
 }
 
 // Maps a parameter's callback with its lock lifted, as every model does.
@@ -261,42 +215,21 @@ int ExternalInput::getPaneActionLabel(Text& label)
 
 // ---- Polarity and scale through the range-only conditioner ----
 
-int ExternalInput::setPolarity(long pol, MStatus* status)
+bool ExternalInput::sendADPolarity(long pol)
 {
-    if (channel <= 0)
-        return refuse(1030, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (!rangeOnly)
-            return refuse(1030, status);
-        rangeOnly->setADPolarity(pol, statusWord());
-    }
-    if (!isStatusOk())
-        return refuse(1030, status);
-    polarity = pol;
-    if (status)
-        status->clear();
-    return 1;
+    if (!rangeOnly)
+        return false;
+    rangeOnly->setADPolarity(pol, statusWord());
+    return true;
 }
 
-int ExternalInput::setScale(float fullScale, float offset, MStatus* status)
+bool ExternalInput::sendADScale(float fullScale, float offset)
 {
-    if (channel <= 0)
-        return refuse(1031, status);
-    clearStatus();
-    if (programRunMode == RealController) {
-        if (!rangeOnly)
-            return refuse(1031, status);
-        // The range-only record takes the full scale as it is.
-        rangeOnly->setADRangeScale(fullScale, offset, statusWord());
-    }
-    if (!isStatusOk())
-        return refuse(1031, status);
-    adFullScale = fullScale;
-    adOffset = offset;
-    if (status)
-        status->clear();
-    return 1;
+    if (!rangeOnly)
+        return false;
+    // The range-only record takes the full scale as it is.
+    rangeOnly->setADRangeScale(fullScale, offset, statusWord());
+    return true;
 }
 
 void ExternalInput::showPolarity(long code)
@@ -335,8 +268,9 @@ ExternalInput::SensorRanges ExternalInput::readSensorRanges(const Text& sensor)
         // conditioner leaves it out: range numbers stay those of the controller.
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue;
-        result.ranges.push_back({Text(rangeName), floatAt(record, kFullScaleAt), floatAt(record, kOffsetAt)});
-        result.unitName = textAt(record, kUnitField);
+        result.ranges.push_back({Text(rangeName), SensorRecord::floatAt(record, SensorRecord::kFullScaleAt),
+                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
+        result.unitName = SensorRecord::textAt(record, kUnitField);
     }
     SnExtFreeList(names);
     return result;
@@ -486,25 +420,6 @@ int ExternalInput::selectRange(ListItem* item, MStatus* status)
     return 1;
 }
 
-int ExternalInput::readCurrentRange()
-{
-    short r = -1;
-    if (programRunMode == RealController) {
-        clearStatus();
-        r = CdGetInputCurrentRange(index, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    // A range the list does not hold is not taken.
-    if (r == currentRangeNumber || r <= 0 || r > rangeList.getCount())
-        return 1;
-    currentRangeNumber = r;
-    if (auto* number = cvCast<Number>(rangeList.getItemAt(r - 1)))
-        currentRangeValue = number->getValue();
-    showRange(r);
-    return 1;
-}
-
 int ExternalInput::unassignSource(MStatus* status)
 {
     SensorInputSignal::unassignSource(status);
@@ -620,17 +535,10 @@ void ExternalInput::getCalibrationInfo(const Text& sensor, Text& out, MStatus* s
         SnExtFreeList(names);
     std::vector<unsigned char> record(kRecordSize);
     if (getStatus() != 0 || !first || !SnExtGetSensor(0, record.data(), sensor.gets(), firstName.gets())) {
-        out = Text::resource(3118);
-        MStatus::handleIt(MStatus(1234), status);
+        SensorInputSignal::getCalibrationInfo(sensor, out, status);
         return;
     }
-    const std::time_t seconds = static_cast<std::time_t>(longAt(record, kCalDateAt));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char date[48];
-    std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    out = Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) + textAt(record, kModelField) +
-          Text(u"\n") + Text::resource(3117) + textAt(record, kSerialField) + Text(u"\n");
+    out = calibrationText(record, kModelField, kSerialField);
     if (status)
         status->clear();
 }
@@ -680,6 +588,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
 {
     if (!InputSignal::getErrorStatus(out))
         return 0;
+    bool changed = false;
     if (tempSensorDefined != 1 && !isCalibrationSensor(sensorName) && !sensorName.isEmpty()) {
         clearStatus();
         KrmList* names = SnExtGetRanges(0, sensorName.gets(), dimensionName.gets(), statusWord());
@@ -692,7 +601,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
         }
         // The input holds at most kMaxRanges ranges of the file.
         const int32_t listed = std::min<int32_t>(ListLength(names), kMaxRanges);
-        bool changed = rangesStale_ || rangeList.getCount() != listed;
+        changed = rangesStale_ || rangeList.getCount() != listed;
         rangesStale_ = false;
         for (int32_t i = 0; i < listed && !changed; ++i) {
             int16_t word = 0;
@@ -700,21 +609,8 @@ int ExternalInput::getErrorStatus(MStatus* out)
             changed = !name || Text(name) != rangeList.getItemNameAt(i);
         }
         SnExtFreeList(names);
-        if (changed) {
-            ListItem item(sensorName, nullptr);
-            if (!selectSensor(&item, out))
-                return 0;
-        }
     }
-    if (programRunMode == RealController) {
-        clearStatus();
-        AioConnectADChannel(channel, statusWord());
-        if (!isStatusOk())
-            return 0;
-    }
-    if (out)
-        out->clear();
-    return 1;
+    return finishSensorCheck(changed, out);
 }
 
 // ---- Views, report, record ----

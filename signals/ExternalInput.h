@@ -48,10 +48,8 @@ public:
     int assignSensor(const Text& sensor, MStatus* status) override;
     int assignCalibrationSensor(MStatus* status) override;
     int selectRange(ListItem* item, MStatus* status) override;
-    int readCurrentRange() override;
+    int readCurrentRange() override { return takeCurrentRange(); }
     int unassignSource(MStatus* status) override;
-    int setPolarity(long polarity, MStatus* status) override;
-    int setScale(float fullScale, float offset, MStatus* status) override;
     QWidget* makeView(QWidget* parent, int kind) override;
 
     // The sensor check after a configuration was read.
@@ -76,6 +74,10 @@ public:
     ExternalRangeOnly* rangeOnly = nullptr;
 
 protected:
+    void showRange(short number) override;
+    // The A/D polarity and range scale go through the range-only conditioner.
+    bool sendADPolarity(long polarity) override;
+    bool sendADScale(float fullScale, float offset) override;
     void connectCallbacks();
     void disconnectCallbacks();
 
@@ -100,9 +102,6 @@ private:
     SensorRanges readSensorRanges(const Text& sensor);
     // The range list's items: one per range, named by the range, holding its magnitude.
     std::unique_ptr<GenList> rangeItemsOf(const SensorRanges& sensor);
-    // Shows entry `number` (1-based) of the range list as the current range without
-    // sending it; none when it is not in the list.
-    void showRange(short number);
     // Shows the polarity without sending it.
     void showPolarity(long code);
     // Full-scale limits, full-scale range and detector limits from a full scale and offset.

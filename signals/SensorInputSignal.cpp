@@ -11,7 +11,9 @@
 #include "signals/TimeSignal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unordered_set>
 #include <vector>
 
@@ -192,6 +194,58 @@ int SensorInputSignal::readCurrentRange()
     return 0;
 }
 
+int SensorInputSignal::takeCurrentRange()
+{
+    short r = -1;
+    if (programRunMode == RealController) {
+        clearStatus();
+        r = CdGetInputCurrentRange(index, statusWord());
+        if (!isStatusOk())
+            return 0;
+    }
+    // A range the list does not hold is not taken.
+    if (r == currentRangeNumber || r <= 0 || r > rangeList.getCount())
+        return 1;
+    currentRangeNumber = r;
+    if (auto* number = cvCast<Number>(rangeList.getItemAt(r - 1)))
+        currentRangeValue = number->getValue();
+    showRange(r);
+    return 1;
+}
+
+void SensorInputSignal::showRange(short) {}
+
+int SensorInputSignal::finishSensorCheck(bool rangesChanged, MStatus* out)
+{
+    if (rangesChanged) {
+        ListItem item(sensorName, nullptr);
+        if (!selectSensor(&item, out))
+            return 0;
+    }
+    if (programRunMode == RealController) {
+        clearStatus();
+        AioConnectADChannel(channel, statusWord());
+        if (!isStatusOk())
+            return 0;
+    }
+    if (out)
+        out->clear();
+    return 1;
+}
+
+Text SensorInputSignal::calibrationText(const std::vector<unsigned char>& record,
+                                        SensorRecord::TextField model, SensorRecord::TextField serial)
+{
+    const std::time_t when = static_cast<std::time_t>(SensorRecord::longAt(record, SensorRecord::kCalDateAt));
+    std::tm local{};
+    localtime_r(&when, &local);
+    char date[32];
+    std::snprintf(date, sizeof date, "%2d/%2d/%4d\n", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    return Text::resource(3115) + Text::fromLatin1(date) + Text::resource(3116) +
+           SensorRecord::textAt(record, model) + Text(u"\n") + Text::resource(3117) +
+           SensorRecord::textAt(record, serial) + Text(u"\n");
+}
+
 int SensorInputSignal::canAlter(MStatus* status)
 {
     if (status)
@@ -277,7 +331,8 @@ int SensorInputSignal::selectSensor(ListItem* item, MStatus* status)
         if (!isStatusOk())
             return refuse(1232, status);
     }
-    const int assigned = isCalibrationSensor(name) ? assignCalibrationSensor(status) : assignSensor(name, status);
+    const int assigned =
+        isCalibrationSensor(name) ? assignCalibrationSensor(status) : assignSensor(name, status);
     // The limit actions go back to the default action only for a sensor that was
     // assigned: a refused assignment keeps the operator's actions.
     if (assigned)

@@ -7,8 +7,10 @@
 
 #include "platform/parameters/TextParm.h"
 #include "signals/ADInputSignal.h"
+#include "signals/SensorRecord.h"
 
 #include <memory>
+#include <vector>
 
 class SensorInputSignal : public ADInputSignal
 {
@@ -17,8 +19,8 @@ public:
     SensorInputSignal();
     SensorInputSignal(System* owner, short index, const Text* name, const Text* dimension, const Text* label,
                       float fullScale, float offset, long polarity);
-    SensorInputSignal(int, System* owner, short index, const Text* name, const Text* dimension, const Text* label,
-                      float fullScale, float offset, long polarity);
+    SensorInputSignal(int, System* owner, short index, const Text* name, const Text* dimension,
+                      const Text* label, float fullScale, float offset, long polarity);
     ~SensorInputSignal() override;
 
     virtual void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status);
@@ -60,6 +62,21 @@ protected:
     // Gives the range list a new item list (owned); the old items are freed.
     void takeRangeItems(std::unique_ptr<GenList> list);
     void setSensorName(const Text& name);
+
+    // The range event of an input with sensor ranges: the controller's current range
+    // is taken when the range list holds it, and shown with showRange. 0 when the
+    // controller cannot be read.
+    int takeCurrentRange();
+    // Shows entry `number` (1-based) of the range list as the current range without
+    // sending it; none when it is not in the list.
+    virtual void showRange(short number);
+    // The end of the sensor check after loading: a sensor whose ranges changed in its
+    // file is assigned again, then the A/D channel is connected. 0 when either fails.
+    int finishSensorCheck(bool rangesChanged, MStatus* out);
+    // The calibration information of a sensor record: its calibration date, model and
+    // serial number, a line each.
+    static Text calibrationText(const std::vector<unsigned char>& record, SensorRecord::TextField model,
+                                SensorRecord::TextField serial);
 
 private:
     void initSensor();

@@ -7,6 +7,7 @@
 #include "platform/controller/krm.h"
 #include "signals/CondInputSignal.h"
 #include "tests/signals/SignalsFixture.h"
+#include "tests/signals/SystemListsDetach.h"
 
 #include <chrono>
 #include <string>
@@ -56,10 +57,6 @@ protected:
         text.replace(text.find(from), from.size(), strokeRanges);
         return text;
     }
-
-    // Inputs made after this are not in the System's lists, so that a record test
-    // writes them after the System rather than inside it.
-    void withoutSystemLists() { system->deleteLists(); }
 
     // The input's limit detector, owned by the input from here on.
     static RecordingDetector* giveDetector(CondInputSignal& input)

@@ -338,11 +338,11 @@ TEST_F(CondInputTest, RangeReadBackTakesOnlyRangesOfTheList)
 
 TEST_F(CondInputTest, CheckAfterLoadingFollowsTheDatabase)
 {
-    withoutSystemLists();
     ACInput input(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
     MStatus status;
     ASSERT_EQ(assign(input, u"Stroke", &status), 1) << status.displayText();
     ASSERT_EQ(input.rangeList.setSelectedIndex(1, &status), 1);
+    detachFromSystemLists(*system, &input);
     const std::string bytes = write(&input);
 
     {
@@ -389,6 +389,7 @@ TEST_F(CondInputTest, CheckAfterLoadingFollowsTheDatabase)
 
     // An input without a sensor has nothing to check.
     ACInput bare(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+    detachFromSystemLists(*system, &bare);
     auto back = roundTrip(&bare);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getErrorStatus(&status), 1);
@@ -475,13 +476,13 @@ TEST_F(CondInputTest, SlotHolderMakesTheConditionedKinds)
 
 TEST_F(CondInputTest, RecordRoundTripWithTheCardInside)
 {
-    withoutSystemLists();
     ACInput input(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
     MStatus status;
     ASSERT_EQ(assign(input, u"Stroke", &status), 1) << status.displayText();
     ASSERT_EQ(input.zeroOffsetNumber.setValue(12.5f, &status), 1);
     ASSERT_EQ(input.zeroLock.setState(1, &status), 1);
     input.freeSensorList();
+    detachFromSystemLists(*system, &input);
     krm_test::clearJournal();
     auto back = roundTrip(&input);
     ASSERT_TRUE(back);
@@ -507,8 +508,8 @@ TEST_F(CondInputTest, RecordRoundTripWithTheCardInside)
 
 TEST_F(CondInputTest, UnknownRecordVersionIsRefusedByName)
 {
-    withoutSystemLists();
     FutureACInput future(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+    detachFromSystemLists(*system, &future);
     const std::string bytes = write(&future);
     ScriptedOperator op;
     op.expect(MessageAnswer::Ok, u"Invalid version of object ACInput.");

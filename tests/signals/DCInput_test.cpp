@@ -269,12 +269,12 @@ TEST_F(DCInputTest, SlotHolderMakesADcInputForType2)
 
 TEST_F(DCInputTest, RecordRoundTripWithTheCardInside)
 {
-    withoutSystemLists();
     DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     MStatus status;
     ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
     ASSERT_EQ(input.shuntPolarityChoice.setState(1, &status), 1);
     ASSERT_EQ(input.shuntCalTrigger.fire(&status), 1);
+    detachFromSystemLists(*system, &input);
     auto back = roundTrip(&input);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isEqual(&input));
@@ -294,11 +294,11 @@ TEST_F(DCInputTest, RecordRoundTripWithTheCardInside)
 TEST_F(DCInputTest, UnknownRecordVersionStillRestoresTheCard)
 {
     start(KRMObject::RealController);
-    withoutSystemLists();
     FutureDCInput future(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     MStatus status;
     ASSERT_EQ(assign(future, u"Cell", &status), 1) << status.displayText();
     future.shuntPolarity = DCInput::ShuntNegative;
+    detachFromSystemLists(*system, &future);
     const std::string bytes = write(&future);
     krm_test::clearJournal();
     ScriptedOperator op;
@@ -318,7 +318,6 @@ TEST_F(DCInputTest, UnknownRecordVersionStillRestoresTheCard)
 
 TEST_F(DCInputTest, OlderFormatIsReadBaseFirst)
 {
-    withoutSystemLists();
     OldFormatDCInput old(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     // The nested card is a record of its own: its base record goes first in that format too.
     Conditioner* own = old.conditioner;
@@ -327,6 +326,7 @@ TEST_F(DCInputTest, OlderFormatIsReadBaseFirst)
     MStatus status;
     ASSERT_EQ(old.zeroOffsetNumber.setValue(-12.5f, &status), 1);
     ASSERT_EQ(old.shuntPolarityChoice.setState(1, &status), 1);
+    detachFromSystemLists(*system, &old);
     const std::string bytes = write(&old);
     KRMObject::systemArchiveVersion = 1;
     VArchiver r;
@@ -348,11 +348,11 @@ TEST_F(DCInputTest, OlderFormatIsReadBaseFirst)
 
 TEST_F(DCInputTest, ConditionerRecordWithMoreRangePairsThanTheCard)
 {
-    withoutSystemLists();
     DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
     Conditioner* own = input.conditioner;
     input.conditioner = new EightPairCard(system.get(), &input, 4);
     own->deleteSelf();
+    detachFromSystemLists(*system, &input);
     auto back = roundTrip(&input);
     ASSERT_TRUE(back);
     ASSERT_NE(back->getDCConditioner(), nullptr);

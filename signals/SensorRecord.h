@@ -1,0 +1,68 @@
+#pragma once
+// SensorRecord: reading the fields of a sensor record as the sensor files give it (a
+// conditioned sensor's range record and an external sensor's record alike): numbers
+// at their byte offsets and UTF-16 texts (little-endian) in fields of a fixed room. A
+// number the record does not hold whole reads as zero; a text ends with the record.
+
+#include "platform/parameters/Text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace SensorRecord {
+
+// The fields both kinds of record hold at the same place.
+constexpr std::size_t kFullScaleAt = 276;
+constexpr std::size_t kOffsetAt = 280;
+constexpr std::size_t kCalDateAt = 424;
+
+// A text field: its offset and its room in characters, the terminator included.
+struct TextField
+{
+    std::size_t offset;
+    std::size_t chars;
+};
+
+template <class T> T valueAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    T v{};
+    if (offset + sizeof v <= record.size())
+        std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+inline float floatAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    return valueAt<float>(record, offset);
+}
+
+inline int16_t shortAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    return valueAt<int16_t>(record, offset);
+}
+
+inline int32_t longAt(const std::vector<unsigned char>& record, std::size_t offset)
+{
+    return valueAt<int32_t>(record, offset);
+}
+
+// A text field, ending at its terminator or at the end of its field.
+inline Text textAt(const std::vector<unsigned char>& record, TextField field)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < field.chars; ++i) {
+        const std::size_t at = field.offset + 2 * i;
+        if (at + 2 > record.size())
+            break;
+        const char16_t c = static_cast<char16_t>(record[at] | (record[at + 1] << 8));
+        if (c == u'\0')
+            break;
+        text.push_back(c);
+    }
+    return Text(std::move(text));
+}
+
+} // namespace SensorRecord
