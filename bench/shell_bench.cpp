@@ -20,37 +20,24 @@
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
 
+#include "tests/support/TestStation.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::filesystem::path benchDir()
+// The benchmarks' station: the extended aio board with eight control channels, in
+// total simulation. It stays for the whole run.
+const std::filesystem::path& benchDir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / "cv-shell-bench";
-        std::filesystem::create_directories(d);
-        std::ofstream(d / "corvanta.ini")
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Extended\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=8\n[Accel_Comp_Section]\nEnabled=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(d / "corvanta.ini");
-        krm_test::setConfigDir(d / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        KRMObject::programRunMode = KRMObject::TotalSim;
-        KRMObject::languageMode = KRMObject::LanguageOther;
-        return d;
-    }();
-    return dir;
+    static const TestStation* station = new TestStation(TestStation::profile("915", "Extended", 8));
+    return station->dir();
 }
 
 // A control channel as a station row shows it (the control subsystem's channels

@@ -8,7 +8,7 @@
 #include "displays/PaneLine.h"
 #include "platform/winkit/VArchiver.h"
 #include "tests/support/ScriptedOperator.h"
-#include "tests/support/TestStation.h"
+#include "tests/support/NewConfigurationTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,9 @@
 
 namespace {
 
-class PaneLineTest : public ::testing::Test
+class PaneLineTest : public NewConfigurationTest
 {
 protected:
-    void SetUp() override
-    {
-        system = std::make_unique<System>();
-        MStatus status;
-        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
-    }
-
-    void TearDown() override { system.reset(); }
-
     PaneLine* line(int i) const { return cvCast<PaneLine>(system->paneLinesList->getItemAt(i)); }
 
     static std::string pane(PaneLine* l)
@@ -36,9 +27,6 @@ protected:
         EXPECT_EQ(l->getPaneLine(out), 1);
         return out.toUtf8();
     }
-
-    TestStation station{TestStation::profile("915", "Standard")};
-    std::unique_ptr<System> system;
 };
 
 } // namespace

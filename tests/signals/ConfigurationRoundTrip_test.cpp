@@ -10,7 +10,7 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
-#include "tests/support/TestStation.h"
+#include "tests/support/NewConfigurationTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,16 @@
 
 namespace {
 
-class ConfigurationRoundTripTest : public ::testing::Test
+class ConfigurationRoundTripTest : public NewConfigurationTest
 {
 protected:
-    void SetUp() override
+    // Inputs 3 and 8 are on the acceleration-compensation card.
+    std::string profileText() const override
     {
-        system = std::make_unique<System>();
-        MStatus status;
-        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        return TestStation::profile("915", "Extended", 2,
+                                    "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
+                                    "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n");
     }
-
-    void TearDown() override { system.reset(); }
 
     static SystemInputSignal* slot(System& s, int number)
     {
@@ -64,12 +63,6 @@ protected:
         ASSERT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
         ASSERT_FALSE(sensorInput->sensorName.isEmpty());
     }
-
-    // Inputs 3 and 8 are on the acceleration-compensation card.
-    TestStation station{TestStation::profile("915", "Extended", 2,
-                                             "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
-                                             "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n")};
-    std::unique_ptr<System> system;
 };
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// NewConfigurationTest: a test on a new configuration built on a station of its own
+// (total simulation, the shipped firmware stand-ins). A test suite gives its own
+// profile by overriding `profileText`.
+
+#include "core/system/System.h"
+#include "tests/support/TestStation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+class NewConfigurationTest : public ::testing::Test
+{
+protected:
+    virtual std::string profileText() const { return TestStation::profile("915", "Standard"); }
+
+    void SetUp() override
+    {
+        station.emplace(profileText());
+        system = std::make_unique<System>();
+        MStatus status;
+        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+    }
+
+    void TearDown() override
+    {
+        system.reset();
+        station.reset();
+    }
+
+    std::optional<TestStation> station;
+    std::unique_ptr<System> system;
+};
