@@ -333,7 +333,7 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
             local = MStatus(1232);
         if (local.getNumber() == 1232 || local.getNumber() == 1231) {
             MStatus released;
-            unassignSource(&released);
+            releaseSensor(&released, false);
         }
         MStatus::handleIt(local, status);
         return 0;
@@ -341,7 +341,7 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
     const SensorRanges ranges = readSensorRanges(sensor);
     if (!ranges.found) {
         MStatus released;
-        unassignSource(&released);
+        releaseSensor(&released, false);
         return refuse(1234, status);
     }
     sensorUnitId = dimId.findUnit(ranges.unitName);
@@ -422,12 +422,19 @@ int ExternalInput::selectRange(ListItem* item, MStatus* status)
 
 int ExternalInput::unassignSource(MStatus* status)
 {
+    releaseSensor(status, true);
+    return 1;
+}
+
+void ExternalInput::releaseSensor(MStatus* status, bool resetActions)
+{
     SensorInputSignal::unassignSource(status);
     tempSensorDefined = 0;
     setSensorName(Text());
     currentRangeValue = 0.0f;
     currentRangeNumber = -1;
-    selectDetectorDefaultActions();
+    if (resetActions)
+        selectDetectorDefaultActions();
     fullScaleMax = 1.0f;
     fullScaleMin = -1.0f;
     fullScaleRange.setRange(-1.0f, 1.0f, fullScaleRange.getDimension(), 1.0e-5f);
@@ -444,7 +451,6 @@ int ExternalInput::unassignSource(MStatus* status)
     }
     takeRangeItems(std::make_unique<GenList>());
     setDefined(0);
-    return 1;
 }
 
 int ExternalInput::getTempSensor(Text& name, Number& fullScale, Number& offset, TwoState& pol)
@@ -482,7 +488,7 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
             local = MStatus(1232);
         if (local.getNumber() == 1232 || local.getNumber() == 1231) {
             MStatus released;
-            unassignSource(&released);
+            releaseSensor(&released, false);
         }
         MStatus::handleIt(local, status);
         return 0;

@@ -98,6 +98,9 @@ private:
 
     void initFields();
     void initExternal();
+    // Releases the sensor; the limit actions go back to the default action only
+    // when the operator releases it, not inside a refused assignment.
+    void releaseSensor(MStatus* status, bool resetActions);
     // The sensor's readable ranges in file order, at most kMaxRanges of them.
     SensorRanges readSensorRanges(const Text& sensor);
     // The range list's items: one per range, named by the range, holding its magnitude.

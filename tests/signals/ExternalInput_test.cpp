@@ -337,10 +337,22 @@ TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
     EXPECT_EQ(limits->resets, 1);
     EXPECT_FLOAT_EQ(limits->upper, 4.0f);
     EXPECT_FLOAT_EQ(limits->lower, -4.0f);
-    // A release puts the limits back to +-1.
+    // A card that refuses the new sensor midway: the sensor is released, the
+    // limits go back to +-1, the operator's actions stay.
+    krm_test::injectStatus("CondAddRange", 1500);
+    EXPECT_EQ(assign(*in, u"Washer", &status), 0);
+    EXPECT_EQ(status.getNumber(), 1232);
+    EXPECT_TRUE(in->sensorName.isEmpty());
+    EXPECT_FLOAT_EQ(limits->upper, 1.0f);
+    EXPECT_EQ(limits->resets, 1);
+
+    // A release by the operator puts the limits back to +-1 and the actions to the default.
+    ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);
+    const int before = limits->resets;
     in->unassignSource(&status);
     EXPECT_FLOAT_EQ(limits->upper, 1.0f);
     EXPECT_FLOAT_EQ(limits->lower, -1.0f);
+    EXPECT_EQ(limits->resets, before + 1);
 }
 
 TEST_F(ExternalInputTest, AutoZeroByRunMode)
