@@ -39,5 +39,3 @@ static void BM_SetterCall(benchmark::State& state)
     krm_test::reset();
 }
 BENCHMARK(BM_SetterCall);
-
-BENCHMARK_MAIN();

@@ -101,12 +101,3 @@ static void BM_SustainedEvents(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(expected));
 }
 BENCHMARK(BM_SustainedEvents)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

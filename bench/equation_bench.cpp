@@ -58,5 +58,3 @@ void BM_BuildDisplayText(benchmark::State& state)
 BENCHMARK(BM_BuildDisplayText);
 
 } // namespace
-
-BENCHMARK_MAIN();

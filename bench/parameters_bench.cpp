@@ -79,5 +79,3 @@ void BM_GenListNameLookup(benchmark::State& state)
 BENCHMARK(BM_GenListNameLookup)->Arg(1)->Arg(0);
 
 } // namespace
-
-BENCHMARK_MAIN();

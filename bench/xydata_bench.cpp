@@ -72,5 +72,3 @@ void BM_UnitConvert(benchmark::State& state)
 BENCHMARK(BM_UnitConvert);
 
 } // namespace
-
-BENCHMARK_MAIN();
