@@ -334,10 +334,7 @@ void CVConfigPreview::getFrom(VArchiver& a)
     if (!a.ok())
         return;
     if (version < 1 || version > kRecordVersion) {
-        const VArchiveError e = a.refuseVersion(classInfo());
-        MStatus status(1);
-        status << Text(e.text.empty() ? VArchiver::invalidVersionText("CVConfigPreview") : e.text);
-        MStatus::handleIt(status, nullptr);
+        refuseRecordVersion(a, classInfo());
         return;
     }
     if (System* s = cvCast<System>(a.getObject()))

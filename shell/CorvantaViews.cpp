@@ -462,10 +462,7 @@ void CorvantaViews::getFrom(VArchiver& a)
     if (!a.ok())
         return;
     if (version < 1 || version > kRecordVersion) {
-        const VArchiveError e = a.refuseVersion(classInfo());
-        MStatus status(1);
-        status << Text(e.text.empty() ? VArchiver::invalidVersionText("CorvantaViews") : e.text);
-        MStatus::handleIt(status, nullptr);
+        refuseRecordVersion(a, classInfo());
         return;
     }
     system_ = cvCast<System>(a.getObject());

@@ -202,10 +202,7 @@ void ApplicationViewManager::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     const long version = a.getLong();
     if (version != kRecordVersion) {
-        const VArchiveError e = a.refuseVersion(ApplicationViewManager::classInfo());
-        MStatus status(1);
-        status << Text(e.text.empty() ? VArchiver::invalidVersionText("ApplicationViewManager") : e.text);
-        MStatus::handleIt(status, nullptr);
+        refuseRecordVersion(a, ApplicationViewManager::classInfo());
         return;
     }
     const long count = a.getCount();

@@ -229,15 +229,20 @@ void ViewManager::putTo(VArchiver& a)
     a.putLong(s.scrollY);
 }
 
+void ViewManager::refuseRecordVersion(VArchiver& archiver, const VClass& cls)
+{
+    const VArchiveError e = archiver.refuseVersion(cls);
+    MStatus status(1);
+    status << Text(e.text.empty() ? VArchiver::invalidVersionText(cls.name()) : e.text);
+    MStatus::handleIt(status, nullptr);
+}
+
 void ViewManager::getFrom(VArchiver& a)
 {
     const long version = a.getLong();
     if (version != kRecordVersion) {
         // The library's own part of the record: refused under its own class name.
-        const VArchiveError e = a.refuseVersion(ViewManager::classInfo());
-        MStatus status(1);
-        status << Text(e.text.empty() ? VArchiver::invalidVersionText("ViewManager") : e.text);
-        MStatus::handleIt(status, nullptr);
+        refuseRecordVersion(a, ViewManager::classInfo());
         return;
     }
     int c[5];

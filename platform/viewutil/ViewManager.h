@@ -109,6 +109,11 @@ public:
     // Same class and equal window-state records, help id and texts.
     int isEqual(const VObject* other) const override;
 
+    // Refuses a manager record (or the part of one) of a version its reader does not
+    // take: the rest of the record is skipped and the operator is told "Invalid
+    // version of object <class>.".
+    static void refuseRecordVersion(VArchiver& archiver, const VClass& cls);
+
 private:
     void captureWindowState();
 
