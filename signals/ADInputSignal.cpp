@@ -5,14 +5,6 @@
 
 CV_REGISTER(ADInputSignal, InputSignal)
 
-namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-} // namespace
-
 ADInputSignal::ADInputSignal() = default;
 
 ADInputSignal::ADInputSignal(System* owner, short idx, const Text* name, const Text* dimension, const Text* lbl,
@@ -81,12 +73,12 @@ void ADInputSignal::setDefined(long defined)
 int ADInputSignal::setPolarity(long pol, MStatus* status)
 {
     if (channel <= 0)
-        return refuse(1030, status);
+        return MStatus::refuse(1030, status);
     clearStatus();
     if (programRunMode == RealController && !sendADPolarity(pol))
-        return refuse(1030, status);
+        return MStatus::refuse(1030, status);
     if (!isStatusOk())
-        return refuse(1030, status);
+        return MStatus::refuse(1030, status);
     polarity = pol;
     if (status)
         status->clear();
@@ -96,12 +88,12 @@ int ADInputSignal::setPolarity(long pol, MStatus* status)
 int ADInputSignal::setScale(float fullScale, float offset, MStatus* status)
 {
     if (channel <= 0)
-        return refuse(1031, status);
+        return MStatus::refuse(1031, status);
     clearStatus();
     if (programRunMode == RealController && !sendADScale(fullScale, offset))
-        return refuse(1031, status);
+        return MStatus::refuse(1031, status);
     if (!isStatusOk())
-        return refuse(1031, status);
+        return MStatus::refuse(1031, status);
     adFullScale = fullScale;
     adOffset = offset;
     if (status)

@@ -13,14 +13,6 @@
 
 CV_REGISTER(CalculatedConstant, KRMSysObject)
 
-namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-} // namespace
-
 CalculatedConstant::CalculatedConstant()
 {
     initDefaults();
@@ -89,7 +81,7 @@ int CalculatedConstant::refreshUnits(MStatus* status)
     MStatus lookup;
     Text symbol = UnitAssignmentTableId::operatorTable().symbol(dimensionName, &lookup);
     if (symbol.isEmpty())
-        return refuse(1006, status);
+        return MStatus::refuse(1006, status);
     fillUnitList(symbol);
     unitFollowsTable = 1;
     if (status)
@@ -161,7 +153,7 @@ int CalculatedConstant::setValueCB(float val, MStatus* status)
     if (programRunMode == RealController) {
         AioSetConstant(number, val, statusWord());
         if (!isStatusOk())
-            return refuse(1090, status);
+            return MStatus::refuse(1090, status);
     }
     value = val;
     if (status)
@@ -188,11 +180,11 @@ int CalculatedConstant::dimensionSelectedCB(ListItem& item, MStatus* status)
 {
     const Text name = item.getName();
     if (name.isEmpty())
-        return refuse(1026, status);
+        return MStatus::refuse(1026, status);
     MStatus lookup;
     Text symbol = UnitAssignmentTableId::operatorTable().symbol(name, &lookup);
     if (symbol.isEmpty())
-        return refuse(1006, status);
+        return MStatus::refuse(1006, status);
     dimensionName = name;
     if (auto* d = cvCast<Dimension>(item.getObject()))
         dimId = DimId(d);
@@ -223,7 +215,7 @@ int CalculatedConstant::unitSelectedCB(ListItem& item, MStatus* status)
     else
         unit = dimId.findUnit(unitSymbol);
     if (unit.isNone())
-        return refuse(1007, status);
+        return MStatus::refuse(1007, status);
     unitId = unit;
     dimId.setDefUnit(unitId);
     unitFollowsTable = 0;

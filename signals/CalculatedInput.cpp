@@ -18,12 +18,6 @@
 CV_REGISTER(CalculatedInput, ADInputSignal)
 
 namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-
 // Maps a parameter's callback with its lock lifted, as every model does.
 template <class Parm, class Map> auto mapUnlocked(Parm& parm, Map&& map)
 {
@@ -150,13 +144,13 @@ int CalculatedInput::setMaximum(float value, MStatus* status)
     if (atTop) {
         value = range->getMaximum();
     } else if (!(!status && range && FltCmp(value, range->getMinimum())) && !(value > fullScaleMin)) {
-        return refuse(1072, status);
+        return MStatus::refuse(1072, status);
     }
     clearStatus();
     if (programRunMode == RealController)
         AioSetCalculationMax(static_cast<int16_t>(calculationNumber()), value, statusWord());
     if (!isStatusOk())
-        return refuse(1073, status);
+        return MStatus::refuse(1073, status);
     fullScaleMax = value;
     // Without a calculation the detector's limits follow the range.
     if (!isDefined())
@@ -180,13 +174,13 @@ int CalculatedInput::setMinimum(float value, MStatus* status)
     if (atBottom) {
         value = range->getMinimum();
     } else if (!(!status && range && FltCmp(value, range->getMaximum())) && !(value < fullScaleMax)) {
-        return refuse(1074, status);
+        return MStatus::refuse(1074, status);
     }
     clearStatus();
     if (programRunMode == RealController)
         AioSetCalculationMin(static_cast<int16_t>(calculationNumber()), value, statusWord());
     if (!isStatusOk())
-        return refuse(1075, status);
+        return MStatus::refuse(1075, status);
     fullScaleMin = value;
     if (!isDefined())
         if (InputLimitDetector* limits = getLimits())
@@ -218,7 +212,7 @@ int CalculatedInput::setEquation(Text& equation, MStatus* status)
     if (refused) {
         // The controller's previous equation is put back and stays in force.
         defineEquation(codeText);
-        return refuse(1071, status);
+        return MStatus::refuse(1071, status);
     }
     codeText = code;
     unlinkReferences();
@@ -227,7 +221,7 @@ int CalculatedInput::setEquation(Text& equation, MStatus* status)
         // A name that resolved a moment ago names nothing now: nothing half-linked stays.
         unassignSource(nullptr);
         equation = displayText;
-        return refuse(EquationTranslator::kNameNotFound, status);
+        return MStatus::refuse(EquationTranslator::kNameNotFound, status);
     }
     equation = displayText;
     sourceDefined = 1;

@@ -19,11 +19,6 @@ namespace {
 constexpr int kOffsetEventBase = 188;
 constexpr float kZeroLimit = 100.0f;
 
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
 
 // The record of one range of a conditioned sensor; false when it cannot be read.
 bool readRecord(const Text& sensor, const Text& range, std::vector<unsigned char>& record)
@@ -204,15 +199,15 @@ void CondInputSignal::showZeroOffset(float percent)
 int CondInputSignal::setZeroOffset(float percent, MStatus* status)
 {
     if (zeroLocked)
-        return refuse(1047, status);
+        return MStatus::refuse(1047, status);
     if (!(percent >= -kZeroLimit && percent <= kZeroLimit))
-        return refuse(1050, status);
+        return MStatus::refuse(1050, status);
     if (programRunMode == RealController) {
         clearStatus();
         CdSetInputOffsetZero(index, percent, statusWord());
         const int16_t word = getStatus();
         if (!isStatusOk())
-            return refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
+            return MStatus::refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
     }
     zeroOffset = percent;
     if (status)
@@ -223,13 +218,13 @@ int CondInputSignal::setZeroOffset(float percent, MStatus* status)
 int CondInputSignal::autoZero(Trigger&, MStatus* status)
 {
     if (!canAlter(status))
-        return refuse(1049, status);
+        return MStatus::refuse(1049, status);
     if (programRunMode == RealController) {
         clearStatus();
         CdInputAutoZero(index, statusWord());
         const int16_t word = getStatus();
         if (!isStatusOk())
-            return refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
+            return MStatus::refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
         // The offset the controller computed comes back with the offset event.
     } else {
         zeroOffset = 80.0f;
@@ -385,7 +380,7 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
 int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
 {
     if (!conditioner)
-        return refuse(1231, status);
+        return MStatus::refuse(1231, status);
     // A release inside the assignment keeps the operator's limit actions.
     assigning_ = true;
     struct Reset
@@ -407,7 +402,7 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         if (ranges)
             SnFreeList(ranges);
         releaseSensor(nullptr, false);
-        return refuse(1234, status);
+        return MStatus::refuse(1234, status);
     }
     UnitId unit;
     std::unique_ptr<GenList> items = buildRangeItems(sensor, ranges, &unit);
@@ -612,7 +607,7 @@ int CondInputSignal::getErrorStatus(MStatus* out)
             if (ranges)
                 SnFreeList(ranges);
             unassignSource(nullptr);
-            return refuse(1234, out);
+            return MStatus::refuse(1234, out);
         }
         std::unique_ptr<GenList> database = buildRangeItems(sensorName, ranges, nullptr);
         SnFreeList(ranges);

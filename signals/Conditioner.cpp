@@ -16,11 +16,6 @@ using SensorRecord::floatAt;
 using SensorRecord::longAt;
 using SensorRecord::shortAt;
 
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
 } // namespace
 
 Conditioner::Conditioner()
@@ -90,7 +85,7 @@ void Conditioner::allocate()
 
 int Conditioner::downloadSensor(const Text&, const Text&, MStatus* status)
 {
-    return refuse(1231, status);
+    return MStatus::refuse(1231, status);
 }
 
 void Conditioner::sendRange(const std::vector<unsigned char>&, int16_t, int* failedStep)
@@ -114,8 +109,8 @@ int Conditioner::sendCommonRange(const std::vector<unsigned char>& r, int* faile
 
 void Conditioner::keepRange(const std::vector<unsigned char>& record, int index)
 {
-    rangeCalDates[static_cast<std::size_t>(index)] = longAt(record, 424);
-    rangeCalWords[static_cast<std::size_t>(index)] = longAt(record, 428);
+    rangeCalDates[static_cast<std::size_t>(index)] = longAt(record, SensorRecord::kCalDateAt);
+    rangeCalWords[static_cast<std::size_t>(index)] = longAt(record, SensorRecord::kCalWordAt);
 }
 
 int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t cardType, MStatus* status)
@@ -130,19 +125,19 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
     };
     if (getStatus() != 0 || !ranges || ListLength(ranges) == 0) {
         freeRanges();
-        return refuse(1234, status);
+        return MStatus::refuse(1234, status);
     }
     const bool real = programRunMode == RealController;
     if (real) {
         CondResetConditioner(condHandle, statusWord());
         if (!isStatusOk()) {
             freeRanges();
-            return refuse(1230, status);
+            return MStatus::refuse(1230, status);
         }
         CondDefType(condHandle, cardType, statusWord());
         if (!isStatusOk()) {
             freeRanges();
-            return refuse(1234, status);
+            return MStatus::refuse(1234, status);
         }
     }
     bool failed = false;
@@ -165,7 +160,8 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
             if (isStatusOk())
                 CondSetIntlk(condHandle, 0, statusWord());
             if (isStatusOk())
-                CondSetADRangeScale(condHandle, floatAt(record, 276), floatAt(record, 280), statusWord());
+                CondSetADRangeScale(condHandle, floatAt(record, SensorRecord::kFullScaleAt),
+                                    floatAt(record, SensorRecord::kOffsetAt), statusWord());
             if (isStatusOk())
                 CondSetADPolarity(condHandle, 0, statusWord());
             if (!isStatusOk()) {
@@ -188,7 +184,7 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
     }
     freeRanges();
     if (failed)
-        return refuse(1232, status);
+        return MStatus::refuse(1232, status);
     if (status)
         status->clear();
     return 1;
@@ -200,7 +196,7 @@ int Conditioner::setInputCurrentRange(short range, MStatus* status)
     if (programRunMode == RealController) {
         CdSetInputCurrentRange(getSlotNumber(), range, statusWord());
         if (!isStatusOk())
-            return refuse(1232, status);
+            return MStatus::refuse(1232, status);
     }
     if (status)
         status->clear();
@@ -242,14 +238,14 @@ int Conditioner::validateAnalogSignal(short code, MStatus* status)
 {
     clearStatus();
     if (busNumber_ < 1)
-        return refuse(1272, status);
+        return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         CondSetReadout(condHandle, busNumber_, code, statusWord());
         if (isStatusOk())
             AioSetBusOut(busNumber_, 1, statusWord());
     }
     if (!isStatusOk())
-        return refuse(1160, status);
+        return MStatus::refuse(1160, status);
     busInUse_ = 1;
     selectedIndex_ = code;
     return 1;
@@ -264,7 +260,7 @@ int Conditioner::detachAnalogBus(MStatus* status)
     }
     clearStatus();
     if (busNumber_ < 1)
-        return refuse(1272, status);
+        return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         CondSetReadout(condHandle, 0, 0, statusWord());
         AioSetBusOut(busNumber_, 0, statusWord());

@@ -7,14 +7,6 @@
 
 CV_REGISTER(DCInput, CondInputSignal)
 
-namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-} // namespace
-
 DCInput::DCInput() : shuntCalTrigger(Text::resource(3090))
 {
     initKind();
@@ -133,11 +125,11 @@ int DCInput::onShuntCalFired(Trigger&, MStatus* status)
     if (!card)
         return 0;
     if (!canAlter(status))
-        return refuse(1055, status);
+        return MStatus::refuse(1055, status);
     // The measurement puts the card and the channel back itself when it fails.
     if (!card->runShuntCal(shuntPolarity == ShuntPositive ? 1 : 2, &lastShuntReading)) {
         lastShuntReading = 0.0f;
-        return refuse(1039, status);
+        return MStatus::refuse(1039, status);
     }
     if (status)
         status->clear();

@@ -18,12 +18,6 @@
 CV_REGISTER(ExternalInput, SensorInputSignal)
 
 namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-
 // The external sensor record: 1192 bytes; its text fields read here.
 constexpr std::size_t kRecordSize = KRM_EXT_SENSOR_RECORD_SIZE;
 using SensorRecord::TextField;
@@ -185,7 +179,7 @@ int ExternalInput::onAutoZeroFired(Trigger&, MStatus* status)
 {
     const int16_t result = runAutoZero();
     if (result != 0)
-        return refuse(result == kFeedbackInUse ? 1049 : 1050, status);
+        return MStatus::refuse(result == kFeedbackInUse ? 1049 : 1050, status);
     if (status)
         status->clear();
     return 1;
@@ -342,7 +336,7 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
     if (!ranges.found) {
         MStatus released;
         releaseSensor(&released, false);
-        return refuse(1234, status);
+        return MStatus::refuse(1234, status);
     }
     sensorUnitId = dimId.findUnit(ranges.unitName);
     setSensorName(sensor);
@@ -357,7 +351,7 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
         rangeList.setSelectedIndex(0, &picked);
     }
     if (currentRangeNumber == -1)
-        return refuse(1235, status);
+        return MStatus::refuse(1235, status);
     if (programRunMode != RealController) {
         // Without a controller to read the A/D settings back from, the first range's
         // record gives them; an inverted sensor shows its magnitude with the inverted
@@ -395,7 +389,7 @@ int ExternalInput::selectRange(ListItem* item, MStatus* status)
         return 0;
     const int at = items->getIndexOfName(item->getName());
     if (at < 0)
-        return refuse(1235, status);
+        return MStatus::refuse(1235, status);
     currentRangeNumber = static_cast<short>(at + 1);
     if (auto* number = cvCast<Number>(items->getItemAt(at)))
         currentRangeValue = number->getValue();
@@ -475,12 +469,12 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
     const float off = offset.getValue();
     const long p = pol.getState() > 0 ? 1 : 0;
     if (!(fs > 0.0f))
-        return refuse(1236, status);
+        return MStatus::refuse(1236, status);
     if (programRunMode == RealController) {
         clearStatus();
         AioConnectADChannel(channel, statusWord());
         if (!isStatusOk())
-            return refuse(1232, status);
+            return MStatus::refuse(1232, status);
     }
     MStatus local;
     if (!rangeOnly || !rangeOnly->setupOneRange(fs, off, p, &local)) {
@@ -603,7 +597,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
                 SnExtFreeList(names);
             MStatus released;
             unassignSource(&released);
-            return refuse(1234, out);
+            return MStatus::refuse(1234, out);
         }
         // The input holds at most kMaxRanges ranges of the file.
         const int32_t listed = std::min<int32_t>(ListLength(names), kMaxRanges);

@@ -3,27 +3,12 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ExternalInput.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 CV_REGISTER(ExternalRangeOnly, KRMSysObject)
-
-namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-template <class T> T valueAt(const std::vector<unsigned char>& record, std::size_t offset)
-{
-    T v{};
-    if (offset + sizeof v <= record.size())
-        std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-} // namespace
 
 ExternalRangeOnly::ExternalRangeOnly(System* owner, ExternalInput* input, short number)
     : KRMSysObject(owner, nullptr), inputNumber(number), ownerInput(input)
@@ -60,19 +45,19 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
     };
     if (getStatus() != 0 || !ranges || ListLength(ranges) == 0) {
         freeRanges();
-        return refuse(1234, status);
+        return MStatus::refuse(1234, status);
     }
     const bool real = programRunMode == RealController;
     if (real) {
         CondResetConditioner(condHandle, statusWord());
         if (!isStatusOk()) {
             freeRanges();
-            return refuse(1230, status);
+            return MStatus::refuse(1230, status);
         }
         CondDefType(condHandle, 3, statusWord());
         if (!isStatusOk()) {
             freeRanges();
-            return refuse(1234, status);
+            return MStatus::refuse(1234, status);
         }
     }
     std::vector<unsigned char> record(KRM_EXT_SENSOR_RECORD_SIZE);
@@ -87,7 +72,7 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
         std::fill(record.begin(), record.end(), 0);
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue; // a missing record uses no range number
-        float fullScale = valueAt<float>(record, 276);
+        float fullScale = SensorRecord::floatAt(record, SensorRecord::kFullScaleAt);
         int16_t polarity = 0;
         if (!(fullScale > 0.0f)) {
             // An inverted sensor: the card gets the magnitude and the inverted polarity.
@@ -100,7 +85,8 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
             if (isStatusOk())
                 CondSetRange(condHandle, static_cast<int16_t>(i + 1), statusWord());
             if (isStatusOk())
-                CondSetADRangeScale(condHandle, fullScale, valueAt<float>(record, 280), statusWord());
+                CondSetADRangeScale(condHandle, fullScale,
+                                    SensorRecord::floatAt(record, SensorRecord::kOffsetAt), statusWord());
             if (isStatusOk())
                 CondSetADPolarity(condHandle, polarity, statusWord());
             if (!isStatusOk()) {
@@ -108,13 +94,13 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
                 break;
             }
         }
-        rangeCalDates[static_cast<std::size_t>(i)] = valueAt<int32_t>(record, 424);
-        rangeCalWords[static_cast<std::size_t>(i)] = valueAt<int32_t>(record, 428);
+        rangeCalDates[static_cast<std::size_t>(i)] = SensorRecord::longAt(record, SensorRecord::kCalDateAt);
+        rangeCalWords[static_cast<std::size_t>(i)] = SensorRecord::longAt(record, SensorRecord::kCalWordAt);
         ++i;
     }
     freeRanges();
     if (failed)
-        return refuse(1232, status);
+        return MStatus::refuse(1232, status);
     if (status)
         status->clear();
     return 1;
@@ -127,10 +113,10 @@ int ExternalRangeOnly::setupOneRange(float fullScale, float offset, long polarit
         clearStatus();
         CondResetConditioner(condHandle, statusWord());
         if (!isStatusOk())
-            return refuse(1230, status);
+            return MStatus::refuse(1230, status);
         CondDefType(condHandle, 3, statusWord());
         if (!isStatusOk())
-            return refuse(1234, status);
+            return MStatus::refuse(1234, status);
         CondSetADRangeScale(condHandle, fullScale, offset, statusWord());
         failed = !isStatusOk();
         clearStatus();
@@ -140,7 +126,7 @@ int ExternalRangeOnly::setupOneRange(float fullScale, float offset, long polarit
     rangeCalDates[0] = 0;
     rangeCalWords[0] = 0;
     if (failed)
-        return refuse(1232, status);
+        return MStatus::refuse(1232, status);
     if (status)
         status->clear();
     return 1;
@@ -152,7 +138,7 @@ int ExternalRangeOnly::setCurrentRange(short range, MStatus* status)
         clearStatus();
         CdSetInputCurrentRange(inputNumber, range, statusWord());
         if (!isStatusOk())
-            return refuse(1232, status);
+            return MStatus::refuse(1232, status);
     }
     if (status)
         status->clear();

@@ -20,11 +20,6 @@
 CV_REGISTER_ABSTRACT(SensorInputSignal, ADInputSignal)
 
 namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
 constexpr int kRangeEventBase = 150;
 } // namespace
 
@@ -181,12 +176,12 @@ OneOfList* SensorInputSignal::getSensorList()
 
 int SensorInputSignal::assignSensor(const Text&, MStatus* status)
 {
-    return refuse(1035, status);
+    return MStatus::refuse(1035, status);
 }
 
 int SensorInputSignal::selectRange(ListItem*, MStatus* status)
 {
-    return refuse(1035, status);
+    return MStatus::refuse(1035, status);
 }
 
 int SensorInputSignal::readCurrentRange()
@@ -290,7 +285,7 @@ int SensorInputSignal::canAlter(MStatus* status)
         }
     }
     if (refused)
-        return refuse(1051, status);
+        return MStatus::refuse(1051, status);
     return 1;
 }
 
@@ -329,7 +324,7 @@ int SensorInputSignal::selectSensor(ListItem* item, MStatus* status)
         clearStatus();
         AioConnectADChannel(channel, statusWord());
         if (!isStatusOk())
-            return refuse(1232, status);
+            return MStatus::refuse(1232, status);
     }
     const int assigned =
         isCalibrationSensor(name) ? assignCalibrationSensor(status) : assignSensor(name, status);
@@ -347,7 +342,7 @@ int SensorInputSignal::unassignSource(MStatus* status)
         clearStatus();
         AioDisConnectADChannel(channel, statusWord());
         if (!isStatusOk())
-            return refuse(1232, status);
+            return MStatus::refuse(1232, status);
     }
     return 1;
 }

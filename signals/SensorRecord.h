@@ -18,6 +18,7 @@ namespace SensorRecord {
 constexpr std::size_t kFullScaleAt = 276;
 constexpr std::size_t kOffsetAt = 280;
 constexpr std::size_t kCalDateAt = 424;
+constexpr std::size_t kCalWordAt = 428;
 
 // A text field: its offset and its room in characters, the terminator included.
 struct TextField

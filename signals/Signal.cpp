@@ -14,11 +14,6 @@ Text operatorSymbol(const Text& dimensionName, MStatus* status)
 {
     return UnitAssignmentTableId::operatorTable().symbol(dimensionName, status);
 }
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
 } // namespace
 
 Signal::Signal()
@@ -158,11 +153,11 @@ int Signal::dimensionSelectedCB(ListItem& item, MStatus* status)
 {
     const Text name = item.getName();
     if (name.isEmpty())
-        return refuse(1026, status);
+        return MStatus::refuse(1026, status);
     MStatus lookup;
     Text symbol = operatorSymbol(name, &lookup);
     if (symbol.isEmpty())
-        return refuse(1006, status);
+        return MStatus::refuse(1006, status);
     dimensionName = name;
     if (auto* d = cvCast<Dimension>(item.getObject()))
         dimId = DimId(d);
@@ -220,7 +215,7 @@ int Signal::unitSelectedCB(ListItem& item, MStatus* status)
     else
         unit = dimId.findUnit(unitSymbol);
     if (unit.isNone())
-        return refuse(1007, status);
+        return MStatus::refuse(1007, status);
     unitId = unit;
     dimId.setDefUnit(unitId);
     unitFollowsTable = 0;

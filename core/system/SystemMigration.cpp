@@ -11,12 +11,6 @@
 #include "core/system/SystemParts.h"
 
 namespace {
-int refuse(long message, MStatus* status)
-{
-    MStatus::handleIt(MStatus(message), status);
-    return 0;
-}
-
 void appendHolder(MutexGenList* list, KRMSysObject* holder)
 {
     if (!list || !holder)
@@ -32,18 +26,18 @@ int System::checkCompatibility(MStatus* status)
     Text value;
     clearStatus();
     if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) || hasStatusError())
-        return refuse(1003, status);
+        return MStatus::refuse(1003, status);
     profileChannelCount = static_cast<short>(ProfileKeys::toDecimal(value));
     if (fileLanguage != programLanguage)
-        return refuse(1350, status);
+        return MStatus::refuse(1350, status);
     if (profileChannelCount < numControlChannels)
-        return refuse(1351, status);
+        return MStatus::refuse(1351, status);
     const int processor = firmware ? firmware->processorType : 1;
     const int extended = firmware ? firmware->extendedAio : 0;
     if (processor < fileProcessorType)
-        return refuse(1352, status);
+        return MStatus::refuse(1352, status);
     if (fileExtendedAio && !extended)
-        return refuse(1353, status);
+        return MStatus::refuse(1353, status);
     if (status)
         status->clear();
     return 1;

@@ -47,6 +47,12 @@ public:
     // Copies `status` into `out` when given; otherwise shows it to the operator.
     static void handleIt(const MStatus& status, MStatus* out);
     void handleIt(MStatus* out) const { handleIt(*this, out); }
+    // A refusal: message `number` handled as above; gives 0, the refused result.
+    static int refuse(long number, MStatus* out)
+    {
+        handleIt(MStatus(number), out);
+        return 0;
+    }
 
     // Shows the status now in a modal error box (through the operator messages).
     void display() const;
