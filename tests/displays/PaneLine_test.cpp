@@ -86,14 +86,7 @@ TEST_F(PaneLineTest, LinesKeepTheirTextsThroughTheConfigurationFile)
 {
     MStatus status;
     ASSERT_EQ(line(3)->textParm.puts(Text(u"--- STATION A ---"), &status), 1);
-    VArchiver out;
-    out.openBufferForWrite();
-    out.putObject(system.get());
-    ASSERT_TRUE(out.ok());
-
-    VArchiver in;
-    ASSERT_TRUE(in.openBufferForRead(out.buffer()));
-    std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+    std::unique_ptr<System> back = writtenAndRead(*system);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->paneLinesList->getCount(), 7);
     for (int i = 0; i < 7; ++i) {

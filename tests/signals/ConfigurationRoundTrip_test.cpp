@@ -100,13 +100,7 @@ TEST_F(ConfigurationRoundTripTest, EveryInputKindComesBackAsItWasWritten)
     stress->equationParm.puts(Text(u"{Load} * {Gain}"), &status);
     ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
 
-    VArchiver out;
-    out.openBufferForWrite();
-    out.putObject(system.get());
-    ASSERT_TRUE(out.ok());
-    VArchiver in;
-    ASSERT_TRUE(in.openBufferForRead(out.buffer()));
-    std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+    std::unique_ptr<System> back = writtenAndRead(*system);
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
 

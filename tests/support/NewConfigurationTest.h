@@ -4,6 +4,7 @@
 // profile by overriding `profileText`.
 
 #include "core/system/System.h"
+#include "platform/winkit/VArchiver.h"
 #include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,21 @@ protected:
     {
         system.reset();
         station.reset();
+    }
+
+    // The configuration written to a stream and read back as a new one; none when the
+    // write or the read failed.
+    static std::unique_ptr<System> writtenAndRead(System& written)
+    {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(&written);
+        if (!out.ok())
+            return nullptr;
+        VArchiver in;
+        if (!in.openBufferForRead(out.buffer()))
+            return nullptr;
+        return std::unique_ptr<System>(cvCast<System>(in.getObject()));
     }
 
     std::optional<TestStation> station;
