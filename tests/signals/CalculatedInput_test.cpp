@@ -7,8 +7,10 @@
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/signals/RecordingDetector.h"
 #include "tests/signals/SignalsFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -491,3 +493,31 @@ TEST_F(CalculatedInputTest, TheInputSlotMakesOneForTheCalculationType)
 }
 
 } // namespace
+
+TEST_F(SignalsTest, CalculationRangeDrivesTheLimitsOnlyWhileNotDefined)
+{
+    Text name(u"Stress");
+    CalculatedInput calc(system.get(), static_cast<short>(system->numHardwareInputs + 1), &name, nullptr, nullptr);
+    auto* detector = new RecordingDetector(system.get());
+    calc.setLimitDetector(detector);
+    std::vector<std::string>& log = detector->log;
+    MStatus status;
+
+    ASSERT_EQ(calc.maximumNumber.setValue(5.0f, &status), 1);
+    ASSERT_EQ(calc.minimumNumber.setValue(-3.0f, &status), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"upper 5", "lower -3"}));
+
+    log.clear();
+    calc.equationParm.puts(Text(u"2"), &status);
+    ASSERT_EQ(calc.isDefined(), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(calc.maximumNumber.setValue(8.0f, &status), 1);
+    EXPECT_EQ(std::find(log.begin(), log.end(), "upper 8"), log.end());
+
+    // Removing the calculation: default actions and limits back to 1 .. -1.
+    log.clear();
+    calc.equationParm.puts(Text(u""), &status);
+    ASSERT_EQ(calc.isDefined(), 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "default actions");
+    EXPECT_NE(std::find(log.begin(), log.end(), "limits 1 -1"), log.end());
+}

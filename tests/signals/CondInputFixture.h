@@ -2,10 +2,9 @@
 // Conditioned inputs: a sensor database of the test's own and a limit detector that
 // records what the input asks of it.
 
-#include "core/objects/InputLimitDetector.h"
-#include "core/objects/KRMSysObject.h"
 #include "platform/controller/krm.h"
 #include "signals/CondInputSignal.h"
+#include "tests/signals/RecordingDetector.h"
 #include "tests/signals/SignalsFixture.h"
 #include "tests/signals/SystemListsDetach.h"
 
@@ -14,25 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-class RecordingDetector : public KRMSysObject, public InputLimitDetector
-{
-public:
-    int setLimits(float upper, float lower, MStatus*) override
-    {
-        limits.emplace_back(upper, lower);
-        return 1;
-    }
-    void setUpperValue(float) override {}
-    void setLowerValue(float) override {}
-    int selectDefaultActions() override
-    {
-        ++defaultActions;
-        return 1;
-    }
-    std::vector<std::pair<float, float>> limits;
-    int defaultActions = 0;
-};
 
 class CondInputTest : public SignalsTest
 {

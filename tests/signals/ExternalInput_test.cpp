@@ -2,12 +2,12 @@
 // release, the temporary sensor, the load-washer auto zero, the sensor check after
 // loading, calibration information, views and the record.
 
-#include "core/objects/InputLimitDetector.h"
 #include "platform/controller/krm.h"
 #include "signals/ExternalInput.h"
 #include "signals/ExternalRangeOnly.h"
 #include "signals/InputViewFactory.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/signals/RecordingDetector.h"
 #include "tests/signals/SignalsFixture.h"
 #include "tests/signals/SystemListsDetach.h"
 
@@ -17,30 +17,6 @@
 #include <map>
 
 namespace {
-
-// Stands in for the input's limit detector: records what the input asks of it.
-class LimitRecorder : public KRMSysObject, public InputLimitDetector
-{
-    CV_CLASS(LimitRecorder)
-public:
-    LimitRecorder() = default;
-    explicit LimitRecorder(System* owner) : KRMSysObject(owner, nullptr) {}
-    int setLimits(float u, float l, MStatus*) override
-    {
-        upper = u;
-        lower = l;
-        return 1;
-    }
-    void setUpperValue(float) override {}
-    void setLowerValue(float) override {}
-    int selectDefaultActions() override
-    {
-        ++resets;
-        return 1;
-    }
-    float upper = 0.0f, lower = 0.0f;
-    int resets = 0;
-};
 
 const char* const kSensors =
     "[EXT:Washer]\nDimension=Force\nUnit=kN\nModel=LW-50\nSerial=LW50-40392\n"
@@ -104,7 +80,6 @@ protected:
 
 } // namespace
 
-CV_REGISTER(LimitRecorder, KRMSysObject)
 
 TEST_F(ExternalInputTest, ConnectorLabelsAndType)
 {
@@ -318,7 +293,7 @@ TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
 {
     start(KRMObject::RealController);
     auto in = input(9);
-    auto* limits = new LimitRecorder(system.get());
+    auto* limits = new RecordingDetector(system.get());
     in->setLimitDetector(limits);
     Number fullScale(0.0f), offset(0.0f);
     TwoState normal(u"Normal", u"Inverted", 0);
@@ -331,28 +306,28 @@ TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
     EXPECT_EQ(status.getNumber(), 1232);
     krm_test::injectStatus("AioConnectADChannel", 1500);
     EXPECT_EQ(assign(*in, u"Washer", &status), 0);
-    EXPECT_EQ(limits->resets, 0);
+    EXPECT_EQ(limits->defaultActions, 0);
 
     ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);
-    EXPECT_EQ(limits->resets, 1);
-    EXPECT_FLOAT_EQ(limits->upper, 4.0f);
-    EXPECT_FLOAT_EQ(limits->lower, -4.0f);
+    EXPECT_EQ(limits->defaultActions, 1);
+    EXPECT_FLOAT_EQ(limits->upper(), 4.0f);
+    EXPECT_FLOAT_EQ(limits->lower(), -4.0f);
     // A card that refuses the new sensor midway: the sensor is released, the
     // limits go back to +-1, the operator's actions stay.
     krm_test::injectStatus("CondAddRange", 1500);
     EXPECT_EQ(assign(*in, u"Washer", &status), 0);
     EXPECT_EQ(status.getNumber(), 1232);
     EXPECT_TRUE(in->sensorName.isEmpty());
-    EXPECT_FLOAT_EQ(limits->upper, 1.0f);
-    EXPECT_EQ(limits->resets, 1);
+    EXPECT_FLOAT_EQ(limits->upper(), 1.0f);
+    EXPECT_EQ(limits->defaultActions, 1);
 
     // A release by the operator puts the limits back to +-1 and the actions to the default.
     ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);
-    const int before = limits->resets;
+    const int before = limits->defaultActions;
     in->unassignSource(&status);
-    EXPECT_FLOAT_EQ(limits->upper, 1.0f);
-    EXPECT_FLOAT_EQ(limits->lower, -1.0f);
-    EXPECT_EQ(limits->resets, before + 1);
+    EXPECT_FLOAT_EQ(limits->upper(), 1.0f);
+    EXPECT_FLOAT_EQ(limits->lower(), -1.0f);
+    EXPECT_EQ(limits->defaultActions, before + 1);
 }
 
 TEST_F(ExternalInputTest, AutoZeroByRunMode)

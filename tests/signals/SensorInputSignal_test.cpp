@@ -5,6 +5,7 @@
 #include "core/objects/CtrlChanVTGenList.h"
 #include "signals/FeedbackChannel.h"
 #include "signals/SensorInputSignal.h"
+#include "tests/signals/RecordingDetector.h"
 #include "tests/signals/SignalsFixture.h"
 
 namespace {
@@ -140,4 +141,22 @@ TEST_F(SignalsTest, SensorChoiceWithoutSensorAndRecord)
     EXPECT_EQ(back->connectorLabel, Text(u"J4"));
     EXPECT_EQ(back->rangeList.getCount(), 1);
     EXPECT_TRUE(back->isEqual(&input));
+}
+
+TEST_F(SignalsTest, AssignedSensorSetsTheLimitsAndDefaultActionsRefusedOneKeepsThem)
+{
+    TestSensorInput input(system.get(), 3);
+    auto* detector = new RecordingDetector(system.get());
+    input.setLimitDetector(detector);
+    const std::vector<std::string>& log = detector->log;
+    MStatus status;
+
+    // A sensor the input cannot take: the operator's limit actions stay.
+    ListItem unknown(Text(u"No Such Sensor"), nullptr);
+    EXPECT_EQ(input.selectSensor(&unknown, &status), 0);
+    EXPECT_TRUE(log.empty());
+
+    ListItem calibration(Text::resource(3019), nullptr);
+    ASSERT_EQ(input.selectSensor(&calibration, &status), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"limits 10 -10", "default actions"}));
 }
