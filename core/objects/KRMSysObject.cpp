@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+bool KRMSysObject::controllerGone() const
+{
+    return owner_ && (owner_->controllerLost || owner_->objMgrLost || owner_->controllerHandedOver);
+}
+
 CV_REGISTER(KRMSysObject, KRMObject)
 
 namespace {

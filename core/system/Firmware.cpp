@@ -2,6 +2,7 @@
 
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
+#include "platform/controller/ControllerHandle.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -280,8 +281,8 @@ int Firmware::probeSlots(MStatus* status)
     int16_t* st = statusWord();
     for (int16_t s = 1; s <= kSlots; ++s) {
         clearStatus();
-        int16_t handle = 0;
-        CondAllocate(&handle, s, st);
+        CondHandle handle; // closed at the end of each turn when it was made
+        CondAllocate(handle.receive(), s, st);
         const bool allocated = getStatus() == 0;
         int16_t type = 0;
         if (allocated)
@@ -294,11 +295,6 @@ int Firmware::probeSlots(MStatus* status)
             ValGetType(s, &valveType, st);
             if (isStatusOk())
                 slotKinds[static_cast<std::size_t>(s - 1)] = valveType == 7 ? SlotValve7 : SlotValveOther;
-        }
-        // A handle is closed exactly when it was made.
-        if (allocated) {
-            int16_t closeStatus = 0;
-            CondClose(handle, &closeStatus);
         }
     }
     clearStatus();
@@ -376,12 +372,12 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
 {
     int16_t* st = statusWord();
     clearStatus();
-    int16_t handle = 0;
-    CalCreate(&handle, st);
+    CalHandle handle; // freed on every way out
+    CalCreate(handle.receive(), st);
     if (hasStatusError())
         return fail(1185, status);
     auto failFree = [&](long message) {
-        CalFree(handle);
+        handle.close();
         return fail(message, status);
     };
     CalRetrieveData(handle, st);
@@ -422,7 +418,7 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
         if (hasStatusError())
             return failFree(1187);
     }
-    CalFree(handle);
+    handle.close();
     AioEnableADScan(st);
     if (hasStatusError())
         return fail(1187, status);

@@ -94,6 +94,11 @@ SystemDispatch::~SystemDispatch()
     setDeletingFlag();
     stopEventThread();
     window_.reset();
+    // Generators still bound belong to the controller of a successor when this
+    // configuration has handed it over.
+    if (system_ && (system_->controllerHandedOver || system_->controllerLost || system_->objMgrLost))
+        for (SgcHandle& handle : channelGenerators_)
+            handle.release();
 }
 
 Callback* SystemDispatch::addEventCallback(int eventId, const Callback& cb)
@@ -283,16 +288,23 @@ void SystemDispatch::bindEvents(System* system, bool connect)
         PodConnectKeyEvent(static_cast<int16_t>(2 * p + 7), id(39 + p), st);
         PodConnectKeyEvent(static_cast<int16_t>(2 * p + 17), id(47 + p), st);
         PodConnectKeyEvent(static_cast<int16_t>(2 * p + 18), id(43 + p), st);
-        int16_t handle = 0;
-        SgcAllocate(&handle, static_cast<int16_t>(p + 1), 1, st);
+        // The channel's events are bound through its segment generator and unbound
+        // through the same one; a generator that could not be made is asked for again.
+        if (channelGenerators_.size() <= static_cast<std::size_t>(p))
+            channelGenerators_.resize(static_cast<std::size_t>(p) + 1);
+        SgcHandle& handle = channelGenerators_[static_cast<std::size_t>(p)];
+        if (connect || !handle)
+            SgcAllocate(handle.receive(), static_cast<int16_t>(p + 1), 1, st);
         SgcFeedbackIntlkEvents(handle, id(51 + p), id(55 + p), st);
         SgcSetErrLimitEvents(handle, id(59 + p), id(63 + p), st);
         DrpConnectUnderPeakEvents(static_cast<int16_t>(p + 1), id(67 + p), id(71 + p), st);
         for (int j = 0; j < modes && kFirstGainId + base + j <= kLastPostedId; ++j)
             SgcGainConnectEvents(handle, static_cast<int16_t>(j + 1), id(kFirstGainId + base + j), st);
-        // The handle stays open: the controller ties the channel's event bindings to
-        // its segment generator.
     }
+    // Bound, the generators stay open: the controller ties a channel's event bindings
+    // to them. Unbound, they are given back.
+    if (!connect)
+        channelGenerators_.clear();
     if (MutexGenList* panes = system->paneList) {
         static constexpr int16_t codes[8] = {1, 0, 3, 2, 5, 4, 8, 9};
         const int count = std::min(panes->getCount(), kMaxPanes);

@@ -26,11 +26,13 @@
 // outlives the dispatcher or the window it posts to.
 
 #include "core/objects/KRMObject.h"
+#include "platform/controller/ControllerHandle.h"
 #include "platform/parameters/CallbackList.h"
 
 #include <array>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class System;
 class SystemDispatchWindow;
@@ -115,4 +117,7 @@ private:
     int postEnabled_ = 1;
     int eventsConnected_ = 0;
     int overrunConnected_ = 0;
+    // Per control channel, the segment generator the channel's events are bound
+    // through: made by connectEvents, used again to unbind and closed after it.
+    std::vector<SgcHandle> channelGenerators_;
 };

@@ -316,6 +316,8 @@ void SimulatedController::defineLinkAndDefinition()
         props_["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(prop("BoxResets", {}, {0})[0]);
         props_["BoxResets"] = {resets + 1};
+        handles_.clear();
+        buffers_.clear();
         return okReply();
     };
     handlers_["CdCorvantaInitW"] = [this](const CallArgs&) {

@@ -4,6 +4,7 @@
 #include "signals/DCConditioner.h"
 #include "signals/DCInput.h"
 #include "signals/SystemInputSignal.h"
+#include "platform/winkit/VTestClock.h"
 #include "tests/signals/CondInputFixture.h"
 
 namespace {
@@ -14,13 +15,14 @@ protected:
     void SetUp() override
     {
         CondInputTest::SetUp();
-        DCConditioner::waitFor = [](int) {};
+        clock.emplace(); // the shunt calibration's waits move the clock, not real time
     }
     void TearDown() override
     {
-        DCConditioner::waitFor = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        clock.reset();
         CondInputTest::TearDown();
     }
+    std::optional<VTestClock> clock;
 };
 
 // Writes its record with a version this program does not read.

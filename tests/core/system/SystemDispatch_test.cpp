@@ -145,6 +145,52 @@ TEST_F(SystemDispatchTest, TheRealControllerBindsEverySourceOfTheLayout)
     EXPECT_EQ(krm_test::boundId("SgcGain:2:1"), 0);
 }
 
+TEST_F(SystemDispatchTest, ConnectAndDisconnectCyclesGiveEveryGeneratorBack)
+{
+    start(KRMObject::RealController);
+    system->numHardwareInputs = 2;
+    system->numControlChannels = 2;
+    system->numModesPerChannel = 3;
+    const int before = krm_test::liveHandles();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        krm_test::clearJournal();
+        dispatch().connectEvents(system.get());
+        // Bound: the channels' generators stay open, one per channel.
+        EXPECT_EQ(krm_test::liveHandles(), before + 2);
+        const auto allocated = krm_test::calls("SgcAllocate");
+        const auto bound = krm_test::calls("SgcFeedbackIntlkEvents");
+        krm_test::clearJournal();
+        dispatch().disconnectEvents(system.get());
+        EXPECT_EQ(krm_test::liveHandles(), before);
+        // Unbound through the generator each channel was bound through, then closed.
+        EXPECT_TRUE(krm_test::calls("SgcAllocate").empty());
+        const auto unbound = krm_test::calls("SgcFeedbackIntlkEvents");
+        ASSERT_EQ(bound.size(), 2u);
+        ASSERT_EQ(unbound.size(), 2u);
+        for (std::size_t p = 0; p < 2; ++p) {
+            const std::string handle = bound[p].substr(0, bound[p].find(','));
+            EXPECT_EQ(unbound[p], handle + ", 0, 0)");
+        }
+        EXPECT_EQ(krm_test::calls("SgcClose").size(), 2u);
+    }
+
+    // A channel whose generator could not be made when binding gets one to unbind.
+    krm_test::injectStatus("SgcAllocate", KRM_NO_SEGMENT_GEN);
+    dispatch().connectEvents(system.get());
+    EXPECT_EQ(krm_test::liveHandles(), before + 1);
+    krm_test::clearJournal();
+    dispatch().disconnectEvents(system.get());
+    EXPECT_EQ(krm_test::calls("SgcAllocate").size(), 1u);
+    EXPECT_EQ(krm_test::liveHandles(), before);
+
+    // Connected at the end: the dispatcher gives the generators back as it goes.
+    dispatch().connectEvents(system.get());
+    EXPECT_EQ(krm_test::liveHandles(), before + 2);
+    system.reset();
+    EXPECT_EQ(krm_test::liveHandles(), before);
+}
+
 TEST_F(SystemDispatchTest, CountsBeyondTheLayoutAreRefused)
 {
     struct Case
