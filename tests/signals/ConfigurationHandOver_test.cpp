@@ -2,14 +2,9 @@
 // the controller over, and the one it replaces goes without touching the controller.
 // Built on the real input, conditioner and constant classes in both configurations.
 
-#include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
-#include "core/system/System.h"
-#include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemCalculatedConstant.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
@@ -21,6 +16,9 @@
 #include <sstream>
 
 namespace {
+
+using configslots::constant;
+using configslots::input;
 
 std::string listed(const std::vector<std::string>& calls)
 {
@@ -62,38 +60,9 @@ protected:
         station.reset();
     }
 
-    static SystemInputSignal* slot(System& s, int number)
-    {
-        return cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(number - 1));
-    }
-    static InputSignal* input(System& s, int number) { return slot(s, number)->getHeldSignal(); }
-    static CalculatedConstant* constant(System& s, int number)
-    {
-        auto* holder = cvCast<SystemCalculatedConstant>(s.constantHardwareList->getItemAt(number - 1));
-        return holder ? cvCast<CalculatedConstant>(holder->getHeldObject()) : nullptr;
-    }
-
-    // Slot `number` of the configuration on screen gets the type, the name and, for a
-    // sensor input, the first sensor offered.
     void make(int number, const char16_t* type, const char16_t* name, const char16_t* dimension = nullptr)
     {
-        SCOPED_TRACE(Text(type).toUtf8());
-        System& s = *app->getSystem();
-        ASSERT_EQ(slot(s, number)->getTypeList().setSelectedName(Text(type)), 1);
-        InputSignal* in = input(s, number);
-        ASSERT_EQ(in->getNameParm().puts(Text(name)), 1);
-        MStatus status;
-        if (dimension)
-            ASSERT_EQ(in->dimensionList.setSelectedName(Text(dimension), &status), 1)
-                << status.displayText().toUtf8();
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        if (!sensorInput)
-            return;
-        OneOfList* sensors = sensorInput->getSensorList();
-        ASSERT_NE(sensors, nullptr);
-        ASSERT_GT(sensors->getCount(), 1) << "no sensor offered";
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        ASSERT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
+        configslots::make(*app->getSystem(), number, type, name, dimension);
     }
 
     // Conditioned (AC, DC), external and calculated inputs, and a constant the
