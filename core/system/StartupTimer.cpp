@@ -25,6 +25,8 @@ Text loginUserName;
 MStatus startupStatus;
 Text configFile;
 CorvantaAppClass* theApplication = nullptr;
+// The first configuration could be neither opened nor built: the run ends as a failed start.
+bool firstOpeningFailed = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -139,6 +141,7 @@ int runProgram()
     if (linked && !openObjectManagerLink(&startupStatus))
         return stopEarly();
 
+    firstOpeningFailed = false;
     theApplication = new CorvantaAppClass();
     auto* timer = new StartupTimer();
     theApplication->start();
@@ -158,7 +161,7 @@ int runProgram()
     FreeArguments(argumentCount, argumentVector);
     argumentCount = 0;
     argumentVector = nullptr;
-    return 1;
+    return firstOpeningFailed ? 0 : 1;
 }
 
 } // namespace startup
@@ -211,6 +214,7 @@ int StartupTimer::onTimer()
     } else {
         startup::writeHandOver(Text(), Text());
         startupStatus.display();
+        firstOpeningFailed = true;
         app->systemShutdown();
     }
     return 1;

@@ -36,7 +36,8 @@ private:
 namespace startup {
 // The program's body after the process entry: login, unit set, run mode, controller
 // link, the application object and the message loop, then the teardown. 0 when
-// start-up stopped early, 1 after a normal run.
+// start-up stopped early (login refused, no unit table, no link, or a first
+// configuration that could be neither opened nor built), 1 after a normal run.
 int runProgram();
 // Selects the operator's unit-assignment table; 1, or 0 with message 1005.
 int selectUnitSet(const Text& userName, MStatus* status);

@@ -736,6 +736,23 @@ void System::setObjMgrLost(long lost)
     }
 }
 
+bool System::isLinkLostStatus(int16_t status)
+{
+    return status == KRM_BOX_LOST || status == KRM_OBJMGR_LOST || status == KRM_OBJMGR_LOST_2 ||
+           status == KRM_OBJMGR_LOST_3;
+}
+
+int System::reportLinkStatus(int16_t status)
+{
+    if (!isLinkLostStatus(status))
+        return 0;
+    if (status == KRM_BOX_LOST)
+        setControllerLost(1);
+    else
+        setObjMgrLost(1);
+    return 1;
+}
+
 void System::enableWindowUpdates(long on)
 {
     windowUpdatesEnabled = on;

@@ -15,9 +15,9 @@ int SystemDispatchWindow::onMessage(int message, std::int64_t value)
         if (owner_)
             owner_->dispatchEvent(static_cast<int>(value));
         return 1;
-    case kLinkLostMessage:
+    case kWaitFailedMessage:
         if (owner_)
-            owner_->reportLinkLost(static_cast<int16_t>(value));
+            owner_->reportWaitFailure(static_cast<int16_t>(value));
         return 1;
     default:
         return 0;

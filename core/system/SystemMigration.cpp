@@ -8,7 +8,10 @@
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/SlotHolder.h"
+#include "core/system/SystemDispatch.h"
 #include "core/system/SystemParts.h"
+
+#include <algorithm>
 
 namespace {
 void appendHolder(MutexGenList* list, KRMSysObject* holder)
@@ -32,6 +35,11 @@ int System::checkCompatibility(MStatus* status)
         return MStatus::refuse(1350, status);
     if (profileChannelCount < numControlChannels)
         return MStatus::refuse(1351, status);
+    // The configuration grows to the profile's channels once it is read.
+    SystemDispatch::Layout layout = SystemDispatch::layoutOf(*this);
+    layout.channels = std::max<long>(layout.channels, profileChannelCount);
+    if (!SystemDispatch::checkLayout(layout, status))
+        return 0;
     const int processor = firmware ? firmware->processorType : 1;
     const int extended = firmware ? firmware->extendedAio : 0;
     if (processor < fileProcessorType)

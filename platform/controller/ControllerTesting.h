@@ -25,6 +25,7 @@ void clearJournal();
 
 // The next call (or every call, until cleared with status 0) of the function gives
 // the status without doing anything.
+// MciGetMessage: the wait fails with the status while no message is queued.
 void injectStatus(const std::string& function, int16_t status, bool everyCall = false);
 void clearInjections();
 

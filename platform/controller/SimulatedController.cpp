@@ -243,6 +243,25 @@ std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel
     return out;
 }
 
+void SimulatedController::applyCardRangeLocked(int16_t condHandle, int32_t range)
+{
+    const Handle* card = handle(condHandle, "Cond");
+    if (!card)
+        return;
+    const int32_t channel = card->a; // the slot's input reads through its own A/D channel
+    if (channel < 1 || channel >= static_cast<int32_t>(KRM_AD_VALUE_COUNT))
+        return;
+    const auto scale = props_.find(key("CondRangeADRangeScale", {int32_t(condHandle), range}, 2));
+    if (scale != props_.end() && !scale->second.empty()) {
+        // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
+        const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
+        props_[key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
+    }
+    const auto polarity = props_.find(key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
+    if (polarity != props_.end())
+        props_[key("ADPolarity", {channel}, 1)] = polarity->second;
+}
+
 bool SimulatedController::feedbackInUseLocked(int32_t input) const
 {
     if (C::toInt(prop("InputFeedback", {input}, {0})[0]))
@@ -347,8 +366,12 @@ void SimulatedController::defineLinkAndDefinition()
     setter("CdSetInputEquation", "InputEquation", 1);
     handlers_["CdUnassignSensor"] = [this](const CallArgs& args) {
         ControllerReply check = checkKeys(args, 1, 1, 64, {});
-        if (check.ok())
+        if (check.ok()) {
             props_[key("InputSensorUnassigned", args, 1)] = {1};
+            // Without its sensor the input's A/D channel reads the plain card scale.
+            props_.erase(key("ADScale", args, 1));
+            props_.erase(key("ADPolarity", args, 1));
+        }
         return check;
     };
     getter("CdGetInputOffsetZero", "InputOffsetZero", 1, {0.0f});
@@ -380,7 +403,17 @@ void SimulatedController::defineLinkAndDefinition()
         return okReply();
     };
     getter("CdGetInputCurrentRange", "InputCurrentRange", 1, {1});
-    setter("CdSetInputCurrentRange", "InputCurrentRange", 1);
+    handlers_["CdSetInputCurrentRange"] = [this](const CallArgs& args) {
+        ControllerReply check = checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        props_[key("InputCurrentRange", args, 1)] = CallArgs(args.begin() + 1, args.end());
+        const int32_t input = intArg(args, 0);
+        for (const auto& [id, h] : handles_)
+            if (h.kind == "Cond" && h.a == input)
+                applyCardRangeLocked(id, intArg(args, 1));
+        return okReply();
+    };
     setter("CdSetCalcConstNameW", "ConstantName", 1);
     setter("CdSetCalcConstDimW", "ConstantDim", 1);
 }
@@ -480,6 +513,12 @@ void SimulatedController::defineCond()
             return ControllerReply::failed(KRM_BAD_HANDLE);
         props_[key("CondRanges", args, 1)] = {0};
         props_[key("CondRange", args, 1)] = {0};
+        // The ranges of the sensor set up before are gone with it.
+        for (const char* property : {"CondRangeADRangeScale/", "CondRangeADPolarity/"}) {
+            const std::string prefix = property + std::to_string(intArg(args, 0)) + "/";
+            for (auto it = props_.lower_bound(prefix); it != props_.end() && it->first.starts_with(prefix);)
+                it = props_.erase(it);
+        }
         return okReply();
     };
     handlers_["CondAddRange"] = [this](const CallArgs& args) {
@@ -500,7 +539,29 @@ void SimulatedController::defineCond()
         props_[key("CondRange", args, 1)] = {intArg(args, 1)};
         return okReply();
     };
-    for (const char* n : {"CondDefType", "CondSetIntlk", "CondSetADRangeScale", "CondSetADPolarity",
+    // The card keeps an A/D scale and polarity for each of its ranges (the range being
+    // set up is the last one CondSetRange chose; a card without added ranges has one).
+    // The input's A/D channel follows the range the input reads through: at once when
+    // that range is the one set up, else when the controller switches the input's range.
+    for (const char* n : {"CondSetADRangeScale", "CondSetADPolarity"}) {
+        handlers_[n] = [this, name = std::string(n)](const CallArgs& args) {
+            ControllerReply check = checkKeys(args, 1, 1, 64, "Cond");
+            if (!check.ok())
+                return check;
+            const std::string property = name == "CondSetADRangeScale" ? "ADRangeScale" : "ADPolarity";
+            const CallArgs value(args.begin() + 1, args.end());
+            props_[key("Cond" + property, args, 1)] = value;
+            const int32_t h = intArg(args, 0);
+            const int32_t range = C::toInt(prop("CondRange", {h}, {0})[0]);
+            props_[key("CondRange" + property, {h, range}, 2)] = value;
+            const Handle* card = handle(h, "Cond");
+            const int32_t current = C::toInt(prop("InputCurrentRange", {int32_t(card->a)}, {0})[0]);
+            if (range == 0 || range == current)
+                applyCardRangeLocked(static_cast<int16_t>(h), range);
+            return okReply();
+        };
+    }
+    for (const char* n : {"CondDefType", "CondSetIntlk",
                           "CondSetSummingGain", "CondSetCoarseGain", "CondSetFineGain", "CondSetDeltaK",
                           "CondSetExcitation", "CondSetXducerPolarity", "CondSetFilter", "CondSetACCalFactor",
                           "CondSetACPhase", "CondSetACInput", "CondSetDCPreampGain", "CondSetDCShuntCal",

@@ -110,6 +110,9 @@ private:
     std::vector<int32_t> feedbackChannelsLocked(int32_t channel) const;
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;
+    // The A/D channel of the conditioner's slot takes the A/D scale and polarity the
+    // card holds for that range (a range the card never set up changes nothing).
+    void applyCardRangeLocked(int16_t condHandle, int32_t range);
 
     std::function<std::filesystem::path()> dataFolder_;
     std::unordered_map<std::string, Handler> handlers_;
