@@ -223,6 +223,38 @@ TEST_F(LibraryTest, JournalInjectionAndLostLink)
     EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"CdSetInputType(1, 1)"}));
 }
 
+TEST(CallJournal, KeepsNothingUntilTurnedOnAndThenOnlyTheNewestCalls)
+{
+    // The program never turns it on: every call it makes would otherwise be kept.
+    CallJournal journal;
+    const ControllerCall call{"HioHydOff", {}};
+    for (int i = 0; i < 1000; ++i)
+        journal.record(call, 0);
+    EXPECT_TRUE(journal.entries().empty());
+
+    journal.setRecording(true);
+    for (std::size_t i = 0; i < CallJournal::kCapacity + 5; ++i)
+        journal.record(ControllerCall{"CdSetNumCtrl", {int32_t(i % 1000)}}, 0);
+    const auto kept = journal.entries();
+    ASSERT_EQ(kept.size(), CallJournal::kCapacity) << "a ring: the oldest calls go";
+    EXPECT_EQ(kept.back().call.text(), "CdSetNumCtrl(" + std::to_string((CallJournal::kCapacity + 4) % 1000) + ")");
+    journal.setRecording(false);
+    journal.record(call, 0);
+    EXPECT_EQ(journal.entries().size(), CallJournal::kCapacity);
+}
+
+TEST_F(LibraryTest, JournalIsKeptOnlyWhileATestRecords)
+{
+    int16_t status = -1;
+    krm_test::recordCalls(false);
+    HioConnectEvent(17, 1, &status);
+    EXPECT_TRUE(krm_test::calls().empty());
+    krm_test::recordCalls();
+    krm_test::reset();
+    HioConnectEvent(17, 1, &status);
+    EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"HioConnectEvent(17, 1)"})) << "a reset keeps recording";
+}
+
 TEST_F(LibraryTest, MeasurementsArePlausible)
 {
     int16_t status = -1;
