@@ -90,6 +90,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
     return 1;
 }
 
+int checkProfile(MStatus* status)
+{
+    if (!ProfileKeys::checkFile(status))
+        return 0;
+    // A profile that cannot be written is used as it is; the operator is told once.
+    MStatus readOnly;
+    if (!ProfileKeys::checkWritable(&readOnly))
+        readOnly.display();
+    if (status)
+        status->clear();
+    return 1;
+}
+
 bool objectManagerNode(Text& node)
 {
     const char* value = std::getenv("OMNODE");
@@ -133,6 +146,8 @@ int runProgram()
         FreeArguments(argumentCount, argumentVector);
         return 0;
     };
+    if (!checkProfile(&startupStatus))
+        return stopEarly();
     if (!selectUnitSet(loginUserName, &startupStatus))
         return stopEarly();
     if (KRMObject::programRunMode == KRMObject::RunModeUnknown)

@@ -26,11 +26,11 @@ void appendHolder(MutexGenList* list, KRMSysObject* holder)
 
 int System::checkCompatibility(MStatus* status)
 {
-    Text value;
     clearStatus();
-    if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) || hasStatusError())
-        return MStatus::refuse(1003, status);
-    profileChannelCount = static_cast<short>(ProfileKeys::toDecimal(value));
+    long channels = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, channels, statusWord()) != ProfileKeys::Reading::Ok)
+        return ProfileKeys::refuse(1003, ProfileKeys::NumberOfChannels, status);
+    profileChannelCount = static_cast<short>(channels);
     if (fileLanguage != programLanguage)
         return MStatus::refuse(1350, status);
     if (profileChannelCount < numControlChannels)

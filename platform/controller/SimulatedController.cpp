@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 using C = ControllerCall;
@@ -226,6 +227,23 @@ std::filesystem::path SimulatedController::resolveFile(std::u16string_view name)
     return path;
 }
 
+bool SimulatedController::isBoxFile(std::u16string_view name, std::string_view header) const
+{
+    if (name.empty())
+        return false;
+    // Only a regular file, and only its header line is read.
+    const std::filesystem::path path = resolveFile(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line(header.size() + 2, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(in.gcount()));
+    return line.starts_with(header) && (line.size() == header.size() || line[header.size()] == '\n' ||
+                                        line.substr(header.size()).starts_with("\r\n"));
+}
+
 std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel) const
 {
     // The A/D channels the channel's present mode reads: a single-loop mode names its
@@ -324,11 +342,8 @@ void SimulatedController::defineLinkAndDefinition()
         if (!boxResponding_)
             return ControllerReply::failed(KRM_NO_RESPONSE);
         const std::u16string config = textArg(args, 0), skip = textArg(args, 1), firmware = textArg(args, 2);
-        std::error_code ec;
-        auto exists = [&](const std::u16string& name) {
-            return !name.empty() && std::filesystem::is_regular_file(resolveFile(name), ec);
-        };
-        if (!exists(config) || !exists(firmware) || (!skip.empty() && skip != u"none" && !exists(skip)))
+        if (!isBoxFile(config, kConfigurationHeader) || !isBoxFile(firmware, kImageHeader) ||
+            (!skip.empty() && skip != u"none" && !isBoxFile(skip, kImageHeader)))
             return ControllerReply::failed(KRM_FILE_NOT_FOUND);
         // A reset box has its hydraulics off and its definition, events and handles gone.
         props_["Hydraulics"] = {0};
