@@ -25,6 +25,7 @@ Text loginUserName;
 MStatus startupStatus;
 Text configFile;
 CorvantaAppClass* theApplication = nullptr;
+bool startupFailed = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -41,6 +42,7 @@ namespace startup {
 CorvantaAppClass* application() { return theApplication; }
 void setApplication(CorvantaAppClass* application) { theApplication = application; }
 MStatus& status() { return startupStatus; }
+int exitCode() { return startupFailed ? 1 : 0; }
 const Text& configFilePath() { return configFile; }
 
 void setArguments(int16_t count, char16_t** vector)
@@ -121,12 +123,15 @@ int runProgram()
     int16_t count = 0;
     char16_t** vector = GetArguments(&count);
     setArguments(count, vector);
+    startupFailed = false;
     if (!LoginChkParameters(argumentCount, argumentVector, title.gets(), years.gets(), 998, &loginInfo)) {
+        startupFailed = true;
         FreeArguments(argumentCount, argumentVector);
         return 0;
     }
     loginUserName = Text(loginInfo.userName);
     auto stopEarly = [] {
+        startupFailed = true;
         startupStatus.display();
         FreeArguments(argumentCount, argumentVector);
         return 0;
@@ -182,7 +187,16 @@ int StartupTimer::onTimer()
         return 1;
     int result = 0;
     auto restoreOrNew = [&](bool exists) {
-        result = exists ? app->restoreApplication(configFile, &startupStatus) : app->newConfiguration(&startupStatus);
+        if (exists) {
+            result = app->restoreApplication(configFile, &startupStatus);
+            if (result)
+                return;
+            // A file that cannot be opened (damaged, not a configuration) does not keep
+            // the operator out: it is reported, and a new configuration is built, as for
+            // a missing file.
+            startupStatus.display();
+        }
+        result = app->newConfiguration(&startupStatus);
     };
     if (argumentCount == 1 || argumentCount == 3) {
         std::array<char16_t, KRM_PATH_LENGTH + 1> path{};
@@ -209,6 +223,7 @@ int StartupTimer::onTimer()
     if (result) {
         startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
     } else {
+        startupFailed = true;
         startup::writeHandOver(Text(), Text());
         startupStatus.display();
         app->systemShutdown();

@@ -13,5 +13,5 @@ int main(int argc, char** argv)
         return new CorvantaViews(application, system);
     });
     startup::runProgram();
-    return 0;
+    return startup::exitCode();
 }
