@@ -357,8 +357,11 @@ TEST_F(ConfigurationTest, CompatibilityRefusals)
 
 TEST_F(ConfigurationTest, ChannelsBeyondTheEventLayoutAreRefusedWhenBuiltOrRead)
 {
-    const Text refusal(u"The configuration has 5 control channels; the controller's events serve at most 4.");
-    // Built: refused with the check's words before the controller is defined.
+    // The profile's channel count is checked against the layout before anything else,
+    // naming the key; built or read, a 5-channel station is refused with those words.
+    const Text refusal(u"Error in reading profile package\nThe profile's Control_Channel_Section/Number_of_Channels = "
+                       u"\"5\" is not a whole number from 0 to 4.");
+    // Built: refused before the controller is defined.
     start(KRMObject::ControllerDefSim, profileWith("915", "Standard", 5, "Controller_Def_Sim"));
     system.reset();
     krm_test::clearJournal();
@@ -688,7 +691,7 @@ TEST_F(ConfigurationTest, TheRunEndsAsAFailureWhenStartUpStops)
         system.reset();
         ScriptedOperator scripted;
         if (c.result == 0)
-            scripted.expect(MessageAnswer::Ok, u"The configuration has 5 control channels");
+            scripted.expect(MessageAnswer::Ok, u"Number_of_Channels = \"5\" is not a whole number from 0 to 4");
         // A run that comes up is ended by the operator once its configuration is there.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
