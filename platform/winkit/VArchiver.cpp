@@ -4,10 +4,15 @@
 #include "platform/winkit/VObject.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -90,6 +95,10 @@ bool VArchiver::openForWrite(const VPathString& path)
 {
     openBufferForWrite();
     path_ = path;
+    if (path.isEmpty()) {
+        error_ = {1, u"No file name given."};
+        return false;
+    }
     return true;
 }
 
@@ -139,22 +148,80 @@ bool VArchiver::openForRead(const VPathString& path)
     return opened;
 }
 
+namespace {
+std::u16string systemReason(int error) { return fromQString(QString::fromLocal8Bit(std::strerror(error))); }
+
+// Writes `bytes` as the file at `path`: into a new file beside it, flushed to
+// the disk, then renamed over the old one, so that a failed write leaves the old
+// file as it was. Only a regular file (or a name not yet taken) is written: a
+// device, a pipe or a folder under that name is left alone. Returns the reason
+// of a failure in the system's own words, empty on success.
+std::u16string writeReplacing(const QString& path, const std::string& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old{};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return systemReason(errno);
+    if (exists && !S_ISREG(old.st_mode))
+        return u"not a regular file";
+    // A symbolic link keeps pointing where it did: its target is replaced.
+    QByteArray target = name;
+    if (char* real = ::realpath(name.constData(), nullptr); real && exists) {
+        target = QByteArray(real);
+        std::free(real);
+    } else if (real) {
+        std::free(real);
+    }
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
+    QByteArray temp = folder + "/.cvsave-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return systemReason(errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return systemReason(error);
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
+        return fail(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return systemReason(error);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return systemReason(error);
+    }
+    return {};
+}
+} // namespace
+
 bool VArchiver::close()
 {
     bool result = ok();
+    // A write into the buffer alone (no path) ends here; a file write with no
+    // name was refused when it was opened.
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
-        QSaveFile file(toQString(path_.str()));
-        bool written = file.open(QIODevice::WriteOnly)
-                       && file.write(bytes_.data(), static_cast<qint64>(bytes_.size())) == static_cast<qint64>(bytes_.size())
-                       && file.commit();
-        if (!written) {
-            QString reason = file.errorString();
-            file.cancelWriting();
-            std::u16string text = u"Error writing file " + path_.str();
-            if (!reason.isEmpty())
-                text += u": " + fromQString(reason);
-            text += u".";
-            error_ = {1, std::move(text)};
+        const std::u16string reason = writeReplacing(toQString(path_.str()), bytes_);
+        if (!reason.empty()) {
+            error_ = {1, u"Error writing file " + path_.str() + u": " + reason + u"."};
             result = false;
         }
     }
