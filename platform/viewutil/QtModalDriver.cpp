@@ -31,12 +31,7 @@ int runMessageBox(const ModalRequest& r)
         title = QApplication::applicationDisplayName();
     box.setWindowTitle(title);
     box.setText(qs(r.text));
-    // Wide enough that the window manager shows the whole title.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int wanted = box.fontMetrics().horizontalAdvance(title) + 160;
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
-                      1, grid->columnCount());
-    }
+
     switch (r.flags & MessageBoxFlags::IconMask) {
     case MessageBoxFlags::IconStop: box.setIcon(QMessageBox::Critical); break;
     case MessageBoxFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;
@@ -73,6 +68,13 @@ int runMessageBox(const ModalRequest& r)
     box.setDefaultButton(buttons.front().qt);
     if (r.flags & MessageBoxFlags::SetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Wide enough that the window manager shows the whole title (added last: the
+    // box lays itself out anew whenever its text, icon or buttons change).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int wanted = box.fontMetrics().horizontalAdvance(title) + 200;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int pressed = box.exec();
     for (const Button& b : buttons)
         if (b.qt == pressed)

@@ -114,6 +114,8 @@ TEST_F(Screenshots, MessageBoxes)
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr) << name;
             title = box->windowTitle();
+            // Room for the whole title in the window manager's title bar.
+            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(title) + 100) << name;
             picture(box, name);
             box->close();
         });
