@@ -531,6 +531,20 @@ protected:
 
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    // Runs `write` while the process may write no file beyond 4 KiB.
+    template <class Write> static void underFileSizeLimit(Write write)
+    {
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
     bool writeLongs(long first, int count)
     {
         VArchiver a;
@@ -568,15 +582,8 @@ TEST_F(VArchiverFile, FailedWriteKeepsTheOldFile)
     const std::string before = contents(target);
 
     // The file system refuses the write half way: a file-size limit below the stream.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = writeLongs(100, 10000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    underFileSizeLimit([&] { written = writeLongs(100, 10000); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(target), before);
@@ -586,19 +593,12 @@ TEST_F(VArchiverFile, FailedWriteKeepsTheOldFile)
 // The system's own reason reaches the operator (here: the file-size limit).
 TEST_F(VArchiverFile, AFailedWriteNamesTheSystemsReason)
 {
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     VArchiver a;
     a.openForWrite(target);
     for (int i = 0; i < 10000; ++i)
         a.putLong(i);
-    const bool written = a.close();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    underFileSizeLimit([&] { written = a.close(); });
     EXPECT_FALSE(written);
     const std::u16string reason = QString::fromLocal8Bit(std::strerror(EFBIG)).toStdU16String();
     EXPECT_NE(a.error().text.find(reason), std::u16string::npos) << QString::fromStdU16String(a.error().text).toStdString();
