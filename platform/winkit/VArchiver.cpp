@@ -1,5 +1,6 @@
 #include "platform/winkit/VArchiver.h"
 
+#include "platform/winkit/VArchiveWriteFailure.h"
 #include "platform/winkit/VClass.h"
 #include "platform/winkit/VObject.h"
 
@@ -188,15 +189,21 @@ std::u16string writeReplacing(const QString& path, const std::string& bytes)
     ::umask(mask);
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
         return fail(errno);
+    // A test may let only part of the stream reach the disk, as a full disk would.
+    std::size_t room = bytes.size();
+    const bool full = VArchiveWriteFailure::limit(room) && room < bytes.size();
+    const std::size_t size = full ? room : bytes.size();
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return fail(n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
+    if (full)
+        return fail(ENOSPC);
     if (::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {
