@@ -1,6 +1,7 @@
 // The display subsystem's part of a new configuration: the System makes the pane
-// lines (headers and blank lines), the panes and the meter slots through these.
+// lines (headers and blank lines), the panes, the meter slots and the scopes through these.
 #include "core/system/SystemParts.h"
+#include "displays/CvScope.h"
 #include "displays/PaneLine.h"
 #include "displays/PaneModel.h"
 #include "displays/SystemMeter.h"
@@ -15,6 +16,7 @@ namespace {
     parts.meterHolder = [](System* system, short number) -> KRMSysObject* {
         return new SystemMeter(system, 0, number);
     };
+    parts.scope = [](System* system, short number) -> KRMValidObject* { return new CvScope(system, number); };
     return true;
 }();
 } // namespace
