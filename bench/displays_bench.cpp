@@ -1,10 +1,15 @@
-// Hand-held display panes and meters: a pane redraws its 13 rows on every tick of the
-// pane list (every row changed, or none), and the meter list reads every meter.
+// Hand-held display panes and the scope: a pane redraws its 13 rows on every tick of
+// the pane list (every row changed, or none); the scope moves a sweep of three
+// channels into their point buffers.
 
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidFullGenList.h"
 #include "core/system/System.h"
+#include "displays/CvScope.h"
 #include "displays/PaneLine.h"
+#include "displays/ScopeChannel.h"
+#include "signals/InputSignal.h"
+#include "signals/SystemInputSignal.h"
 #include "displays/PaneModel.h"
 #include "tests/support/TestStation.h"
 

@@ -3,6 +3,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/System.h"
+#include "displays/ParameterUnlock.h"
 #include "core/system/SystemDispatch.h"
 #include "platform/controller/krm.h"
 #include "displays/ScopeChannel.h"
@@ -23,13 +24,6 @@ constexpr float kMaxTraceTime = 9000.0f;
 // Default colour of each choice: window background, graph background, X, Y1, Y2.
 constexpr int kDefaultColors[5] = {7, 16, 0, 10, 13};
 
-template <class Bind> void unlocked(Parameter& parameter, Bind&& bind)
-{
-    const int locked = parameter.isLocked();
-    parameter.lock(0);
-    bind();
-    parameter.lock(locked);
-}
 } // namespace
 
 CvScope::CvScope()
@@ -160,11 +154,11 @@ void CvScope::init(bool registerScope, const Text* name)
 
 void CvScope::connectCallbacks()
 {
-    unlocked(sweepTypeList, [&] { sweepTypeList.setSelectCB(this, &CvScope::sweepTypeChangedCB); });
-    unlocked(sweepModeList, [&] { sweepModeList.setSelectCB(this, &CvScope::sweepModeChangedCB); });
-    unlocked(refreshTimeNumber, [&] { refreshTimeNumber.mapSetCB(this, &CvScope::setRefreshTime); });
-    unlocked(traceTimeNumber, [&] { traceTimeNumber.mapSetCB(this, &CvScope::setTraceTime); });
-    unlocked(enableState, [&] { enableState.setSelectCB(this, &CvScope::enableChangedCB); });
+    whileUnlocked(sweepTypeList, [&] { sweepTypeList.setSelectCB(this, &CvScope::sweepTypeChangedCB); });
+    whileUnlocked(sweepModeList, [&] { sweepModeList.setSelectCB(this, &CvScope::sweepModeChangedCB); });
+    whileUnlocked(refreshTimeNumber, [&] { refreshTimeNumber.mapSetCB(this, &CvScope::setRefreshTime); });
+    whileUnlocked(traceTimeNumber, [&] { traceTimeNumber.mapSetCB(this, &CvScope::setTraceTime); });
+    whileUnlocked(enableState, [&] { enableState.setSelectCB(this, &CvScope::enableChangedCB); });
     if (definedChannels)
         definedChannels->conListChangeCB(this, &CvScope::definedChannelsChangedCB);
     if (channelList)

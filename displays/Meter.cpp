@@ -2,6 +2,7 @@
 
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/System.h"
+#include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Signal.h"
@@ -12,14 +13,6 @@ namespace {
 // The value ranges carry the signal's dimension; their limits never refuse a reading.
 constexpr float kValueLimit = 3.4e38f;
 
-// Binds a choice's callbacks while it is unlocked, then restores its lock.
-template <class Bind> void unlocked(Parameter& parameter, Bind&& bind)
-{
-    const int locked = parameter.isLocked();
-    parameter.lock(0);
-    bind();
-    parameter.lock(locked);
-}
 } // namespace
 
 Meter::Meter()
@@ -113,7 +106,7 @@ void Meter::selectFirstSignal(OneOfList& list, int (Meter::*choose)(ListItem&, M
 void Meter::takeSignalList(OneOfList& list, Signal* selected)
 {
     GenList* signals = owner_ ? static_cast<GenList*>(owner_->signalPlusUndefinedList) : nullptr;
-    unlocked(list, [&] {
+    whileUnlocked(list, [&] {
         list.clearSelectCB();
         if (!signals)
             return;
@@ -124,8 +117,8 @@ void Meter::takeSignalList(OneOfList& list, Signal* selected)
 
 void Meter::connectCallbacks()
 {
-    unlocked(enabledList, [&] { enabledList.setSelectCB(this, &Meter::enabledChangedCB); });
-    unlocked(signalList, [&] {
+    whileUnlocked(enabledList, [&] { enabledList.setSelectCB(this, &Meter::enabledChangedCB); });
+    whileUnlocked(signalList, [&] {
         signalList.setGetCB(this, &Meter::signalItemCB);
         signalList.setSelectCB(this, &Meter::setSignal);
     });
@@ -133,8 +126,8 @@ void Meter::connectCallbacks()
 
 void Meter::disconnectCallbacks()
 {
-    unlocked(enabledList, [&] { enabledList.clearSelectCB(); });
-    unlocked(signalList, [&] {
+    whileUnlocked(enabledList, [&] { enabledList.clearSelectCB(); });
+    whileUnlocked(signalList, [&] {
         signalList.clearGetCB();
         signalList.clearSelectCB();
     });
@@ -254,17 +247,22 @@ int Meter::applyRunState(long state)
 
 // ---- the signal ----
 
-int Meter::signalItemCB(ListItem& item, MStatus* status)
+int Meter::showSignalItem(ListItem& item, Signal* shown, MStatus* status)
 {
-    if (item.getObject() && item.getObject() != signal) {
-        if (!signal)
+    if (item.getObject() && item.getObject() != shown) {
+        if (!shown)
             item = ListItem(Text(u" "), nullptr);
-        else if (!isRealSignal(signal))
-            item = ListItem(signal->getName(), signal);
+        else if (!isRealSignal(shown))
+            item = ListItem(shown->getName(), shown);
     }
     if (status)
         status->clear();
     return 1;
+}
+
+int Meter::signalItemCB(ListItem& item, MStatus* status)
+{
+    return showSignalItem(item, signal, status);
 }
 
 int Meter::setSignal(ListItem& item, MStatus* status)
@@ -374,9 +372,18 @@ int Meter::enabledChangedCB(ListItem& item, MStatus* status)
     return 1;
 }
 
+void Meter::freeHandles()
+{
+    closeHandle(handle);
+}
+
 int Meter::allocationFailed(const char16_t* format, MStatus* status)
 {
-    MlWriteMessageW(u"CV", 73, format, static_cast<int>(getStatus()));
+    // Whatever was allocated before the failing call is freed again.
+    const int16_t failed = getStatus();
+    freeHandles();
+    setStatus(failed);
+    MlWriteMessageW(u"CV", 73, format, static_cast<int>(failed));
     MStatus::handleIt(MStatus(1290), status);
     return 0;
 }
@@ -448,7 +455,7 @@ bool Meter::readMeterRecord(VArchiver& archiver)
     }
     VObject* read = archiver.getObject();
     signal = cvCast<Signal>(read);
-    unlocked(signalList, [&] { archiver.getObject(&signalList); });
+    whileUnlocked(signalList, [&] { archiver.getObject(&signalList); });
     archiver.getObject(&range1);
     value1Number.releaseRange();
     archiver.getObject(&value1Number);
@@ -458,7 +465,7 @@ bool Meter::readMeterRecord(VArchiver& archiver)
     archiver.getObject(&value2Number);
     value2Number.setRange(&range2);
     enabled = archiver.getLong();
-    unlocked(enabledList, [&] { archiver.getObject(&enabledList); });
+    whileUnlocked(enabledList, [&] { archiver.getObject(&enabledList); });
     readCheckMark(archiver);
     value1 = value1Number.getValue();
     value2 = value2Number.getValue();

@@ -98,7 +98,10 @@ protected:
     static Signal* firstSignal(const OneOfList& list);
     // After reading: links and allocation again; a failure puts the meter in error.
     void reconnectSignal();
-    // A failed allocation: the log line with the controller status, then 1290.
+    // Frees the kind's controller handles (the reduction handle here).
+    virtual void freeHandles();
+    // A failed allocation: the handles freed, the log line with the controller status,
+    // then 1290.
     int allocationFailed(const char16_t* format, MStatus* status);
     // Reads the Meter record (both versions); false when refused.
     bool readMeterRecord(VArchiver& archiver);
@@ -106,6 +109,8 @@ protected:
     // The choice over the System's "Signal Valid Plus Undefined" list.
     void takeSignalList(OneOfList& list, Signal* selected);
     bool realMode() const;
+    // The item a signal choice shows for the signal `shown` (a get callback's body).
+    static int showSignalItem(ListItem& item, Signal* shown, MStatus* status);
 
     bool initialising_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/objects/PaneVTGenList.h"
 #include "core/objects/ValidFullGenList.h"
 #include "core/system/System.h"
+#include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -17,13 +18,6 @@ constexpr int kPaneActive = 270;
 constexpr int kPaneInactive = 272;
 constexpr int kChannelKey = 39;
 
-template <class Bind> void unlocked(Parameter& parameter, Bind&& bind)
-{
-    const int locked = parameter.isLocked();
-    parameter.lock(0);
-    bind();
-    parameter.lock(locked);
-}
 
 // A row as the pane shows it: cut or padded with blanks to the pane's width.
 Text paneRow(const Text& text)
@@ -52,8 +46,8 @@ PaneModel::PaneModel(int, System* owner, short number) : KRMValidObject(owner, n
 PaneModel::~PaneModel()
 {
     setDeletingFlag();
-    unlocked(displayList, [&] { displayList.clearSelectCB(); });
-    unlocked(linesList, [&] { linesList.clearSelectCB(); });
+    whileUnlocked(displayList, [&] { displayList.clearSelectCB(); });
+    whileUnlocked(linesList, [&] { linesList.clearSelectCB(); });
     setSelectedObject(nullptr);
     disconnectEvents();
     if (realMode() && paneHandle != -1)
@@ -111,8 +105,8 @@ int PaneModel::create()
 
 void PaneModel::bindChoiceCBs()
 {
-    unlocked(displayList, [&] { displayList.setSelectCB(this, &PaneModel::displayChoiceCB); });
-    unlocked(linesList, [&] { linesList.setSelectCB(this, &PaneModel::addLine); });
+    whileUnlocked(displayList, [&] { displayList.setSelectCB(this, &PaneModel::displayChoiceCB); });
+    whileUnlocked(linesList, [&] { linesList.setSelectCB(this, &PaneModel::addLine); });
 }
 
 void PaneModel::connectEvents()
@@ -426,7 +420,7 @@ int PaneModel::getErrorStatus(MStatus* out)
 {
     if (isInError() || paneHandle == -1) {
         MStatus scratch;
-        unlocked(displayList, [&] {
+        whileUnlocked(displayList, [&] {
             displayList.clearSelectCB();
             displayList.setState(0, &scratch);
         });
@@ -478,12 +472,12 @@ void PaneModel::getFrom(VArchiver& archiver)
     }
     paneNumber = static_cast<short>(archiver.getLong());
     active = archiver.getLong();
-    unlocked(displayList, [&] {
+    whileUnlocked(displayList, [&] {
         displayList.clearSelectCB();
         archiver.getObject(&displayList);
     });
     enabled = archiver.getLong();
-    unlocked(linesList, [&] {
+    whileUnlocked(linesList, [&] {
         linesList.clearSelectCB();
         archiver.getObject(&linesList);
     });

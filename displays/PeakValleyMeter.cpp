@@ -62,7 +62,7 @@ void PeakValleyMeter::bindSensitivityCB()
     sensitivity.lock(locked);
 }
 
-void PeakValleyMeter::releaseHandles()
+void PeakValleyMeter::freeHandles()
 {
     closeHandle(handle);
     if (buffer && realMode())
@@ -73,7 +73,7 @@ void PeakValleyMeter::releaseHandles()
 
 int PeakValleyMeter::release()
 {
-    releaseHandles();
+    freeHandles();
     if (isRealSignal(signal)) {
         value1 = value2 = 0.0f;
         unlinkSignal(signal, true);
@@ -138,12 +138,8 @@ int PeakValleyMeter::allocate(MStatus* status)
         BufConnect(buffer, signal->channel, &samples, statusWord());
     if (isStatusOk())
         DrpPeakValley(&handle, buffer, signal->channel, sensitivityValue, 1, -1, 0, statusWord());
-    if (!isStatusOk()) {
-        const int16_t failed = getStatus();
-        releaseHandles();
-        setStatus(failed);
+    if (!isStatusOk())
         return allocationFailed(u"Error in allocating pk/val meter %d", status);
-    }
     if (runState == Running)
         start();
     if (status)
@@ -160,13 +156,13 @@ int PeakValleyMeter::setSensitivity(float value, MStatus* status)
     }
     const float old = sensitivityValue;
     sensitivityValue = value;
-    releaseHandles();
+    freeHandles();
     if (allocate(status)) {
         if (status)
             status->clear();
         return 1;
     }
-    releaseHandles();
+    freeHandles();
     sensitivityValue = old;
     MStatus scratch;
     if (!allocate(&scratch)) {

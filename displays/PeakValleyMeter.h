@@ -40,7 +40,7 @@ protected:
     virtual void showPair(float high, float low);
     void initPeakValley();
     void bindSensitivityCB();
-    void releaseHandles();
+    void freeHandles() override;
     // Reads the peak/valley record (after its version); false when refused.
     bool readPeakValleyRecord(VArchiver& archiver);
     void writePeakValleyRecord(VArchiver& archiver);

@@ -46,13 +46,8 @@ int RMaxMinMeter::allocate(MStatus* status)
     DrpRunningMax(&handle, signal->channel, statusWord());
     if (isStatusOk())
         DrpRunningMin(&minHandle, signal->channel, statusWord());
-    if (!isStatusOk()) {
-        const int16_t failed = getStatus();
-        closeHandle(handle);
-        closeHandle(minHandle);
-        setStatus(failed);
+    if (!isStatusOk())
         return allocationFailed(u"Error in allocating running meter %d", status);
-    }
     if (runState == Running)
         start();
     if (status)
@@ -117,6 +112,12 @@ int RMaxMinMeter::update()
             showValue(2, reading);
     }
     return isStatusOk();
+}
+
+void RMaxMinMeter::freeHandles()
+{
+    closeHandle(handle);
+    closeHandle(minHandle);
 }
 
 int RMaxMinMeter::release()

@@ -19,6 +19,7 @@ public:
     int update() override;
     int allocate(MStatus* status) override;
     int release() override;
+    void freeHandles() override;
 
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;

@@ -1,21 +1,12 @@
 #include "displays/TimedMeter.h"
 
 #include "core/system/System.h"
+#include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Signal.h"
 
 CV_REGISTER(TimedMeter, Meter)
-
-namespace {
-template <class Bind> void unlocked(Parameter& parameter, Bind&& bind)
-{
-    const int locked = parameter.isLocked();
-    parameter.lock(0);
-    bind();
-    parameter.lock(locked);
-}
-} // namespace
 
 TimedMeter::TimedMeter()
 {
@@ -43,7 +34,7 @@ TimedMeter::TimedMeter(System* owner, short number) : Meter(0, owner, number)
 TimedMeter::~TimedMeter()
 {
     setDeletingFlag();
-    unlocked(signal2List, [&] {
+    whileUnlocked(signal2List, [&] {
         signal2List.clearGetCB();
         signal2List.clearSelectCB();
     });
@@ -54,7 +45,7 @@ TimedMeter::~TimedMeter()
 
 void TimedMeter::connectSignal2CBs()
 {
-    unlocked(signal2List, [&] {
+    whileUnlocked(signal2List, [&] {
         signal2List.setGetCB(this, &TimedMeter::signal2ItemCB);
         signal2List.setSelectCB(this, &TimedMeter::setSignal2);
     });
@@ -81,7 +72,7 @@ void TimedMeter::unlinkSecond(Signal* s)
     removeUse(s);
 }
 
-void TimedMeter::releaseHandles()
+void TimedMeter::freeHandles()
 {
     closeHandle(handle);
     if (buffer && realMode())
@@ -92,7 +83,7 @@ void TimedMeter::releaseHandles()
 
 int TimedMeter::release()
 {
-    releaseHandles();
+    freeHandles();
     if (isRealSignal(signal)) {
         value1 = 0.0f;
         unlinkSignal(signal, true);
@@ -124,12 +115,8 @@ int TimedMeter::allocate(MStatus* status)
         BufConnect(buffer, signal2->channel, &samples2, statusWord());
     if (isStatusOk())
         DrpTimed(&handle, buffer, 0.5f, -1, 0, statusWord());
-    if (!isStatusOk()) {
-        const int16_t failed = getStatus();
-        releaseHandles();
-        setStatus(failed);
+    if (!isStatusOk())
         return allocationFailed(u"Error in allocating timed meter %d", status);
-    }
     if (runState == Running)
         start();
     if (status)
@@ -142,7 +129,7 @@ int TimedMeter::chooseSignal(bool first, ListItem& item, MStatus* status)
     Signal*& slot = first ? signal : signal2;
     Signal* chosen = cvCast<Signal>(item.getObject());
     if (chosen != slot) {
-        releaseHandles();
+        freeHandles();
         if (first)
             unlinkSignal(slot, true);
         else
@@ -188,15 +175,7 @@ int TimedMeter::setSignal2(ListItem& item, MStatus* status)
 
 int TimedMeter::signal2ItemCB(ListItem& item, MStatus* status)
 {
-    if (item.getObject() && item.getObject() != signal2) {
-        if (!signal2)
-            item = ListItem(Text(u" "), nullptr);
-        else if (!isRealSignal(signal2))
-            item = ListItem(signal2->getName(), signal2);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return showSignalItem(item, signal2, status);
 }
 
 int TimedMeter::followSignal(bool first, Parameter& parameter, MStatus* status)
@@ -212,7 +191,7 @@ int TimedMeter::followSignal(bool first, Parameter& parameter, MStatus* status)
             list.setSelectedIndex(0, &scratch);
         if (slot == changed) {
             // No other signal to fall back on: let go of this one.
-            releaseHandles();
+            freeHandles();
             if (first)
                 unlinkSignal(slot, true);
             else
@@ -313,7 +292,7 @@ void TimedMeter::getFrom(VArchiver& archiver)
         return;
     }
     signal2 = cvCast<Signal>(archiver.getObject());
-    unlocked(signal2List, [&] {
+    whileUnlocked(signal2List, [&] {
         signal2List.clearSelectCB();
         archiver.getObject(&signal2List);
     });

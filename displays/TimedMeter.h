@@ -39,7 +39,7 @@ public:
 private:
     void connectSignal2CBs();
     // Frees the buffer and the reduction (real controller mode).
-    void releaseHandles();
+    void freeHandles() override;
     void linkSecond(Signal* s);
     void unlinkSecond(Signal* s);
     // Common body of setSignal and setSignal2.
