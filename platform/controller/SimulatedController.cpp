@@ -205,6 +205,9 @@ float SimulatedController::readingLocked(int16_t channel) const
 {
     // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
     // channel number, around the channel's offset; the polarity turns it over.
+    // A reading a test holds fixed ("Reading/<channel>") stands for the signal.
+    if (const auto fixed = props_.find("Reading/" + std::to_string(channel)); fixed != props_.end())
+        return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
     const CallArgs scale = prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
     const float fullScale = C::toFloat(scale[0]) * 10.0f;
     const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
@@ -744,6 +747,7 @@ void SimulatedController::defineDataReduction()
         const int32_t h = intArg(args, 0);
         if (!handle(h, "Buf"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
+        advanceReductionsLocked(static_cast<int16_t>(h));
         // The samples of every connected channel, oldest first, after the count.
         const Buffer& buffer = buffers_[static_cast<int16_t>(h)];
         CallArgs out{buffer.count};
@@ -783,6 +787,7 @@ void SimulatedController::defineDataReduction()
         if (!h)
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
         props_["DrpCount/" + std::to_string(h)] = {intArg(args, 2)};
+        props_["DrpKind/" + std::to_string(h)] = {int32_t(kDrpTimed)};
         return okReply({int32_t(h)});
     };
     handlers_["DrpPeakValley"] = [this](const CallArgs& args) {
@@ -792,33 +797,53 @@ void SimulatedController::defineDataReduction()
         if (!h)
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
         props_["DrpChannel/" + std::to_string(h)] = {intArg(args, 1)};
+        props_["DrpKind/" + std::to_string(h)] = {int32_t(kDrpPeakValley)};
         return okReply({int32_t(h)});
     };
     for (const char* n : {"DrpRunningMax", "DrpRunningMin"}) {
-        handlers_[n] = [this](const CallArgs& args) {
+        const int32_t kind = std::string(n) == "DrpRunningMax" ? kDrpRunningMax : kDrpRunningMin;
+        handlers_[n] = [this, kind](const CallArgs& args) {
             if (intArg(args, 0) < 0 || intArg(args, 0) >= KRM_AD_VALUE_COUNT)
                 return ControllerReply::failed(KRM_BAD_ARGUMENT);
             const int16_t h = allocateHandle({"Drp", 0, 0});
             if (!h)
                 return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
             props_["DrpChannel/" + std::to_string(h)] = {intArg(args, 0)};
+            props_["DrpKind/" + std::to_string(h)] = {kind};
             return okReply({int32_t(h)});
         };
     }
     handlers_["DrpGetValue"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        return okReply({readingLocked(static_cast<int16_t>(intArg(args, 1)))});
+        const std::string id = std::to_string(intArg(args, 0));
+        const int32_t kind = C::toInt(prop("DrpKind/" + id, {}, {0})[0]);
+        if (kind != kDrpRunningMax && kind != kDrpRunningMin)
+            return okReply({readingLocked(static_cast<int16_t>(intArg(args, 1)))});
+        // A running extreme follows the channel while the reduction runs.
+        const float now = readingLocked(static_cast<int16_t>(intArg(args, 1)));
+        const CallArgs held = prop("DrpValue/" + id, {}, {});
+        float value = held.empty() ? now : C::toFloat(held[0]);
+        if (C::toInt(prop("DrpRunning/" + id, {}, {0})[0]))
+            value = held.empty() ? now : (kind == kDrpRunningMax ? std::max(value, now) : std::min(value, now));
+        props_["DrpValue/" + id] = {value};
+        return okReply({value});
     };
     handlers_["DrpStart"] = [this](const CallArgs& args) {
         const Handle* h = handle(intArg(args, 0), "Drp");
         if (!h)
             return ControllerReply::failed(KRM_BAD_HANDLE);
+        const std::string id = std::to_string(intArg(args, 0));
+        props_["DrpRunning/" + id] = {int32_t(1)};
+        const int32_t kind = C::toInt(prop("DrpKind/" + id, {}, {0})[0]);
+        const int32_t wanted = C::toInt(prop("DrpCount/" + id, {}, {-1})[0]);
+        // Reductions without end (meters) sample as their buffer is read.
+        if (kind != kDrpTimed || wanted < 0)
+            return okReply();
         const auto it = buffers_.find(h->a);
         if (it != buffers_.end() && handle(h->a, "Buf")) {
             // The acquisition completes at once: the buffer holds its points.
             Buffer& buffer = it->second;
-            const int32_t wanted = C::toInt(prop("DrpCount", {intArg(args, 0)}, {-1})[0]);
             buffer.count = wanted > 0 ? std::min(wanted, buffer.points) : buffer.points;
             for (std::size_t c = 0; c < buffer.channels.size(); ++c)
                 for (int32_t i = 0; i < buffer.count; ++i)
@@ -830,8 +855,24 @@ void SimulatedController::defineDataReduction()
         }
         return okReply();
     };
-    for (const char* n : {"DrpStop", "DrpReset"})
-        setter(n, std::string(n).substr(3), 1, 1, 64, "Drp");
+    handlers_["DrpStop"] = [this](const CallArgs& args) {
+        if (!handle(intArg(args, 0), "Drp"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        props_["DrpRunning/" + std::to_string(intArg(args, 0))] = {int32_t(0)};
+        return okReply();
+    };
+    handlers_["DrpReset"] = [this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Drp");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        // The reduction starts over: no extremes, an empty buffer.
+        const std::string id = std::to_string(intArg(args, 0));
+        for (const char* p : {"DrpValue/", "DrpPeak/", "DrpValley/", "DrpLastWasPeak/"})
+            props_.erase(p + id);
+        if (auto it = buffers_.find(h->a); it != buffers_.end() && handle(h->a, "Buf"))
+            it->second.count = 0;
+        return okReply();
+    };
     handlers_["DrpClose"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
@@ -853,6 +894,56 @@ void SimulatedController::defineDataReduction()
         return okReply();
     };
     setter("DrpResetUnderPeaks", "UnderPeakReset", 1, 1, kSegmentGenerators);
+}
+
+// The running reductions of a buffer take their samples as the buffer is read: a
+// timed reduction without end keeps the newest samples (rolling), a peak/valley
+// reduction holds its latest peak and valley (the newer of the two last).
+void SimulatedController::advanceReductionsLocked(int16_t buffer)
+{
+    const auto it = buffers_.find(buffer);
+    if (it == buffers_.end())
+        return;
+    Buffer& b = it->second;
+    for (const auto& [id, h] : handles_) {
+        if (h.kind != "Drp" || h.a != buffer)
+            continue;
+        const std::string key = std::to_string(id);
+        if (!C::toInt(prop("DrpRunning/" + key, {}, {0})[0]))
+            continue;
+        const int32_t kind = C::toInt(prop("DrpKind/" + key, {}, {0})[0]);
+        if (kind == kDrpTimed && C::toInt(prop("DrpCount/" + key, {}, {-1})[0]) < 0 && b.points > 0) {
+            if (b.count == b.points)
+                for (auto& samples : b.data)
+                    std::rotate(samples.begin(), samples.begin() + 1, samples.end());
+            else
+                ++b.count;
+            for (std::size_t c = 0; c < b.channels.size(); ++c)
+                b.data[c][static_cast<std::size_t>(b.count - 1)] = readingLocked(b.channels[c]);
+        } else if (kind == kDrpPeakValley && b.points >= 2 && !b.data.empty()) {
+            const float now = readingLocked(static_cast<int16_t>(C::toInt(prop("DrpChannel/" + key, {}, {0})[0])));
+            const CallArgs peak = prop("DrpPeak/" + key, {}, {});
+            const CallArgs valley = prop("DrpValley/" + key, {}, {});
+            float p = peak.empty() ? now : C::toFloat(peak[0]);
+            float v = valley.empty() ? now : C::toFloat(valley[0]);
+            bool lastWasPeak = C::toInt(prop("DrpLastWasPeak/" + key, {}, {1})[0]) != 0;
+            if (!peak.empty() && now > p) {
+                p = now;
+                lastWasPeak = true;
+            } else if (!valley.empty() && now < v) {
+                v = now;
+                lastWasPeak = false;
+            }
+            props_["DrpPeak/" + key] = {p};
+            props_["DrpValley/" + key] = {v};
+            props_["DrpLastWasPeak/" + key] = {int32_t(lastWasPeak ? 1 : 0)};
+            auto& samples = b.data[0];
+            samples[0] = lastWasPeak ? v : p;
+            samples[1] = lastWasPeak ? p : v;
+            // A pair once the signal has moved; the lone first sample before that.
+            b.count = p > v ? 2 : 1;
+        }
+    }
 }
 
 void SimulatedController::defineLocalData()

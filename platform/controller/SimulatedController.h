@@ -13,6 +13,8 @@
 //   "Cd:<source>", "CdInput:<input>:<type>", "Aio:<channel>:<type>", "Hio:<source>",
 //   "PodKey:<key>", "Pane:<pane>:<code>", "SgcFeedback:<channel>:<0|1>",
 //   "SgcErrLimit:<channel>:<0|1>", "SgcGain:<channel>:<mode>", "DrpUnderPeak:<channel>:<0|1>".
+// A test holds a channel's reading fixed with the property "Reading" keyed by the
+// channel: the input poll, the buffers and the running reductions all read it.
 
 #include "platform/controller/ControllerBackend.h"
 
@@ -87,6 +89,9 @@ private:
     void defineHardware();
     void defineDataReduction();
     void defineLocalData();
+    // Data reduction kinds and the sampling of the running ones (SimulatedDataReduction).
+    enum : int32_t { kDrpTimed = 1, kDrpPeakValley = 2, kDrpRunningMax = 3, kDrpRunningMin = 4 };
+    void advanceReductionsLocked(int16_t buffer);
     void defineControl();
     // Segment-generator calls address their channel through a handle: the values are
     // kept by channel, so that every handle of the channel reads them back.

@@ -1,0 +1,5 @@
+#include "displays/CVPoints.h"
+
+CV_REGISTER(CVPoints, XYData)
+
+CVPoints::~CVPoints() = default;

@@ -1,0 +1,26 @@
+#pragma once
+// CVTimePoints: the trace of a scope channel that shows the Time signal: its values
+// are the times of the points, computed once from the time axis (0, T/N, 2T/N, ...
+// for a trace time T and N points); appending only counts the points that arrived.
+
+#include "displays/CVPoints.h"
+
+class CVTimePoints : public CVPoints
+{
+    CV_CLASS(CVTimePoints)
+public:
+    CVTimePoints() = default;
+    CVTimePoints(Range& x, Range& y);
+    ~CVTimePoints() override;
+
+    int setXRange(Range& x, int flag) override;
+    int setYRange(Range& y, int flag) override;
+    // count := min(count + n, capacity) for n >= 1; src is not read.
+    void append(const float* src, int n) override;
+    // count := 0; the times stay.
+    void clear() override;
+
+    // The times, accumulated in single precision from 0 by (y maximum - y minimum) /
+    // capacity.
+    void rebuildTimes();
+};

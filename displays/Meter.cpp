@@ -1,0 +1,490 @@
+#include "displays/Meter.h"
+
+#include "core/objects/ValidPlusGenList.h"
+#include "core/system/System.h"
+#include "displays/ParameterUnlock.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/Signal.h"
+
+CV_REGISTER(Meter, KRMValidObject)
+
+namespace {
+// The value ranges carry the signal's dimension; their limits never refuse a reading.
+constexpr float kValueLimit = 3.4e38f;
+
+} // namespace
+
+Meter::Meter()
+    : range1(-kValueLimit, kValueLimit), range2(-kValueLimit, kValueLimit)
+{
+    kindName = Text::resource(5000);
+}
+
+Meter::Meter(System* owner, short number)
+    : KRMValidObject(owner, nullptr), meterNumber(number), range1(-kValueLimit, kValueLimit),
+      range2(-kValueLimit, kValueLimit)
+{
+    init();
+    selectFirstSignal(signalList, &Meter::setSignal);
+    if (owner_)
+        owner_->registerMeter(this);
+}
+
+Meter::Meter(int, System* owner, short number)
+    : KRMValidObject(owner, nullptr), meterNumber(number), range1(-kValueLimit, kValueLimit),
+      range2(-kValueLimit, kValueLimit)
+{
+    init();
+}
+
+Meter::~Meter()
+{
+    setDeletingFlag();
+    enabledList.lock(0);
+    disconnectCallbacks();
+    // The kinds have released their own resources in their destructors already.
+    Meter::release();
+    value1Number.releaseRange();
+    value2Number.releaseRange();
+    signal = nullptr;
+}
+
+bool Meter::realMode() const
+{
+    return programRunMode == RealController;
+}
+
+bool Meter::isRealSignal(Signal* s)
+{
+    return s && static_cast<KRMSysObject*>(s) != s->getNoneObject();
+}
+
+Signal* Meter::firstSignal(const OneOfList& list)
+{
+    return list.getCount() > 0 ? cvCast<Signal>(list.getItemAt(0)) : nullptr;
+}
+
+void Meter::init()
+{
+    initialising_ = true;
+    kind = KindNone;
+    kindName = Text::resource(5000);
+    runState = Stopped;
+    handle = 0;
+    signal = nullptr;
+    {
+        Text name = Text::format(Text::resource(5010), static_cast<long>(meterNumber));
+        setDefaultName(name);
+        MStatus scratch;
+        nameParm_.puts(name);
+        if (name_ != name)
+            setNameDirect(name);
+        nameChanged();
+    }
+    value1 = value2 = 0.0f;
+    value1Number.setup(0.0f, range1);
+    value2Number.setup(0.0f, range2);
+    enabled = 1;
+    enabledList.setStateNames(Text::resource(5013), Text::resource(5012));
+    enabledList.setState(1);
+    enabledList.lock(1);
+    takeSignalList(signalList, nullptr);
+    connectCallbacks();
+    initialising_ = false;
+}
+
+void Meter::selectFirstSignal(OneOfList& list, int (Meter::*choose)(ListItem&, MStatus*))
+{
+    if (list.getCount() > 0) {
+        ListItem first = list.getList()->getListItemAt(0);
+        MStatus scratch;
+        (this->*choose)(first, &scratch);
+    }
+}
+
+void Meter::takeSignalList(OneOfList& list, Signal* selected)
+{
+    GenList* signals = owner_ ? static_cast<GenList*>(owner_->signalPlusUndefinedList) : nullptr;
+    whileUnlocked(list, [&] {
+        list.clearSelectCB();
+        if (!signals)
+            return;
+        const int at = selected ? signals->getIndexOfItem(selected) : -1;
+        list.setList(signals, at >= 0 ? at : (signals->getCount() > 0 ? 0 : -1));
+    });
+}
+
+void Meter::connectCallbacks()
+{
+    whileUnlocked(enabledList, [&] { enabledList.setSelectCB(this, &Meter::enabledChangedCB); });
+    whileUnlocked(signalList, [&] {
+        signalList.setGetCB(this, &Meter::signalItemCB);
+        signalList.setSelectCB(this, &Meter::setSignal);
+    });
+}
+
+void Meter::disconnectCallbacks()
+{
+    whileUnlocked(enabledList, [&] { enabledList.clearSelectCB(); });
+    whileUnlocked(signalList, [&] {
+        signalList.clearGetCB();
+        signalList.clearSelectCB();
+    });
+}
+
+void Meter::linkSignal(Signal* s, bool first)
+{
+    if (!isRealSignal(s))
+        return;
+    (first ? range1 : range2).setDimension(s->dimId);
+    if (first)
+        s->fullScaleRange.conSetupChangeCB(this, &Meter::unit1ChangedCB);
+    else
+        s->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
+    s->addUser(this);
+    addUse(s);
+    s->conSetupChangeCB(this, &Meter::signalChangedCB);
+}
+
+void Meter::unlinkSignal(Signal* s, bool first)
+{
+    if (!isRealSignal(s))
+        return;
+    if (first)
+        s->fullScaleRange.disconSetupChangeCB(this, &Meter::unit1ChangedCB);
+    else
+        s->fullScaleRange.disconSetupChangeCB(this, &Meter::unit2ChangedCB);
+    s->disconSetupChangeCB(this, &Meter::signalChangedCB);
+    s->removeUser(this);
+    removeUse(s);
+}
+
+void Meter::showValue(int which, float value)
+{
+    if (which == 1) {
+        value1 = value;
+        value1Number.setValue(value);
+    } else {
+        value2 = value;
+        value2Number.setValue(value);
+    }
+}
+
+void Meter::closeHandle(int16_t& h)
+{
+    if (h && realMode()) {
+        DrpStop(h, statusWord());
+        DrpClose(h, statusWord());
+    }
+    h = 0;
+}
+
+// ---- run operations ----
+
+int Meter::start()
+{
+    clearStatus();
+    if (runState == Held) {
+        runState = Running;
+        return 1;
+    }
+    runState = Running;
+    if (!handle)
+        return 0;
+    if (realMode())
+        DrpStart(handle, statusWord());
+    return isStatusOk();
+}
+
+int Meter::stop()
+{
+    clearStatus();
+    runState = Stopped;
+    if (!handle)
+        return 0;
+    if (realMode())
+        DrpStop(handle, statusWord());
+    return isStatusOk();
+}
+
+int Meter::setHeld()
+{
+    runState = Held;
+    return 1;
+}
+
+int Meter::reset()
+{
+    clearStatus();
+    if (!handle)
+        return 0;
+    if (realMode())
+        DrpReset(handle, statusWord());
+    if (!isStatusOk())
+        return 0;
+    showValue(1, 0.0f);
+    showValue(2, 0.0f);
+    return 1;
+}
+
+int Meter::update()
+{
+    return 0;
+}
+
+int Meter::applyRunState(long state)
+{
+    switch (state) {
+    case Running:
+        return start();
+    case Held:
+        return setHeld();
+    default:
+        return stop();
+    }
+}
+
+// ---- the signal ----
+
+int Meter::showSignalItem(ListItem& item, Signal* shown, MStatus* status)
+{
+    if (item.getObject() && item.getObject() != shown) {
+        if (!shown)
+            item = ListItem(Text(u" "), nullptr);
+        else if (!isRealSignal(shown))
+            item = ListItem(shown->getName(), shown);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::signalItemCB(ListItem& item, MStatus* status)
+{
+    return showSignalItem(item, signal, status);
+}
+
+int Meter::setSignal(ListItem& item, MStatus* status)
+{
+    Signal* chosen = cvCast<Signal>(item.getObject());
+    if (chosen != signal) {
+        release();
+        signal = chosen;
+        if (isRealSignal(signal)) {
+            linkSignal(signal, true);
+            range2.setDimension(signal->dimId);
+            signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
+            if (!allocate(status)) {
+                release();
+                signal = firstSignal(signalList);
+                setDefined(0);
+                return 1;
+            }
+        }
+    }
+    setDefined(isActive());
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::allocate(MStatus* status)
+{
+    if (isRealSignal(signal)) {
+        // A meter of kind None reads nothing.
+        MStatus refusal(5000);
+        refusal.setText(Text(u"A meter of kind None cannot read a signal; choose a meter type first."));
+        MStatus::handleIt(refusal, status);
+        return 0;
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::release()
+{
+    if (isRealSignal(signal)) {
+        value1 = value2 = 0.0f;
+        unlinkSignal(signal, true);
+        signal->fullScaleRange.disconSetupChangeCB(this, &Meter::unit2ChangedCB);
+        closeHandle(handle);
+    }
+    return 1;
+}
+
+int Meter::isActive()
+{
+    return enabled && isRealSignal(signal) ? 1 : 0;
+}
+
+int Meter::signalChangedCB(Parameter& parameter, MStatus* status)
+{
+    Signal* changed = cvCast<Signal>(&parameter);
+    if (!changed)
+        return 0;
+    if (changed == signal && (changed->isDeleting() || !changed->isDefined())) {
+        if (signalList.getCount() == 0) {
+            release();
+            signal = nullptr;
+            setDefined(isActive());
+        } else {
+            MStatus scratch;
+            signalList.setSelectedIndex(0, &scratch);
+            if (signal == changed) {
+                // The first entry is the signal that goes: the meter lets go of it.
+                release();
+                signal = nullptr;
+                setDefined(isActive());
+            }
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::unit1ChangedCB(Parameter&, MStatus* status)
+{
+    if (signal)
+        range1.setDimension(signal->dimId);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::unit2ChangedCB(Parameter&, MStatus* status)
+{
+    if (signal)
+        range2.setDimension(signal->dimId);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int Meter::enabledChangedCB(ListItem& item, MStatus* status)
+{
+    enabled = item.getName() == Text::resource(5012) ? 1 : 0;
+    setDefined(isActive());
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void Meter::freeHandles()
+{
+    closeHandle(handle);
+}
+
+int Meter::allocationFailed(const char16_t* format, MStatus* status)
+{
+    // Whatever was allocated before the failing call is freed again.
+    const int16_t failed = getStatus();
+    freeHandles();
+    setStatus(failed);
+    MlWriteMessageW(u"CV", 73, format, static_cast<int>(failed));
+    MStatus::handleIt(MStatus(1290), status);
+    return 0;
+}
+
+void Meter::reconnectSignal()
+{
+    if (!isRealSignal(signal))
+        return;
+    linkSignal(signal, true);
+    range2.setDimension(signal->dimId);
+    signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
+    MStatus status;
+    if (!allocate(&status))
+        setInError(status);
+}
+
+void Meter::nameChanged()
+{
+    setTag(Text::format(Text::resource(5011), name_));
+}
+
+// ---- record ----
+
+int Meter::isEqual(const VObject* other) const
+{
+    const Meter* o = cvCast<Meter>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMValidObject::isEqual(other) && o->meterNumber == meterNumber && o->runState == runState &&
+           o->kind == kind && o->kindName == kindName && sameOrEqual(o->signal, signal) &&
+           o->enabled == enabled && o->enabledList.isEqual(&enabledList) && o->range1.isEqual(&range1) &&
+           o->range2.isEqual(&range2);
+}
+
+void Meter::writeMeterRecord(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    KRMValidObject::putTo(archiver);
+    archiver.putLong(meterNumber);
+    archiver.putLong(runState);
+    archiver.putObject(signal);
+    archiver.putObject(&signalList);
+    archiver.putObject(&range1);
+    archiver.putObject(&value1Number);
+    archiver.putObject(&range2);
+    archiver.putObject(&value2Number);
+    archiver.putLong(enabled);
+    archiver.putObject(&enabledList);
+    archiver.putObject(&name_);
+}
+
+bool Meter::readMeterRecord(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMValidObject::getFrom(archiver); });
+    const bool known = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
+    if (!known) {
+        reportInvalidVersion(archiver, Meter::classInfo());
+        return false;
+    }
+    disconnectCallbacks();
+    meterNumber = static_cast<short>(archiver.getLong());
+    runState = static_cast<int16_t>(archiver.getLong() & 0xffff);
+    if (version == 1) {
+        archiver.getLong();
+        Text dropped;
+        archiver.getObject(&dropped);
+    }
+    VObject* read = archiver.getObject();
+    signal = cvCast<Signal>(read);
+    whileUnlocked(signalList, [&] { archiver.getObject(&signalList); });
+    archiver.getObject(&range1);
+    value1Number.releaseRange();
+    archiver.getObject(&value1Number);
+    value1Number.setRange(&range1);
+    archiver.getObject(&range2);
+    value2Number.releaseRange();
+    archiver.getObject(&value2Number);
+    value2Number.setRange(&range2);
+    enabled = archiver.getLong();
+    whileUnlocked(enabledList, [&] { archiver.getObject(&enabledList); });
+    readCheckMark(archiver);
+    value1 = value1Number.getValue();
+    value2 = value2Number.getValue();
+    setDefaultName(Text::format(Text::resource(5010), static_cast<long>(meterNumber)));
+    nameChanged();
+    takeSignalList(signalList, signal);
+    return true;
+}
+
+void Meter::putTo(VArchiver& archiver)
+{
+    writeMeterRecord(archiver);
+}
+
+void Meter::getFrom(VArchiver& archiver)
+{
+    if (readMeterRecord(archiver)) {
+        // A None meter holds no signal links.
+        enabledList.lock(1);
+    }
+    connectCallbacks();
+}

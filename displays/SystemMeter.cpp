@@ -1,0 +1,181 @@
+#include "displays/SystemMeter.h"
+
+#include "displays/Meter.h"
+#include "displays/PeakValleyMeter.h"
+#include "displays/RMaxMinMeter.h"
+#include "displays/SpanMeanMeter.h"
+#include "displays/TimedMeter.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(SystemMeter, KRMSysObject)
+
+namespace {
+Text kindName(int kind)
+{
+    return Text::resource(5000 + kind);
+}
+} // namespace
+
+SystemMeter::SystemMeter() = default;
+
+SystemMeter::SystemMeter(System* owner, int type, short number) : KRMSysObject(owner, nullptr)
+{
+    heldMeter = createMeter(type, number);
+    buildTypeList();
+    connectTypeCB();
+}
+
+SystemMeter::~SystemMeter()
+{
+    setDeletingFlag();
+    typeList.lock(0);
+    typeList.clearSelectCB();
+    deleteHeld();
+    freeTypeChoices();
+}
+
+void SystemMeter::deleteHeld()
+{
+    if (Meter* held = heldMeter) {
+        heldMeter = nullptr;
+        releaseCharge(held);
+        held->deleteSelf();
+    }
+}
+
+KRMSysObject* SystemMeter::getHeldObject() const
+{
+    return heldMeter;
+}
+
+Meter* SystemMeter::createMeter(int type, short number)
+{
+    switch (type) {
+    case Meter::KindTimed:
+        return new TimedMeter(owner_, number);
+    case Meter::KindPeakValley:
+        return new PeakValleyMeter(owner_, number);
+    case Meter::KindSpanMean:
+        return new SpanMeanMeter(owner_, number);
+    case Meter::KindRunningMaxMin:
+        return new RMaxMinMeter(owner_, number);
+    default:
+        return new Meter(owner_, number);
+    }
+}
+
+int SystemMeter::typeNumberOf(const Text& name)
+{
+    for (int kind = Meter::KindNone; kind <= Meter::KindRunningMaxMin; ++kind)
+        if (kindName(kind) == name)
+            return kind;
+    return Meter::KindNone;
+}
+
+void SystemMeter::buildTypeList()
+{
+    auto list = std::make_unique<GenList>();
+    for (int kind = Meter::KindNone; kind <= Meter::KindRunningMaxMin; ++kind)
+        list->addItem(kindName(kind), nullptr);
+    const int locked = typeList.isLocked();
+    typeList.lock(0);
+    typeList.clearSelectCB();
+    typeList.setList(list.get(), heldMeter ? heldMeter->kindName : kindName(Meter::KindNone));
+    typeList.lock(locked);
+    freeTypeChoices();
+    typeChoices_ = std::move(list);
+}
+
+void SystemMeter::freeTypeChoices()
+{
+    if (typeChoices_) {
+        if (typeList.getList() == typeChoices_.get())
+            typeList.releaseList();
+        typeChoices_.reset();
+    }
+}
+
+void SystemMeter::connectTypeCB()
+{
+    const int locked = typeList.isLocked();
+    typeList.lock(0);
+    typeList.setSelectCB(this, &SystemMeter::typeChangedCB);
+    typeList.lock(locked);
+}
+
+int SystemMeter::typeChangedCB(ListItem& item, MStatus*)
+{
+    Meter* old = heldMeter;
+    const short number = old ? old->meterNumber : 0;
+    heldMeter = createMeter(typeNumberOf(item.getName()), number);
+    // The followers take the new meter while the old one still exists.
+    fireMeterReplaced(heldMeter);
+    if (old) {
+        releaseCharge(old);
+        old->deleteSelf();
+    }
+    return 1;
+}
+
+Callback* SystemMeter::conMeterReplacedCB(const Callback& cb)
+{
+    return meterReplacedList.add(cb);
+}
+
+void SystemMeter::disconMeterReplacedCB(const Callback& cb)
+{
+    meterReplacedList.disconnect(cb);
+}
+
+void SystemMeter::fireMeterReplaced(Meter* meter)
+{
+    meterReplacedList.fire(meter);
+    dispatchSetupChanges();
+}
+
+int SystemMeter::getErrorStatus(MStatus* out)
+{
+    MStatus scratch;
+    if (heldMeter && !heldMeter->getErrorStatus(&scratch))
+        typeList.setSelectedIndex(0, &scratch);
+    if (out)
+        out->clear();
+    return 1;
+}
+
+int SystemMeter::isEqual(const VObject* other) const
+{
+    const SystemMeter* o = cvCast<SystemMeter>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMSysObject::isEqual(other) && sameOrEqual(o->heldMeter, heldMeter);
+}
+
+void SystemMeter::putTo(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    KRMSysObject::putTo(archiver);
+    archiver.putObject(heldMeter);
+}
+
+void SystemMeter::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
+    const bool known = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
+    if (known) {
+        deleteHeld();
+        Meter* read = cvCast<Meter>(archiver.getObject());
+        heldMeter = read && takeCharge(read) ? read : nullptr;
+        if (version == 1) {
+            // The stored type choice is read and dropped: the list is built afresh.
+            OneOfList stored;
+            archiver.getObject(&stored);
+        }
+    } else {
+        reportInvalidVersion(archiver, SystemMeter::classInfo());
+    }
+    buildTypeList();
+    connectTypeCB();
+}

@@ -1,0 +1,345 @@
+// The scope's settings and channels: a new scope's defaults, the defined rule, the
+// channels' choices with their buffers and range copies and the order of their
+// notifications, and the scope record.
+
+#include "core/objects/MutexGenList.h"
+#include "core/system/SystemDispatch.h"
+#include "core/objects/ValidGenList.h"
+#include "displays/CVPoints.h"
+#include "displays/CVTimePoints.h"
+#include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
+#include "signals/TimeSignal.h"
+#include "tests/displays/MeterFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the notifications of a channel in order.
+struct ChannelSpy
+{
+    int onChannel(ScopeChannel&, MStatus*)
+    {
+        seen.push_back("channel");
+        return 1;
+    }
+    int onPoints(ScopeChannel&, MStatus*)
+    {
+        seen.push_back("points");
+        return 1;
+    }
+    int onRefresh(int on)
+    {
+        seen.push_back("refresh " + std::to_string(on));
+        return 1;
+    }
+    void follow(ScopeChannel& c)
+    {
+        c.conChannelChangeCB(ScopeChannel::ChannelChangeCB(this, &ChannelSpy::onChannel));
+        c.conPointsChangeCB(ScopeChannel::ChannelChangeCB(this, &ChannelSpy::onPoints));
+        c.conRefreshOnCB(ScopeChannel::RefreshOnCB(this, &ChannelSpy::onRefresh));
+    }
+    void leave(ScopeChannel& c)
+    {
+        c.disconChannelChangeCB(ScopeChannel::ChannelChangeCB(this, &ChannelSpy::onChannel));
+        c.disconPointsChangeCB(ScopeChannel::ChannelChangeCB(this, &ChannelSpy::onPoints));
+        c.disconRefreshOnCB(ScopeChannel::RefreshOnCB(this, &ChannelSpy::onRefresh));
+    }
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(seen);
+        return out;
+    }
+    std::vector<std::string> seen;
+};
+
+using Seen = std::vector<std::string>;
+
+} // namespace
+
+class ScopeTest : public MeterTest
+{
+protected:
+    CvScope* scope() const { return cvCast<CvScope>(system->scopeList->getItemAt(0)); }
+    Signal* undefined() const { return cvCast<Signal>(system->undefinedSignal); }
+    Signal* time() const { return cvCast<Signal>(system->timeSignal); }
+};
+
+TEST_F(ScopeTest, NewScopeHasItsDefaultsAndThreeChannels)
+{
+    ASSERT_EQ(system->scopeList->getCount(), 1);
+    CvScope* s = scope();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getName().toUtf8(), "Scope 1");
+    EXPECT_EQ(s->runState, CvScope::Stopped);
+    EXPECT_EQ(s->enabled, 1);
+    EXPECT_EQ(s->sweepType, 0);
+    EXPECT_EQ(s->sweepMode, 0);
+    EXPECT_EQ(s->sweepModeList.getSelectedName().toUtf8(), "Single");
+    EXPECT_FLOAT_EQ(s->refreshTime, 1.0f);
+    EXPECT_FLOAT_EQ(s->traceTime, 10.0f);
+    EXPECT_FLOAT_EQ(s->timeAxisRange.getMinimum(), 0.0f);
+    EXPECT_FLOAT_EQ(s->timeAxisRange.getMaximum(), 10.0f);
+    EXPECT_FLOAT_EQ(s->pointCountRange.getMaximum(), 1.0f);
+    const int colors[] = {*s->getWindowBackgroundColor(), *s->getGraphBackgroundColor(), *s->getXAxisColor(),
+                          *s->getY1AxisColor(), *s->getY2AxisColor()};
+    EXPECT_EQ(std::vector<int>(std::begin(colors), std::end(colors)), (std::vector<int>{7, 16, 0, 10, 13}));
+    EXPECT_EQ(s->colorChoices[CvScope::Y2Axis].getSelectedName().toUtf8(), "Red");
+
+    ASSERT_EQ(s->channelList->getCount(), 3);
+    const char* names[] = {"X Channel:", "Y1 Channel:", "Y2 Channel:"};
+    for (int i = 0; i < 3; ++i) {
+        ScopeChannel* c = s->channelAt(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->getName().toUtf8(), names[i]);
+        EXPECT_EQ(c->channelIndex, i);
+        EXPECT_EQ(c->scope, s);
+    }
+    // The X channel starts on the first entry of its list; Time makes a time buffer.
+    ScopeChannel* x = s->channelAt(0);
+    if (x->signal == time()) {
+        EXPECT_EQ(x->isDefined(), 1);
+        EXPECT_NE(cvCast<CVTimePoints>(x->points), nullptr);
+    }
+}
+
+TEST_F(ScopeTest, ChannelNotifiesInOrderAndFollowsItsSignal)
+{
+    ScopeChannel* y = scope()->channelAt(1);
+    ChannelSpy spy;
+    spy.follow(*y);
+    ASSERT_EQ(choose(y->signalList, undefined()), 1);
+    spy.take();
+
+    // The already chosen signal: nothing.
+    ASSERT_EQ(choose(y->signalList, undefined()), 1);
+    EXPECT_TRUE(spy.take().empty());
+
+    ASSERT_EQ(choose(y->signalList, axial), 1);
+    EXPECT_EQ(spy.take(), (Seen{"refresh 0", "points", "channel", "refresh 1"}));
+    EXPECT_EQ(y->isDefined(), 1);
+    ASSERT_NE(y->points, nullptr);
+    EXPECT_EQ(cvCast<CVTimePoints>(y->points), nullptr);
+    ASSERT_NE(y->rangeCopy, nullptr);
+    EXPECT_EQ(y->rangeCopy->getParmName().toUtf8(), "Axial");
+    EXPECT_FLOAT_EQ(y->rangeCopy->getMaximum(), 10.0f);
+    EXPECT_FLOAT_EQ(y->points->getYMaximum(), 10.0f);
+
+    // A full-scale change reaches the copy and re-configures the scope.
+    axial->fullScaleRange.setLimits(-20.0f, 20.0f);
+    Seen seen = spy.take();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "refresh 0");
+    EXPECT_EQ(seen.back(), "refresh 1");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "channel"), seen.end());
+    EXPECT_FLOAT_EQ(y->rangeCopy->getMaximum(), 20.0f);
+
+    // A rename renames the copy.
+    Text renamed(u"Load");
+    axial->getNameParm().puts(renamed);
+    EXPECT_EQ(y->rangeCopy->getParmName().toUtf8(), "Load");
+    seen = spy.take();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "channel"), seen.end());
+
+    // Undefined after a real signal: buffer and copy go, no points change.
+    ASSERT_EQ(choose(y->signalList, undefined()), 1);
+    EXPECT_EQ(spy.take(), (Seen{"refresh 0", "channel", "refresh 1"}));
+    EXPECT_EQ(y->isDefined(), 0);
+    EXPECT_EQ(y->points, nullptr);
+    EXPECT_EQ(y->rangeCopy, nullptr);
+
+    // The signal going out of use leaves the channel undefined.
+    ASSERT_EQ(choose(y->signalList, torque), 1);
+    spy.take();
+    torque->setDefined(0);
+    EXPECT_EQ(y->signal, nullptr);
+    EXPECT_EQ(y->isDefined(), 0);
+    EXPECT_EQ(y->points, nullptr);
+    Seen gone = spy.take();
+    EXPECT_NE(std::find(gone.begin(), gone.end(), "channel"), gone.end());
+    spy.leave(*y);
+}
+
+TEST_F(ScopeTest, TimeChannelFollowsTheTraceTimeWithoutAChannelChange)
+{
+    CvScope* s = scope();
+    ScopeChannel* x = s->channelAt(0);
+    ASSERT_NE(time(), nullptr);
+    ASSERT_EQ(choose(x->signalList, axial), 1);
+    ASSERT_EQ(choose(x->signalList, time()), 1);
+    ASSERT_NE(cvCast<CVTimePoints>(x->points), nullptr);
+    ChannelSpy spy;
+    spy.follow(*x);
+    MStatus status;
+    ASSERT_EQ(s->traceTimeNumber.setValue(20.0f, &status), 1);
+    EXPECT_FLOAT_EQ(s->traceTime, 20.0f);
+    EXPECT_FLOAT_EQ(s->timeAxisRange.getMaximum(), 20.0f);
+    EXPECT_FLOAT_EQ(x->rangeCopy->getMaximum(), 20.0f);
+    const Seen seen = spy.take();
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "channel"), seen.end());
+    spy.leave(*x);
+}
+
+TEST_F(ScopeTest, ScopeIsDefinedWhileEnabledWithTwoDefinedChannels)
+{
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, undefined()), 1);
+    ASSERT_EQ(choose(s->channelAt(2)->signalList, undefined()), 1);
+    EXPECT_EQ(s->definedChannelCount, 1);
+    EXPECT_EQ(s->isDefined(), 0);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+    EXPECT_EQ(s->definedChannelCount, 2);
+    EXPECT_EQ(s->isDefined(), 1);
+    EXPECT_GE(system->scopeValidList->getIndexOfItem(s), 0);
+    MStatus status;
+    ASSERT_EQ(s->enableState.setState(0, &status), 1);
+    EXPECT_EQ(s->isDefined(), 0);
+    EXPECT_LT(system->scopeValidList->getIndexOfItem(s), 0);
+    ASSERT_EQ(s->enableState.setState(1, &status), 1);
+    EXPECT_EQ(s->isDefined(), 1);
+}
+
+TEST_F(ScopeTest, ScopeIsSavedAndReadBackStopped)
+{
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+    MStatus status;
+    ASSERT_EQ(s->colorChoices[CvScope::GraphBackground].setSelectedIndex(3, &status), 1);
+    ASSERT_EQ(s->traceTimeNumber.setValue(30.0f, &status), 1);
+    s->runState = CvScope::Running;
+    std::unique_ptr<System> read = writtenAndRead(*system);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->isEqual(system.get()), 1);
+    auto* r = cvCast<CvScope>(read->scopeList->getItemAt(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->isEqual(s), 1);
+    EXPECT_EQ(r->runState, CvScope::Stopped);
+    EXPECT_EQ(*r->getGraphBackgroundColor(), 3);
+    EXPECT_FLOAT_EQ(r->traceTime, 30.0f);
+    EXPECT_FLOAT_EQ(r->traceTimeRange.getMaximum(), 9000.0f);
+    EXPECT_EQ(r->isDefined(), 1);
+    EXPECT_EQ(r->definedChannelCount, 2);
+    ASSERT_EQ(r->channelList->getCount(), 3);
+    ScopeChannel* y1 = r->channelAt(1);
+    ASSERT_NE(y1, nullptr);
+    ASSERT_NE(y1->signal, nullptr);
+    EXPECT_EQ(y1->signal->getName().toUtf8(), "Torque");
+    EXPECT_NE(y1->points, nullptr);
+    EXPECT_EQ(y1->scope, r);
+    // Two scopes that differ only in their trace time are equal.
+    s->traceTime = 12.0f;
+    EXPECT_EQ(r->isEqual(s), 1);
+}
+
+TEST_F(ScopeTest, SamplingFollowsTraceTimeRefreshTimeAndUpdateRate)
+{
+    CvScope* s = scope();
+    struct Case
+    {
+        const char* what;
+        float T, R, U;
+        long mode;
+        long kind;
+        int N;
+        float P;
+        int bufferPoints;
+        int drpCount;
+    } cases[] = {
+        {"defaults", 10.0f, 1.0f, 1000.0f, 0, 1, 128, 0.078125f, 12, 128},
+        {"T = R = 1 continuous", 1.0f, 1.0f, 1000.0f, 1, 0, 128, 0.0078125f, 128, -1},
+        {"T = 20, R = 30", 20.0f, 30.0f, 1000.0f, 1, 0, 1024, 20.0f / 1024.0f, 1024, -1},
+        {"T = 9000, R = 0.5", 9000.0f, 0.5f, 1000.0f, 1, 1, 18000, 0.5f, 1, -1},
+        {"U = 500, T = 0.1", 0.1f, 0.5f, 500.0f, 0, 0, 24, 0.004f, 24, 24},
+        {"U = 500, T = 0.01", 0.01f, 0.5f, 500.0f, 0, 0, 2, 0.004f, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->traceTime = c.T;
+        s->refreshTime = c.R;
+        s->sweepMode = c.mode;
+        system->currentRate = c.U;
+        int bufferPoints = 0, blockFlag = -1, drpCount = 0;
+        EXPECT_EQ(s->computeSampling(&bufferPoints, &blockFlag, &drpCount), 1);
+        EXPECT_EQ(s->acquisitionKind, c.kind);
+        EXPECT_EQ(blockFlag, c.kind == 0 ? 1 : 0);
+        EXPECT_EQ(s->pointCount, c.N);
+        EXPECT_FLOAT_EQ(s->pointCountRange.getMaximum(), static_cast<float>(c.N));
+        EXPECT_FLOAT_EQ(s->samplePeriod, c.P);
+        EXPECT_EQ(bufferPoints, c.bufferPoints);
+        EXPECT_EQ(drpCount, c.drpCount);
+    }
+}
+
+TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
+{
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+    ASSERT_EQ(choose(s->channelAt(2)->signalList, cvCast<Signal>(system->undefinedSignal)), 1);
+    MStatus status;
+    ASSERT_EQ(s->refreshTimeNumber.setValue(2.0f, &status), 1);
+    ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
+    realController();
+    system->currentRate = 1000.0f;
+    hold(axial, 4.5f);
+    hold(torque, -2.0f);
+    krm_test::clearJournal();
+    ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+    EXPECT_EQ(s->runState, CvScope::Running);
+    EXPECT_EQ(countOf(calls("BufConnect"), "BufConnect"), 2);
+    ASSERT_EQ(calls("BufAllocate").size(), 1u);
+    EXPECT_EQ(calls("BufAllocate")[0], "BufAllocate(1, " + std::to_string(s->pointCount) + ", 275)");
+
+    // The acquisition ends: its points go into both channels and the scope stops.
+    system->dispatch->dispatchEvent(277);
+    ScopeChannel* x = s->channelAt(0);
+    ScopeChannel* y1 = s->channelAt(1);
+    ASSERT_NE(x->points, nullptr);
+    ASSERT_NE(y1->points, nullptr);
+    EXPECT_EQ(x->points->getCount(), s->pointCount);
+    EXPECT_EQ(y1->points->getCount(), s->pointCount);
+    EXPECT_FLOAT_EQ(x->points->getY(0), 4.5f);
+    EXPECT_FLOAT_EQ(y1->points->getY(s->pointCount - 1), -2.0f);
+    EXPECT_EQ(s->runState, CvScope::Stopped);
+
+    // After a release a late buffer event appends nothing.
+    ASSERT_EQ(s->setState(CvScope::Running, &status), 1);
+    s->reset();
+    s->release();
+    EXPECT_EQ(s->closing, 1);
+    s->bufferCB(275);
+    s->drpDoneCB(277);
+    EXPECT_EQ(x->points->getCount(), 0);
+    system->dispatch->dispatchEvent(279);
+    EXPECT_EQ(s->closing, 0);
+    s->setState(CvScope::Stopped, nullptr);
+}
+
+TEST_F(ScopeTest, RefusedTraceTimeRestoresBothValues)
+{
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+    realController();
+    MStatus status;
+    ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+    krm_test::injectStatus("BufAllocate", 1083);
+    EXPECT_EQ(s->traceTimeNumber.setValue(20.0f, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1342);
+    EXPECT_FLOAT_EQ(s->traceTime, 10.0f);
+    EXPECT_FLOAT_EQ(s->traceTimeNumber.getValue(), 10.0f);
+    EXPECT_FLOAT_EQ(s->timeAxisRange.getMaximum(), 10.0f);
+    // A scope that could not re-allocate is left stopped.
+    EXPECT_EQ(s->runState, CvScope::Stopped);
+
+    // A failed Run leaves it stopped with 1343.
+    krm_test::injectStatus("DrpStart", 1060);
+    EXPECT_EQ(s->setState(CvScope::Running, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1343);
+    EXPECT_EQ(s->runState, CvScope::Stopped);
+}
