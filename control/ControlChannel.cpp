@@ -19,6 +19,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 CV_REGISTER(ControlChannel, KRMValidObject)
 
 namespace {
@@ -211,8 +215,8 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
     podControl.setStateNames(Text::resource(7040), Text::resource(7041));
     podControl.setState(0);
     podActive = 0;
-    bindModeChoice(currentModeChoice, validPlusModes, &ControlChannel::setCurrentModeCB);
-    bindModeChoice(podModeChoice, podModes, &ControlChannel::setPodModeCB);
+    bindModeChoice(currentModeChoice, validPlusModes, currentMode, &ControlChannel::setCurrentModeCB);
+    bindModeChoice(podModeChoice, podModes, podMode, &ControlChannel::setPodModeCB);
     const ControlParts& parts = ControlParts::get();
     if (parts.underPeakDetector)
         underPeakDetector = parts.underPeakDetector(owner_, this);
@@ -259,14 +263,13 @@ void ControlChannel::fitModeSlots()
     }
 }
 
-void ControlChannel::bindModeChoice(OneOfList& choice, GenList* list,
+void ControlChannel::bindModeChoice(OneOfList& choice, GenList* list, ControlMode* selected,
                                     int (ControlChannel::*callback)(ListItem&, MStatus*))
 {
     const int locked = choice.isLocked();
     choice.lock(0);
     choice.clearSelectCB();
-    const Text chosen = choice.getSelectedName();
-    const int at = list && !chosen.isEmpty() ? list->getIndexOfName(chosen) : -1;
+    const int at = list && selected ? list->getIndexOfItem(selected) : -1;
     choice.setList(list, at >= 0 ? at : 0);
     choice.lock(locked);
     if (list && list->getCount() > 0) {
@@ -773,13 +776,30 @@ int ControlChannel::isEqual(const VObject* other) const
         return 0;
     if (o == this)
         return 1;
-    return KRMValidObject::isEqual(other) && o->channelNumber == channelNumber && o->channelLabel == channelLabel &&
+    // The channel's signals, modes and lists refer back to it: a comparison that meets
+    // this pair again while it is being compared counts it equal (the rest decides).
+    static thread_local std::vector<std::pair<const VObject*, const VObject*>> comparing;
+    const std::pair<const VObject*, const VObject*> pair{this, other};
+    if (std::find(comparing.begin(), comparing.end(), pair) != comparing.end())
+        return 1;
+    comparing.push_back(pair);
+    struct Pop
+    {
+        ~Pop() { comparing.pop_back(); }
+    } pop;
+    return KRMValidObject::isEqual(other) && partsEqual(*o);
+}
+
+int ControlChannel::partsEqual(const ControlChannel& c) const
+{
+    const ControlChannel* o = &c;
+    return o->channelNumber == channelNumber && o->channelLabel == channelLabel &&
            o->typeName == typeName && o->channelType == channelType &&
            sameOrEqual(o->commandSignal, commandSignal) && sameOrEqual(o->errorSignal, errorSignal) &&
            sameOrEqual(o->segmentCountSignal, segmentCountSignal) && sameOrEqual(o->modeSlots, modeSlots) &&
            sameOrEqual(o->validModes, validModes) && sameOrEqual(o->validPlusModes, validPlusModes) &&
            sameOrEqual(o->sgOnlyModes, sgOnlyModes) && sameOrEqual(o->podModes, podModes) &&
-           sameOrEqual(o->noneMode, noneMode) && o->currentModeNumber == currentModeNumber &&
+           sameOrEqual(o->noneMode, noneMode) &&
            o->currentModeChoice.isEqual(&currentModeChoice) && o->podModeChoice.isEqual(&podModeChoice) &&
            sameOrEqual(o->currentMode, currentMode) && sameOrEqual(o->podMode, podMode) &&
            sameOrEqual(o->underPeakDetector, underPeakDetector) && sameOrEqual(o->errorDetector, errorDetector) &&
@@ -892,8 +912,8 @@ void ControlChannel::getFrom(VArchiver& archiver)
     podControl.setStateNames(Text::resource(7040), Text::resource(7041));
     podControl.setState(0);
     podActive = 0;
-    bindModeChoice(currentModeChoice, validPlusModes, &ControlChannel::setCurrentModeCB);
-    bindModeChoice(podModeChoice, podModes, &ControlChannel::setPodModeCB);
+    bindModeChoice(currentModeChoice, validPlusModes, currentMode, &ControlChannel::setCurrentModeCB);
+    bindModeChoice(podModeChoice, podModes, podMode, &ControlChannel::setPodModeCB);
     sendDefinition();
     connectCallbacks();
     initialised = 1;

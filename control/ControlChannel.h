@@ -153,6 +153,8 @@ protected:
     void init(int basePart, const Text* name, const Text* label);
     void createLists();
     void deleteLists();
+    // The equality of the kind's own parts (isEqual has tested the class and the base).
+    virtual int partsEqual(const ControlChannel& other) const;
     // The controller set-up of a new or read channel (type 0, handle, interlocks, CE).
     void setupSgc();
     // After reading: set-up, compensator type, defined flag, name and label.
@@ -167,7 +169,8 @@ protected:
     int setPodControlCB(ListItem& item, MStatus* status);
     int choiceMovedCB(OneOfList& choice, MStatus* status);
     // Binds a choice to a mode list and runs its callback with the selection.
-    void bindModeChoice(OneOfList& choice, GenList* list, int (ControlChannel::*callback)(ListItem&, MStatus*));
+    void bindModeChoice(OneOfList& choice, GenList* list, ControlMode* selected,
+                        int (ControlChannel::*callback)(ListItem&, MStatus*));
     // Shows a pod failure: a beep and the message box.
     int podFailure(long message);
     void setPodState(int on);

@@ -126,7 +126,7 @@ void ControlMode::buildCommandSourceList()
     // Filling the list is not a pick of the operator's.
     const bool connected = callbacksConnected_;
     commandSourceChoice.clearSelectCB();
-    const Text chosen = commandSourceChoice.getSelectedName();
+    const Text chosen = Text::resource(7045 + static_cast<int>(commandSourceIndex));
     GenList* old = commandSourceList_;
     commandSourceList_ = list;
     const int locked = commandSourceChoice.isLocked();
@@ -142,14 +142,13 @@ void ControlMode::buildCommandSourceList()
     }
 }
 
-void ControlMode::rebindChoice(OneOfList& choice, GenList* list)
+void ControlMode::rebindChoice(OneOfList& choice, GenList* list, VObject* selected)
 {
-    const Text chosen = choice.getSelectedName();
     const int locked = choice.isLocked();
     choice.lock(0);
     choice.clearSelectCB();
     if (list) {
-        const int at = list->getIndexOfName(chosen);
+        const int at = selected ? list->getIndexOfItem(selected) : -1;
         choice.setList(list, at >= 0 ? at : 0);
     } else {
         choice.releaseList();
@@ -505,8 +504,8 @@ void ControlMode::getFrom(VArchiver& archiver)
             archiver.getObject(&dependencies);
             // The choices' lists are not part of their records: they are bound again.
             buildCommandSourceList();
-            rebindChoice(feedbackChoice, owner_ ? owner_->inputPlusUndefinedList : nullptr);
-            rebindChoice(externalSourceChoice, externalSourceList);
+            rebindChoice(feedbackChoice, owner_ ? owner_->inputPlusUndefinedList : nullptr, feedback);
+            rebindChoice(externalSourceChoice, externalSourceList, externalSource);
             feedbackChoice.lock(commandSourceIndex == SourceNone ? 1 : 0);
             externalSourceChoice.lock(commandSourceIndex == SourceExternal ? 0 : 1);
         }

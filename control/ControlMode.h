@@ -109,8 +109,9 @@ protected:
     virtual std::vector<int> offeredSources() const;
     // The command-source choice offers the kind's sources, keeping the selected name.
     void buildCommandSourceList();
-    // Binds a choice to its list again after reading, selecting the stored name.
-    static void rebindChoice(OneOfList& choice, GenList* list);
+    // Binds a choice to its list again after reading, selecting the object (else the
+    // first entry).
+    static void rebindChoice(OneOfList& choice, GenList* list, VObject* selected);
     // The external-source candidates: the undefined input, and with the External
     // command source every other valid input of the feedback's dimension.
     void buildExternalSourceList();

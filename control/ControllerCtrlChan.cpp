@@ -182,9 +182,8 @@ void ControllerCtrlChan::bindAutoTuneChoice()
     const int locked = autoTuneModeChoice.isLocked();
     autoTuneModeChoice.lock(0);
     autoTuneModeChoice.clearSelectCB();
-    const Text chosen = autoTuneModeChoice.getSelectedName();
     GenList* list = sgOnlyModes;
-    const int at = list && !chosen.isEmpty() ? list->getIndexOfName(chosen) : -1;
+    const int at = list && autoTuneMode ? list->getIndexOfItem(autoTuneMode) : -1;
     autoTuneModeChoice.setList(list, at >= 0 ? at : 0);
     autoTuneModeChoice.lock(locked);
     if (list && list->getCount() > 0) {
@@ -422,14 +421,10 @@ void ControllerCtrlChan::printToFile(KRMFile& file)
 
 // ---- Equality, record ----
 
-int ControllerCtrlChan::isEqual(const VObject* other) const
+int ControllerCtrlChan::partsEqual(const ControlChannel& other) const
 {
-    const ControllerCtrlChan* o = cvCast<ControllerCtrlChan>(other);
-    if (!o)
-        return 0;
-    if (o == this)
-        return 1;
-    return ControlChannel::isEqual(other) && sameOrEqual(o->valveSignal, valveSignal) &&
+    const ControllerCtrlChan* o = cvCast<ControllerCtrlChan>(&other);
+    return o && ControlChannel::partsEqual(other) && sameOrEqual(o->valveSignal, valveSignal) &&
            sameOrEqual(o->valveDriver, valveDriver) && sameOrEqual(o->hydraulics, hydraulics);
 }
 

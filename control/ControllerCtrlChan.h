@@ -32,7 +32,6 @@ public:
     int getErrorStatus(MStatus* out) override;
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;
-    int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
@@ -64,6 +63,9 @@ public:
     float meanCompRate = kDefaultMeanCompRate;
     // The drive type chosen (the driver's type while there is a driver).
     long driveType = DriveNone;
+
+protected:
+    int partsEqual(const ControlChannel& other) const override;
 
 private:
     void initDefaults();
