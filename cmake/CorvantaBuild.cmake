@@ -46,11 +46,12 @@ function(cv_link target scope)
 endfunction()
 
 # cv_glob_sources(<out-var> <dir>...)
-# Every .cpp file of the given folders (relative to the calling folder).
+# Every .cpp file of the given folders and their subfolders (relative to the calling
+# folder), so a source dropped into a new subfolder joins its library.
 function(cv_glob_sources out)
   set(found)
   foreach(dir IN LISTS ARGN)
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND found ${dir_sources})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
@@ -91,4 +92,48 @@ function(cv_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;CORVANTA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                TIMEOUT 300)
+endfunction()
+
+# The layer order (cmake/layers.txt): for each folder its library and the folders it
+# may include. Read once; cv_layer_library links each library to exactly the
+# libraries of the folders its line names.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt cv_layer_lines)
+foreach(line IN LISTS cv_layer_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(REGEX MATCHALL "[^ \t]+" words "${line}")
+  list(LENGTH words count)
+  if(count LESS 2)
+    continue()
+  endif()
+  list(POP_FRONT words folder library)
+  set_property(GLOBAL PROPERTY CV_LAYER_LIBRARY_${folder} ${library})
+  set_property(GLOBAL PROPERTY CV_LAYER_USES_${folder} ${words})
+endforeach()
+
+# cv_layer_libraries(<out-var> <folder>): the libraries the folder's line allows.
+function(cv_layer_libraries out folder)
+  get_property(known GLOBAL PROPERTY CV_LAYER_LIBRARY_${folder} SET)
+  if(NOT known)
+    message(FATAL_ERROR "cmake/layers.txt has no line for ${folder}")
+  endif()
+  get_property(uses GLOBAL PROPERTY CV_LAYER_USES_${folder})
+  set(libraries)
+  foreach(used IN LISTS uses)
+    get_property(library GLOBAL PROPERTY CV_LAYER_LIBRARY_${used})
+    if(NOT library STREQUAL "-")
+      list(APPEND libraries ${library})
+    endif()
+  endforeach()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
+# cv_layer_library(<folder> DIRS <dir>... [OUTSIDE <target>...])
+# The folder's library (named in cmake/layers.txt) from every .cpp of the given
+# folders, linked to the libraries its line allows and to outside libraries (Qt).
+function(cv_layer_library folder)
+  cmake_parse_arguments(ARG "" "" "DIRS;OUTSIDE" ${ARGN})
+  get_property(library GLOBAL PROPERTY CV_LAYER_LIBRARY_${folder})
+  cv_layer_libraries(deps ${folder})
+  cv_library(${library} DIRS ${ARG_DIRS} DEPS ${deps} ${ARG_OUTSIDE})
 endfunction()

@@ -4,17 +4,18 @@
 // question a window asks). Nothing else in the program opens a message box.
 //
 // A realisation implements `ask`. The installed one serves the whole process:
-//   - default: with a QApplication (widgets) running, a QMessageBox on the GUI thread;
-//     without one (command-line tools), the message goes to standard error and the
-//     answer is the cautious one (Ok for a notice, No for yes/no, Cancel for
-//     yes/no/cancel).
+//   - default: the message goes to standard error and the answer is the cautious one
+//     (Ok for a notice, No for yes/no, Cancel for yes/no/cancel). This library has no
+//     windows of its own (it is built on Qt Core only).
+//   - the program: the window layer (platform/viewutil, ModalDriver) installs its
+//     message box here as the program starts (app/cv.cpp, and the application class).
 //   - tests: tests/support/ScriptedOperator.h answers from a script, records each
 //     message and fails the running test on a message it did not expect; the shared
 //     test main installs one with an empty script, so no test can block on a box.
 //
 // Extending the seam (the window layer, platform/viewutil): the file, font and printer
-// dialogs belong to the same seam. Derive the window layer's own interface from
-// OperatorMessages, add its operations there, and install one object that realises
+// dialogs belong to the same seam. The window layer's ModalDriver derives from
+// OperatorMessages, adds its operations there, and installs one object that realises
 // both; code that only shows messages keeps calling OperatorMessages::show.
 
 #include "platform/parameters/Text.h"
@@ -58,7 +59,7 @@ public:
     static MessageAnswer show(const Text& caption, const Text& text, MessageKind kind);
 };
 
-// The default realisation described above.
+// The default realisation described above: no window, standard error, the cautious answer.
 class DefaultOperatorMessages : public OperatorMessages
 {
 public:

@@ -55,6 +55,21 @@ TEST(ScriptedOperator, AnswersFromItsScriptAndRecords)
     EXPECT_EQ(op.pending(), 0u);
 }
 
+// The library opens no window of its own: with a Qt application running (the test main
+// has one) and nothing installed, a message still gets the cautious answer at once.
+TEST(OperatorMessages, TheDefaultAnswersCautiouslyWithoutAWindow)
+{
+    OperatorMessages* previous = OperatorMessages::install(nullptr);
+    struct Case { MessageKind kind; MessageAnswer answer; };
+    for (const Case& c : {Case{MessageKind::Error, MessageAnswer::Ok}, Case{MessageKind::Information, MessageAnswer::Ok},
+                          Case{MessageKind::YesNo, MessageAnswer::No},
+                          Case{MessageKind::YesNoCancel, MessageAnswer::Cancel}}) {
+        EXPECT_EQ(OperatorMessages::show(Text(u"Corvanta"), Text(u"Hydraulics are on."), c.kind), c.answer)
+            << int(c.kind);
+    }
+    OperatorMessages::install(previous);
+}
+
 void askUnexpected()
 {
     ScriptedOperator inner;

@@ -150,6 +150,20 @@ TEST(ModalDriver, OperatorMessagesReachTheInstalledDriver)
     EXPECT_EQ(modals.records()[1].flags & MessageBoxFlags::ButtonMask, unsigned(MessageBoxFlags::YesNoCancel));
 }
 
+// The parameter library has no window; the window layer puts its message box in
+// place of the default, and leaves any other realisation (a test's operator) alone.
+TEST(ModalDriver, TheWindowLayerInstallsItsMessageBoxInPlaceOfTheDefaultOnly)
+{
+    OperatorMessages* scripted = OperatorMessages::install(nullptr);
+    ASSERT_NE(dynamic_cast<DefaultOperatorMessages*>(&OperatorMessages::current()), nullptr);
+    ModalDriver::installQtAsOperatorMessages();
+    EXPECT_NE(dynamic_cast<QtModalDriver*>(&OperatorMessages::current()), nullptr);
+
+    OperatorMessages::install(scripted);
+    ModalDriver::installQtAsOperatorMessages();
+    EXPECT_EQ(&OperatorMessages::current(), scripted);
+}
+
 TEST(ModalDriver, BoxesGoToAnotherOperatorMessagesRealisationWhenNoDriverIsInstalled)
 {
     struct Recorder : OperatorMessages

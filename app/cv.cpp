@@ -1,7 +1,9 @@
-// Program entry: the application of the window layer, the application shell's view
-// root for every configuration, then the program's body.
+// Program entry: the application of the window layer, its message box as the operator
+// messages (the start-up steps may speak before the application object exists), the
+// application shell's view root for every configuration, then the program's body.
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/StartupTimer.h"
+#include "platform/viewutil/ModalDriver.h"
 #include "shell/CorvantaViews.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ModalDriver::installQtAsOperatorMessages();
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
         return new CorvantaViews(application, system);
     });
