@@ -1,6 +1,7 @@
 #include "control/ControlChannel.h"
 
 #include "control/ControlMode.h"
+#include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
 #include "control/SystemControlMode.h"
 #include "core/objects/MutexGenList.h"
@@ -32,25 +33,6 @@ constexpr int kFeedbackEventA = 50;
 constexpr int kFeedbackEventB = 54;
 constexpr int kPodKeyEvent = 34;
 constexpr int kPodReleaseEvent = 18;
-
-// An owned object read from a record: taken when it is of the class and nobody
-// holds it yet.
-template <class T> T* takeOwned(VArchiver& archiver)
-{
-    VObject* object = archiver.getObject();
-    T* typed = cvCast<T>(object);
-    return typed && KRMObject::takeCharge(typed) ? typed : nullptr;
-}
-
-template <class T> void releaseOwned(T*& p)
-{
-    if (p) {
-        T* q = p;
-        p = nullptr;
-        KRMObject::releaseCharge(q);
-        q->deleteSelf();
-    }
-}
 
 // The owned items of a list read from a record: an item that is held elsewhere
 // already (a damaged file naming it twice) leaves the list.
@@ -123,15 +105,15 @@ ControlChannel::~ControlChannel()
     }
     podSgcHandle = 0;
     sgcHandle = 0;
-    releaseOwned(commandSignal);
-    releaseOwned(errorSignal);
-    releaseOwned(segmentCountSignal);
-    releaseOwned(underPeakDetector);
-    releaseOwned(errorDetector);
+    owned::release(commandSignal);
+    owned::release(errorSignal);
+    owned::release(segmentCountSignal);
+    owned::release(underPeakDetector);
+    owned::release(errorDetector);
     currentMode = nullptr;
     podMode = nullptr;
     freeItems(modeSlots);
-    releaseOwned(noneMode);
+    owned::release(noneMode);
     freeItems(compensators);
     deleteLists();
 }
@@ -176,15 +158,15 @@ void ControlChannel::createLists()
 
 void ControlChannel::deleteLists()
 {
-    releaseOwned(modeSlots);
-    releaseOwned(validModes);
-    releaseOwned(validPlusModes);
-    releaseOwned(sgOnlyModes);
-    releaseOwned(podModes);
-    releaseOwned(nonClcModes);
-    releaseOwned(compensators);
-    releaseOwned(validCompensators);
-    releaseOwned(validPlusCompensators);
+    owned::release(modeSlots);
+    owned::release(validModes);
+    owned::release(validPlusModes);
+    owned::release(sgOnlyModes);
+    owned::release(podModes);
+    owned::release(nonClcModes);
+    owned::release(compensators);
+    owned::release(validCompensators);
+    owned::release(validPlusCompensators);
 }
 
 void ControlChannel::init(int basePart, const Text* name, const Text* label)
@@ -867,14 +849,14 @@ void ControlChannel::getFrom(VArchiver& archiver)
     }
     if (programRunMode == RealController && !sgcHandle && channelNumber > 0)
         SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
-    noneMode = takeOwned<ControlMode>(archiver);
-    modeSlots = takeOwned<MutexGenList>(archiver);
-    validModes = takeOwned<ValidGenList>(archiver);
-    validPlusModes = takeOwned<ValidPlusGenList>(archiver);
-    sgOnlyModes = takeOwned<SGOnlyGenList>(archiver);
-    podModes = takeOwned<RSKValOGenList>(archiver);
+    noneMode = owned::take<ControlMode>(archiver);
+    modeSlots = owned::take<MutexGenList>(archiver);
+    validModes = owned::take<ValidGenList>(archiver);
+    validPlusModes = owned::take<ValidPlusGenList>(archiver);
+    sgOnlyModes = owned::take<SGOnlyGenList>(archiver);
+    podModes = owned::take<RSKValOGenList>(archiver);
     if (version >= 2)
-        nonClcModes = takeOwned<NonCLCValidGenList>(archiver);
+        nonClcModes = owned::take<NonCLCValidGenList>(archiver);
     takeItems(modeSlots);
     archiver.getLong();
     currentModeNumber = -1; // the next poll always takes effect
@@ -882,9 +864,9 @@ void ControlChannel::getFrom(VArchiver& archiver)
     archiver.getObject(&currentModeChoice);
     podMode = dynamic_cast<ControlMode*>(archiver.getObject());
     archiver.getObject(&podModeChoice);
-    commandSignal = takeOwned<SgcSignal>(archiver);
-    errorSignal = takeOwned<SgcSignal>(archiver);
-    segmentCountSignal = takeOwned<SgcSignal>(archiver);
+    commandSignal = owned::take<SgcSignal>(archiver);
+    errorSignal = owned::take<SgcSignal>(archiver);
+    segmentCountSignal = owned::take<SgcSignal>(archiver);
     if (version <= 2) {
         GenList names;
         OneOfList choice;
@@ -895,9 +877,9 @@ void ControlChannel::getFrom(VArchiver& archiver)
     archiver.getObject(); // the interlock action: the System's own is taken
     interlockAction = owner_ ? owner_->fixedAction3 : nullptr;
     if (version >= 2) {
-        compensators = takeOwned<MutexGenList>(archiver);
-        validCompensators = takeOwned<ValidGenList>(archiver);
-        validPlusCompensators = takeOwned<ValidPlusGenList>(archiver);
+        compensators = owned::take<MutexGenList>(archiver);
+        validCompensators = owned::take<ValidGenList>(archiver);
+        validPlusCompensators = owned::take<ValidPlusGenList>(archiver);
         takeItems(compensators);
     }
     createLists();

@@ -1,6 +1,7 @@
 #include "control/ControllerCtrlChan.h"
 
 #include "control/ControlMode.h"
+#include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
 #include "control/ControlViewFactory.h"
 #include "control/PIDF.h"
@@ -30,23 +31,6 @@ Text driveName(int type)
 {
     return Text::resource(8000 + type);
 }
-
-template <class T> T* takeOwned(VArchiver& archiver)
-{
-    VObject* object = archiver.getObject();
-    T* typed = cvCast<T>(object);
-    return typed && KRMObject::takeCharge(typed) ? typed : nullptr;
-}
-
-template <class T> void releaseOwned(T*& p)
-{
-    if (p) {
-        T* q = p;
-        p = nullptr;
-        KRMObject::releaseCharge(q);
-        q->deleteSelf();
-    }
-}
 } // namespace
 
 ControllerCtrlChan::ControllerCtrlChan()
@@ -72,9 +56,9 @@ ControllerCtrlChan::~ControllerCtrlChan()
     setDeletingFlag();
     disconnectOwnCallbacks();
     autoTuneModeChoice.releaseList();
-    releaseOwned(valveSignal);
-    releaseOwned(valveDriver);
-    releaseOwned(hydraulics);
+    owned::release(valveSignal);
+    owned::release(valveDriver);
+    owned::release(hydraulics);
 }
 
 void ControllerCtrlChan::initDefaults()
@@ -451,9 +435,9 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
         version = archiver.getLong();
         good = version == 1;
         if (good) {
-            auto* list = takeOwned<NonCLCValidGenList>(archiver);
+            auto* list = owned::take<NonCLCValidGenList>(archiver);
             if (list) {
-                releaseOwned(nonClcModes);
+                owned::release(nonClcModes);
                 nonClcModes = list;
             }
         }
@@ -471,9 +455,9 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
         readCheckMark(archiver);
         return;
     }
-    valveSignal = takeOwned<SgcSignal>(archiver);
-    valveDriver = takeOwned<KRMValidObject>(archiver);
-    hydraulics = takeOwned<HydSM>(archiver);
+    valveSignal = owned::take<SgcSignal>(archiver);
+    valveDriver = owned::take<KRMValidObject>(archiver);
+    hydraulics = owned::take<HydSM>(archiver);
     const ControlParts& parts = ControlParts::get();
     driveType = valveDriver && parts.driveTypeOf ? parts.driveTypeOf(valveDriver) : DriveNone;
     if (version >= 3) {

@@ -20,6 +20,7 @@
 #include "signals/InputSignal.h"
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/support/NewConfigurationTest.h"
 #include "tests/support/ScriptedOperator.h"
 #include "tests/support/TestStation.h"
 
@@ -31,14 +32,11 @@
 #include <string>
 #include <vector>
 
-class ControlTest : public ::testing::Test
+class ControlTest : public NewConfigurationTest
 {
 protected:
-    void TearDown() override
-    {
-        system.reset();
-        station.reset();
-    }
+    // Each test builds its configuration in the run mode it needs.
+    void SetUp() override {}
 
     // A new configuration in the run mode; `extra` adds profile sections.
     // `channelKeys` adds keys of the Control_Channel_Section.
@@ -133,20 +131,6 @@ protected:
         return mode->feedbackChoice.setSelectedObject(feedback, status);
     }
 
-    // The configuration written to a stream and read back as a new one.
-    static std::unique_ptr<System> writtenAndRead(System& written)
-    {
-        VArchiver out;
-        out.openBufferForWrite();
-        out.putObject(&written);
-        if (!out.ok())
-            return nullptr;
-        VArchiver in;
-        if (!in.openBufferForRead(out.buffer()))
-            return nullptr;
-        return std::unique_ptr<System>(cvCast<System>(in.getObject()));
-    }
-
     static std::vector<std::string> callsOf(const std::vector<std::string>& prefixes)
     {
         std::vector<std::string> out;
@@ -159,8 +143,6 @@ protected:
         return out;
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<System> system;
     // Runs on the fresh station before the configuration is built (the station's cards).
     std::function<void()> beforeBuild;
 };
