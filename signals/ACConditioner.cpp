@@ -19,7 +19,7 @@ ACConditioner::ACConditioner(System* owner, CondInputSignal* input, short slot) 
 ACConditioner::~ACConditioner()
 {
     setDeletingFlag();
-    if (busInUse_) {
+    if (busInUse_ && !controllerGone()) {
         MStatus dropped;
         detachAnalogBus(&dropped);
     }

@@ -63,7 +63,7 @@ int ADInputSignal::polaritySelectedCB(ListItem& item, MStatus* status)
 void ADInputSignal::setDefined(long defined)
 {
     KRMValidObject::setDefined(defined);
-    if (programRunMode >= ControllerDefSim) {
+    if (programRunMode >= ControllerDefSim && !controllerGone()) {
         clearStatus();
         if (index > 0)
             CdSetInputStateValid(index, static_cast<int16_t>(defined), statusWord());

@@ -65,7 +65,7 @@ CalculatedInput::~CalculatedInput()
 {
     setDeletingFlag();
     disconnectCalculationCallbacks();
-    if (sourceDefined == 1 && !(owner_ && owner_->controllerLost))
+    if (sourceDefined == 1 && !controllerGone())
         unassignSource(nullptr);
     else
         unlinkReferences();
@@ -422,8 +422,16 @@ int CalculatedInput::referenceChangedCB(Parameter& object, MStatus*)
     KRMValidObject* valid = cvCast<KRMValidObject>(&object);
     if (!valid)
         return 0;
-    if (valid->isDeleting() || !valid->isDefined())
+    if (valid->isDeleting() || !valid->isDefined()) {
+        // A configuration that has given the controller up only lets go of its sources
+        // as they go: the controller now serves another one.
+        if (controllerGone()) {
+            sourceDefined = 0;
+            unlinkReferences();
+            return 1;
+        }
         unassignSource(nullptr);
+    }
     return 1;
 }
 

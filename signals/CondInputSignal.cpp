@@ -75,7 +75,7 @@ CondInputSignal::CondInputSignal(int, System* owner, short idx, const Text* name
 CondInputSignal::~CondInputSignal()
 {
     setDeletingFlag();
-    if (sourceDefined == 1 && !(owner_ && owner_->controllerLost))
+    if (sourceDefined == 1 && !controllerGone())
         unassignSource(nullptr);
     replaceConditioner(nullptr);
     disconnectCallbacks();

@@ -40,8 +40,10 @@ Conditioner::Conditioner(int, System* owner, CondInputSignal* input, short slot)
 Conditioner::~Conditioner()
 {
     setDeletingFlag();
-    if (programRunMode == RealController && condHandle)
-        CondClose(condHandle, statusWord());
+    if (controllerGone())
+        condHandle.release();
+    else
+        condHandle.close(statusWord());
     unfollowOwner();
 }
 
@@ -76,7 +78,7 @@ void Conditioner::allocate()
     if (programRunMode != RealController || !ownerInput)
         return;
     clearStatus();
-    CondAllocate(&condHandle, ownerInput->channel, statusWord());
+    CondAllocate(condHandle.receive(), ownerInput->channel, statusWord());
     if (getStatus() == 0)
         CondSetExcitation(condHandle, 0.0f, statusWord());
     if (getStatus() == 0)

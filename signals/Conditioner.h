@@ -7,6 +7,7 @@
 // belongs to the card kinds (AC, DC).
 
 #include "core/objects/HardwareSlot.h"
+#include "platform/controller/ControllerHandle.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +51,9 @@ public:
     int16_t getHandle() const { return condHandle; }
     CondInputSignal* getOwnerInput() const { return ownerInput; }
 
-    int16_t condHandle = 0;
+    // The allocated card; closed with the card object, unless the configuration has
+    // handed the controller over.
+    CondHandle condHandle;
     CondInputSignal* ownerInput = nullptr;
     std::array<long, kRanges> rangeCalDates{};
     std::array<long, kRanges> rangeCalWords{};

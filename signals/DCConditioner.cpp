@@ -1,23 +1,19 @@
 #include "signals/DCConditioner.h"
 
 #include "core/system/System.h"
+#include "platform/controller/ControllerHandle.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VNotifier.h"
 #include "signals/CondInputSignal.h"
 #include "signals/SensorRecord.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 CV_REGISTER(DCConditioner, Conditioner)
 
 using SensorRecord::floatAt;
 using SensorRecord::shortAt;
-
-std::function<void(int)> DCConditioner::waitFor = [](int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-};
 
 DCConditioner::DCConditioner(System* owner, CondInputSignal* input, short slot) : Conditioner(owner, input, slot)
 {
@@ -29,7 +25,7 @@ DCConditioner::DCConditioner(System* owner, CondInputSignal* input, short slot) 
 DCConditioner::~DCConditioner()
 {
     setDeletingFlag();
-    if (busInUse_) {
+    if (busInUse_ && !controllerGone()) {
         MStatus dropped;
         detachAnalogBus(&dropped);
     }
@@ -76,6 +72,8 @@ int DCConditioner::runShuntCal(short shunt, float* reading)
         out = 9.876f;
         return 1;
     }
+    // The measurement takes over a second; the windows go on painting meanwhile.
+    VNotifier::WaitCursor busy;
     const int16_t ch = ownerInput->channel;
     float savedScale = 0.0f, savedOffset = 0.0f;
     clearStatus();
@@ -87,9 +85,10 @@ int DCConditioner::runShuntCal(short shunt, float* reading)
         return 0;
 
     // From here on every failure puts the card and the channel back: shunt off,
-    // acquisition stopped and closed, buffer closed, the saved scale restored.
-    int16_t buffer = 0;
-    int16_t acquisition = 0;
+    // acquisition stopped, the saved scale restored. The acquisition and the buffer
+    // are given back on every way out.
+    BufferHandle buffer;
+    DrpHandle acquisition;
     bool shuntOn = false;
     bool running = false;
     auto restore = [&] {
@@ -98,38 +97,33 @@ int DCConditioner::runShuntCal(short shunt, float* reading)
             CondSetDCShuntCal(condHandle, 0, &word);
         if (running)
             DrpStop(acquisition, &word);
-        if (acquisition)
-            DrpClose(acquisition, &word);
-        if (buffer)
-            BufClose(buffer, &word);
+        acquisition.close(&word);
+        buffer.close(&word);
         AioSetADScale(ch, savedScale, savedOffset, &word);
-        out = 0.0f;
         return 0;
     };
 
-    BufAllocate(&buffer, 0, kShuntSamples, 0, statusWord());
-    if (!isStatusOk()) {
-        buffer = 0;
+    BufAllocate(buffer.receive(), 0, kShuntSamples, 0, statusWord());
+    if (!isStatusOk())
         return restore();
-    }
     float* data = nullptr;
     BufConnect(buffer, ch, &data, statusWord());
     if (isStatusOk())
-        DrpTimed(&acquisition, buffer, 0.001f, kShuntSamples, 0, statusWord());
+        DrpTimed(acquisition.receive(), buffer, 0.001f, kShuntSamples, 0, statusWord());
     if (!isStatusOk())
         return restore();
     CondSetDCShuntCal(condHandle, shunt, statusWord());
     if (!isStatusOk())
         return restore();
     shuntOn = true;
-    waitFor(1000);
+    VNotifier::pause(1000); // the shunt settles
     DrpStart(acquisition, statusWord());
     if (!isStatusOk())
         return restore();
     running = true;
     int32_t n = 0;
     for (int poll = 0; poll < kMaxPolls; ++poll) {
-        waitFor(250);
+        VNotifier::pause(250);
         n = BufCount(buffer);
         if (n >= kShuntSamples)
             break;
@@ -154,18 +148,14 @@ int DCConditioner::runShuntCal(short shunt, float* reading)
     const float mean = data && count > 0 ? static_cast<float>(sum / count) : 0.0f;
 
     AioSetADScale(ch, savedScale, savedOffset, statusWord());
-    if (!isStatusOk()) {
-        int16_t word = 0;
-        DrpClose(acquisition, &word);
-        BufClose(buffer, &word);
-        out = 0.0f;
-        return 0;
-    }
-    DrpClose(acquisition, statusWord());
-    BufClose(buffer, statusWord());
     if (!isStatusOk())
-        return 0;
-    if (!data)
+        return 0; // the acquisition and the buffer go with their handles
+    // Both are given back whatever the first gives; the first failure is the one kept.
+    int16_t closed[2] = {0, 0};
+    acquisition.close(&closed[0]);
+    buffer.close(&closed[1]);
+    *statusWord() = closed[0] ? closed[0] : closed[1];
+    if (!isStatusOk() || !data)
         return 0;
     out = mean;
     return 1;

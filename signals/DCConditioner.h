@@ -5,7 +5,6 @@
 
 #include "signals/Conditioner.h"
 
-#include <functional>
 
 class DCConditioner : public Conditioner
 {
@@ -15,8 +14,6 @@ public:
     static constexpr int32_t kShuntSamples = 0x100;
     // The measurement gives up when the samples have not all come after this many polls.
     static constexpr int kMaxPolls = 40;
-    // How the measurement waits (milliseconds); tests replace it.
-    static std::function<void(int)> waitFor;
 
     DCConditioner() = default;
     DCConditioner(System* owner, CondInputSignal* input, short slot);
@@ -24,7 +21,9 @@ public:
 
     int downloadSensor(const Text& dimension, const Text& sensor, MStatus* status) override;
     // Shunt 1 positive, 2 negative: the mean A/D reading with the shunt on; 0 and a
-    // reading of 0.0 on any failure, after the card and channel are put back.
+    // reading of 0.0 on any failure, after the card and channel are put back. It waits
+    // without freezing the windows (busy cursor): the shunt settles for a second, then
+    // the buffer is polled every 250 ms.
     int runShuntCal(short shunt, float* reading);
     float getPositiveShuntRef(short range) const;
     float getNegativeShuntRef(short range) const;

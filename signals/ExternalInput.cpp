@@ -79,9 +79,9 @@ ExternalInput::~ExternalInput()
 {
     disconnectCallbacks();
     setDeletingFlag();
-    if (sourceDefined == 1 && !(owner_ && owner_->controllerLost))
+    if (sourceDefined == 1 && !controllerGone())
         unassignSource(nullptr);
-    if (programRunMode == RealController && index > 0) {
+    if (programRunMode == RealController && index > 0 && !controllerGone()) {
         AioSetExternalInputState(channel, 0, statusWord());
         if (owner_ && owner_->firmware && owner_->firmware->highSpeedAio)
             HsdSetExternalInputState(channel, 0, statusWord());

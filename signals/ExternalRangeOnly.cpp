@@ -24,14 +24,16 @@ ExternalRangeOnly::ExternalRangeOnly(int, System* owner, ExternalInput* input, s
 ExternalRangeOnly::~ExternalRangeOnly()
 {
     setDeletingFlag();
-    if (programRunMode == RealController && condHandle)
-        CondClose(condHandle, statusWord());
+    if (controllerGone())
+        condHandle.release();
+    else
+        condHandle.close(statusWord());
 }
 
 void ExternalRangeOnly::allocate()
 {
     if (programRunMode == RealController && ownerInput)
-        CondAllocate(&condHandle, ownerInput->channel, statusWord());
+        CondAllocate(condHandle.receive(), ownerInput->channel, statusWord());
 }
 
 int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& sensor, MStatus* status)

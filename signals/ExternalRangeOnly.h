@@ -6,6 +6,7 @@
 // range, releases the sensor and sets the A/D scale and polarity.
 
 #include "core/objects/KRMSysObject.h"
+#include "platform/controller/ControllerHandle.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
-    int16_t condHandle = 0;
+    CondHandle condHandle;
     short inputNumber = 0;
     ExternalInput* ownerInput = nullptr;
     std::array<long, kRanges> rangeCalDates{};

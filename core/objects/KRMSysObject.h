@@ -47,6 +47,10 @@ public:
     void printToFile(KRMFile& file) override;
 
     System* getOwner() const { return owner_; }
+    // The owner no longer holds the controller: the link was lost, or a configuration
+    // read from a file has taken the controller over. Releasing this object then makes
+    // no controller call (its handles are forgotten, not closed).
+    bool controllerGone() const;
     const Text& getName() const { return name_; }
     TextParm& getNameParm() { return nameParm_; }
     const Text& getTag() const { return tag_; }

@@ -2,10 +2,13 @@
 
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
+#include "platform/controller/ControllerHandle.h"
+#include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -164,6 +167,10 @@ void Firmware::mapDownloadError(MStatus* status)
 
 int Firmware::downloadAndInit(short* numModes, MStatus* status)
 {
+    // A number of the profile outside its range stops the start-up before the
+    // controller is touched, with a message that names the key.
+    if (!ProfileKeys::checkValues(status))
+        return 0;
     if (!filesConfigured)
         return fail(1180, status);
     if (isInError()) {
@@ -252,11 +259,11 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
 
 int Firmware::defineController(short numModes, MStatus* status)
 {
-    Text value;
     int16_t* st = statusWord();
-    if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, st))
-        return fail(1003, status);
-    const auto channels = static_cast<int16_t>(ProfileKeys::toDecimal(value));
+    long count = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, count, st) != ProfileKeys::Reading::Ok)
+        return ProfileKeys::refuse(1003, ProfileKeys::NumberOfChannels, status);
+    const auto channels = static_cast<int16_t>(count);
     System* system = getOwner();
     const int16_t calculated = system ? system->numCalculatedInputs : 0;
     const int16_t outputs = system ? system->numOutputs : 0;
@@ -280,8 +287,8 @@ int Firmware::probeSlots(MStatus* status)
     int16_t* st = statusWord();
     for (int16_t s = 1; s <= kSlots; ++s) {
         clearStatus();
-        int16_t handle = 0;
-        CondAllocate(&handle, s, st);
+        CondHandle handle; // closed at the end of each turn when it was made
+        CondAllocate(handle.receive(), s, st);
         const bool allocated = getStatus() == 0;
         int16_t type = 0;
         if (allocated)
@@ -295,11 +302,6 @@ int Firmware::probeSlots(MStatus* status)
             if (isStatusOk())
                 slotKinds[static_cast<std::size_t>(s - 1)] = valveType == 7 ? SlotValve7 : SlotValveOther;
         }
-        // A handle is closed exactly when it was made.
-        if (allocated) {
-            int16_t closeStatus = 0;
-            CondClose(handle, &closeStatus);
-        }
     }
     clearStatus();
     if (status)
@@ -311,17 +313,21 @@ int Firmware::readAccelComp(MStatus* status)
 {
     int16_t* st = statusWord();
     clearStatus();
-    Text value;
-    if (!ProfileKeys::read(ProfileKeys::AccelEnabled, value, st) || ProfileKeys::toDecimal(value) == 0) {
+    // Every key is a whole number of its range (the slot in the card cage, at most
+    // four channels of the tables, channels 1 to 14): anything else is refused with
+    // 1197 and the key named.
+    using Reading = ProfileKeys::Reading;
+    long enabled = 0;
+    const Reading enabledRead = ProfileKeys::readInteger(ProfileKeys::AccelEnabled, enabled, st);
+    if (enabledRead == Reading::Bad)
+        return ProfileKeys::refuse(1197, ProfileKeys::AccelEnabled, status);
+    if (enabledRead == Reading::Missing || enabled == 0) {
         clearStatus();
         return 1;
     }
-    if (!ProfileKeys::read(ProfileKeys::AccelSlot, value, st))
-        return fail(1197, status);
-    // A slot outside the card cage would be used as a slot number: refused.
-    const long slot = ProfileKeys::toDecimal(value);
-    if (slot < 1 || slot > kSlots)
-        return fail(1197, status);
+    long slot = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::AccelSlot, slot, st) != Reading::Ok)
+        return ProfileKeys::refuse(1197, ProfileKeys::AccelSlot, status);
     accelSlot = static_cast<short>(slot);
     if (slotKinds[static_cast<std::size_t>(slot - 1)] != SlotEmpty)
         return fail(1197, status);
@@ -332,19 +338,17 @@ int Firmware::readAccelComp(MStatus* status)
         if (hasStatusError())
             return fail(1197, status);
     }
-    if (!ProfileKeys::read(ProfileKeys::NumAccelChannels, value, st))
-        return fail(1197, status);
-    // The channel and phase tables hold four entries: more are refused.
-    const long count = ProfileKeys::toDecimal(value);
-    if (count < 0 || count > kAccelEntries)
-        return fail(1197, status);
+    long count = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumAccelChannels, count, st) != Reading::Ok)
+        return ProfileKeys::refuse(1197, ProfileKeys::NumAccelChannels, status);
     for (int k = 1; k <= count; ++k) {
-        if (!ProfileKeys::read(ProfileKeys::AccelChannel, value, st, k))
-            return fail(1197, status);
-        accelChannels[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
-        if (!ProfileKeys::read(ProfileKeys::AccelPhase, value, st, k))
-            return fail(1197, status);
-        accelPhases[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
+        long channel = 0, phase = 0;
+        if (ProfileKeys::readInteger(ProfileKeys::AccelChannel, channel, st, k) != Reading::Ok)
+            return ProfileKeys::refuse(1197, ProfileKeys::AccelChannel, status, k);
+        accelChannels[static_cast<std::size_t>(k - 1)] = static_cast<short>(channel);
+        if (ProfileKeys::readInteger(ProfileKeys::AccelPhase, phase, st, k) != Reading::Ok)
+            return ProfileKeys::refuse(1197, ProfileKeys::AccelPhase, status, k);
+        accelPhases[static_cast<std::size_t>(k - 1)] = static_cast<short>(phase);
     }
     clearStatus();
     return 1;
@@ -376,12 +380,12 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
 {
     int16_t* st = statusWord();
     clearStatus();
-    int16_t handle = 0;
-    CalCreate(&handle, st);
+    CalHandle handle; // freed on every way out
+    CalCreate(handle.receive(), st);
     if (hasStatusError())
         return fail(1185, status);
     auto failFree = [&](long message) {
-        CalFree(handle);
+        handle.close();
         return fail(message, status);
     };
     CalRetrieveData(handle, st);
@@ -422,7 +426,7 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
         if (hasStatusError())
             return failFree(1187);
     }
-    CalFree(handle);
+    handle.close();
     AioEnableADScan(st);
     if (hasStatusError())
         return fail(1187, status);
@@ -480,14 +484,21 @@ Text Firmware::logViewerPath(int16_t* status)
     Text dir;
     if (!ProfileKeys::read(ProfileKeys::BinaryDir, dir, status))
         return {};
-    Text path = dir;
-    if (!path.isEmpty() && path.at(path.length() - 1) != u'/')
-        path += Text(u"/");
-    path += Text(kLogViewerName);
-    return path;
+    if (dir.isEmpty())
+        return {};
+    // A relative folder is taken from the folder of the running program, so that a
+    // profile shipped with the program finds the viewer built or installed beside it.
+    std::filesystem::path folder(dir.toUtf8());
+    if (folder.is_relative()) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            folder = exe.parent_path() / folder;
+    }
+    return Text::fromUtf8((folder / utf16::toUtf8(kLogViewerName)).lexically_normal().string());
 }
 
-void Firmware::startLogViewer(const Text& path, const Text& logFile)
+bool Firmware::startLogViewer(const Text& path, const Text& logFile)
 {
     const std::string program = path.toUtf8();
     std::vector<std::string> args{program};
@@ -498,10 +509,11 @@ void Firmware::startLogViewer(const Text& path, const Text& logFile)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    // Not being able to start the viewer is not reported: the library's answer to the
-    // screen switch decides the result.
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
-        logViewerPid = pid;
+    if (::access(program.c_str(), X_OK) != 0 ||
+        ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    logViewerPid = pid;
+    return true;
 }
 
 void Firmware::endLogViewer()
@@ -521,8 +533,13 @@ int Firmware::setLogScreen(int on, MStatus* status)
         return fail(1003, status);
     int16_t screenStatus = 0;
     if (on) {
-        if (logViewerProcessId() == 0)
-            startLogViewer(path, logFileOn ? logFileName : Text());
+        // A viewer that cannot start leaves the screen switch off and says so.
+        if (logViewerProcessId() == 0 && !startLogViewer(path, logFileOn ? logFileName : Text())) {
+            MStatus failure(1188);
+            failure << Text(u": ") << path;
+            MStatus::handleIt(failure, status);
+            return 0;
+        }
         MlScreen(1, &screenStatus);
         logScreenOn = 1;
     } else {

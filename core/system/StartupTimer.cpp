@@ -6,10 +6,12 @@
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/Dimension.h"
+#include "platform/parameters/OperatorMessages.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/unitset/krmx.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/winkit/VPathString.h"
+#include "platform/winsupport/ArgumentSource.h"
 #include "platform/winsupport/krmw.h"
 
 #include <array>
@@ -25,6 +27,9 @@ Text loginUserName;
 MStatus startupStatus;
 Text configFile;
 CorvantaAppClass* theApplication = nullptr;
+// Start-up stopped (login, profile, link, or a first configuration that could be
+// neither opened nor built): the run ends as a failure.
+bool startupFailed = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -41,6 +46,7 @@ namespace startup {
 CorvantaAppClass* application() { return theApplication; }
 void setApplication(CorvantaAppClass* application) { theApplication = application; }
 MStatus& status() { return startupStatus; }
+int exitCode() { return startupFailed ? 1 : 0; }
 const Text& configFilePath() { return configFile; }
 
 void setArguments(int16_t count, char16_t** vector)
@@ -88,6 +94,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
     return 1;
 }
 
+int checkProfile(MStatus* status)
+{
+    if (!ProfileKeys::checkFile(status))
+        return 0;
+    // A profile that cannot be written is used as it is; the operator is told once.
+    MStatus readOnly;
+    if (!ProfileKeys::checkWritable(&readOnly))
+        readOnly.display();
+    if (status)
+        status->clear();
+    return 1;
+}
+
 bool objectManagerNode(Text& node)
 {
     const char* value = std::getenv("OMNODE");
@@ -121,16 +140,23 @@ int runProgram()
     int16_t count = 0;
     char16_t** vector = GetArguments(&count);
     setArguments(count, vector);
+    startupFailed = false;
     if (!LoginChkParameters(argumentCount, argumentVector, title.gets(), years.gets(), 998, &loginInfo)) {
+        startupFailed = true;
+        // The operator learns why the program does not start.
+        OperatorMessages::show(title, Text(winsupport::loginRefusal()), MessageKind::Error);
         FreeArguments(argumentCount, argumentVector);
         return 0;
     }
     loginUserName = Text(loginInfo.userName);
     auto stopEarly = [] {
+        startupFailed = true;
         startupStatus.display();
         FreeArguments(argumentCount, argumentVector);
         return 0;
     };
+    if (!checkProfile(&startupStatus))
+        return stopEarly();
     if (!selectUnitSet(loginUserName, &startupStatus))
         return stopEarly();
     if (KRMObject::programRunMode == KRMObject::RunModeUnknown)
@@ -158,7 +184,7 @@ int runProgram()
     FreeArguments(argumentCount, argumentVector);
     argumentCount = 0;
     argumentVector = nullptr;
-    return 1;
+    return startupFailed ? 0 : 1;
 }
 
 } // namespace startup
@@ -182,7 +208,16 @@ int StartupTimer::onTimer()
         return 1;
     int result = 0;
     auto restoreOrNew = [&](bool exists) {
-        result = exists ? app->restoreApplication(configFile, &startupStatus) : app->newConfiguration(&startupStatus);
+        if (exists) {
+            result = app->restoreApplication(configFile, &startupStatus);
+            if (result)
+                return;
+            // A file that cannot be opened (damaged, not a configuration) does not keep
+            // the operator out: it is reported, and a new configuration is built, as for
+            // a missing file.
+            startupStatus.display();
+        }
+        result = app->newConfiguration(&startupStatus);
     };
     if (argumentCount == 1 || argumentCount == 3) {
         std::array<char16_t, KRM_PATH_LENGTH + 1> path{};
@@ -209,6 +244,7 @@ int StartupTimer::onTimer()
     if (result) {
         startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
     } else {
+        startupFailed = true;
         startup::writeHandOver(Text(), Text());
         startupStatus.display();
         app->systemShutdown();

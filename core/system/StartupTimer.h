@@ -36,8 +36,13 @@ private:
 namespace startup {
 // The program's body after the process entry: login, unit set, run mode, controller
 // link, the application object and the message loop, then the teardown. 0 when
-// start-up stopped early, 1 after a normal run.
+// start-up stopped early (login refused, no unit table, no link, or a first
+// configuration that could be neither opened nor built), 1 after a normal run.
 int runProgram();
+// Checks the profile file before anything reads it: 1 when it can be read (a profile
+// that cannot be written is shown to the operator and used as it is), else 0 with
+// message 1003 naming the file and why.
+int checkProfile(MStatus* status);
 // Selects the operator's unit-assignment table; 1, or 0 with message 1005.
 int selectUnitSet(const Text& userName, MStatus* status);
 // Opens the link to the object manager named by OMNODE (at most 200 characters);
@@ -52,6 +57,9 @@ void writeHandOver(const Text& userName, const Text& password);
 CorvantaAppClass* application();
 void setApplication(CorvantaAppClass* application);
 MStatus& status();
+// The process's exit code: 0 after a normal run, 1 when start-up failed (login
+// refused, no unit table, no controller link, no first configuration).
+int exitCode();
 // Sets the argument words (element 0 the program) and the login record's user and
 // password as the login check would.
 void setArguments(int16_t count, char16_t** vector);

@@ -178,23 +178,21 @@ int System::readProfileSettings()
     }
     programLanguage = value;
 
-    if (ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) && !hasStatusError()) {
-        numControlChannels = static_cast<short>(ProfileKeys::toDecimal(value));
-    } else {
-        numControlChannels = 0;
+    // A count that is not a number of its range counts as missing; building the
+    // configuration then refuses it with a message naming the key.
+    long channels = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, channels, statusWord()) != ProfileKeys::Reading::Ok)
         result = 0;
-    }
+    numControlChannels = static_cast<short>(channels);
 
     // Not tested: a failed read is the empty text, which is not "918".
     ProfileKeys::read(ProfileKeys::FrameType, value, statusWord());
     frameType = value == Text(u"918") ? 0 : 1;
 
-    if (ProfileKeys::read(ProfileKeys::PumpType, value, statusWord()) && !hasStatusError()) {
-        pumpType = ProfileKeys::toDecimal(value);
-    } else {
-        pumpType = 0;
+    long pump = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::PumpType, pump, statusWord()) != ProfileKeys::Reading::Ok)
         result = 0;
-    }
+    pumpType = pump;
     clearStatus();
     return result;
 }
@@ -736,6 +734,23 @@ void System::setObjMgrLost(long lost)
     }
 }
 
+bool System::isLinkLostStatus(int16_t status)
+{
+    return status == KRM_BOX_LOST || status == KRM_OBJMGR_LOST || status == KRM_OBJMGR_LOST_2 ||
+           status == KRM_OBJMGR_LOST_3;
+}
+
+int System::reportLinkStatus(int16_t status)
+{
+    if (!isLinkLostStatus(status))
+        return 0;
+    if (status == KRM_BOX_LOST)
+        setControllerLost(1);
+    else
+        setObjMgrLost(1);
+    return 1;
+}
+
 void System::enableWindowUpdates(long on)
 {
     windowUpdatesEnabled = on;
@@ -893,14 +908,26 @@ int System::checkUpdateRate()
         return 1;
     int16_t* st = statusWord();
     int32_t saved = 0;
+    // The first call that fails is the one the operator hears of: the clock is put
+    // back afterwards, and that call's status must not hide it.
+    int16_t failed = 0;
+    auto note = [&] {
+        if (failed == 0)
+            failed = getStatus();
+    };
+    auto giveUp = [&] {
+        int16_t scratch = 0;
+        RtcSetRate(saved, &scratch);
+        *st = failed;
+        return 0;
+    };
     clearStatus();
     RtcGetRate(&saved, st);
     clearStatus();
     RtcSetRate(500, st);
-    if (getStatus() != 0) {
-        RtcSetRate(saved, st);
-        return 0;
-    }
+    note();
+    if (failed != 0)
+        return giveUp();
     int32_t ignored = 0;
     int32_t max = 0;
     int32_t proc = 0;
@@ -908,14 +935,14 @@ int System::checkUpdateRate()
     RtcGetRate(&ignored, st);
     RtcGetRate(&ignored, st);
     AioGetMaxProcessRate(&max, st);
+    note();
     AioGetProcessRate(&proc, st);
+    note();
     proc = std::min(proc, max);
     if (static_cast<float>(proc) > maxRateRange.getMaximum())
         proc = static_cast<int32_t>(maxRateRange.getMaximum());
-    if (proc <= 0 || max <= 0) {
-        RtcSetRate(saved, st);
-        return 0;
-    }
+    if (failed != 0 || proc <= 0 || max <= 0)
+        return giveUp();
     proc = static_cast<int32_t>(quantiseRate(proc));
     const float newMax = static_cast<float>(proc);
 

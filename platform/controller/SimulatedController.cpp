@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 using C = ControllerCall;
@@ -49,6 +50,8 @@ int defaultValveType(int slot)
 constexpr int kControlModes = 16;
 constexpr int kPods = 4;
 constexpr int kSegmentGenerators = 8;
+constexpr int kOutputs = 16;           // analog output channels
+constexpr int kLastSourceChannel = 66; // the last programmable source
 constexpr int32_t kClock = 5000000; // the controller's 5 MHz rate clock
 } // namespace
 
@@ -226,6 +229,23 @@ std::filesystem::path SimulatedController::resolveFile(std::u16string_view name)
     return path;
 }
 
+bool SimulatedController::isBoxFile(std::u16string_view name, std::string_view header) const
+{
+    if (name.empty())
+        return false;
+    // Only a regular file, and only its header line is read.
+    const std::filesystem::path path = resolveFile(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line(header.size() + 2, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(in.gcount()));
+    return line.starts_with(header) && (line.size() == header.size() || line[header.size()] == '\n' ||
+                                        line.substr(header.size()).starts_with("\r\n"));
+}
+
 std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel) const
 {
     // The A/D channels the channel's present mode reads: a single-loop mode names its
@@ -241,6 +261,25 @@ std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel
             out.push_back(C::toInt(definition[3]));
     }
     return out;
+}
+
+void SimulatedController::applyCardRangeLocked(int16_t condHandle, int32_t range)
+{
+    const Handle* card = handle(condHandle, "Cond");
+    if (!card)
+        return;
+    const int32_t channel = card->a; // the slot's input reads through its own A/D channel
+    if (channel < 1 || channel >= static_cast<int32_t>(KRM_AD_VALUE_COUNT))
+        return;
+    const auto scale = props_.find(key("CondRangeADRangeScale", {int32_t(condHandle), range}, 2));
+    if (scale != props_.end() && !scale->second.empty()) {
+        // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
+        const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
+        props_[key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
+    }
+    const auto polarity = props_.find(key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
+    if (polarity != props_.end())
+        props_[key("ADPolarity", {channel}, 1)] = polarity->second;
 }
 
 bool SimulatedController::feedbackInUseLocked(int32_t input) const
@@ -285,8 +324,9 @@ void SimulatedController::defineLinkAndDefinition()
         return okReply();
     };
     handlers_["MciGetChanNum"] = [](const CallArgs& args) {
-        // Inputs keep their numbers; the internal signals of the control channels and
-        // the programmable sources follow them below the end of the A/D value table.
+        // Inputs keep their numbers; the internal signals of the control channels
+        // follow them below the end of the A/D value table; the six programmable
+        // sources, which test applications drive and nothing reads, come after them.
         const int32_t kind = intArg(args, 0);
         const int32_t n = intArg(args, 1);
         int32_t channel = -1;
@@ -296,7 +336,7 @@ void SimulatedController::defineLinkAndDefinition()
             channel = 40 + n;
         else if (kind >= 2 && kind <= 5 && n >= 1 && n <= 4)
             channel = 44 + (kind - 2) * 4 + n;
-        else if (kind == 6 && n >= 1 && n <= 3)
+        else if (kind == 6 && n >= 1 && n <= 6)
             channel = 60 + n;
         return okReply({channel});
     };
@@ -305,17 +345,16 @@ void SimulatedController::defineLinkAndDefinition()
         if (!boxResponding_)
             return ControllerReply::failed(KRM_NO_RESPONSE);
         const std::u16string config = textArg(args, 0), skip = textArg(args, 1), firmware = textArg(args, 2);
-        std::error_code ec;
-        auto exists = [&](const std::u16string& name) {
-            return !name.empty() && std::filesystem::is_regular_file(resolveFile(name), ec);
-        };
-        if (!exists(config) || !exists(firmware) || (!skip.empty() && skip != u"none" && !exists(skip)))
+        if (!isBoxFile(config, kConfigurationHeader) || !isBoxFile(firmware, kImageHeader) ||
+            (!skip.empty() && skip != u"none" && !isBoxFile(skip, kImageHeader)))
             return ControllerReply::failed(KRM_FILE_NOT_FOUND);
         // A reset box has its hydraulics off and its definition, events and handles gone.
         props_["Hydraulics"] = {0};
         props_["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(prop("BoxResets", {}, {0})[0]);
         props_["BoxResets"] = {resets + 1};
+        handles_.clear();
+        buffers_.clear();
         return okReply();
     };
     handlers_["CdCorvantaInitW"] = [this](const CallArgs&) {
@@ -345,8 +384,12 @@ void SimulatedController::defineLinkAndDefinition()
     setter("CdSetInputEquation", "InputEquation", 1);
     handlers_["CdUnassignSensor"] = [this](const CallArgs& args) {
         ControllerReply check = checkKeys(args, 1, 1, 64, {});
-        if (check.ok())
+        if (check.ok()) {
             props_[key("InputSensorUnassigned", args, 1)] = {1};
+            // Without its sensor the input's A/D channel reads the plain card scale.
+            props_.erase(key("ADScale", args, 1));
+            props_.erase(key("ADPolarity", args, 1));
+        }
         return check;
     };
     getter("CdGetInputOffsetZero", "InputOffsetZero", 1, {0.0f});
@@ -378,7 +421,17 @@ void SimulatedController::defineLinkAndDefinition()
         return okReply();
     };
     getter("CdGetInputCurrentRange", "InputCurrentRange", 1, {1});
-    setter("CdSetInputCurrentRange", "InputCurrentRange", 1);
+    handlers_["CdSetInputCurrentRange"] = [this](const CallArgs& args) {
+        ControllerReply check = checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        props_[key("InputCurrentRange", args, 1)] = CallArgs(args.begin() + 1, args.end());
+        const int32_t input = intArg(args, 0);
+        for (const auto& [id, h] : handles_)
+            if (h.kind == "Cond" && h.a == input)
+                applyCardRangeLocked(id, intArg(args, 1));
+        return okReply();
+    };
     setter("CdSetCalcConstNameW", "ConstantName", 1);
     setter("CdSetCalcConstDimW", "ConstantDim", 1);
 }
@@ -483,6 +536,12 @@ void SimulatedController::defineCond()
             return ControllerReply::failed(KRM_BAD_HANDLE);
         props_[key("CondRanges", args, 1)] = {0};
         props_[key("CondRange", args, 1)] = {0};
+        // The ranges of the sensor set up before are gone with it.
+        for (const char* property : {"CondRangeADRangeScale/", "CondRangeADPolarity/"}) {
+            const std::string prefix = property + std::to_string(intArg(args, 0)) + "/";
+            for (auto it = props_.lower_bound(prefix); it != props_.end() && it->first.starts_with(prefix);)
+                it = props_.erase(it);
+        }
         return okReply();
     };
     handlers_["CondAddRange"] = [this](const CallArgs& args) {
@@ -503,7 +562,29 @@ void SimulatedController::defineCond()
         props_[key("CondRange", args, 1)] = {intArg(args, 1)};
         return okReply();
     };
-    for (const char* n : {"CondDefType", "CondSetIntlk", "CondSetADRangeScale", "CondSetADPolarity",
+    // The card keeps an A/D scale and polarity for each of its ranges (the range being
+    // set up is the last one CondSetRange chose; a card without added ranges has one).
+    // The input's A/D channel follows the range the input reads through: at once when
+    // that range is the one set up, else when the controller switches the input's range.
+    for (const char* n : {"CondSetADRangeScale", "CondSetADPolarity"}) {
+        handlers_[n] = [this, name = std::string(n)](const CallArgs& args) {
+            ControllerReply check = checkKeys(args, 1, 1, 64, "Cond");
+            if (!check.ok())
+                return check;
+            const std::string property = name == "CondSetADRangeScale" ? "ADRangeScale" : "ADPolarity";
+            const CallArgs value(args.begin() + 1, args.end());
+            props_[key("Cond" + property, args, 1)] = value;
+            const int32_t h = intArg(args, 0);
+            const int32_t range = C::toInt(prop("CondRange", {h}, {0})[0]);
+            props_[key("CondRange" + property, {h, range}, 2)] = value;
+            const Handle* card = handle(h, "Cond");
+            const int32_t current = C::toInt(prop("InputCurrentRange", {int32_t(card->a)}, {0})[0]);
+            if (range == 0 || range == current)
+                applyCardRangeLocked(static_cast<int16_t>(h), range);
+            return okReply();
+        };
+    }
+    for (const char* n : {"CondDefType", "CondSetIntlk",
                           "CondSetSummingGain", "CondSetCoarseGain", "CondSetFineGain", "CondSetDeltaK",
                           "CondSetExcitation", "CondSetXducerPolarity", "CondSetFilter", "CondSetACCalFactor",
                           "CondSetACPhase", "CondSetACInput", "CondSetDCPreampGain", "CondSetDCShuntCal",
@@ -922,15 +1003,23 @@ void SimulatedController::defineControl()
             property.pop_back();
         setter(std::string("CdSetCtrlComp") + n, property, 2, 0, 64);
     }
-    setter("CdSetOutputType", "OutputType", 1, 1, 16);
-    setter("CdSetOutputNameW", "OutputName", 1, 1, 16);
-    setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, 16);
-    setter("CdSetOutputStateValid", "OutputValid", 1, 1, 16);
+    setter("CdSetOutputType", "OutputType", 1, 1, kOutputs);
+    setter("CdSetOutputNameW", "OutputName", 1, 1, kOutputs);
+    setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, kOutputs);
+    setter("CdSetOutputStateValid", "OutputValid", 1, 1, kOutputs);
 
     setter("AioEnableValve", "ValveEnabled", 1, 1, 14);
     setter("AioLimitEnable", "LimitActions", 1, 0, KRM_AD_VALUE_COUNT - 1);
-    setter("AioMapOutputs", "OutputSource", 1, 1, 20);
-    setter("AioSetDAScale", "DAScale", 1, 1, 20);
+    // An output is mapped to a controller channel (an input, a channel's signal, a
+    // programmable source) or to none (0), and scaled; both read back by output.
+    handlers_["AioMapOutputs"] = [this](const CallArgs& args) {
+        const int32_t output = intArg(args, 0), source = intArg(args, 1);
+        if (args.size() < 2 || output < 1 || output > kOutputs || source < 0 || source > kLastSourceChannel)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        props_[key("OutputSource", args, 1)] = {source};
+        return okReply();
+    };
+    setter("AioSetDAScale", "DAScale", 1, 1, kOutputs);
     for (const char* n : {"CompType", "CtrlType", "Enabled", "Options"})
         setter(std::string("AioSetSgc") + n, std::string("Sgc") + n, 1, 1, kSegmentGenerators);
 

@@ -1,6 +1,14 @@
 #include "platform/winkit/VNotifier.h"
 
+#include "platform/winkit/VTestClock.h"
+
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 int waitDepth = 0;
@@ -25,6 +33,24 @@ void VNotifier::quit(int code)
 void VNotifier::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+void VNotifier::pause(int milliseconds)
+{
+    milliseconds = std::max(0, milliseconds);
+    if (VTestClock* clock = VTestClock::current()) {
+        clock->advance(milliseconds);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void VNotifier::beginWait()

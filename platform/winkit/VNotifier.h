@@ -14,6 +14,11 @@ public:
     static void quit(int code = 0);
     // Handles the events waiting now, without blocking.
     static void processEvents();
+    // Lets `milliseconds` pass on the GUI thread without freezing it: a nested loop
+    // goes on painting the windows and running the timers (the operator's input waits)
+    // until the time is up. On a test clock the clock is moved on by the time instead,
+    // firing the timers that fall due, so the wait costs no real time.
+    static void pause(int milliseconds);
 
     // The busy cursor. Calls nest: the cursor is busy from the first beginWait to the
     // matching last endWait.

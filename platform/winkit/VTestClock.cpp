@@ -63,5 +63,6 @@ void VTestClock::advance(int milliseconds)
         now_ = std::max(now_, timer->due_);
         timer->fire();
     }
-    now_ = target;
+    // A client that waited on the clock while it fired has moved it further already.
+    now_ = std::max(now_, target);
 }

@@ -7,12 +7,18 @@
 #include "platform/winkit/VPathString.h"
 #include "shell/CorvantaViews.h"
 #include "shell/FaultModel.h"
+#include "shell/ReservedViewManager.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/ViewManager.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/support/ArchiveSurgery.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,66 +26,10 @@
 
 namespace {
 
-// The program's own application object with the shell's view root, on a profile
-// in total simulation.
-class ConfigurationViews : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("cv-shellcfg-" + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corvanta.ini", std::ios::binary)
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Standard\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=2\n[Accel_Comp_Section]\nEnabled=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(dir / "corvanta.ini");
-        krm_test::setConfigDir(dir / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        krm_test::reset();
-        KRMObject::programRunMode = KRMObject::TotalSim;
-        KRMObject::languageMode = KRMObject::LanguageOther;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        built = app->newConfiguration(&status) == 1;
-        ASSERT_TRUE(built) << status.displayText().toUtf8();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            // The System tells the application it is going as it is deleted.
-            delete app->getViews();
-            if (VObject* model = app->getModel())
-                model->deleteSelf();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        krm_test::reset();
-        krm_test::setProfilePath(std::nullopt);
-        krm_test::setConfigDir(std::nullopt);
-        krm_test::setDataDir(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+using ConfigurationViews = ProgramTest;
 
-    CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app->getViews()); }
-
-    std::filesystem::path dir;
-    std::unique_ptr<CorvantaAppClass> app;
-    bool built = false;
-};
-
-// Replaces the last occurrence of `from` (UTF-16) in the file by `to`, of the same length.
+// Replaces the last occurrence of `from` (UTF-16) in the file by `to`, of the same
+// length; the file's checksum is made to fit, so only the text is damaged.
 bool damageLast(const std::filesystem::path& file, std::u16string_view from, std::u16string_view to)
 {
     std::ifstream in(file, std::ios::binary);
@@ -97,11 +47,83 @@ bool damageLast(const std::filesystem::path& file, std::u16string_view from, std
     if (at == std::string::npos)
         return false;
     bytes.replace(at, a.size(), encode(to));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << ArchiveSurgery::resealed(bytes);
     return true;
 }
 
+// A window that a later part of the program puts at a place reserved today.
+class LaterWindow : public ViewManager
+{
+    CV_CLASS(LaterWindow)
+public:
+    LaterWindow() = default;
+    LaterWindow(System*, CorvantaViews* views, const VFont* font) : ViewManager(views)
+    {
+        storeViewFont(font);
+        ShellSlots::initialize(*this, ShellSlots::SignalDisplay);
+        setFrame(VFrame(0, 0, 60, 40));
+    }
+    int createWindow() override
+    {
+        auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+        setWindow(window);
+        initWindowParms();
+        window->show();
+        return 1;
+    }
+};
+CV_REGISTER(LaterWindow, ViewManager)
+
 } // namespace
+
+// A file written by this version holds reserved records where the windows still
+// to come will be. Read once such a window exists, its manager takes the place and
+// the window state of the record (the file is kept as written today).
+TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesALaterWindowItsState)
+{
+    const char* data = std::getenv("CORVANTA_TEST_DATA");
+    if (!data)
+        GTEST_SKIP() << "CORVANTA_TEST_DATA is not set (run through ctest)";
+    const std::filesystem::path fixture = std::filesystem::path(data) / "shell" / "reserved-places.cvc";
+    const VFrame moved(130, 90, 450, 206);
+    MStatus status;
+    if (std::getenv("CORVANTA_WRITE_FIXTURES")) {
+        // How the fixture was made: a new configuration, its input display's place
+        // given a frame of its own.
+        ViewManager* reserved = views()->viewModelAt(ShellSlots::SignalDisplay);
+        ASSERT_NE(cvCast<ReservedViewManager>(reserved), nullptr);
+        ViewManager::WindowState state = reserved->windowState();
+        state.frame = moved;
+        reserved->setWindowState(state);
+        std::filesystem::create_directories(fixture.parent_path());
+        ASSERT_EQ(app->archiveApplication(Text::fromUtf8(fixture.string()), &status), 1);
+    }
+    ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture;
+
+    // Today: the place stays reserved, with the record's state.
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1) << status.displayText().toUtf8();
+    QCoreApplication::processEvents();
+    ASSERT_NE(cvCast<ReservedViewManager>(views()->viewModelAt(ShellSlots::SignalDisplay)), nullptr);
+    EXPECT_EQ(views()->viewModelAt(ShellSlots::SignalDisplay)->getFrame(), moved);
+
+    // Later: the window's manager takes the place and its state.
+    ShellSlots::setMaker(ShellSlots::SignalDisplay, [](System* s, CorvantaViews* v, const VFont* f) -> ViewManager* {
+        return new LaterWindow(s, v, f);
+    });
+    const int restored = app->restoreApplication(Text::fromUtf8(fixture.string()), &status);
+    QCoreApplication::processEvents();
+    auto* later = cvCast<LaterWindow>(views()->viewModelAt(ShellSlots::SignalDisplay));
+    const VFrame frame = later ? later->getFrame() : VFrame();
+    const bool onToolbar = views()->isToolbarItemSelected(ShellSlots::SignalDisplay);
+    const int shown = later ? later->showWindow() : 0;
+    ShellSlots::setMaker(ShellSlots::SignalDisplay, nullptr);
+    ASSERT_EQ(restored, 1) << status.displayText().toUtf8();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(frame, moved);
+    EXPECT_TRUE(onToolbar);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(views()->getNumViewManagers(), 28);
+}
 
 TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews)
 {

@@ -291,6 +291,7 @@ TEST_F(CondInputTest, FailedAssignmentKeepsTheLimitActions)
     start(KRMObject::RealController);
     ACInput input(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
     RecordingDetector* detector = giveDetector(input);
+    const int handles = krm_test::liveHandles(); // the card
     struct Case
     {
         const char* failing; // nothing injected: the sensor is not in the database
@@ -298,7 +299,9 @@ TEST_F(CondInputTest, FailedAssignmentKeepsTheLimitActions)
         long report;
     };
     for (const Case c : {Case{"", u"No such sensor", 1234}, Case{"CondSetFilter", u"Stroke", 1232},
-                         Case{"CdSetInputCurrentRange", u"Stroke", 1232}}) {
+                         Case{"CdSetInputCurrentRange", u"Stroke", 1232},
+                         Case{"CondResetConditioner", u"Stroke", 1230}, Case{"CondDefType", u"Stroke", 1234},
+                         Case{"CondAddRange", u"Stroke", 1232}, Case{"CondSetADPolarity", u"Stroke", 1232}}) {
         krm_test::clearInjections();
         if (*c.failing)
             krm_test::injectStatus(c.failing, 1500);
@@ -309,6 +312,7 @@ TEST_F(CondInputTest, FailedAssignmentKeepsTheLimitActions)
         EXPECT_EQ(detector->defaultActions, 0) << c.failing;
         EXPECT_TRUE(input.sensorName.isEmpty()) << c.failing;
         EXPECT_EQ(input.isDefined(), 0) << c.failing;
+        EXPECT_EQ(krm_test::liveHandles(), handles) << c.failing; // nothing left behind
     }
 }
 

@@ -7,11 +7,13 @@
 #include "signals/DCConditioner.h"
 #include "signals/ExternalInput.h"
 #include "signals/ExternalRangeOnly.h"
+#include "platform/winkit/VNotifier.h"
+#include "platform/winkit/VTestClock.h"
+#include "platform/winkit/VTimer.h"
 #include "tests/signals/SignalsFixture.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -50,11 +52,11 @@ protected:
                "Range7=e7|70|0.0|2025-02-07\nRange8=e8|80|0.0|2025-02-08\n";
         krm_test::setDataDir(dir);
         start(KRMObject::RealController);
-        DCConditioner::waitFor = [this](int ms) { waited += ms; };
+        clock.emplace(); // the measurement's waits move the clock, not real time
     }
     void TearDown() override
     {
-        DCConditioner::waitFor = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        clock.reset();
         SignalsTest::TearDown();
     }
 
@@ -63,7 +65,7 @@ protected:
         return krm_test::calls("CondSetRange");
     }
 
-    int waited = 0;
+    std::optional<VTestClock> clock;
 };
 
 } // namespace
@@ -170,8 +172,9 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
     int16_t word = 0;
     AioSetADScale(4, 2.5f, 0.25f, &word);
     krm_test::clearJournal();
+    const std::int64_t before = clock->now();
     EXPECT_EQ(card.runShuntCal(1, &reading), 1);
-    EXPECT_GE(waited, 1250);
+    EXPECT_GE(clock->now() - before, 1250);
     float scale = 0.0f, offset = 0.0f;
     AioGetADScale(4, &scale, &offset, &word);
     EXPECT_FLOAT_EQ(scale, 2.5f);
@@ -200,9 +203,9 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
     // A buffer that never fills: the poll gives up.
     krm_test::clearInjections();
     krm_test::injectStatus("BufCount", 1500, true);
-    waited = 0;
+    const std::int64_t start = clock->now();
     EXPECT_EQ(card.runShuntCal(1, &reading), 0);
-    EXPECT_EQ(waited, 1000 + DCConditioner::kMaxPolls * 250);
+    EXPECT_EQ(clock->now() - start, 1000 + DCConditioner::kMaxPolls * 250);
     krm_test::clearInjections();
     }
 
@@ -211,6 +214,80 @@ TEST_F(ConditionerTest, ShuntCalibrationRestoresTheChannel)
     DCConditioner sim(system.get(), &simInput, 4);
     EXPECT_EQ(sim.runShuntCal(1, &reading), 1);
     EXPECT_FLOAT_EQ(reading, 9.876f);
+}
+
+TEST_F(ConditionerTest, EveryRefusedShuntCalibrationGivesItsHandlesBackAndFails)
+{
+    TestCondInput input(system.get(), 4);
+    DCConditioner card(system.get(), &input, 4);
+    int16_t word = 0;
+    AioSetADScale(4, 2.5f, 0.25f, &word);
+    const struct
+    {
+        const char* failing;
+        bool everyCall;
+    } cases[] = {
+        {"AioGetADScale", false}, {"AioSetADScale", false}, {"BufAllocate", false}, {"BufConnect", false},
+        {"DrpTimed", false},      {"CondSetDCShuntCal", false}, {"DrpStart", false}, {"BufCount", true},
+        {"DrpStop", false},
+        // The last two give back the acquisition and the buffer: a failure of the first
+        // is not undone by the second going through.
+        {"DrpClose", false},      {"BufClose", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        krm_test::clearInjections();
+        krm_test::clearJournal();
+        const int start = krm_test::liveHandles(); // the card, and what refused closes left
+        krm_test::injectStatus(c.failing, 1500, c.everyCall);
+        float reading = -1.0f;
+        EXPECT_EQ(card.runShuntCal(1, &reading), 0);
+        EXPECT_EQ(reading, 0.0f);
+        if (!c.everyCall) // the count has no status: the time-out is the failure
+            EXPECT_EQ(card.getStatus(), 1500);
+        // A handle whose close was refused is the only one left.
+        const bool closeRefused = std::string(c.failing).ends_with("Close");
+        EXPECT_EQ(krm_test::liveHandles(), start + (closeRefused ? 1 : 0));
+        // Each handle made was closed, once.
+        EXPECT_EQ(krm_test::calls("DrpClose").size(), krm_test::calls("DrpTimed").size() -
+                                                              (std::string(c.failing) == "DrpTimed" ? 1 : 0));
+        EXPECT_EQ(krm_test::calls("BufClose").size(), krm_test::calls("BufAllocate").size() -
+                                                              (std::string(c.failing) == "BufAllocate" ? 1 : 0));
+        float scale = 0.0f, offset = 0.0f;
+        krm_test::clearInjections();
+        AioGetADScale(4, &scale, &offset, &word);
+        EXPECT_FLOAT_EQ(scale, 2.5f);
+        EXPECT_FLOAT_EQ(offset, 0.25f);
+    }
+    krm_test::clearInjections();
+    const int start = krm_test::liveHandles();
+    float reading = 0.0f;
+    EXPECT_EQ(card.runShuntCal(1, &reading), 1);
+    EXPECT_EQ(krm_test::liveHandles(), start);
+}
+
+TEST_F(ConditionerTest, ShuntCalibrationWaitsWithoutFreezingTheWindows)
+{
+    TestCondInput input(system.get(), 4);
+    DCConditioner card(system.get(), &input, 4);
+    // Stands for the window's repaints and the input polling: timers of the GUI thread.
+    int ticks = 0;
+    bool busyAtEveryTick = true;
+    VTimer repaint;
+    repaint.setClient([&] {
+        ++ticks;
+        busyAtEveryTick = busyAtEveryTick && VNotifier::isWaiting();
+        repaint.start(100);
+    });
+    repaint.start(100);
+    const std::int64_t before = clock->now();
+    float reading = 0.0f;
+    EXPECT_EQ(card.runShuntCal(1, &reading), 1);
+    const std::int64_t waited = clock->now() - before;
+    EXPECT_GE(waited, 1250);
+    EXPECT_EQ(ticks, waited / 100) << "the timers ran all through the wait";
+    EXPECT_TRUE(busyAtEveryTick) << "the busy cursor shows while the calibration waits";
+    EXPECT_FALSE(VNotifier::isWaiting());
 }
 
 TEST_F(ConditionerTest, ReadoutRouting)

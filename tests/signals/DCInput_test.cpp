@@ -4,6 +4,7 @@
 #include "signals/DCConditioner.h"
 #include "signals/DCInput.h"
 #include "signals/SystemInputSignal.h"
+#include "platform/winkit/VTestClock.h"
 #include "tests/signals/CondInputFixture.h"
 
 namespace {
@@ -14,13 +15,14 @@ protected:
     void SetUp() override
     {
         CondInputTest::SetUp();
-        DCConditioner::waitFor = [](int) {};
+        clock.emplace(); // the shunt calibration's waits move the clock, not real time
     }
     void TearDown() override
     {
-        DCConditioner::waitFor = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        clock.reset();
         CondInputTest::TearDown();
     }
+    std::optional<VTestClock> clock;
 };
 
 // Writes its record with a version this program does not read.
@@ -186,6 +188,29 @@ TEST_F(DCInputTest, DcAssignmentOnTheController)
     EXPECT_EQ(krm_test::calls("CdUnassignSensor"), std::vector<std::string>{"CdUnassignSensor(4)"});
     EXPECT_EQ(krm_test::calls("AioDisConnectADChannel").size(), 1u);
     EXPECT_TRUE(input.sensorName.isEmpty());
+}
+
+TEST_F(DCInputTest, FullScaleOfTheFirstRangeInEveryRunMode)
+{
+    // "Cell": 100 kN with a 0.5 V offset (5 % of the range) on its first range. The
+    // controller reads back what the card was given; the simulations take the record.
+    for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
+        SCOPED_TRACE(mode);
+        start(mode);
+        DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+        MStatus status;
+        ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+        EXPECT_FLOAT_EQ(input.adFullScale, 100.0f);
+        EXPECT_FLOAT_EQ(input.adOffset, 0.5f);
+        EXPECT_FLOAT_EQ(input.fullScaleMax, 95.0f);
+        EXPECT_FLOAT_EQ(input.fullScaleMin, -105.0f);
+        if (mode == KRMObject::RealController) {
+            // Released, the input's A/D channel reads the plain card scale again.
+            ASSERT_EQ(input.unassignSource(&status), 1);
+            EXPECT_FLOAT_EQ(input.adFullScale, 10.0f);
+            EXPECT_FLOAT_EQ(input.adOffset, 0.0f);
+        }
+    }
 }
 
 TEST_F(DCInputTest, ShuntPolarityAndReference)

@@ -298,6 +298,7 @@ TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
     Number fullScale(0.0f), offset(0.0f);
     TwoState normal(u"Normal", u"Inverted", 0);
     MStatus status;
+    const int handles = krm_test::liveHandles(); // the range-only record
 
     EXPECT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 0);
     fullScale.setValue(4.0f);
@@ -320,6 +321,12 @@ TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
     EXPECT_TRUE(in->sensorName.isEmpty());
     EXPECT_FLOAT_EQ(limits->upper(), 1.0f);
     EXPECT_EQ(limits->defaultActions, 1);
+    for (const char* failing : {"CondResetConditioner", "CondDefType", "CondSetRange", "CdSetInputCurrentRange"}) {
+        krm_test::injectStatus(failing, 1500);
+        EXPECT_EQ(assign(*in, u"Washer", &status), 0) << failing;
+        krm_test::clearInjections();
+    }
+    EXPECT_EQ(krm_test::liveHandles(), handles); // the refusals left nothing behind
 
     // A release by the operator puts the limits back to +-1 and the actions to the default.
     ASSERT_EQ(in->defineTempSensor(u"Temp", fullScale, offset, normal, &status), 1);

@@ -145,6 +145,52 @@ TEST_F(SystemDispatchTest, TheRealControllerBindsEverySourceOfTheLayout)
     EXPECT_EQ(krm_test::boundId("SgcGain:2:1"), 0);
 }
 
+TEST_F(SystemDispatchTest, ConnectAndDisconnectCyclesGiveEveryGeneratorBack)
+{
+    start(KRMObject::RealController);
+    system->numHardwareInputs = 2;
+    system->numControlChannels = 2;
+    system->numModesPerChannel = 3;
+    const int before = krm_test::liveHandles();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        krm_test::clearJournal();
+        dispatch().connectEvents(system.get());
+        // Bound: the channels' generators stay open, one per channel.
+        EXPECT_EQ(krm_test::liveHandles(), before + 2);
+        const auto allocated = krm_test::calls("SgcAllocate");
+        const auto bound = krm_test::calls("SgcFeedbackIntlkEvents");
+        krm_test::clearJournal();
+        dispatch().disconnectEvents(system.get());
+        EXPECT_EQ(krm_test::liveHandles(), before);
+        // Unbound through the generator each channel was bound through, then closed.
+        EXPECT_TRUE(krm_test::calls("SgcAllocate").empty());
+        const auto unbound = krm_test::calls("SgcFeedbackIntlkEvents");
+        ASSERT_EQ(bound.size(), 2u);
+        ASSERT_EQ(unbound.size(), 2u);
+        for (std::size_t p = 0; p < 2; ++p) {
+            const std::string handle = bound[p].substr(0, bound[p].find(','));
+            EXPECT_EQ(unbound[p], handle + ", 0, 0)");
+        }
+        EXPECT_EQ(krm_test::calls("SgcClose").size(), 2u);
+    }
+
+    // A channel whose generator could not be made when binding gets one to unbind.
+    krm_test::injectStatus("SgcAllocate", KRM_NO_SEGMENT_GEN);
+    dispatch().connectEvents(system.get());
+    EXPECT_EQ(krm_test::liveHandles(), before + 1);
+    krm_test::clearJournal();
+    dispatch().disconnectEvents(system.get());
+    EXPECT_EQ(krm_test::calls("SgcAllocate").size(), 1u);
+    EXPECT_EQ(krm_test::liveHandles(), before);
+
+    // Connected at the end: the dispatcher gives the generators back as it goes.
+    dispatch().connectEvents(system.get());
+    EXPECT_EQ(krm_test::liveHandles(), before + 2);
+    system.reset();
+    EXPECT_EQ(krm_test::liveHandles(), before);
+}
+
 TEST_F(SystemDispatchTest, CountsBeyondTheLayoutAreRefused)
 {
     struct Case
@@ -238,6 +284,63 @@ TEST_F(SystemDispatchTest, ThePostingFlagIsTakenWhenTheThreadStarts)
     dispatch().injectEvent(20);
     ASSERT_TRUE(runUntil([&] { return recorder.ids.size() == 1; }));
     dispatch().stopEventThread();
+}
+
+TEST_F(SystemDispatchTest, AFailedWaitIsReportedOnceAndOnlyALostLinkEndsTheRun)
+{
+    struct Case
+    {
+        int16_t status;
+        bool controllerLost, objMgrLost;
+    };
+    const Case cases[] = {
+        {KRM_BOX_LOST, true, false},       {KRM_OBJMGR_LOST, false, true}, {KRM_OBJMGR_LOST_2, false, true},
+        {KRM_OBJMGR_LOST_3, false, true},  {KRM_NO_RESPONSE, false, false}, {KRM_BAD_ARGUMENT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        start(KRMObject::RealController);
+        int lostCalls = 0;
+        struct Listener : KRMSysObject
+        {
+            int* calls;
+            int onLost(long) { return ++*calls; }
+        } listener;
+        listener.calls = &lostCalls;
+        system->conControllerLostCB(System::StateCB(&listener, &Listener::onLost));
+        system->conObjMgrLostCB(System::StateCB(&listener, &Listener::onLost));
+        const EventCB cb(&recorder, &Recorder::onEvent);
+        dispatch().addEventCallback(1, cb);
+        recorder.ids.clear();
+        ASSERT_EQ(dispatch().startEventThread(), 1);
+        dispatch().connectEvents(system.get());
+
+        // Every wait fails with the status for a while: the thread waits between its
+        // tries and tells of the failure once.
+        krm_test::injectStatus("MciGetMessage", c.status, true);
+        const bool lost = c.controllerLost || c.objMgrLost;
+        if (lost)
+            ASSERT_TRUE(runUntil([&] { return lostCalls > 0; }));
+        else
+            ASSERT_TRUE(runUntil([&] { return !krm_test::logLines().empty(); }));
+        runFor(400ms);
+        EXPECT_EQ(lostCalls, lost ? 1 : 0);
+        EXPECT_EQ(system->controllerLost, c.controllerLost ? 1 : 0);
+        EXPECT_EQ(system->objMgrLost, c.objMgrLost ? 1 : 0);
+        const auto log = krm_test::logLines();
+        EXPECT_EQ(log.size(), lost ? 0u : 1u);
+        if (!lost && !log.empty())
+            EXPECT_NE(log.front().find("Error# " + std::to_string(c.status)), std::string::npos) << log.front();
+
+        // The failure passes: the thread goes on and delivers the next events.
+        krm_test::clearInjections();
+        ASSERT_TRUE(krm_test::fire("Hio:17"));
+        ASSERT_TRUE(runUntil([&] { return recorder.ids.size() == 1; }));
+        EXPECT_EQ(dispatch().stopEventThread(), 1);
+        EXPECT_EQ(dispatch().isEventThreadRunning(), 0);
+        system->disconControllerLostCB(System::StateCB(&listener, &Listener::onLost));
+        system->disconObjMgrLostCB(System::StateCB(&listener, &Listener::onLost));
+    }
 }
 
 TEST_F(SystemDispatchTest, ALostLinkIsReportedOnceAndTheThreadStillEnds)

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include <functional>
+#include <random>
 
 class LibraryTest : public ControllerFixture
 {
@@ -175,6 +176,39 @@ TEST_F(LibraryTest, BoxResetChecksTheFirmwareFiles)
     EXPECT_EQ(status, KRM_FILE_NOT_FOUND);
     MciResetBoxW(u"", nullptr, firmware.c_str(), 100, 0, &status);
     EXPECT_EQ(status, KRM_FILE_NOT_FOUND);
+
+    // The box takes only files that carry its header, each of its own kind: any other
+    // file, however named, is not found, as is anything but a regular file.
+    const auto text = dir / "notes.btl", noise = dir / "noise.btl", crlf = dir / "crlf.btl";
+    writeText(text, "Corvanta firmware\n");
+    std::string bytes;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4096; ++i)
+        bytes.push_back(static_cast<char>(random()));
+    writeText(noise, bytes);
+    writeText(crlf, "#CVBOX image\r\nwritten on another system\r\n");
+    const auto zero = dir / "zero.btl";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    auto name = [](const std::filesystem::path& p) { return utf16::fromUtf8(p.string()); };
+    struct Case
+    {
+        std::u16string config, skip, firmware;
+        int16_t status;
+    } cases[] = {
+        {config, u"", name(text), KRM_FILE_NOT_FOUND},
+        {config, u"", name(noise), KRM_FILE_NOT_FOUND},
+        {config, u"", name(zero), KRM_FILE_NOT_FOUND},
+        {config, name(text), firmware, KRM_FILE_NOT_FOUND},
+        {firmware, u"", firmware, KRM_FILE_NOT_FOUND}, // an image as the box configuration
+        {config, u"", config, KRM_FILE_NOT_FOUND},     // the box configuration as the image
+        {config, firmware, name(crlf), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf16::toUtf8(c.config + u" " + c.skip + u" " + c.firmware));
+        MciResetBoxW(c.config.c_str(), c.skip.empty() ? nullptr : c.skip.c_str(), c.firmware.c_str(), 100, 0, &status);
+        EXPECT_EQ(status, c.status);
+    }
+
     krm_test::setBoxResponding(false);
     MciResetBoxW(config.c_str(), nullptr, firmware.c_str(), 100, 0, &status);
     EXPECT_EQ(status, KRM_NO_RESPONSE);
@@ -221,6 +255,38 @@ TEST_F(LibraryTest, JournalInjectionAndLostLink)
     CdSetInputType(1, 1, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"CdSetInputType(1, 1)"}));
+}
+
+TEST(CallJournal, KeepsNothingUntilTurnedOnAndThenOnlyTheNewestCalls)
+{
+    // The program never turns it on: every call it makes would otherwise be kept.
+    CallJournal journal;
+    const ControllerCall call{"HioHydOff", {}};
+    for (int i = 0; i < 1000; ++i)
+        journal.record(call, 0);
+    EXPECT_TRUE(journal.entries().empty());
+
+    journal.setRecording(true);
+    for (std::size_t i = 0; i < CallJournal::kCapacity + 5; ++i)
+        journal.record(ControllerCall{"CdSetNumCtrl", {int32_t(i % 1000)}}, 0);
+    const auto kept = journal.entries();
+    ASSERT_EQ(kept.size(), CallJournal::kCapacity) << "a ring: the oldest calls go";
+    EXPECT_EQ(kept.back().call.text(), "CdSetNumCtrl(" + std::to_string((CallJournal::kCapacity + 4) % 1000) + ")");
+    journal.setRecording(false);
+    journal.record(call, 0);
+    EXPECT_EQ(journal.entries().size(), CallJournal::kCapacity);
+}
+
+TEST_F(LibraryTest, JournalIsKeptOnlyWhileATestRecords)
+{
+    int16_t status = -1;
+    krm_test::recordCalls(false);
+    HioConnectEvent(17, 1, &status);
+    EXPECT_TRUE(krm_test::calls().empty());
+    krm_test::recordCalls();
+    krm_test::reset();
+    HioConnectEvent(17, 1, &status);
+    EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"HioConnectEvent(17, 1)"})) << "a reset keeps recording";
 }
 
 TEST_F(LibraryTest, MeasurementsArePlausible)
@@ -271,4 +337,37 @@ TEST_F(LibraryTest, FloatComparison)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FltCmp(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
+
+TEST_F(LibraryTest, OutputsKeepTheirScaleSourceAndDefinition)
+{
+    // The six programmable sources have channels of their own, past the channels'
+    // internal signals.
+    for (int16_t n = 1; n <= 6; ++n)
+        EXPECT_EQ(MciGetChanNum(6, n), MciGetChanNum(5, 4) + n) << n;
+    EXPECT_EQ(MciGetChanNum(6, 7), -1);
+
+    int16_t status = -1;
+    AioSetDAScale(2, 0.5f, -1.0f, &status);
+    EXPECT_EQ(status, 0);
+    AioMapOutputs(2, MciGetChanNum(6, 6), &status);
+    EXPECT_EQ(status, 0);
+    CdSetOutputPrgmLabelW(2, u"Programmable6", &status);
+    CdSetOutputStateValid(2, 1, &status);
+    EXPECT_EQ(*krm_test::property("DAScale", {2}), (CallArgs{0.5f, -1.0f}));
+    EXPECT_EQ(*krm_test::property("OutputSource", {2}), (CallArgs{int32_t(MciGetChanNum(6, 6))}));
+    EXPECT_EQ(*krm_test::property("OutputValid", {2}), (CallArgs{int32_t(1)}));
+    EXPECT_EQ(*krm_test::property("OutputPrgmLabel", {2}), (CallArgs{std::u16string(u"Programmable6")}));
+
+    // Neither an output nor a source that does not exist is taken; the mapping stays.
+    struct Case
+    {
+        int16_t output, source;
+    } refused[] = {{0, 1}, {17, 1}, {2, -1}, {2, 200}};
+    for (const Case& c : refused) {
+        status = 0;
+        AioMapOutputs(c.output, c.source, &status);
+        EXPECT_EQ(status, KRM_BAD_ARGUMENT) << c.output << " " << c.source;
+    }
+    EXPECT_EQ(*krm_test::property("OutputSource", {2}), (CallArgs{int32_t(MciGetChanNum(6, 6))}));
 }
