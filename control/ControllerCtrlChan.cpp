@@ -210,8 +210,10 @@ void ControllerCtrlChan::applyMeanCompensation()
 {
     Text value;
     int16_t status = 0;
-    meanCompRate = ProfileKeys::read(ProfileKeys::MeanCompConvVal, value, &status, channelNumber) && status == 0
-                       ? static_cast<float>(ProfileKeys::toReal(value))
+    double real = kDefaultMeanCompRate;
+    meanCompRate = ProfileKeys::read(ProfileKeys::MeanCompConvVal, value, &status, channelNumber) && status == 0 &&
+                           ProfileKeys::parseReal(value, real)
+                       ? static_cast<float>(real)
                        : kDefaultMeanCompRate;
     if (programRunMode == RealController) {
         SgcSetMeanCRate(sgcHandle, meanCompRate, statusWord());
