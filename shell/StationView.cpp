@@ -1,5 +1,6 @@
 #include "shell/StationView.h"
 
+#include "control/ControlChannel.h"
 #include "core/objects/HydSM.h"
 #include "core/objects/KRMValidObject.h"
 #include "core/objects/ManifoldControlChannel.h"
@@ -25,8 +26,13 @@ StationView::Parms StationView::parmsOf(KRMValidObject* channel)
     Parms p;
     if (!channel)
         return p;
-    if (source())
+    if (source()) {
         p = source()(channel);
+    } else if (auto* control = dynamic_cast<ControlChannel*>(channel)) {
+        p.currentMode = &control->currentModeChoice;
+        p.apcState = &control->podControl;
+        p.nextMode = &control->podModeChoice;
+    }
     if (!p.name)
         p.name = &channel->getNameParm();
     return p;

@@ -32,8 +32,8 @@ public:
         TwoState* apcState = nullptr;
         OneOfList* nextMode = nullptr;
     };
-    // Where the rows find a channel's parameters: the control channels install it.
-    // Without it a row shows the channel's name alone.
+    // Where the rows find a channel's parameters. Without a source set, a control
+    // channel's own parameters are shown (any other object shows its name alone).
     using ParmSource = std::function<Parms(KRMValidObject*)>;
     static void setParmSource(ParmSource source);
     static Parms parmsOf(KRMValidObject* channel);

@@ -57,6 +57,13 @@ const ProfileKey ProfileKeys::Language{u"KrmWin_Section", u"Language", false,
 const ProfileKey ProfileKeys::NumberOfChannels{u"Control_Channel_Section", u"Number_of_Channels", false,
     "System::readProfileSettings, Firmware::defineController, System::checkCompatibility",
     "the number of control channels", "0; message 1003 for the definition and the compatibility check", kChannelCount};
+const ProfileKey ProfileKeys::CECompliant{u"Control_Channel_Section", u"CE_Compliant_", true,
+    "ControlChannel", "nonzero: channel n limits the pod's rate", "0"};
+const ProfileKey ProfileKeys::ValveSlot{u"Control_Channel_Section", u"Valve_Slot_", true,
+    "ControllerCtrlChan", "card slot of channel n's valve card (board kind 3 or 4 in slots 11-14)",
+    "no valve slot: drive type None only"};
+const ProfileKey ProfileKeys::MeanCompConvVal{u"Mean_Comp_Section", u"Mean_Comp_Conv_Val_", true,
+    "ControllerCtrlChan", "channel n's mean-compensation convergence value (floating point)", "5.0"};
 const ProfileKey ProfileKeys::AccelEnabled{u"Accel_Comp_Section", u"Enabled", false,
     "Firmware::readAccelComp", "0: no acceleration compensation", "no acceleration compensation", {ProfileRange::Integer, 0, 1}};
 const ProfileKey ProfileKeys::AccelSlot{u"Accel_Comp_Section", u"Accel_Slot", false,
@@ -95,10 +102,10 @@ const ProfileKey ProfileKeys::CurrentFileName{u"Corvanta_Config_Section", u"Curr
 
 std::span<const ProfileKey* const> ProfileKeys::all()
 {
-    static const std::array<const ProfileKey*, 32> table = {
+    static const std::array<const ProfileKey*, 35> table = {
         &ProgramRunMode, &VersionNum,      &Processor,        &AioType,         &ResetFile,      &ExtConfigFile,
         &HiSpeedConfigFile, &ConfigFile,   &SkipFile,         &Firmware910,     &FirmwareExt,    &FirmwareHiSpeed,
-        &Firmware915,    &BinaryDir,       &Language,         &NumberOfChannels, &AccelEnabled,  &AccelSlot,
+        &Firmware915,    &BinaryDir,       &Language,         &NumberOfChannels, &CECompliant, &ValveSlot, &MeanCompConvVal, &AccelEnabled,  &AccelSlot,
         &NumAccelChannels, &AccelChannel,  &AccelPhase,       &FrameType,       &PumpType,       &ManifoldType,
         &ManifoldSlave,  &LowRate,         &HighRate,         &OffRate,         &LowLevel,       &DefaultUsername,
         &DefaultPassword, &CurrentFileName,

@@ -63,6 +63,10 @@ public:
     static const ProfileKey Language;
     // Control_Channel_Section
     static const ProfileKey NumberOfChannels;
+    static const ProfileKey CECompliant; // indexed
+    static const ProfileKey ValveSlot;   // indexed
+    // Mean_Comp_Section
+    static const ProfileKey MeanCompConvVal; // indexed
     // Accel_Comp_Section
     static const ProfileKey AccelEnabled;
     static const ProfileKey AccelSlot;

@@ -490,8 +490,13 @@ void SimulatedController::defineAio()
     setter("AioSetCalculationMin", "CalculationMin", 1);
     setter("AioSetConstant", "Constant", 1);
     getter("AioGetConstant", "Constant", 1, {0.0f});
-    handlers_["AioGetMaxProcessRate"] = [](const CallArgs&) { return okReply({int32_t(5000)}); };
+    // A test may fix either rate with the properties "MaxProcessRate" and "ProcessRate".
+    handlers_["AioGetMaxProcessRate"] = [this](const CallArgs&) {
+        return okReply(prop("MaxProcessRate", {}, {int32_t(5000)}));
+    };
     handlers_["AioGetProcessRate"] = [this](const CallArgs&) {
+        if (auto fixed = props_.find("ProcessRate"); fixed != props_.end())
+            return okReply(fixed->second);
         // Every defined equation costs the processor time.
         int32_t equations = 0;
         for (const auto& [name, value] : props_)

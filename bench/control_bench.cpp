@@ -1,0 +1,99 @@
+// Control channels: one tick of the control-channel poll over four defined channels
+// (the controller asked for each channel's current mode, each channel taking it), in
+// microseconds; and saving and reading back a configuration of four channels with 15
+// control modes each (all PIDF, each with its loop defined), in milliseconds.
+#include "control/ControllerCtrlChan.h"
+#include "control/PIDF.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/KRMObject.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemInputSignal.h"
+
+#include "tests/support/TestStation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Four channels, each with 15 PIDF modes fed back by a Force input of its own
+// (segment generator, pod and external sources in turn) and a 371 valve.
+std::unique_ptr<System> buildChannels()
+{
+    static const TestStation* station = new TestStation(TestStation::profile("915", "Standard", 4));
+    (void)station;
+    auto system = std::make_unique<System>();
+    MStatus status;
+    if (!system->initNewSystem(&status))
+        return nullptr;
+    for (int n = 1; n <= 4; ++n) {
+        auto* inputSlot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n + 1));
+        if (!inputSlot || !inputSlot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status))
+            return nullptr;
+        auto* input = cvCast<SensorInputSignal>(inputSlot->getHeldSignal());
+        input->getNameParm().puts(Text::format(Text(u"Load %d"), static_cast<long>(n)));
+        input->dimensionList.setSelectedName(Text(u"Force"), &status);
+        ListItem sensor(Text(u"Load Cell 100 kN"), nullptr);
+        if (!input->selectSensor(&sensor, &status))
+            return nullptr;
+        auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
+        auto* channel = cvCast<ControllerCtrlChan>(slot->getHeldChannel());
+        for (int m = 1; m <= channel->modeSlots->getCount(); ++m) {
+            auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
+            modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
+            ControlMode* mode = modeSlot->getHeldMode();
+            mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
+            mode->feedbackChoice.setSelectedObject(input, &status);
+        }
+        channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
+    }
+    return system;
+}
+
+void BM_ChannelPollTick(benchmark::State& state)
+{
+    auto system = buildChannels();
+    if (!system || system->channelValidList->getCount() != 4) {
+        state.SkipWithError("the four channels are not defined");
+        return;
+    }
+    krm_test::clearJournal();
+    for (auto _ : state) {
+        system->channelValidList->timerTick();
+        krm_test::clearJournal();
+    }
+}
+BENCHMARK(BM_ChannelPollTick)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveAndReadChannels(benchmark::State& state)
+{
+    auto system = buildChannels();
+    if (!system) {
+        state.SkipWithError("the configuration was not built");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(system.get());
+        bytes = out.buffer().size();
+        VArchiver in;
+        in.openBufferForRead(out.buffer());
+        std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+        benchmark::DoNotOptimize(back.get());
+        krm_test::clearJournal();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveAndReadChannels)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,523 @@
+#include "control/ControlMode.h"
+
+#include "control/ControlChannel.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "core/objects/ValidGenList.h"
+#include "core/objects/ValidPlusGenList.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/InputSignal.h"
+#include "signals/Signal.h"
+#include "signals/TimeSignal.h"
+
+#include <cstdio>
+
+CV_REGISTER(ControlMode, KRMValidObject)
+
+namespace {
+// The first gain-change event id, less one: mode 1 of channel 1 is 284.
+constexpr int kGainEventBase = 283;
+} // namespace
+
+ControlMode::ControlMode()
+{
+    initDefaults();
+}
+
+ControlMode::ControlMode(System* owner, ControlChannel* ch, short number, const Text* name, const Text* lbl)
+    : KRMValidObject(owner, nullptr), channel(ch), modeNumber(number)
+{
+    init(name, lbl);
+}
+
+ControlMode::ControlMode(int, System* owner, ControlChannel* ch, short number, const Text* name, const Text* lbl)
+    : KRMValidObject(owner, nullptr), channel(ch), modeNumber(number)
+{
+    init(name, lbl);
+}
+
+ControlMode::~ControlMode()
+{
+    setDeletingFlag();
+    commandSourceChoice.lock(0);
+    feedbackChoice.lock(0);
+    externalSourceChoice.lock(0);
+    disconnectCallbacks();
+    feedbackChoice.releaseList();
+    externalSourceChoice.releaseList();
+    freeCommandSourceList();
+    delete externalSourceList;
+    externalSourceList = nullptr;
+}
+
+void ControlMode::initDefaults()
+{
+    typeCode = TypeNone;
+    typeName = Text::resource(7020);
+    feedbackDimension.clear();
+    commandAbbreviation = typeName;
+    feedback = nullptr;
+    externalSource = nullptr;
+    externalSourceList = nullptr;
+    inputList = nullptr;
+}
+
+void ControlMode::init(const Text* name, const Text* lbl)
+{
+    initDefaults();
+    sendModeType();
+    setDefaultName(modeNumber < 1 ? Text::resource(7033) : Text::format(Text::resource(7031), long(modeNumber)));
+    if (name) {
+        setNameDirect(*name);
+        nameChanged();
+    } else {
+        MStatus ignored;
+        getNameParm().setText(getDefaultName(), &ignored);
+    }
+    label = lbl ? *lbl : Text();
+    commandAbbreviation = commandSourceAbbreviation(SourceNone);
+    if (modeNumber <= 0)
+        return;
+    buildCommandSourceList();
+    runWithCurrent(commandSourceChoice, &ControlMode::setCommandSource);
+    if (owner_ && owner_->inputPlusUndefinedList)
+        feedbackChoice.setList(owner_->inputPlusUndefinedList);
+    // No feedback can be chosen while the command source is None.
+    feedbackChoice.lock(1);
+    runWithCurrent(feedbackChoice, &ControlMode::setFeedback);
+    buildExternalSourceList();
+    runWithCurrent(externalSourceChoice, &ControlMode::setExternalSource);
+    setDefined(0);
+    inputList = owner_ ? owner_->inputValidList : nullptr;
+    connectCallbacks();
+}
+
+void ControlMode::runWithCurrent(OneOfList& choice, int (ControlMode::*callback)(ListItem&, MStatus*))
+{
+    if (choice.getCount() <= 0)
+        return;
+    ListItem item;
+    choice.getSelectedItem(item);
+    MStatus ignored;
+    (this->*callback)(item, &ignored);
+}
+
+void ControlMode::freeCommandSourceList()
+{
+    commandSourceChoice.releaseList();
+    delete commandSourceList_;
+    commandSourceList_ = nullptr;
+}
+
+std::vector<int> ControlMode::offeredSources() const
+{
+    return {SourceNone};
+}
+
+void ControlMode::buildCommandSourceList()
+{
+    auto* list = new GenList();
+    for (int source : offeredSources())
+        list->addItem(Text::resource(7045 + source), nullptr);
+    // Filling the list is not a pick of the operator's.
+    const bool connected = callbacksConnected_;
+    commandSourceChoice.clearSelectCB();
+    const Text chosen = Text::resource(7045 + static_cast<int>(commandSourceIndex));
+    GenList* old = commandSourceList_;
+    commandSourceList_ = list;
+    const int locked = commandSourceChoice.isLocked();
+    commandSourceChoice.lock(0);
+    const int at = list->getIndexOfName(chosen);
+    commandSourceChoice.setList(list, at >= 0 ? at : 0);
+    if (connected)
+        commandSourceChoice.setSelectCB(this, &ControlMode::setCommandSource);
+    commandSourceChoice.lock(locked);
+    if (old) {
+        releaseCharge(old);
+        delete old;
+    }
+}
+
+void ControlMode::rebindChoice(OneOfList& choice, GenList* list, VObject* selected)
+{
+    const int locked = choice.isLocked();
+    choice.lock(0);
+    choice.clearSelectCB();
+    if (list) {
+        const int at = selected ? list->getIndexOfItem(selected) : -1;
+        choice.setList(list, at >= 0 ? at : 0);
+    } else {
+        choice.releaseList();
+    }
+    choice.lock(locked);
+}
+
+Signal* ControlMode::undefinedInput() const
+{
+    return owner_ ? dynamic_cast<Signal*>(owner_->undefinedInputSignal) : nullptr;
+}
+
+void ControlMode::buildExternalSourceList()
+{
+    MutexGenList* old = externalSourceList;
+    auto* list = new MutexGenList();
+    externalSourceChoice.lock(0);
+    Signal* undefined = undefinedInput();
+    if (undefined)
+        list->addItem(undefined->getName(), undefined);
+    if (feedback && feedback != undefined && commandSourceIndex == SourceExternal && owner_ && owner_->inputValidList) {
+        GenList* valid = owner_->inputValidList;
+        for (int i = 0; i < valid->getCount(); ++i) {
+            auto* signal = dynamic_cast<Signal*>(valid->getItemAt(i));
+            if (signal && signal != feedback && signal->dimensionName == feedback->dimensionName)
+                list->addItem(signal->getName(), signal);
+        }
+    }
+    // Filling the list is not a pick of the operator's.
+    externalSourceChoice.clearSelectCB();
+    const int selected = externalSource ? list->getIndexOfItem(externalSource) : -1;
+    externalSourceChoice.setList(list, selected >= 0 ? selected : 0);
+    externalSourceList = list;
+    if (callbacksConnected_)
+        externalSourceChoice.setSelectCB(this, &ControlMode::setExternalSource);
+    externalSourceChoice.lock(commandSourceIndex == SourceExternal ? 0 : 1);
+    delete old;
+}
+
+int ControlMode::addDependency(GenList& set, Signal* signal)
+{
+    if (!signal || set.getIndexOfItem(signal) >= 0)
+        return 0;
+    set.addItem(signal->getName(), signal);
+    const GenList& uses = signal->getUses();
+    for (int i = 0; i < uses.getCount(); ++i) {
+        VObject* used = uses.getItemAt(i);
+        if (used && used->isA<InputSignal>() && !used->isA<TimeSignal>())
+            addDependency(set, static_cast<Signal*>(static_cast<InputSignal*>(used)));
+    }
+    return 1;
+}
+
+std::string ControlMode::dependentChannelText() const
+{
+    std::string text;
+    for (int i = 0; i < dependencies.getCount(); ++i)
+        if (auto* signal = dynamic_cast<Signal*>(dependencies.getItemAt(i)))
+            text += std::to_string(signal->channel) + ",";
+    return text;
+}
+
+short ControlMode::sgcHandle() const
+{
+    return channel ? channel->sgcHandle : 0;
+}
+
+short ControlMode::channelNumber() const
+{
+    return channel ? channel->channelNumber : 0;
+}
+
+void ControlMode::sendModeType()
+{
+    if (programRunMode >= ControllerDefSim && modeNumber >= 1 && channel)
+        CdSetCtrlModeType(channelNumber(), modeNumber, static_cast<int16_t>(typeCode), statusWord());
+}
+
+void ControlMode::sendDefinition()
+{
+    sendModeType();
+    setDefined(defined_);
+    if (programRunMode >= ControllerDefSim && channel) {
+        CdSetCtrlModeNameW(channelNumber(), modeNumber, getName().gets(), statusWord());
+        CdSetCtrlModeLabelW(channelNumber(), modeNumber, label.gets(), statusWord());
+    }
+}
+
+int ControlMode::gainEventId() const
+{
+    const int modes = owner_ ? owner_->numModesPerChannel : 0;
+    return kGainEventBase + modes * (channelNumber() - 1) + modeNumber;
+}
+
+void ControlMode::connectCallbacks()
+{
+    if (modeNumber <= 0 || callbacksConnected_)
+        return;
+    struct Bind
+    {
+        OneOfList& choice;
+        int (ControlMode::*member)(ListItem&, MStatus*);
+    };
+    // The choice callbacks reach the kind's own versions through the virtual slots.
+    for (Bind b : {Bind{commandSourceChoice, &ControlMode::setCommandSource},
+                   Bind{feedbackChoice, &ControlMode::setFeedback},
+                   Bind{externalSourceChoice, &ControlMode::setExternalSource}}) {
+        const int locked = b.choice.isLocked();
+        b.choice.lock(0);
+        b.choice.setSelectCB(this, b.member);
+        b.choice.lock(locked);
+    }
+    if (inputList)
+        inputList->conListChangeCB(this, &ControlMode::inputListChangedCB);
+    if (channel)
+        connectSystemEvent(gainEventId(), EventCB(this, &ControlMode::gainEventCB));
+    callbacksConnected_ = true;
+}
+
+void ControlMode::disconnectCallbacks()
+{
+    if (!callbacksConnected_)
+        return;
+    commandSourceChoice.clearSelectCB();
+    feedbackChoice.clearSelectCB();
+    externalSourceChoice.clearSelectCB();
+    if (inputList)
+        inputList->disconListChangeCB(this, &ControlMode::inputListChangedCB);
+    if (channel)
+        disconnectSystemEvent(gainEventId(), EventCB(this, &ControlMode::gainEventCB));
+    callbacksConnected_ = false;
+}
+
+int ControlMode::inputListChangedCB(GenList&, MStatus* status)
+{
+    if (commandSourceIndex == SourceExternal)
+        buildExternalSourceList();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::gainEventCB(int)
+{
+    return readGains();
+}
+
+// ---- Choices ----
+
+int ControlMode::commandSourceIndexOf(const Text& name)
+{
+    for (int i = SourceNone; i <= SourceExternal; ++i)
+        if (Text::resource(7045 + i) == name)
+            return i;
+    return SourceNone;
+}
+
+Text ControlMode::commandSourceAbbreviation(int index)
+{
+    switch (index) {
+    case SourceSegmentGenerator:
+        return Text(u"SG");
+    case SourcePod:
+        return Text(u"Pod");
+    case SourceExternal:
+        return Text(u"Ext");
+    default:
+        return Text(u"None");
+    }
+}
+
+QWidget* ControlMode::makeView(QWidget*, int)
+{
+    return nullptr;
+}
+
+int ControlMode::setCommandSource(ListItem&, MStatus* status)
+{
+    commandSourceIndex = SourceNone;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::setFeedback(ListItem&, MStatus* status)
+{
+    feedback = nullptr;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::setExternalSource(ListItem&, MStatus* status)
+{
+    externalSource = nullptr;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::readGains()
+{
+    return 0;
+}
+
+int ControlMode::setLabel(const ListItem& choice, MStatus* status)
+{
+    label = choice.getName();
+    if (programRunMode >= ControllerDefSim && modeNumber > 0 && channel)
+        CdSetCtrlModeLabelW(channelNumber(), modeNumber, label.gets(), statusWord());
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::conFeedbackChangeCB(const Callback& cb)
+{
+    feedbackChanges_.add(cb);
+    return 1;
+}
+
+int ControlMode::disconFeedbackChangeCB(const Callback& cb)
+{
+    feedbackChanges_.disconnect(cb);
+    return 1;
+}
+
+int ControlMode::fireFeedbackChange()
+{
+    feedbackChanges_.fire(feedbackDimension, commandAbbreviation);
+    return 1;
+}
+
+// ---- Object operations ----
+
+KRMSysObject* ControlMode::getNoneObject()
+{
+    return channel ? channel->getNoneMode() : nullptr;
+}
+
+int ControlMode::checkNotCurrentUnderHydraulics(long message, MStatus* status) const
+{
+    if (owner_ && owner_->hydraulicsOn && channel && channel->currentMode == this)
+        return MStatus::refuse(message, status);
+    return 1;
+}
+
+int ControlMode::canDelete(MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1285, status))
+        return 0;
+    return KRMSysObject::canDelete(status);
+}
+
+int ControlMode::isNameUsed(const Text& name, MStatus* status)
+{
+    return channel ? channel->isModeNameUsed(modeNumber, name, status) : 0;
+}
+
+void ControlMode::nameChanged()
+{
+    setTag(Text::format(Text::resource(7032), getName()));
+    if (programRunMode >= ControllerDefSim && modeNumber > 0 && channel)
+        CdSetCtrlModeNameW(channelNumber(), modeNumber, getName().gets(), statusWord());
+}
+
+void ControlMode::setDefined(long defined)
+{
+    KRMValidObject::setDefined(defined);
+    if (programRunMode >= ControllerDefSim) {
+        clearStatus();
+        if (modeNumber > 0 && channel)
+            CdSetCtrlModeStateValid(channelNumber(), modeNumber, static_cast<int16_t>(defined), statusWord());
+    }
+}
+
+void ControlMode::printToPort(KRMPort& port)
+{
+    KRMSysObject::printToPort(port);
+}
+
+void ControlMode::printToFile(KRMFile& file)
+{
+    KRMSysObject::printToFile(file);
+}
+
+int ControlMode::isEqual(const VObject* other) const
+{
+    const ControlMode* o = cvCast<ControlMode>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMValidObject::isEqual(other) && sameOrEqual(o->channel, channel) && o->modeNumber == modeNumber &&
+           o->label == label && o->feedbackDimension == feedbackDimension &&
+           o->commandAbbreviation == commandAbbreviation && o->typeCode == typeCode && o->typeName == typeName &&
+           o->commandSourceChoice.isEqual(&commandSourceChoice) && o->commandSourceIndex == commandSourceIndex &&
+           o->feedbackChoice.isEqual(&feedbackChoice) && sameOrEqual(o->feedback, feedback) &&
+           o->externalSourceChoice.isEqual(&externalSourceChoice) &&
+           sameOrEqual(o->externalSourceList, externalSourceList) && sameOrEqual(o->externalSource, externalSource);
+}
+
+// ---- Record ----
+
+void ControlMode::putTo(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    KRMValidObject::putTo(archiver);
+    archiver.putObject(channel);
+    archiver.putLong(modeNumber);
+    archiver.putObject(&label);
+    archiver.putObject(&feedbackDimension);
+    archiver.putObject(&commandAbbreviation);
+    if (modeNumber > 0) {
+        archiver.putLong(static_cast<int16_t>(commandSourceIndex));
+        archiver.putObject(&commandSourceChoice);
+        archiver.putObject(inputList);
+        archiver.putObject(feedback);
+        archiver.putObject(&feedbackChoice);
+        archiver.putObject(externalSource);
+        archiver.putObject(externalSourceList);
+        archiver.putObject(&externalSourceChoice);
+        archiver.putObject(&dependencies);
+    }
+    archiver.putObject(&name_);
+}
+
+void ControlMode::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMValidObject::getFrom(archiver); });
+    bool good = (version == 1 || version == 2) && (systemArchiveVersion >= 2 || version == 1);
+    if (good) {
+        channel = dynamic_cast<ControlChannel*>(archiver.getObject());
+        modeNumber = static_cast<short>(archiver.getLong());
+        archiver.getObject(&label);
+        archiver.getObject(&feedbackDimension);
+        archiver.getObject(&commandAbbreviation);
+        if (version == 1) {
+            Text dropped;
+            archiver.getObject(&dropped);
+            archiver.getLong();
+        }
+        if (modeNumber > 0) {
+            commandSourceIndex = static_cast<int16_t>(archiver.getLong());
+            archiver.getObject(&commandSourceChoice);
+            inputList = dynamic_cast<GenList*>(archiver.getObject());
+            feedback = dynamic_cast<Signal*>(archiver.getObject());
+            archiver.getObject(&feedbackChoice);
+            externalSource = dynamic_cast<Signal*>(archiver.getObject());
+            auto* list = dynamic_cast<MutexGenList*>(archiver.getObject());
+            externalSourceList = list && takeCharge(list) ? list : nullptr;
+            archiver.getObject(&externalSourceChoice);
+            archiver.getObject(&dependencies);
+            // The choices' lists are not part of their records: they are bound again.
+            buildCommandSourceList();
+            rebindChoice(feedbackChoice, owner_ ? owner_->inputPlusUndefinedList : nullptr, feedback);
+            rebindChoice(externalSourceChoice, externalSourceList, externalSource);
+            feedbackChoice.lock(commandSourceIndex == SourceNone ? 1 : 0);
+            externalSourceChoice.lock(commandSourceIndex == SourceExternal ? 0 : 1);
+        }
+    } else {
+        reportInvalidVersion(archiver, ControlMode::classInfo());
+        // Nothing of the mode is known: it stays unconnected (see connectCallbacks).
+        channel = nullptr;
+        modeNumber = 0;
+    }
+    if (good && modeNumber > 0 && channel) {
+        sendDefinition();
+        connectCallbacks();
+    }
+    readCheckMark(archiver);
+}

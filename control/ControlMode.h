@@ -1,0 +1,143 @@
+#pragma once
+// ControlMode: one way a control channel closes its servo loop. Used by itself it is
+// the mode of the types "None" and "Command", which close no loop, and the channel's
+// own None mode (mode number 0). It carries what every mode shares: the channel and
+// mode number, the name, default name and label, the mode type, the three choices
+// that define a loop (command source, feedback, external command source) with the
+// lists behind them, the signals the loop depends on, the feedback-changed
+// callbacks, the controller definition common to all modes, the gain-change event
+// and the record. The loop-closing kinds (ErrorCtrlMode, PIDF, CASC, CLC) derive
+// from it.
+
+#include "core/objects/ControlModeKind.h"
+#include "core/objects/FeedbackControlMode.h"
+#include "core/objects/KRMValidObject.h"
+#include "platform/parameters/OneOfList.h"
+
+#include <string>
+#include <vector>
+
+class ControlChannel;
+class MutexGenList;
+class QWidget;
+class Signal;
+
+class ControlMode : public KRMValidObject, public ControlModeKind, public FeedbackControlMode
+{
+    CV_CLASS(ControlMode)
+public:
+    // Mode types: the position of the name among strings 7020..7024.
+    enum : int { TypeNone = 0, TypePIDF = 1, TypeCLC = 2, TypeCASC = 3, TypeCommand = 4 };
+    // Sub-view kinds.
+    enum : int { ViewDefinition = 0, ViewTuning = 1 };
+    using FeedbackChangeCB = Callback2Ptr<int, const Text&, const Text&>;
+
+    // For reading an archive.
+    ControlMode();
+    ControlMode(System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
+    ControlMode(int, System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
+    ~ControlMode() override;
+
+    // Operations the loop-closing kinds override.
+    // The mode's sub-view of the kind inside the parent window; none here.
+    virtual QWidget* makeView(QWidget* parent, int kind);
+    // The choice callbacks of the three choices: here command source None, no feedback,
+    // no external source; 0 refuses the pick.
+    virtual int setCommandSource(ListItem& choice, MStatus* status);
+    virtual int setFeedback(ListItem& choice, MStatus* status);
+    virtual int setExternalSource(ListItem& choice, MStatus* status);
+    // The gain-change event: reads the gains back from the controller; 0 here.
+    virtual int readGains();
+
+    KRMSysObject* getNoneObject() override;
+    int canDelete(MStatus* status) override;
+    int isNameUsed(const Text& name, MStatus* status) override;
+    void nameChanged() override;
+    void setDefined(long defined) override;
+    void printToPort(KRMPort& port) override;
+    void printToFile(KRMFile& file) override;
+    int isEqual(const VObject* other) const override;
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
+    // ControlModeKind, FeedbackControlMode.
+    long getModeType() const override { return typeCode; }
+    long getCommandSourceKind() const override { return commandSourceIndex; }
+    OneOfList& getFeedbackChoice() override { return feedbackChoice; }
+    Signal* getFeedbackSignal() const override { return feedback; }
+
+    // The label chosen by the operator from the label candidates.
+    int setLabel(const ListItem& choice, MStatus* status);
+    int conFeedbackChangeCB(const Callback& cb);
+    int disconFeedbackChangeCB(const Callback& cb);
+    int fireFeedbackChange();
+    // The gain-change event id of this mode: 283 + modes per channel * (channel - 1) + mode.
+    int gainEventId() const;
+    // While the hydraulics are on and this is its channel's current mode, a change of
+    // the loop is refused with `message` (1285 or 1286); 1 when allowed.
+    int checkNotCurrentUnderHydraulics(long message, MStatus* status) const;
+
+    // The model code of a command-source name (strings 7045..7048); 0 for any other.
+    static int commandSourceIndexOf(const Text& name);
+    // "None", "SG", "Pod", "Ext".
+    static Text commandSourceAbbreviation(int index);
+    // The System's undefined input signal.
+    Signal* undefinedInput() const;
+
+    ControlChannel* channel = nullptr;
+    short modeNumber = 0;
+    Text label;
+    Text feedbackDimension;
+    Text commandAbbreviation;
+    // The feedback and external-source signals and every input they use, as last sent.
+    GenList dependencies;
+    Text typeName;
+    long typeCode = 0;
+    OneOfList commandSourceChoice;
+    long commandSourceIndex = SourceNone;
+    OneOfList feedbackChoice;
+    Signal* feedback = nullptr;
+    OneOfList externalSourceChoice;
+    MutexGenList* externalSourceList = nullptr;
+    Signal* externalSource = nullptr;
+    GenList* inputList = nullptr;
+
+protected:
+    void initDefaults();
+    void init(const Text* name, const Text* label);
+    // The command sources this kind offers (model codes, in order): None here.
+    virtual std::vector<int> offeredSources() const;
+    // The command-source choice offers the kind's sources, keeping the selected name.
+    void buildCommandSourceList();
+    // Binds a choice to its list again after reading, selecting the object (else the
+    // first entry).
+    static void rebindChoice(OneOfList& choice, GenList* list, VObject* selected);
+    // The external-source candidates: the undefined input, and with the External
+    // command source every other valid input of the feedback's dimension.
+    void buildExternalSourceList();
+    // Appends the signal and, through its uses, every input it reads (not Time); 0
+    // when it was already there.
+    int addDependency(GenList& set, Signal* signal);
+    // The controller channel numbers of the dependency set, each followed by ",".
+    std::string dependentChannelText() const;
+    void sendModeType();
+    // After reading: the mode type, the defined flag, name and label again.
+    void sendDefinition();
+    void connectCallbacks();
+    void disconnectCallbacks();
+    int inputListChangedCB(GenList& list, MStatus* status);
+    int gainEventCB(int eventId);
+    // The channel's segment-generator handle and number.
+    short sgcHandle() const;
+    short channelNumber() const;
+    // Runs a choice callback of this mode with the choice's current entry.
+    void runWithCurrent(OneOfList& choice, int (ControlMode::*callback)(ListItem&, MStatus*));
+    void freeCommandSourceList();
+
+    GenList* commandSourceList_ = nullptr;
+    bool callbacksConnected_ = false;
+
+private:
+    template <class Writer> void writeReport(Writer& writer);
+    CallbackList<const Text&, const Text&> feedbackChanges_;
+};

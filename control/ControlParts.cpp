@@ -1,0 +1,7 @@
+#include "control/ControlParts.h"
+
+ControlParts& ControlParts::get()
+{
+    static ControlParts parts;
+    return parts;
+}

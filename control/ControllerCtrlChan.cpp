@@ -1,0 +1,494 @@
+#include "control/ControllerCtrlChan.h"
+
+#include "control/ControlMode.h"
+#include "control/OwnedObjects.h"
+#include "control/ControlParts.h"
+#include "control/ControlViewFactory.h"
+#include "control/PIDF.h"
+#include "core/objects/HydSM.h"
+#include "core/objects/NonCLCValidGenList.h"
+#include "core/objects/SGOnlyGenList.h"
+#include "core/objects/ValidGenList.h"
+#include "core/system/Firmware.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/SgcSignal.h"
+
+CV_REGISTER(ControllerCtrlChan, ControlChannel)
+
+namespace {
+// The controller's type code of a Controller channel.
+constexpr int16_t kControllerTypeCode = 2;
+// Valve cards sit in card slots 11 to 14.
+constexpr int kFirstValveSlot = 11;
+constexpr int kLastValveSlot = 14;
+
+Text driveName(int type)
+{
+    return Text::resource(8000 + type);
+}
+} // namespace
+
+ControllerCtrlChan::ControllerCtrlChan()
+{
+    initDefaults();
+}
+
+ControllerCtrlChan::ControllerCtrlChan(System* owner, short number, int type, const Text* name, const Text* label)
+    : ControlChannel(0, owner, number, type, name, label)
+{
+    init(0);
+}
+
+ControllerCtrlChan::ControllerCtrlChan(int, System* owner, short number, int type, const Text* name,
+                                       const Text* label)
+    : ControlChannel(0, owner, number, type, name, label)
+{
+    init(1);
+}
+
+ControllerCtrlChan::~ControllerCtrlChan()
+{
+    setDeletingFlag();
+    disconnectOwnCallbacks();
+    autoTuneModeChoice.releaseList();
+    owned::release(valveSignal);
+    owned::release(valveDriver);
+    owned::release(hydraulics);
+}
+
+void ControllerCtrlChan::initDefaults()
+{
+    concrete_ = 1;
+    channelType = TypeController;
+    typeName = Text::resource(7001);
+    valveSignal = nullptr;
+    valveDriver = nullptr;
+    hydraulics = nullptr;
+    autoTuneMode = nullptr;
+    driveType = DriveNone;
+}
+
+void ControllerCtrlChan::init(int basePart)
+{
+    initDefaults();
+    sendChannelType();
+    valveDriver = createDriver(DriveNone, 1);
+    driveType = DriveNone;
+    buildDriveTypeList();
+    valveSignal = new SgcSignal(owner_, SgcSignal::KindValve, this);
+    hydraulics = new HydSM(owner_, this);
+    bindAutoTuneChoice();
+    connectOwnCallbacks();
+    applyMeanCompensation();
+    if (basePart == 0) {
+        if (owner_)
+            owner_->registerControlChannel(this);
+        initialised = 1;
+        adjustProcessRate();
+    }
+}
+
+void ControllerCtrlChan::sendChannelType()
+{
+    if (programRunMode >= ControllerDefSim && channelNumber > 0) {
+        CdSetCtrlType(channelNumber, kControllerTypeCode, statusWord());
+        if (programRunMode == RealController)
+            AioSetSgcCtrlType(channelNumber, kControllerTypeCode, statusWord());
+    }
+}
+
+KRMValidObject* ControllerCtrlChan::createDriver(int type, int polarity)
+{
+    auto make = ControlParts::get().valveDriver;
+    return make ? make(owner_, this, type < Drive371 || type > Drive375 ? DriveNone : type, polarity) : nullptr;
+}
+
+int ControllerCtrlChan::driveTypeOf(const Text& name)
+{
+    for (int i = DriveNone; i <= Drive375; ++i)
+        if (driveName(i) == name)
+            return i;
+    return DriveNone;
+}
+
+int ControllerCtrlChan::valveBoardKind()
+{
+    Text value;
+    int16_t status = 0;
+    if (!ProfileKeys::read(ProfileKeys::ValveSlot, value, &status, channelNumber) || status != 0)
+        return 0;
+    const long slot = ProfileKeys::toDecimal(value);
+    if (slot < kFirstValveSlot || slot > kLastValveSlot || !owner_ || !owner_->firmware)
+        return 0;
+    const int kind = owner_->firmware->getSlotType(static_cast<short>(slot));
+    return kind == 3 || kind == 4 ? kind : 0;
+}
+
+void ControllerCtrlChan::buildDriveTypeList()
+{
+    driveTypeNames.removeAll();
+    driveTypeNames.addItem(driveName(DriveNone), nullptr);
+    const int kind = programRunMode == RealController ? valveBoardKind() : 4;
+    if (kind == 3 || kind == 4) {
+        driveTypeNames.addItem(driveName(Drive371), nullptr);
+        driveTypeNames.addItem(driveName(DriveDual371), nullptr);
+    }
+    if (kind == 4)
+        driveTypeNames.addItem(driveName(Drive375), nullptr);
+    const int locked = driveTypeChoice.isLocked();
+    driveTypeChoice.lock(0);
+    const bool connected = ownCallbacks_;
+    driveTypeChoice.clearSelectCB();
+    const int at = driveTypeNames.getIndexOfName(driveName(static_cast<int>(driveType)));
+    driveTypeChoice.setList(&driveTypeNames, at >= 0 ? at : 0);
+    if (connected)
+        driveTypeChoice.setSelectCB(this, &ControllerCtrlChan::setDriveType);
+    driveTypeChoice.lock(locked);
+}
+
+void ControllerCtrlChan::offerDriveType(int type, bool offered)
+{
+    const Text name = driveName(type);
+    const int at = driveTypeNames.getIndexOfName(name);
+    if (offered && at < 0)
+        driveTypeNames.addItem(name, nullptr);
+    else if (!offered && at >= 0)
+        driveTypeNames.removeItemAt(at);
+}
+
+void ControllerCtrlChan::bindAutoTuneChoice()
+{
+    const int locked = autoTuneModeChoice.isLocked();
+    autoTuneModeChoice.lock(0);
+    autoTuneModeChoice.clearSelectCB();
+    GenList* list = sgOnlyModes;
+    const int at = list && autoTuneMode ? list->getIndexOfItem(autoTuneMode) : -1;
+    autoTuneModeChoice.setList(list, at >= 0 ? at : 0);
+    autoTuneModeChoice.lock(locked);
+    if (list && list->getCount() > 0) {
+        ListItem item;
+        autoTuneModeChoice.getSelectedItem(item);
+        MStatus ignored;
+        if (!setAutoTuneMode(item, &ignored))
+            autoTuneMode = noneMode;
+    }
+}
+
+void ControllerCtrlChan::connectOwnCallbacks()
+{
+    if (ownCallbacks_)
+        return;
+    if (validModes)
+        validModes->conListChangeCB(this, &ControllerCtrlChan::modeListChangedCB);
+    for (auto [choice, member] : {std::pair{&driveTypeChoice, &ControllerCtrlChan::setDriveType},
+                                  std::pair{&autoTuneModeChoice, &ControllerCtrlChan::setAutoTuneMode}}) {
+        const int locked = choice->isLocked();
+        choice->lock(0);
+        choice->setSelectCB(this, member);
+        choice->lock(locked);
+    }
+    ownCallbacks_ = true;
+}
+
+void ControllerCtrlChan::disconnectOwnCallbacks()
+{
+    if (!ownCallbacks_)
+        return;
+    if (validModes)
+        validModes->disconListChangeCB(this, &ControllerCtrlChan::modeListChangedCB);
+    driveTypeChoice.clearSelectCB();
+    autoTuneModeChoice.clearSelectCB();
+    ownCallbacks_ = false;
+}
+
+void ControllerCtrlChan::applyMeanCompensation()
+{
+    Text value;
+    int16_t status = 0;
+    double real = kDefaultMeanCompRate;
+    meanCompRate = ProfileKeys::read(ProfileKeys::MeanCompConvVal, value, &status, channelNumber) && status == 0 &&
+                           ProfileKeys::parseReal(value, real)
+                       ? static_cast<float>(real)
+                       : kDefaultMeanCompRate;
+    if (programRunMode == RealController) {
+        SgcSetMeanCRate(sgcHandle, meanCompRate, statusWord());
+        AioSetSgcOptions(channelNumber, 1, statusWord());
+    }
+}
+
+long ControllerCtrlChan::getManifoldState() const
+{
+    return hydraulics ? hydraulics->getStateIndex() : HydSM::StateOff;
+}
+
+QWidget* ControllerCtrlChan::makeView(QWidget* parent, int kind)
+{
+    if (kind == ViewEditor)
+        return ControlViewFactory::make("CtrlCtrlEditView", this, parent, 290, 32);
+    if (kind == ViewDetector)
+        return ControlViewFactory::make("DetControllerCtrlView", this, parent, 395, 16);
+    return nullptr;
+}
+
+// ---- Drive type, auto tuning, defined state ----
+
+void ControllerCtrlChan::replaceDriver(KRMValidObject* driver)
+{
+    KRMValidObject* old = valveDriver;
+    valveDriver = driver;
+    updateDefined();
+    if (old) {
+        releaseCharge(old);
+        old->deleteSelf();
+    }
+}
+
+int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
+{
+    const int type = driveTypeOf(item.getName());
+    const ControlParts& parts = ControlParts::get();
+    const int polarity = valveDriver && parts.polarityOf ? parts.polarityOf(valveDriver) : 1;
+    driveType = type;
+    replaceDriver(createDriver(type, polarity));
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControllerCtrlChan::setAutoTuneMode(ListItem& item, MStatus* status)
+{
+    auto* mode = dynamic_cast<ControlMode*>(item.getObject());
+    if (mode && (mode == noneMode || mode->isA<PIDF>())) {
+        autoTuneMode = mode;
+        if (status)
+            status->clear();
+        return 1;
+    }
+    return MStatus::refuse(1408, status);
+}
+
+int ControllerCtrlChan::setDefaultAutoTuneMode(ControlMode* mode, MStatus* status)
+{
+    if (mode && autoTuneModeChoice.getSelectedIndex() == 0) {
+        MStatus ignored;
+        autoTuneModeChoice.setSelectedName(mode->getName(), &ignored);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControllerCtrlChan::updateDefined()
+{
+    const bool rule = driveType != DriveNone && validModes && validModes->getCount() > 0;
+    if (rule) {
+        if (!isDefined()) {
+            clearStatus();
+            // A refused enable leaves the channel undefined.
+            if (!enableSgc(1, 1) || !isStatusOk())
+                return 0;
+            setDefined(1);
+        }
+        return 1;
+    }
+    if (isDefined()) {
+        enableSgc(0, 1);
+        setDefined(0);
+    }
+    return 0;
+}
+
+int ControllerCtrlChan::modeListChangedCB(GenList&, MStatus* status)
+{
+    updateDefined();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+// ---- Post-load check ----
+
+int ControllerCtrlChan::getErrorStatus(MStatus* out)
+{
+    if (!ControlChannel::getErrorStatus(out))
+        return 0;
+    if (!hydraulics || !hydraulics->getErrorStatus(out))
+        return 0;
+    MStatus scratch;
+    const ControlParts& parts = ControlParts::get();
+    if (parts.valveDriver && (!valveDriver || !valveDriver->getErrorStatus(&scratch))) {
+        ListItem none(driveName(DriveNone), nullptr);
+        if (!setDriveType(none, &scratch))
+            return 0;
+    }
+    if (programRunMode == RealController) {
+        const int kind = valveBoardKind();
+        if ((kind < 3 && driveType != DriveNone) || (kind == 3 && driveType == Drive375)) {
+            ListItem none(driveName(DriveNone), nullptr);
+            if (!setDriveType(none, &scratch))
+                return 0;
+        }
+        offerDriveType(Drive371, kind >= 3);
+        offerDriveType(DriveDual371, kind >= 3);
+        offerDriveType(Drive375, kind == 4);
+        buildDriveTypeList();
+    }
+    if (out)
+        out->clear();
+    return 1;
+}
+
+// ---- Report ----
+
+template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
+{
+    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
+    writer.writeText(getName());
+    writer.beginGroup();
+    writer.writeText(width, 7072, getDefaultName());
+    writer.writeText(width, 7074, driveTypeChoice.getSelectedName());
+    auto lines = [&writer](KRMValidObject* object) {
+        if (!object)
+            return;
+        if constexpr (std::is_same_v<Writer, KRMPort>)
+            object->printToPort(writer);
+        else
+            object->printToFile(writer);
+        writer.blankLine();
+    };
+    lines(valveDriver);
+    lines(underPeakDetector);
+    lines(errorDetector);
+    writer.writeText(7102);
+    writer.beginGroup();
+    if (validModes)
+        for (int i = 0; i < validModes->getCount(); ++i) {
+            writer.blankLine();
+            if (auto* mode = dynamic_cast<ControlMode*>(validModes->getItemAt(i))) {
+                if constexpr (std::is_same_v<Writer, KRMPort>)
+                    mode->printToPort(writer);
+                else
+                    mode->printToFile(writer);
+            }
+        }
+    writer.endGroup();
+    writer.blankLine();
+    writer.writeText(7103);
+    writer.beginGroup();
+    if (validCompensators)
+        for (int i = 0; i < validCompensators->getCount(); ++i) {
+            writer.blankLine();
+            if (auto* compensator = dynamic_cast<KRMValidObject*>(validCompensators->getItemAt(i))) {
+                if constexpr (std::is_same_v<Writer, KRMPort>)
+                    compensator->printToPort(writer);
+                else
+                    compensator->printToFile(writer);
+            }
+        }
+    writer.endGroup();
+    writer.endGroup();
+    writer.blankLine();
+}
+
+void ControllerCtrlChan::printToPort(KRMPort& port)
+{
+    writeReport(port);
+}
+
+void ControllerCtrlChan::printToFile(KRMFile& file)
+{
+    writeReport(file);
+}
+
+// ---- Equality, record ----
+
+int ControllerCtrlChan::partsEqual(const ControlChannel& other) const
+{
+    const ControllerCtrlChan* o = cvCast<ControllerCtrlChan>(&other);
+    return o && ControlChannel::partsEqual(other) && sameOrEqual(o->valveSignal, valveSignal) &&
+           sameOrEqual(o->valveDriver, valveDriver) && sameOrEqual(o->hydraulics, hydraulics);
+}
+
+void ControllerCtrlChan::putTo(VArchiver& archiver)
+{
+    archiver.putLong(4);
+    ControlChannel::putTo(archiver);
+    archiver.putObject(valveSignal);
+    archiver.putObject(valveDriver);
+    archiver.putObject(hydraulics);
+    archiver.putObject(autoTuneMode);
+    archiver.putObject(&autoTuneModeChoice);
+    archiver.putObject(&name_);
+}
+
+void ControllerCtrlChan::getFrom(VArchiver& archiver)
+{
+    initialised = 0;
+    disconnectOwnCallbacks();
+    long version = 0;
+    bool good = false;
+    if (systemArchiveVersion < 2) {
+        ControlChannel::getFrom(archiver);
+        version = archiver.getLong();
+        good = version == 1;
+        if (good) {
+            auto* list = owned::take<NonCLCValidGenList>(archiver);
+            if (list) {
+                owned::release(nonClcModes);
+                nonClcModes = list;
+            }
+        }
+    } else {
+        version = archiver.getLong();
+        good = version >= 2 && version <= 4;
+        if (good)
+            ControlChannel::getFrom(archiver);
+    }
+    if (!good) {
+        reportInvalidVersion(archiver, ControllerCtrlChan::classInfo());
+        // Nothing of the channel is known: its holder replaces it after loading.
+        createLists();
+        markUnreadable();
+        readCheckMark(archiver);
+        return;
+    }
+    valveSignal = owned::take<SgcSignal>(archiver);
+    valveDriver = owned::take<KRMValidObject>(archiver);
+    hydraulics = owned::take<HydSM>(archiver);
+    const ControlParts& parts = ControlParts::get();
+    driveType = valveDriver && parts.driveTypeOf ? parts.driveTypeOf(valveDriver) : DriveNone;
+    if (version >= 3) {
+        autoTuneMode = dynamic_cast<ControlMode*>(archiver.getObject());
+        archiver.getObject(&autoTuneModeChoice);
+    }
+    bindAutoTuneChoice();
+    buildDriveTypeList();
+    sendOwnDefinition();
+    connectOwnCallbacks();
+    // A configuration saved while its driver kind was not part of the program comes
+    // back with drive type None: the defined state follows that.
+    updateDefined();
+    initialised = 1;
+    readCheckMark(archiver);
+}
+
+void ControllerCtrlChan::sendOwnDefinition()
+{
+    sendChannelType();
+    applyMeanCompensation();
+    if (programRunMode == RealController)
+        enableSgc(static_cast<int>(defined_), 0);
+    if (!isDefined())
+        return;
+    MStatus local;
+    if (!allocatePodSgc(&local))
+        return;
+    if (programRunMode == RealController && podMode && podMode != noneMode)
+        SgcModeSwitch(podSgcHandle, podMode->modeNumber, statusWord());
+    releasePodSgc(&local);
+}

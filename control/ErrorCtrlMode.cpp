@@ -1,0 +1,167 @@
+#include "control/ErrorCtrlMode.h"
+
+#include "control/ControlChannel.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(ErrorCtrlMode, ControlMode)
+
+ErrorCtrlMode::ErrorCtrlMode() = default;
+
+ErrorCtrlMode::ErrorCtrlMode(int, System* owner, ControlChannel* ch, short number, const Text* name, const Text* lbl)
+    : ControlMode(0, owner, ch, number, name, lbl)
+{
+    // Until a feedback sets it, the range holds the default thresholds.
+    errorRange.setLimits(0.0f, kDefaultMaxError);
+    minError = kDefaultMinError;
+    maxError = kDefaultMaxError;
+    bindErrorRange();
+    connectErrorCallbacks();
+}
+
+ErrorCtrlMode::~ErrorCtrlMode()
+{
+    setDeletingFlag();
+    minErrorParm.lock(0);
+    maxErrorParm.lock(0);
+    disconnectErrorCallbacks();
+    minErrorParm.releaseRange();
+    maxErrorParm.releaseRange();
+}
+
+void ErrorCtrlMode::bindErrorRange()
+{
+    MStatus ignored;
+    minErrorParm.setup(minError, errorRange, &ignored);
+    maxErrorParm.setup(maxError, errorRange, &ignored);
+}
+
+void ErrorCtrlMode::connectErrorCallbacks()
+{
+    for (auto [parm, member] : {std::pair{&minErrorParm, &ErrorCtrlMode::setMinErrorCB},
+                                std::pair{&maxErrorParm, &ErrorCtrlMode::setMaxErrorCB}}) {
+        const int locked = parm->isLocked();
+        parm->lock(0);
+        parm->mapSetCB(this, member);
+        parm->lock(locked);
+    }
+}
+
+void ErrorCtrlMode::disconnectErrorCallbacks()
+{
+    minErrorParm.unmapSetCB();
+    maxErrorParm.unmapSetCB();
+}
+
+int ErrorCtrlMode::sendErrorLimits(float minimum, float maximum, MStatus* status)
+{
+    clearStatus();
+    if (programRunMode == RealController) {
+        SgcSetErrLimitValues(sgcHandle(), modeNumber, minimum, maximum, statusWord());
+        if (getStatus() != 0)
+            return MStatus::refuse(1282, status);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ErrorCtrlMode::setMinErrorCB(float value, MStatus* status)
+{
+    const float low = errorRange.getMinimum();
+    const float high = errorRange.getMaximum();
+    if (!status && (FltCmp(value, high) || FltCmp(value, low))) {
+        // taken as it is
+    } else if (FltCmp(value, low)) {
+        value = low;
+    } else if (FltCmp(value, maxError)) {
+        value = maxError;
+    } else if (value > maxError) {
+        return MStatus::refuse(1284, status);
+    }
+    if (!sendErrorLimits(value, maxError, status))
+        return 0;
+    minError = value;
+    return 1;
+}
+
+int ErrorCtrlMode::setMaxErrorCB(float value, MStatus* status)
+{
+    const float low = errorRange.getMinimum();
+    const float high = errorRange.getMaximum();
+    if (!status && (FltCmp(value, high) || FltCmp(value, low))) {
+        // taken as it is
+    } else if (FltCmp(value, high)) {
+        value = high;
+    } else if (FltCmp(value, minError)) {
+        value = minError;
+    } else if (value < minError) {
+        return MStatus::refuse(1283, status);
+    }
+    if (!sendErrorLimits(minError, value, status))
+        return 0;
+    maxError = value;
+    return 1;
+}
+
+void ErrorCtrlMode::resetThresholds(float top)
+{
+    MStatus ignored;
+    minErrorParm.setValue(0.0f, &ignored);
+    maxErrorParm.setValue(top, &ignored);
+    minErrorParm.setValue(top, &ignored);
+}
+
+void ErrorCtrlMode::resendErrorLimits()
+{
+    if (!isDefined())
+        return;
+    MStatus failure;
+    if (!sendErrorLimits(minError, maxError, &failure))
+        setInError(failure);
+}
+
+int ErrorCtrlMode::isEqual(const VObject* other) const
+{
+    const ErrorCtrlMode* o = cvCast<ErrorCtrlMode>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return ControlMode::isEqual(other) && o->minErrorParm.isEqual(&minErrorParm) && o->minError == minError &&
+           o->maxErrorParm.isEqual(&maxErrorParm) && o->maxError == maxError && o->errorRange.isEqual(&errorRange);
+}
+
+void ErrorCtrlMode::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    ControlMode::putTo(archiver);
+    archiver.putObject(&errorRange);
+    archiver.putDouble(minError);
+    archiver.putObject(&minErrorParm);
+    archiver.putDouble(maxError);
+    archiver.putObject(&maxErrorParm);
+    archiver.putObject(&name_);
+}
+
+void ErrorCtrlMode::getFrom(VArchiver& archiver)
+{
+    disconnectErrorCallbacks();
+    const long version = archiver.getLong();
+    if (version == 1) {
+        ControlMode::getFrom(archiver);
+        archiver.getObject(&errorRange);
+        minError = static_cast<float>(archiver.getDouble());
+        archiver.getObject(&minErrorParm);
+        maxError = static_cast<float>(archiver.getDouble());
+        archiver.getObject(&maxErrorParm);
+        bindErrorRange();
+        resendErrorLimits();
+        connectErrorCallbacks();
+    } else {
+        reportInvalidVersion(archiver, ErrorCtrlMode::classInfo());
+        // The thresholds are unknown: the mode is in error and its slot makes it a None mode.
+        setInError(MStatus(1282));
+    }
+    readCheckMark(archiver);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// ErrorCtrlMode: the base of the control modes whose loop has an error signal that
+// the controller watches (PIDF and CASC). Adds the two following-error thresholds of
+// the mode, the minimum and the maximum error, with the range that bounds them (0 to
+// twice the feedback's full scale, in the feedback's dimension), and sends both to
+// the controller whenever either changes. Never made by itself.
+
+#include "control/ControlMode.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/Range.h"
+
+class ErrorCtrlMode : public ControlMode
+{
+    CV_CLASS(ErrorCtrlMode)
+public:
+    static constexpr float kDefaultMinError = 500.0f;
+    static constexpr float kDefaultMaxError = 1000.0f;
+
+    // For reading an archive.
+    ErrorCtrlMode();
+    ErrorCtrlMode(int, System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
+    ~ErrorCtrlMode() override;
+
+    // Both thresholds to the controller (real controller only); 1282 when refused.
+    int sendErrorLimits(float minimum, float maximum, MStatus* status);
+    // The set-value callbacks of the two thresholds; 0 refuses the value.
+    int setMinErrorCB(float value, MStatus* status);
+    int setMaxErrorCB(float value, MStatus* status);
+    // After reading: a defined mode sends its thresholds again; a refusal marks it in error.
+    void resendErrorLimits();
+
+    int isEqual(const VObject* other) const override;
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
+    Number minErrorParm;
+    float minError = kDefaultMinError;
+    Number maxErrorParm;
+    float maxError = kDefaultMaxError;
+    Range errorRange;
+
+protected:
+    void connectErrorCallbacks();
+    void disconnectErrorCallbacks();
+    // Binds both thresholds to the error range again.
+    void bindErrorRange();
+    // Sets both thresholds through their callbacks to the top of the range `top`.
+    void resetThresholds(float top);
+};

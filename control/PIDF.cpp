@@ -1,0 +1,666 @@
+#include "control/PIDF.h"
+
+#include "control/ControlChannel.h"
+#include "control/ControlViewFactory.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedInput.h"
+#include "signals/InputSignal.h"
+
+CV_REGISTER(PIDF, ErrorCtrlMode)
+
+namespace {
+struct GainDefault
+{
+    float value;
+    float low;
+    float high;
+};
+constexpr GainDefault kGainDefaults[4] = {{1.0f, 0.1f, 10.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.1f}, {0.0f, 0.0f, 1.0f}};
+// Controller codes of the command sources (Pod and External swapped).
+constexpr int16_t kControllerSource[4] = {0, 1, 3, 2};
+// The full-scale value of a signal: its range's top.
+float fullScaleOf(Signal* signal)
+{
+    if (auto* input = dynamic_cast<InputSignal*>(signal))
+        return input->fullScaleMax;
+    return signal ? signal->fullScaleRange.getMaximum() : 1.0f;
+}
+} // namespace
+
+PIDF::PIDF()
+{
+    initDefaults();
+}
+
+PIDF::PIDF(System* owner, ControlChannel* ch, short number, const Text* name, const Text* lbl)
+    : ErrorCtrlMode(0, owner, ch, number, name, lbl)
+{
+    init();
+    if (channel)
+        channel->watchMode(this);
+}
+
+PIDF::PIDF(int, System* owner, ControlChannel* ch, short number, const Text* name, const Text* lbl)
+    : ErrorCtrlMode(0, owner, ch, number, name, lbl)
+{
+    init();
+}
+
+PIDF::~PIDF()
+{
+    setDeletingFlag();
+    for (SubRangeNumber& parm : gainParms_)
+        parm.lock(0);
+    disconnectGainCallbacks();
+    for (int g = 0; g < 4; ++g) {
+        gainParms_[g].setSubRange(nullptr);
+        gainParms_[g].releaseRange();
+        subRanges_[g].setParentRange(nullptr);
+    }
+    // A defined loop is removed from the controller.
+    undefineMode();
+    commandSourceIndex = SourceNone;
+    commandAbbreviation = commandSourceAbbreviation(SourceNone);
+    feedback = nullptr;
+    externalSource = nullptr;
+}
+
+void PIDF::initDefaults()
+{
+    concrete_ = 1;
+    typeCode = ModePIDF;
+    typeName = Text::resource(7021);
+    signalsFollowed_ = 0;
+}
+
+std::vector<int> PIDF::offeredSources() const
+{
+    return {SourceNone, SourceSegmentGenerator, SourcePod, SourceExternal};
+}
+
+void PIDF::init()
+{
+    initDefaults();
+    sendModeType();
+    gainRange_.setLimits(0.0f, kGainRangeMax);
+    for (int g = 0; g < 4; ++g)
+        gains_[g] = kGainDefaults[g].value;
+    bindGains();
+    for (int g = 0; g < 4; ++g) {
+        subRanges_[g].setLimits(kGainDefaults[g].low, kGainDefaults[g].high);
+        gainParms_[g].setParmName(Text::resource(7050 + g));
+    }
+    buildCommandSourceList();
+    connectGainCallbacks();
+}
+
+void PIDF::bindGains()
+{
+    for (int g = 0; g < 4; ++g) {
+        const float low = subRanges_[g].getMinimum();
+        const float high = subRanges_[g].getMaximum();
+        gainParms_[g].setRange(&gainRange_);
+        subRanges_[g].setParentRange(&gainRange_);
+        subRanges_[g].setLimits(low, high);
+        gainParms_[g].setSubRange(&subRanges_[g]);
+        MStatus ignored;
+        gainParms_[g].setValue(gains_[g], &ignored);
+    }
+}
+
+void PIDF::connectGainCallbacks()
+{
+    using Member = int (PIDF::*)(float, MStatus*);
+    static constexpr Member members[4] = {&PIDF::setPGainCB, &PIDF::setIGainCB, &PIDF::setDGainCB, &PIDF::setFGainCB};
+    for (int g = 0; g < 4; ++g) {
+        const int locked = gainParms_[g].isLocked();
+        gainParms_[g].lock(0);
+        gainParms_[g].mapSetCB(this, members[g]);
+        gainParms_[g].lock(locked);
+    }
+}
+
+void PIDF::disconnectGainCallbacks()
+{
+    for (SubRangeNumber& parm : gainParms_)
+        parm.unmapSetCB();
+}
+
+// ---- Gains ----
+
+int PIDF::sendGains(float p, float i, float d, float f, MStatus* status)
+{
+    if (!isDefined())
+        return 1;
+    clearStatus();
+    if (programRunMode == RealController) {
+        SgcSetPidfGains(sgcHandle(), modeNumber, p, i, d, f, statusWord());
+        if (getStatus() != 0)
+            return MStatus::refuse(1281, status);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::setGainCB(int which, float value, MStatus* status)
+{
+    float next[4] = {gains_[0], gains_[1], gains_[2], gains_[3]};
+    next[which] = value;
+    if (!sendGains(next[0], next[1], next[2], next[3], status))
+        return 0;
+    gains_[which] = value;
+    return 1;
+}
+
+int PIDF::setPGainCB(float value, MStatus* status)
+{
+    return setGainCB(GainP, value, status);
+}
+
+int PIDF::setIGainCB(float value, MStatus* status)
+{
+    return setGainCB(GainI, value, status);
+}
+
+int PIDF::setDGainCB(float value, MStatus* status)
+{
+    return setGainCB(GainD, value, status);
+}
+
+int PIDF::setFGainCB(float value, MStatus* status)
+{
+    return setGainCB(GainF, value, status);
+}
+
+int PIDF::readGains()
+{
+    if (programRunMode != RealController)
+        return 0;
+    clearStatus();
+    float read[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    SgcGetPidfGains(sgcHandle(), modeNumber, &read[0], &read[1], &read[2], &read[3], statusWord());
+    if (getStatus() != 0)
+        return 0;
+    for (int g = 0; g < 4; ++g) {
+        SubRange& sub = subRanges_[g];
+        if (read[g] > sub.getMaximum())
+            sub.setMaximum(read[g]);
+        if (read[g] < sub.getMinimum())
+            sub.setMinimum(read[g]);
+        // Shown and stored without being sent back.
+        gainParms_[g].unmapSetCB();
+        MStatus ignored;
+        gainParms_[g].setValue(read[g], &ignored);
+        gainParms_[g].setShownValue(read[g]);
+        gains_[g] = gainParms_[g].getValue();
+    }
+    connectGainCallbacks();
+    return 1;
+}
+
+// ---- Loop definition ----
+
+int PIDF::sendLoop(Signal* feedbackSignal, Signal* external, bool* accepted)
+{
+    if (accepted)
+        *accepted = false;
+    const short handle = sgcHandle();
+    const short channelNo = channelNumber();
+    const int16_t fbChannel = feedbackSignal ? feedbackSignal->channel : 0;
+    int16_t command = 0;
+    switch (commandSourceIndex) {
+    case SourceSegmentGenerator:
+        command = 0;
+        break;
+    case SourcePod:
+        command = MciGetChanNum(1, channelNo);
+        break;
+    case SourceExternal:
+        command = external ? external->channel : 0;
+        break;
+    default:
+        setStatus(1080);
+        return 0;
+    }
+    if (programRunMode == RealController) {
+        SgcDefineMode(handle, modeNumber, 0, command, fbChannel, 0, statusWord());
+        if (accepted)
+            *accepted = getStatus() == 0;
+    }
+    if (programRunMode >= ControllerDefSim && isStatusOk())
+        CdSetCtrlModeCmdSrc(channelNo, modeNumber, kControllerSource[commandSourceIndex], statusWord());
+    return getStatus() == 0 ? 1 : 0;
+}
+
+int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
+{
+    clearStatus();
+    if (commandSourceIndex == SourceNone) {
+        undefineMode();
+        commandAbbreviation = commandSourceAbbreviation(SourceNone);
+        if (status)
+            status->clear();
+        return 1;
+    }
+    if (!feedbackSignal)
+        return MStatus::refuse(1106, status);
+    bool taken = false;
+    if (!sendLoop(feedbackSignal, external, &taken) || !sendDependentChannels(feedbackSignal, external)) {
+        // The controller took the mode before a later call failed: it is taken back.
+        if (taken) {
+            int16_t ignored = 0;
+            SgcDefineMode(sgcHandle(), modeNumber, -1, 0, 0, 0, &ignored);
+        }
+        return MStatus::refuse(1105, status);
+    }
+    disconnectFeedbackCallbacks();
+    feedback = feedbackSignal;
+    externalSource = external;
+    connectFeedbackCallbacks();
+    const float top = 2.0f * fullScaleOf(feedbackSignal);
+    errorRange.setMaximum(top);
+    errorRange.setDimension(feedbackSignal->dimId);
+    resetThresholds(top);
+    const short channelNo = channelNumber();
+    if (programRunMode >= ControllerDefSim) {
+        CdSetCtrlModeFdbk(channelNo, modeNumber, feedbackSignal->index, statusWord());
+        if (commandSourceIndex == SourceExternal && external)
+            CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, external->index, statusWord());
+    }
+    setDefined(1);
+    MStatus gainFailure;
+    if (!sendGains(gains_[0], gains_[1], gains_[2], gains_[3], &gainFailure)) {
+        // The loop is defined but the controller kept other gains: the operator is
+        // told, and the gains it holds are shown.
+        gainFailure.display();
+        readGains();
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::undefineMode()
+{
+    if (!isDefined())
+        return 1;
+    const short channelNo = channelNumber();
+    if (programRunMode == RealController)
+        SgcDefineMode(sgcHandle(), modeNumber, -1, 0, 0, 0, statusWord());
+    if (programRunMode >= ControllerDefSim) {
+        CdSetCtrlModeCmdSrc(channelNo, modeNumber, 0, statusWord());
+        CdSetCtrlModeFdbk(channelNo, modeNumber, 0, statusWord());
+        CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, 0, statusWord());
+    }
+    disconnectFeedbackCallbacks();
+    dependencies.removeAll();
+    setDefined(0);
+    return 1;
+}
+
+int PIDF::sendDependentChannels(Signal* feedbackSignal, Signal* external)
+{
+    dependencies.removeAll();
+    addDependency(dependencies, feedbackSignal);
+    if (commandSourceIndex == SourceExternal)
+        addDependency(dependencies, external);
+    if (programRunMode == RealController) {
+        int16_t ignored = 0;
+        SgcSetDepChans(sgcHandle(), modeNumber, dependentChannelText().c_str(), &ignored);
+    }
+    return 1;
+}
+
+// ---- Choices ----
+
+int PIDF::setCommandSource(ListItem& choice, MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    commandSourceIndex = commandSourceIndexOf(choice.getName());
+    MStatus ignored;
+    if (commandSourceIndex == SourceNone) {
+        commandAbbreviation = commandSourceAbbreviation(SourceNone);
+        if (!feedbackChoice.isLocked()) {
+            feedbackChoice.setSelectedIndex(0, &ignored);
+            feedbackChoice.lock(1);
+        }
+    } else {
+        if (feedbackChoice.isLocked())
+            feedbackChoice.lock(0);
+        commandAbbreviation = commandSourceAbbreviation(commandSourceIndex);
+        feedbackChoice.setSelectedIndex(0, &ignored);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::setFeedback(ListItem& choice, MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    auto* chosen = dynamic_cast<Signal*>(choice.getObject());
+    Signal* undefined = undefinedInput();
+    if (chosen != feedback) {
+        if (!chosen || chosen == undefined) {
+            undefineMode();
+            feedback = chosen;
+            feedbackDimension.clear();
+            if (!externalSourceChoice.isLocked()) {
+                buildExternalSourceList();
+                externalSourceChoice.lock(1);
+            }
+        } else if (commandSourceIndex == SourceExternal) {
+            if (externalSource && externalSource != undefined) {
+                MStatus ignored;
+                externalSourceChoice.setSelectedIndex(0, &ignored);
+            }
+            feedback = chosen;
+            feedbackDimension = chosen->dimensionName;
+            buildExternalSourceList();
+        } else if (commandSourceIndex == SourceNone) {
+            // No loop without a command source: the pick is not taken.
+            return MStatus::refuse(1106, status);
+        } else {
+            if (!defineMode(chosen, externalSource, status))
+                return 0;
+            feedbackDimension = feedback->dimensionName;
+        }
+    }
+    fireFeedbackChange();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::setExternalSource(ListItem& choice, MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    auto* chosen = dynamic_cast<Signal*>(choice.getObject());
+    if (chosen != externalSource) {
+        if (!chosen || chosen == undefinedInput()) {
+            undefineMode();
+            externalSource = chosen;
+        } else if (!defineMode(feedback, chosen, status)) {
+            return 0;
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+// ---- Followed signals ----
+
+void PIDF::followSignal(Signal* signal, bool isFeedback, bool connect)
+{
+    if (!signal || signal == undefinedInput())
+        return;
+    auto setup = isFeedback ? &PIDF::feedbackChangedCB : &PIDF::externalSourceChangedCB;
+    auto* calculated = dynamic_cast<CalculatedInput*>(signal);
+    if (connect) {
+        signal->addUser(this);
+        addUse(signal);
+        signal->conSetupChangeCB(this, setup);
+        if (isFeedback)
+            signal->fullScaleRange.conSetupChangeCB(this, &PIDF::feedbackRangeChangedCB);
+        if (calculated)
+            calculated->conEquationChangeCB(CalculatedInput::EquationChangeCB(this, &PIDF::equationChangedCB));
+    } else {
+        signal->removeUser(this);
+        removeUse(signal);
+        signal->disconSetupChangeCB(this, setup);
+        if (isFeedback)
+            signal->fullScaleRange.disconSetupChangeCB(this, &PIDF::feedbackRangeChangedCB);
+        if (calculated)
+            calculated->disconEquationChangeCB(CalculatedInput::EquationChangeCB(this, &PIDF::equationChangedCB));
+    }
+}
+
+void PIDF::connectFeedbackCallbacks()
+{
+    followSignal(feedback, true, true);
+    followSignal(externalSource, false, true);
+    signalsFollowed_ = 1;
+}
+
+void PIDF::disconnectFeedbackCallbacks()
+{
+    if (!signalsFollowed_)
+        return;
+    followSignal(feedback, true, false);
+    followSignal(externalSource, false, false);
+    signalsFollowed_ = 0;
+}
+
+int PIDF::followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored)
+{
+    if (!dynamic_cast<InputSignal*>(&changed))
+        return 0;
+    if (&changed == followed && (changed.isDeleting() || !followed->isDefined())) {
+        undefineMode();
+        MStatus ignored;
+        if (!choice.getList() || choice.getCount() == 0) {
+            stored = nullptr;
+        } else {
+            // The signal is gone: the choice's first entry is taken without asking
+            // anything of the old signal.
+            stored = nullptr;
+            choice.setSelectedIndex(0, &ignored);
+        }
+    }
+    return 1;
+}
+
+int PIDF::feedbackChangedCB(Parameter& changed, MStatus* status)
+{
+    const int result = followedSignalGone(changed, feedback, feedbackChoice, feedback);
+    if (status)
+        status->clear();
+    return result;
+}
+
+int PIDF::externalSourceChangedCB(Parameter& changed, MStatus* status)
+{
+    const int result = followedSignalGone(changed, externalSource, externalSourceChoice, externalSource);
+    if (status)
+        status->clear();
+    return result;
+}
+
+int PIDF::feedbackRangeChangedCB(Parameter&, MStatus* status)
+{
+    if (feedback) {
+        errorRange.setDimension(feedback->dimId);
+        errorRange.setMaximum(2.0f * fullScaleOf(feedback));
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::equationChangedCB(CalculatedInput&, MStatus* status)
+{
+    sendDependentChannels(feedback, externalSource);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+// ---- Views, report ----
+
+QWidget* PIDF::makeView(QWidget* parent, int kind)
+{
+    if (kind == ViewDefinition)
+        return ControlViewFactory::make("PidfEditView", this, parent, 290, 58);
+    if (kind == ViewTuning)
+        return commandSourceIndex == SourceSegmentGenerator
+                   ? ControlViewFactory::make("PidfSGTuneView", this, parent, 260, 128)
+                   : ControlViewFactory::make("PidfTuneView", this, parent, 260, 108);
+    return nullptr;
+}
+
+template <class Writer> void PIDF::writeReport(Writer& writer)
+{
+    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
+    writer.beginGroup();
+    writer.writeText(width, 7077, getDefaultName());
+    writer.writeText(width, 7078, typeName);
+    writer.writeText(width, 7075, commandSourceChoice);
+    writer.writeText(width, 7076, feedbackChoice);
+    if (commandSourceIndex == SourceExternal)
+        writer.writeText(width, 7084, externalSourceChoice);
+    writer.writeText(7079);
+    writer.beginGroup();
+    for (int g = 0; g < 4; ++g)
+        writer.writeText(width, static_cast<unsigned>(7080 + g), gainParms_[g]);
+    writer.endGroup();
+    writer.writeText(7090);
+    writer.beginGroup();
+    writer.writeConvText(width, 7092, minErrorParm);
+    writer.writeConvText(width, 7091, maxErrorParm);
+    writer.endGroup();
+    writer.endGroup();
+}
+
+void PIDF::printToPort(KRMPort& port)
+{
+    ControlMode::printToPort(port);
+    writeReport(port);
+}
+
+void PIDF::printToFile(KRMFile& file)
+{
+    ControlMode::printToFile(file);
+    writeReport(file);
+}
+
+// ---- Equality, record ----
+
+int PIDF::isEqual(const VObject* other) const
+{
+    const PIDF* o = cvCast<PIDF>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    if (!ErrorCtrlMode::isEqual(other) || !o->gainRange_.isEqual(&gainRange_) ||
+        o->signalsFollowed_ != signalsFollowed_ || o->reserved_ != reserved_)
+        return 0;
+    for (int g = 0; g < 4; ++g)
+        if (!o->gainParms_[g].isEqual(&gainParms_[g]) || !o->subRanges_[g].isEqual(&subRanges_[g]))
+            return 0;
+    return 1;
+}
+
+void PIDF::putTo(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    ErrorCtrlMode::putTo(archiver);
+    archiver.putObject(&gainRange_);
+    for (int g = 0; g < 4; ++g) {
+        archiver.putDouble(gains_[g]);
+        archiver.putObject(&subRanges_[g]);
+        archiver.putObject(&gainParms_[g]);
+    }
+    archiver.putLong(signalsFollowed_);
+    archiver.putLong(reserved_);
+    archiver.putObject(&name_);
+}
+
+void PIDF::getFrom(VArchiver& archiver)
+{
+    disconnectGainCallbacks();
+    bool good = false;
+    auto readGainsPart = [&] {
+        archiver.getObject(&gainRange_);
+        for (int g = 0; g < 4; ++g) {
+            gains_[g] = static_cast<float>(archiver.getDouble());
+            archiver.getObject(&subRanges_[g]);
+            archiver.getObject(&gainParms_[g]);
+        }
+    };
+    long followed = 0;
+    if (systemArchiveVersion >= 2) {
+        const long version = archiver.getLong();
+        if (version == 2) {
+            ErrorCtrlMode::getFrom(archiver);
+            readGainsPart();
+            followed = archiver.getLong();
+            reserved_ = archiver.getLong();
+            good = true;
+        } else {
+            reportInvalidVersion(archiver, PIDF::classInfo());
+        }
+    } else {
+        // Old files: the mode's record, then this class's version and the thresholds
+        // inside its own record.
+        ControlMode::getFrom(archiver);
+        if (archiver.getLong() == 1) {
+            readGainsPart();
+            archiver.getObject(&errorRange);
+            minError = static_cast<float>(archiver.getDouble());
+            archiver.getObject(&minErrorParm);
+            maxError = static_cast<float>(archiver.getDouble());
+            archiver.getObject(&maxErrorParm);
+            bindErrorRange();
+            connectErrorCallbacks();
+            followed = archiver.getLong();
+            reserved_ = archiver.getLong();
+            good = true;
+        } else {
+            reportInvalidVersion(archiver, PIDF::classInfo());
+        }
+    }
+    (void)followed; // the links are made again by the definition below
+    signalsFollowed_ = 0;
+    if (good && channel && modeNumber > 0) {
+        bindGains();
+        resendDefinition();
+        connectGainCallbacks();
+    } else {
+        // Nothing usable was read: the slot makes the mode a None mode after loading.
+        setInError(MStatus(1105));
+    }
+    readCheckMark(archiver);
+}
+
+void PIDF::resendDefinition()
+{
+    sendModeType();
+    if (!isDefined())
+        return;
+    clearStatus();
+    if (commandSourceIndex != SourceNone && !sendLoop(feedback, externalSource, nullptr)) {
+        setInError(MStatus(1105));
+        return;
+    }
+    const short channelNo = channelNumber();
+    if (programRunMode >= ControllerDefSim) {
+        if (feedback)
+            CdSetCtrlModeFdbk(channelNo, modeNumber, feedback->index, statusWord());
+        if (commandSourceIndex == SourceExternal && externalSource)
+            CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, externalSource->index, statusWord());
+    }
+    clearStatus();
+    if (programRunMode == RealController)
+        SgcSetDepChans(sgcHandle(), modeNumber, dependentChannelText().c_str(), statusWord());
+    if (getStatus() != 0) {
+        setInError(MStatus(1105));
+        return;
+    }
+    connectFeedbackCallbacks();
+    setDefined(1);
+    MStatus failure;
+    if (!sendGains(gains_[0], gains_[1], gains_[2], gains_[3], &failure))
+        setInError(failure);
+}

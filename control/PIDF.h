@@ -1,0 +1,92 @@
+#pragma once
+// PIDF: the control mode that closes a channel's loop with proportional, integral,
+// derivative and feed-forward gains on the error between the command and one
+// feedback signal. Offers all four command sources. The mode is undefined while its
+// command source is None or no feedback (for External: no external source) is
+// chosen; choosing them defines the loop on the controller and sends the gains.
+// While defined every accepted gain is sent at once; while undefined gains are only
+// stored.
+
+#include "control/ErrorCtrlMode.h"
+#include "platform/parameters/SubRange.h"
+#include "platform/parameters/SubRangeNumber.h"
+
+class CalculatedInput;
+
+class PIDF : public ErrorCtrlMode
+{
+    CV_CLASS(PIDF)
+public:
+    // The top of the gain range that every gain's sub-range lies in.
+    static constexpr float kGainRangeMax = 1.0e6f;
+    enum : int { GainP = 0, GainI = 1, GainD = 2, GainF = 3 };
+
+    // For reading an archive.
+    PIDF();
+    PIDF(System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
+    PIDF(int, System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
+    ~PIDF() override;
+
+    QWidget* makeView(QWidget* parent, int kind) override;
+    int setCommandSource(ListItem& choice, MStatus* status) override;
+    int setFeedback(ListItem& choice, MStatus* status) override;
+    int setExternalSource(ListItem& choice, MStatus* status) override;
+    int readGains() override;
+    void printToPort(KRMPort& port) override;
+    void printToFile(KRMFile& file) override;
+    int isEqual(const VObject* other) const override;
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
+    // The gains' set-value callbacks: the four gains to the controller while defined.
+    int setPGainCB(float value, MStatus* status);
+    int setIGainCB(float value, MStatus* status);
+    int setDGainCB(float value, MStatus* status);
+    int setFGainCB(float value, MStatus* status);
+    // Sends the four gains (real controller, defined mode); 1281 when refused.
+    int sendGains(float p, float i, float d, float f, MStatus* status);
+    int defineMode(Signal* feedbackSignal, Signal* external, MStatus* status);
+    int undefineMode();
+    int sendDependentChannels(Signal* feedbackSignal, Signal* external);
+
+    SubRangeNumber& gainParm(int gain) { return gainParms_[gain]; }
+    float gain(int gain) const { return gains_[gain]; }
+    SubRange& gainSubRange(int gain) { return subRanges_[gain]; }
+    Range& getGainRange() { return gainRange_; }
+    long followsSignals() const { return signalsFollowed_; }
+
+protected:
+    std::vector<int> offeredSources() const override;
+
+private:
+    void initDefaults();
+    void init();
+    void bindGains();
+    void connectGainCallbacks();
+    void disconnectGainCallbacks();
+    int setGainCB(int which, float value, MStatus* status);
+    void connectFeedbackCallbacks();
+    void disconnectFeedbackCallbacks();
+    void followSignal(Signal* signal, bool isFeedback, bool connect);
+    // The definition of a mode read from a file, sent again.
+    void resendDefinition();
+    // The controller calls that define the loop for the stored sources (real controller
+    // SgcDefineMode, then CdSetCtrlModeCmdSrc); 1 when the status is good. `accepted`
+    // tells whether the controller took the SgcDefineMode.
+    int sendLoop(Signal* feedbackSignal, Signal* external, bool* accepted);
+    int feedbackChangedCB(Parameter& changed, MStatus* status);
+    int externalSourceChangedCB(Parameter& changed, MStatus* status);
+    int feedbackRangeChangedCB(Parameter& range, MStatus* status);
+    int equationChangedCB(CalculatedInput& input, MStatus* status);
+    // A followed signal went away or became undefined: the loop is undefined and the
+    // choice goes back to its first entry.
+    int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored);
+    template <class Writer> void writeReport(Writer& writer);
+
+    SubRangeNumber gainParms_[4];
+    float gains_[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    SubRange subRanges_[4];
+    Range gainRange_;
+    long signalsFollowed_ = 0;
+    long reserved_ = 0;
+};

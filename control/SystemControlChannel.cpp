@@ -1,0 +1,203 @@
+#include "control/SystemControlChannel.h"
+
+#include "control/ControlChannel.h"
+#include "control/ControllerCtrlChan.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(SystemControlChannel, KRMSysObject)
+
+namespace {
+Text typeName(int type)
+{
+    return Text::resource(7000 + type);
+}
+} // namespace
+
+SystemControlChannel::SystemControlChannel() = default;
+
+SystemControlChannel::SystemControlChannel(System* owner, int type, short number, const Text* name,
+                                           const Text* label)
+    : KRMSysObject(owner, nullptr)
+{
+    heldChannel = createChannel(type, number, name, label);
+    buildTypeList();
+    connectTypeCallback();
+}
+
+SystemControlChannel::~SystemControlChannel()
+{
+    setDeletingFlag();
+    typeChoice.lock(0);
+    typeChoice.clearSelectCB();
+    deleteHeld();
+    freeTypeChoices();
+}
+
+void SystemControlChannel::deleteHeld()
+{
+    if (ControlChannel* held = heldChannel) {
+        heldChannel = nullptr;
+        releaseCharge(held);
+        held->deleteSelf();
+    }
+}
+
+KRMSysObject* SystemControlChannel::getHeldObject() const
+{
+    return heldChannel;
+}
+
+ControlChannel* SystemControlChannel::createChannel(int type, short number, const Text* name, const Text* label)
+{
+    if (type == ControlChannel::TypeController)
+        return new ControllerCtrlChan(owner_, number, ControlChannel::TypeController, name, label);
+    return new ControlChannel(owner_, number, type, name, label);
+}
+
+void SystemControlChannel::buildTypeList()
+{
+    auto list = std::make_unique<GenList>();
+    list->addItem(typeName(ControlChannel::TypeNone), nullptr);
+    list->addItem(typeName(ControlChannel::TypeController), nullptr);
+    // Filling the list is not a pick of the operator's.
+    const int locked = typeChoice.isLocked();
+    typeChoice.lock(0);
+    typeChoice.clearSelectCB();
+    const int at = heldChannel ? list->getIndexOfName(heldChannel->typeName) : -1;
+    typeChoice.setList(list.get(), at >= 0 ? at : 0);
+    typeChoice.lock(locked);
+    freeTypeChoices();
+    typeChoices_ = std::move(list);
+}
+
+void SystemControlChannel::freeTypeChoices()
+{
+    if (typeChoices_) {
+        if (typeChoice.getList() == typeChoices_.get())
+            typeChoice.releaseList();
+        typeChoices_.reset();
+    }
+}
+
+void SystemControlChannel::connectTypeCallback()
+{
+    const int locked = typeChoice.isLocked();
+    typeChoice.lock(0);
+    typeChoice.setSelectCB(this, &SystemControlChannel::typeChangedCB);
+    typeChoice.lock(locked);
+}
+
+int SystemControlChannel::typeNumberOf(const Text& name)
+{
+    for (int i = ControlChannel::TypeNone; i <= ControlChannel::TypeCommander; ++i)
+        if (typeName(i) == name)
+            return i;
+    return ControlChannel::TypeNone;
+}
+
+void SystemControlChannel::replaceChannel(int type)
+{
+    ControlChannel* old = heldChannel;
+    const Text oldName = old ? old->getName() : Text();
+    const short number = old ? old->channelNumber : 0;
+    // The new channel is built while the old one still exists; its label is empty.
+    heldChannel = createChannel(type, number, old ? &oldName : nullptr, nullptr);
+    fireChannelReplaced(heldChannel);
+    if (old) {
+        releaseCharge(old);
+        old->deleteSelf();
+    }
+}
+
+int SystemControlChannel::typeChangedCB(ListItem& item, MStatus* status)
+{
+    const int type = typeNumberOf(item.getName());
+    // The type the channel has already: the channel and its definition stay.
+    if (heldChannel && heldChannel->channelType == type) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    // The current mode of a channel under hydraulics must stay.
+    if (heldChannel && !heldChannel->canDelete(status))
+        return 0;
+    replaceChannel(type);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+Callback* SystemControlChannel::conChannelReplacedCB(const Callback& cb)
+{
+    return channelReplaced_.add(cb);
+}
+
+void SystemControlChannel::disconChannelReplacedCB(const Callback& cb)
+{
+    channelReplaced_.disconnect(cb);
+}
+
+int SystemControlChannel::fireChannelReplaced(ControlChannel* newChannel)
+{
+    channelReplaced_.fire(newChannel);
+    dispatchSetupChanges();
+    return 1;
+}
+
+int SystemControlChannel::getErrorStatus(MStatus* out)
+{
+    MStatus scratch;
+    if (heldChannel && !heldChannel->getErrorStatus(&scratch))
+        replaceChannel(typeNumberOf(typeChoice.getSelectedName()));
+    if (out)
+        out->clear();
+    return 1;
+}
+
+void SystemControlChannel::printToPort(KRMPort& port)
+{
+    KRMSysObject::printToPort(port);
+}
+
+void SystemControlChannel::printToFile(KRMFile& file)
+{
+    KRMSysObject::printToFile(file);
+}
+
+int SystemControlChannel::isEqual(const VObject* other) const
+{
+    const SystemControlChannel* o = cvCast<SystemControlChannel>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMSysObject::isEqual(other) && sameOrEqual(o->heldChannel, heldChannel) &&
+           o->typeChoice.isEqual(&typeChoice);
+}
+
+void SystemControlChannel::putTo(VArchiver& archiver)
+{
+    archiver.putLong(2);
+    KRMSysObject::putTo(archiver);
+    archiver.putObject(heldChannel);
+}
+
+void SystemControlChannel::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
+    const bool good = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
+    if (good) {
+        deleteHeld();
+        auto* read = cvCast<ControlChannel>(archiver.getObject());
+        heldChannel = read && takeCharge(read) ? read : nullptr;
+        if (version == 1) {
+            // The stored type choice is read and dropped: the choices are built afresh.
+            OneOfList stored;
+            archiver.getObject(&stored);
+        }
+    } else {
+        reportInvalidVersion(archiver, SystemControlChannel::classInfo());
+    }
+    buildTypeList();
+    connectTypeCallback();
+}

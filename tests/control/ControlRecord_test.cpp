@@ -1,0 +1,289 @@
+// Control channels and modes in the configuration file: a configuration written and
+// read back holds equal channels and modes; older records read into the same state;
+// a record of a version this program does not read leaves an object that the
+// post-load check replaces.
+#include "tests/control/ControlFixture.h"
+
+#include "core/objects/NonCLCValidGenList.h"
+#include "core/objects/ValidGenList.h"
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+class ControlRecordTest : public ControlTest
+{
+protected:
+    // Channel 1: a defined segment-generator PIDF, a defined pod PIDF, an undefined
+    // PIDF with its own gains and thresholds; channel 2 of type None.
+    void buildConfiguration()
+    {
+        build(KRMObject::TotalSim);
+        load = definedInput(3, u"Load");
+        ASSERT_NE(load, nullptr);
+        MStatus status;
+        PIDF* sg = makePidf(1, 1);
+        ASSERT_EQ(define(sg, u"Segment Generator", load, &status), 1);
+        sg->setLabel(ListItem(Text(u"Force A SG"), nullptr), nullptr);
+        ASSERT_EQ(define(makePidf(1, 2), u"Pod", load, &status), 1);
+        PIDF* loose = makePidf(1, 3);
+        ASSERT_EQ(loose->gainParm(PIDF::GainI).setValue(0.75f, &status), 1);
+        ASSERT_EQ(loose->minErrorParm.setValue(100.0f, &status), 1);
+        ASSERT_EQ(channel(1)->getNameParm().puts(Text(u"Axial")), 1);
+        channel(1)->setLabel(Text(u"AX"), nullptr);
+        ASSERT_EQ(channelSlot(2)->getTypeChoice().setSelectedName(Text(u"None"), &status), 1);
+    }
+
+    // The sensors a sensor input offers are listed afresh whenever the assignment
+    // dialog opens: both feedback inputs list theirs before they are compared.
+    void listSensorsOfLoad(System& back)
+    {
+        cvCast<SensorInputSignal>(load)->getSensorList();
+        auto* slot = cvCast<SystemInputSignal>(back.inputHardwareList->getItemAt(2));
+        cvCast<SensorInputSignal>(slot->getHeldSignal())->getSensorList();
+    }
+
+    InputSignal* load = nullptr;
+};
+
+TEST_F(ControlRecordTest, AConfigurationWithEveryModeKindComesBackEqual)
+{
+    buildConfiguration();
+    std::unique_ptr<System> back = writtenAndRead(*system);
+    ASSERT_NE(back, nullptr);
+    MStatus status;
+    ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
+    back->migrateToHardware(&status);
+    listSensorsOfLoad(*back);
+    ASSERT_EQ(back->channelHardwareList->getCount(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        ControlChannel* mine = channel(n);
+        ControlChannel* theirs = channel(*back, n);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_STREQ(theirs->iam()->name(), mine->iam()->name());
+        EXPECT_EQ(theirs->getName(), mine->getName());
+        EXPECT_EQ(theirs->channelLabel, mine->channelLabel);
+        EXPECT_EQ(theirs->validModes->getCount(), mine->validModes->getCount());
+        EXPECT_EQ(channelSlot(*back, n)->getTypeChoice().getSelectedName(),
+                  channelSlot(n)->getTypeChoice().getSelectedName());
+        for (int m = 1; m <= system->numModesPerChannel; ++m) {
+            SCOPED_TRACE(m);
+            ControlMode* a = mine->modeAt(m);
+            ControlMode* b = theirs->modeAt(m);
+            ASSERT_NE(b, nullptr);
+            EXPECT_STREQ(b->iam()->name(), a->iam()->name());
+            EXPECT_EQ(b->channel, theirs);
+            EXPECT_TRUE(b->isEqual(a)) << "mode records differ";
+            EXPECT_EQ(b->isDefined(), a->isDefined());
+            EXPECT_EQ(b->label, a->label);
+            EXPECT_EQ(b->commandSourceIndex, a->commandSourceIndex);
+            EXPECT_EQ(b->commandSourceChoice.getSelectedName(), a->commandSourceChoice.getSelectedName());
+            EXPECT_EQ(b->feedbackChoice.getSelectedName(), a->feedbackChoice.getSelectedName());
+            if (auto* pa = cvCast<PIDF>(a)) {
+                auto* pb = cvCast<PIDF>(b);
+                ASSERT_NE(pb, nullptr);
+                for (int g = 0; g < 4; ++g)
+                    EXPECT_FLOAT_EQ(pb->gain(g), pa->gain(g));
+                EXPECT_FLOAT_EQ(pb->minError, pa->minError);
+                EXPECT_FLOAT_EQ(pb->maxError, pa->maxError);
+                if (pa->feedback) {
+                    ASSERT_NE(pb->feedback, nullptr);
+                    EXPECT_EQ(pb->feedback->getName(), pa->feedback->getName());
+                    EXPECT_EQ(pb->feedback->hasUser(pb), 1) << "the loop follows its feedback again";
+                }
+            }
+        }
+    }
+    // The first poll after reading always takes effect.
+    EXPECT_EQ(channel(*back, 1)->currentModeNumber, -1);
+    EXPECT_EQ(cvCast<ControllerCtrlChan>(channel(*back, 1))->getHydSM() != nullptr, true);
+}
+
+TEST_F(ControlRecordTest, ChannelAndModeSlotsOfAConfigurationAreEqualAfterReading)
+{
+    buildConfiguration();
+    std::unique_ptr<System> back = writtenAndRead(*system);
+    ASSERT_NE(back, nullptr);
+    listSensorsOfLoad(*back);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(modeSlot(channel(*back, n), 4)->isEqual(modeSlot(n, 4)));
+    }
+    EXPECT_TRUE(channel(*back, 2)->isEqual(channel(2)));
+}
+
+} // namespace
+
+namespace {
+
+// A mode that writes the record of the version it is told (1 has one more text and
+// one more long after the abbreviation). Its class word is ControlMode's.
+class VersionedMode : public ControlMode
+{
+public:
+    using ControlMode::ControlMode;
+    long version = 2;
+    void putTo(VArchiver& archiver) override
+    {
+        if (version == 2) {
+            ControlMode::putTo(archiver);
+            return;
+        }
+        archiver.putLong(version);
+        KRMValidObject::putTo(archiver);
+        if (version != 1)
+            return; // a version nobody reads: the rest is skipped
+        archiver.putObject(channel);
+        archiver.putLong(modeNumber);
+        archiver.putObject(&label);
+        archiver.putObject(&feedbackDimension);
+        archiver.putObject(&commandAbbreviation);
+        Text dropped(u"dropped");
+        archiver.putObject(&dropped, 1);
+        archiver.putLong(7);
+        archiver.putLong(static_cast<int16_t>(commandSourceIndex));
+        archiver.putObject(&commandSourceChoice);
+        archiver.putObject(inputList);
+        archiver.putObject(feedback);
+        archiver.putObject(&feedbackChoice);
+        archiver.putObject(externalSource);
+        archiver.putObject(externalSourceList);
+        archiver.putObject(&externalSourceChoice);
+        archiver.putObject(&dependencies);
+        archiver.putObject(&name_);
+    }
+};
+
+// A slot that writes the record of the version it is told (1 adds its type choice).
+class VersionedSlot : public SystemControlMode
+{
+public:
+    using SystemControlMode::SystemControlMode;
+    long version = 2;
+    void putTo(VArchiver& archiver) override
+    {
+        if (version == 2) {
+            SystemControlMode::putTo(archiver);
+            return;
+        }
+        archiver.putLong(version);
+        KRMSysObject::putTo(archiver);
+        archiver.putObject(getChannel());
+        archiver.putObject(getHeldMode());
+        archiver.putObject(&getTypeChoice());
+    }
+};
+
+// A channel whose record has a version this program does not read.
+class UnreadableChannel : public ControlChannel
+{
+public:
+    using ControlChannel::ControlChannel;
+    void putTo(VArchiver& archiver) override
+    {
+        archiver.putLong(9);
+        KRMValidObject::putTo(archiver);
+    }
+};
+
+// The configuration, then the objects made after it was written (so that nothing of
+// the configuration refers to them); gives the objects read after the configuration.
+std::vector<VObject*> readAfter(System& system, const std::vector<std::function<VObject*()>>& makers,
+                                std::unique_ptr<System>& back)
+{
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(&system);
+    std::vector<VObject*> written;
+    for (const auto& make : makers) {
+        written.push_back(make());
+        out.putObject(written.back());
+    }
+    VArchiver in;
+    EXPECT_TRUE(in.openBufferForRead(out.buffer()));
+    back.reset(cvCast<System>(in.getObject()));
+    std::vector<VObject*> read;
+    for (std::size_t i = 0; i < makers.size(); ++i)
+        read.push_back(in.getObject());
+    for (VObject* object : written)
+        object->deleteSelf();
+    return read;
+}
+
+} // namespace
+
+TEST_F(ControlRecordTest, OlderModeAndSlotRecordsReadIntoTheSameState)
+{
+    buildConfiguration();
+    ControlChannel* ch = channel(1);
+    auto versionedMode = [ch, this](long version) {
+        return [ch, version, this]() -> VObject* {
+            auto* mode = new VersionedMode(system.get(), ch, 6, nullptr, nullptr);
+            mode->setLabel(ListItem(Text(u"Force C SG"), nullptr), nullptr);
+            mode->version = version;
+            return mode;
+        };
+    };
+    auto versionedSlot = [ch, this](long version) {
+        return [ch, version, this]() -> VObject* {
+            auto* slot = new VersionedSlot(system.get(), ch, ControlMode::TypePIDF, 7, nullptr, nullptr);
+            slot->version = version;
+            return slot;
+        };
+    };
+    std::unique_ptr<System> back;
+    const std::vector<VObject*> read =
+        readAfter(*system, {versionedMode(1), versionedMode(2), versionedSlot(1), versionedSlot(2)}, back);
+    ASSERT_EQ(read.size(), 4u);
+    auto* mode1 = cvCast<ControlMode>(read[0]);
+    auto* mode2 = cvCast<ControlMode>(read[1]);
+    ASSERT_NE(mode1, nullptr);
+    ASSERT_NE(mode2, nullptr);
+    EXPECT_EQ(mode1->label, Text(u"Force C SG"));
+    EXPECT_EQ(mode1->modeNumber, 6);
+    EXPECT_EQ(mode1->getName(), mode2->getName());
+    EXPECT_EQ(mode1->commandSourceChoice.getSelectedName(), mode2->commandSourceChoice.getSelectedName());
+    EXPECT_EQ(mode1->feedbackChoice.isEqual(&mode2->feedbackChoice), 1);
+    auto* slot1 = cvCast<SystemControlMode>(read[2]);
+    auto* slot2 = cvCast<SystemControlMode>(read[3]);
+    ASSERT_NE(slot1, nullptr);
+    ASSERT_NE(slot2, nullptr);
+    ASSERT_NE(slot1->getHeldMode(), nullptr);
+    EXPECT_STREQ(slot1->getHeldMode()->iam()->name(), "PIDF");
+    EXPECT_EQ(slot1->getTypeChoice().getSelectedName(), Text(u"PIDF"));
+    EXPECT_EQ(slot1->getTypeChoice().getCount(), slot2->getTypeChoice().getCount());
+    for (VObject* object : read)
+        object->deleteSelf();
+}
+
+TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
+{
+    buildConfiguration();
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, Text(u"Invalid version of object ControlChannel."));
+    std::unique_ptr<System> back;
+    const std::vector<VObject*> read = readAfter(
+        *system,
+        {[this]() -> VObject* { return new UnreadableChannel(system.get(), 3, ControlChannel::TypeNone, nullptr, nullptr); }},
+        back);
+    auto* channelRead = cvCast<ControlChannel>(read.at(0));
+    ASSERT_NE(channelRead, nullptr);
+    MStatus status;
+    // It is in error, and nothing of it is missing that its users reach.
+    EXPECT_EQ(channelRead->getErrorStatus(&status), 0);
+    EXPECT_NE(channelRead->modeSlots, nullptr);
+    EXPECT_NE(channelRead->nonClcModes, nullptr);
+    channelRead->deleteSelf();
+
+    // Held by a slot, such a channel is replaced by a fresh one of the slot's type.
+    SystemControlChannel* slot = channelSlot(*back, 1);
+    ControlChannel* held = slot->getHeldChannel();
+    held->setInError(MStatus(1));
+    ASSERT_EQ(slot->getErrorStatus(&status), 1);
+    ASSERT_NE(slot->getHeldChannel(), held);
+    EXPECT_NE(cvCast<ControllerCtrlChan>(slot->getHeldChannel()), nullptr);
+    EXPECT_EQ(slot->getHeldChannel()->getName(), Text(u"Axial"));
+    EXPECT_EQ(slot->getHeldChannel()->channelNumber, 1);
+}
