@@ -90,6 +90,25 @@ int Detector::actionChangedCB(Parameter& changed, MStatus* status)
     return 1;
 }
 
+void Detector::followActionList(OneOfList& choice, Action* bound, const Callback& handler)
+{
+    GenList* list = owner_ ? owner_->actionValidList : nullptr;
+    if (!list || choice.getList() == list)
+        return;
+    const int locked = choice.isLocked();
+    choice.lock(0);
+    choice.clearSelectCB();
+    choice.setList(list, bound ? list->getIndexOfItem(bound) : -1);
+    choice.setSelectCB(handler);
+    choice.lock(locked);
+}
+
+int Detector::getErrorStatus(MStatus* out)
+{
+    followActionList(actionChoice, action, OneOfList::SelectCB(this, &Detector::setAction));
+    return KRMSysObject::getErrorStatus(out);
+}
+
 void Detector::relinkAction()
 {
     linkAction(action, &Detector::actionChangedCB);

@@ -35,6 +35,10 @@ public:
     Action* getAction() const { return action; }
     OneOfList& getActionChoice() { return actionChoice; }
 
+    // After a configuration was read: the action choice follows the System's valid
+    // actions again (a choice's record does not keep its list), then the in-error check.
+    int getErrorStatus(MStatus* out) override;
+
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
@@ -49,6 +53,9 @@ protected:
     template <class D> void linkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*));
     template <class D>
     void unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*), bool keepReferences = false);
+    // Makes the choice follow the System's valid actions with the bound action selected,
+    // without running its handler, which is mapped again afterwards.
+    void followActionList(OneOfList& choice, Action* bound, const Callback& handler);
     // The System's Disabled action: it never enters the reference lists.
     bool isNoneAction(const Action* a) const;
     // Appends the text (a string with one "%s") with the source's name to the fault list.

@@ -375,6 +375,12 @@ void LimitDetector::restoreConnections()
         setInError(local);
 }
 
+int LimitDetector::getErrorStatus(MStatus* out)
+{
+    followActionList(lowerActionChoice, lowerAction, OneOfList::SelectCB(this, &LimitDetector::setLowerAction));
+    return Detector::getErrorStatus(out);
+}
+
 int LimitDetector::isEqual(const VObject* other) const
 {
     const LimitDetector* o = cvCast<LimitDetector>(other);
@@ -419,6 +425,9 @@ void LimitDetector::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, LimitDetector::classInfo());
     }
     if (signal) {
+        // The limits follow the signal's full scale again: a Number's record keeps no range.
+        lowerLimit.setRange(&signal->fullScaleRange);
+        upperLimit.setRange(&signal->fullScaleRange);
         signal->setLimitDetector(this);
         restoreConnections();
         connectCallbacks();

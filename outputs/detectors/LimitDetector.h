@@ -49,6 +49,7 @@ public:
     OneOfList& getLowerActionChoice() { return lowerActionChoice; }
     Action* getLowerAction() const { return lowerAction; }
 
+    int getErrorStatus(MStatus* out) override;
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
