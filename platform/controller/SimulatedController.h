@@ -107,6 +107,9 @@ private:
     CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
     std::filesystem::path resolveFile(std::u16string_view name) const;
     float readingLocked(int16_t channel) const;
+    // A reading beyond an armed A/D limit trips it: its event source fires once, and the
+    // trip stays ("ADTripped/<channel>/<side>") until AioResetADLimits.
+    void checkLimitsLocked(int16_t channel, float value);
     std::vector<int32_t> feedbackChannelsLocked(int32_t channel) const;
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;
