@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -15,6 +17,6 @@ int main(int argc, char** argv)
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
         return new CorvantaViews(application, system);
     });
-    startup::runProgram();
-    return 0;
+    // The process ends with a failure code when start-up stopped.
+    return startup::runProgram() == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -7,6 +7,7 @@
 // type, full scale, current reading and limit detector, writes its pane line, and
 // builds its sub-views through the view factory.
 
+#include "core/objects/PolledInputSignal.h"
 #include "core/system/SlotObject.h"
 #include "platform/parameters/NamedTrigger.h"
 #include "platform/parameters/Number.h"
@@ -15,7 +16,7 @@
 class InputLimitDetector;
 class QWidget;
 
-class InputSignal : public Signal, public SlotObject
+class InputSignal : public Signal, public SlotObject, public PolledInputSignal
 {
     CV_CLASS(InputSignal)
 public:
@@ -46,7 +47,7 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
-    // SlotObject.
+    // SlotObject; the controller channel also serves the input-signal poll.
     short getSlotNumber() const override { return index; }
     short getControllerChannel() const override { return channel; }
     long isConcreteObject() const override { return concrete_; }
@@ -57,7 +58,8 @@ public:
     void setDefaultName();
     void sendDefinition();
     int setLabel(ListItem& item, MStatus* status);
-    int setCurrentValue(float value);
+    // The poll's reading (PolledInputSignal).
+    int setCurrentValue(float value) override;
     void clearLimitDetector() { limitDetector = nullptr; }
     void setLimitDetector(KRMSysObject* detector) { limitDetector = detector; }
     // The limit detector's limit operations, or none while the input has no detector.

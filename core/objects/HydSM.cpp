@@ -2,47 +2,27 @@
 
 #include "core/objects/KRMValidObject.h"
 #include "core/objects/PolledControlChannel.h"
+#include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
-
-#include <array>
-#include <climits>
-#include <cstdlib>
-#include <string>
 
 CV_REGISTER(HydSM, KRMSysObject)
 
 namespace {
-constexpr int16_t kProfileBufferLength = 80;
-constexpr const char16_t* kSection = u"Hydraulic_Section";
-
-// A profile value read into a fresh buffer: a failed read gives the empty text.
-std::string readValue(const std::u16string& key)
+// A profile number of the manifold keys: missing or not a number of its range gives
+// 0 (building the configuration has refused such a value with its key named).
+short readShort(const ProfileKey& key, int index = 0)
 {
-    std::array<char16_t, kProfileBufferLength> buffer{};
-    int16_t status = 0;
-    ProfReadStringW(kSection, key.c_str(), buffer.data(), kProfileBufferLength, &status);
-    buffer.back() = u'\0';
-    return Text(buffer.data()).toLatin1();
-}
-
-// The value's leading decimal number; anything else gives 0. Kept to 16 bits.
-short readShort(const std::u16string& key)
-{
-    long value = std::strtol(readValue(key).c_str(), nullptr, 10);
-    if (value > SHRT_MAX || value < SHRT_MIN)
-        return 0;
+    long value = 0;
+    ProfileKeys::readInteger(key, value, nullptr, index);
     return static_cast<short>(value);
 }
 
-float readFloat(const std::u16string& key)
+float readFloat(const ProfileKey& key)
 {
-    return std::strtof(readValue(key).c_str(), nullptr);
-}
-
-std::u16string numbered(const char16_t* prefix, short n)
-{
-    return std::u16string(prefix) + Text::number(static_cast<long>(n)).str();
+    double value = 0.0;
+    ProfileKeys::readReal(key, value);
+    return static_cast<float>(value);
 }
 } // namespace
 
@@ -115,9 +95,9 @@ void HydSM::setUp()
 void HydSM::readConfig()
 {
     const short n = manifoldNumber_;
-    manifoldType_ = readShort(numbered(u"Man_Type_", n));
+    manifoldType_ = readShort(ProfileKeys::ManifoldType, n);
     if (manifoldType_ == 0) {
-        masterNumber_ = readShort(numbered(u"Man_Slave_", n));
+        masterNumber_ = readShort(ProfileKeys::ManifoldSlave, n);
         relation_ = masterNumber_ == 0 ? 1 : 2;
     } else {
         masterNumber_ = n;
@@ -129,10 +109,10 @@ void HydSM::readConfig()
         HioSetHsmConfig(n, static_cast<int16_t>(manifoldType_), masterNumber_, statusWord());
     }
     if (manifoldType_ == 3) {
-        lowRate_ = readShort(u"Low_Rate");
-        highRate_ = readShort(u"High_Rate");
-        offRate_ = readShort(u"Off_Rate");
-        lowLevel_ = readFloat(u"Low_Level");
+        lowRate_ = readShort(ProfileKeys::LowRate);
+        highRate_ = readShort(ProfileKeys::HighRate);
+        offRate_ = readShort(ProfileKeys::OffRate);
+        lowLevel_ = readFloat(ProfileKeys::LowLevel);
         if (real)
             HioPropValve(lowLevel_, lowRate_, 100.0f, highRate_, offRate_, statusWord());
     }

@@ -1,5 +1,6 @@
 #include "core/objects/KRMObject.h"
 
+#include "core/system/ProfileKeys.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -12,39 +13,24 @@ int KRMObject::programRunMode = 0;
 int KRMObject::languageMode = 0;
 int KRMObject::systemArchiveVersion = 2;
 
-namespace {
-constexpr int16_t kProfileBufferLength = 80;
-
-// Reads one profile value into a fresh buffer, so a failed read gives the empty text.
-bool readProfile(const char16_t* section, const char16_t* key, std::u16string& value)
-{
-    std::array<char16_t, kProfileBufferLength> buffer{};
-    int16_t status = 0;
-    ProfReadStringW(section, key, buffer.data(), kProfileBufferLength, &status);
-    buffer.back() = u'\0';
-    value = buffer.data();
-    return status == 0;
-}
-} // namespace
-
 void KRMObject::readProgramRunMode()
 {
     programRunMode = RealController;
-    std::u16string value;
-    if (!readProfile(u"Corvanta_Section", u"Program_Run_Mode", value))
+    Text value;
+    if (!ProfileKeys::read(ProfileKeys::ProgramRunMode, value, nullptr))
         return;
-    if (value == u"Total_Sim")
+    if (value == Text(u"Total_Sim"))
         programRunMode = TotalSim;
-    else if (value == u"Controller_Def_Sim")
+    else if (value == Text(u"Controller_Def_Sim"))
         programRunMode = ControllerDefSim;
 }
 
 void KRMObject::readLanguageMode()
 {
-    std::u16string value;
-    if (!readProfile(u"KrmWin_Section", u"Language", value))
+    Text value;
+    if (!ProfileKeys::read(ProfileKeys::Language, value, nullptr))
         return;
-    languageMode = value == u"Japan" ? LanguageJapanese : LanguageOther;
+    languageMode = value == Text(u"Japan") ? LanguageJapanese : LanguageOther;
 }
 
 KRMObject::KRMObject()

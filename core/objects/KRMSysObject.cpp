@@ -20,12 +20,6 @@ using StateCB = Callback1Ptr<int, long>;
 
 constexpr int kNameTooShort = 1026;
 constexpr int kNameTooLong = 1027;
-constexpr int16_t kControllerLost = 1054;
-
-bool isObjMgrLost(int16_t status)
-{
-    return status == 1002 || status == 1008 || status == 1017;
-}
 } // namespace
 
 const Text& KRMSysObject::defaultTag()
@@ -198,12 +192,8 @@ int KRMSysObject::isStatusOk()
 {
     if (status_ == 0)
         return 1;
-    if (owner_) {
-        if (status_ == kControllerLost)
-            owner_->setControllerLost(1);
-        else if (isObjMgrLost(status_))
-            owner_->setObjMgrLost(1);
-    }
+    if (owner_)
+        owner_->reportLinkStatus(status_);
     return 0;
 }
 

@@ -10,6 +10,7 @@ public:
     virtual ~PolledInputSignal() = default;
     // The signal's controller channel number (0 or negative: none).
     virtual short getControllerChannel() const = 0;
-    // Takes the value read from the controller for the signal's channel.
-    virtual void setCurrentValue(float value) = 0;
+    // Takes the value read from the controller for the signal's channel; the result
+    // is not used by the poll.
+    virtual int setCurrentValue(float value) = 0;
 };

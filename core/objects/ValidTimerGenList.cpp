@@ -66,12 +66,8 @@ int ValidTimerGenList::onTimer()
 
 void ValidTimerGenList::reportLostLink(int16_t status)
 {
-    if (!owner_)
-        return;
-    if (status == 1054)
-        owner_->setControllerLost(1);
-    else if (status == 1002 || status == 1008 || status == 1017)
-        owner_->setObjMgrLost(1);
+    if (owner_)
+        owner_->reportLinkStatus(status);
 }
 
 int ValidTimerGenList::addItem(const Text& name, VObject* object)

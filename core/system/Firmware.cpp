@@ -165,6 +165,10 @@ void Firmware::mapDownloadError(MStatus* status)
 
 int Firmware::downloadAndInit(short* numModes, MStatus* status)
 {
+    // A number of the profile outside its range stops the start-up before the
+    // controller is touched, with a message that names the key.
+    if (!ProfileKeys::checkValues(status))
+        return 0;
     if (!filesConfigured)
         return fail(1180, status);
     if (isInError()) {
@@ -253,11 +257,11 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
 
 int Firmware::defineController(short numModes, MStatus* status)
 {
-    Text value;
     int16_t* st = statusWord();
-    if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, st))
-        return fail(1003, status);
-    const auto channels = static_cast<int16_t>(ProfileKeys::toDecimal(value));
+    long count = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, count, st) != ProfileKeys::Reading::Ok)
+        return ProfileKeys::refuse(1003, ProfileKeys::NumberOfChannels, status);
+    const auto channels = static_cast<int16_t>(count);
     System* system = getOwner();
     const int16_t calculated = system ? system->numCalculatedInputs : 0;
     const int16_t outputs = system ? system->numOutputs : 0;
@@ -307,17 +311,21 @@ int Firmware::readAccelComp(MStatus* status)
 {
     int16_t* st = statusWord();
     clearStatus();
-    Text value;
-    if (!ProfileKeys::read(ProfileKeys::AccelEnabled, value, st) || ProfileKeys::toDecimal(value) == 0) {
+    // Every key is a whole number of its range (the slot in the card cage, at most
+    // four channels of the tables, channels 1 to 14): anything else is refused with
+    // 1197 and the key named.
+    using Reading = ProfileKeys::Reading;
+    long enabled = 0;
+    const Reading enabledRead = ProfileKeys::readInteger(ProfileKeys::AccelEnabled, enabled, st);
+    if (enabledRead == Reading::Bad)
+        return ProfileKeys::refuse(1197, ProfileKeys::AccelEnabled, status);
+    if (enabledRead == Reading::Missing || enabled == 0) {
         clearStatus();
         return 1;
     }
-    if (!ProfileKeys::read(ProfileKeys::AccelSlot, value, st))
-        return fail(1197, status);
-    // A slot outside the card cage would be used as a slot number: refused.
-    const long slot = ProfileKeys::toDecimal(value);
-    if (slot < 1 || slot > kSlots)
-        return fail(1197, status);
+    long slot = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::AccelSlot, slot, st) != Reading::Ok)
+        return ProfileKeys::refuse(1197, ProfileKeys::AccelSlot, status);
     accelSlot = static_cast<short>(slot);
     if (slotKinds[static_cast<std::size_t>(slot - 1)] != SlotEmpty)
         return fail(1197, status);
@@ -328,19 +336,17 @@ int Firmware::readAccelComp(MStatus* status)
         if (hasStatusError())
             return fail(1197, status);
     }
-    if (!ProfileKeys::read(ProfileKeys::NumAccelChannels, value, st))
-        return fail(1197, status);
-    // The channel and phase tables hold four entries: more are refused.
-    const long count = ProfileKeys::toDecimal(value);
-    if (count < 0 || count > kAccelEntries)
-        return fail(1197, status);
+    long count = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumAccelChannels, count, st) != Reading::Ok)
+        return ProfileKeys::refuse(1197, ProfileKeys::NumAccelChannels, status);
     for (int k = 1; k <= count; ++k) {
-        if (!ProfileKeys::read(ProfileKeys::AccelChannel, value, st, k))
-            return fail(1197, status);
-        accelChannels[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
-        if (!ProfileKeys::read(ProfileKeys::AccelPhase, value, st, k))
-            return fail(1197, status);
-        accelPhases[static_cast<std::size_t>(k - 1)] = static_cast<short>(ProfileKeys::toDecimal(value));
+        long channel = 0, phase = 0;
+        if (ProfileKeys::readInteger(ProfileKeys::AccelChannel, channel, st, k) != Reading::Ok)
+            return ProfileKeys::refuse(1197, ProfileKeys::AccelChannel, status, k);
+        accelChannels[static_cast<std::size_t>(k - 1)] = static_cast<short>(channel);
+        if (ProfileKeys::readInteger(ProfileKeys::AccelPhase, phase, st, k) != Reading::Ok)
+            return ProfileKeys::refuse(1197, ProfileKeys::AccelPhase, status, k);
+        accelPhases[static_cast<std::size_t>(k - 1)] = static_cast<short>(phase);
     }
     clearStatus();
     return 1;

@@ -1,10 +1,26 @@
 #include "core/system/ProfileKeys.h"
 
+#include "core/system/Firmware.h"
+#include "core/system/SystemDispatch.h"
 #include "platform/controller/krm.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
+
+namespace {
+// Counts and rates the controller takes as 16-bit numbers: never negative.
+constexpr ProfileRange kShort{ProfileRange::Integer, 0, 32767};
+// The control channels: as many as the controller's events serve, each with the gain
+// events of the modes a new configuration defines per channel (ids up to 404).
+constexpr int kModesPerNewChannel = 15;
+constexpr int kChannelLimit =
+    std::min(SystemDispatch::kMaxChannels,
+             (SystemDispatch::kLastPostedId - SystemDispatch::kFirstGainId + 1) / kModesPerNewChannel);
+constexpr ProfileRange kChannelCount{ProfileRange::Integer, 0, kChannelLimit};
+} // namespace
 
 // clang-format off
 const ProfileKey ProfileKeys::ProgramRunMode{u"Corvanta_Section", u"Program_Run_Mode", false,
@@ -40,34 +56,34 @@ const ProfileKey ProfileKeys::Language{u"KrmWin_Section", u"Language", false,
     "\"Japan\" language mode 2, any other text 1; the language compared with a file's", "mode unread; empty text"};
 const ProfileKey ProfileKeys::NumberOfChannels{u"Control_Channel_Section", u"Number_of_Channels", false,
     "System::readProfileSettings, Firmware::defineController, System::checkCompatibility",
-    "the number of control channels", "0; message 1003 for the definition and the compatibility check"};
+    "the number of control channels", "0; message 1003 for the definition and the compatibility check", kChannelCount};
 const ProfileKey ProfileKeys::AccelEnabled{u"Accel_Comp_Section", u"Enabled", false,
-    "Firmware::readAccelComp", "0: no acceleration compensation", "no acceleration compensation"};
+    "Firmware::readAccelComp", "0: no acceleration compensation", "no acceleration compensation", {ProfileRange::Integer, 0, 1}};
 const ProfileKey ProfileKeys::AccelSlot{u"Accel_Comp_Section", u"Accel_Slot", false,
-    "Firmware::readAccelComp", "card slot (1-14) of the acceleration-compensation card", "message 1197"};
+    "Firmware::readAccelComp", "card slot (1-14) of the acceleration-compensation card", "message 1197", {ProfileRange::Integer, 1, Firmware::kSlots}};
 const ProfileKey ProfileKeys::NumAccelChannels{u"Accel_Comp_Section", u"Num_Accel_Chan", false,
-    "Firmware::readAccelComp", "number of compensated channels, at most 4", "message 1197"};
+    "Firmware::readAccelComp", "number of compensated channels, at most 4", "message 1197", {ProfileRange::Integer, 0, Firmware::kAccelEntries}};
 const ProfileKey ProfileKeys::AccelChannel{u"Accel_Comp_Section", u"Accel_Channel_", true,
-    "Firmware::readAccelComp", "channel of entry n", "message 1197"};
+    "Firmware::readAccelComp", "channel of entry n", "message 1197", {ProfileRange::Integer, 1, Firmware::kSlots}};
 const ProfileKey ProfileKeys::AccelPhase{u"Accel_Comp_Section", u"Accel_Phase_", true,
-    "Firmware::readAccelComp", "phase of entry n", "message 1197"};
+    "Firmware::readAccelComp", "phase of entry n", "message 1197", {ProfileRange::Integer, 0, 359}};
 const ProfileKey ProfileKeys::FrameType{u"Hydraulic_Section", u"Frame_Type", false,
     "System::readProfileSettings", "\"918\" servomotor frame (0), any other text pump frame (1)",
     "not tested: the empty text, so 1"};
 const ProfileKey ProfileKeys::PumpType{u"Hydraulic_Section", u"Pump_Type", false,
-    "System::readProfileSettings", "the pump type sent with the pump configuration", "0"};
+    "System::readProfileSettings", "the pump type sent with the pump configuration", "0", kShort};
 const ProfileKey ProfileKeys::ManifoldType{u"Hydraulic_Section", u"Man_Type_", true,
-    "HydSM", "manifold n's type; 0 a slave manifold", "not tested: 0"};
+    "HydSM", "manifold n's type; 0 a slave manifold", "not tested: 0", kShort};
 const ProfileKey ProfileKeys::ManifoldSlave{u"Hydraulic_Section", u"Man_Slave_", true,
-    "HydSM", "a slave manifold's master (0 none)", "not tested: 0"};
+    "HydSM", "a slave manifold's master (0 none)", "not tested: 0", {ProfileRange::Integer, 0, SystemDispatch::kMaxChannels}};
 const ProfileKey ProfileKeys::LowRate{u"Hydraulic_Section", u"Low_Rate", false,
-    "HydSM", "proportional-valve low rate", "not tested: 0"};
+    "HydSM", "proportional-valve low rate", "not tested: 0", kShort};
 const ProfileKey ProfileKeys::HighRate{u"Hydraulic_Section", u"High_Rate", false,
-    "HydSM", "proportional-valve high rate", "not tested: 0"};
+    "HydSM", "proportional-valve high rate", "not tested: 0", kShort};
 const ProfileKey ProfileKeys::OffRate{u"Hydraulic_Section", u"Off_Rate", false,
-    "HydSM", "proportional-valve off rate", "not tested: 0"};
+    "HydSM", "proportional-valve off rate", "not tested: 0", kShort};
 const ProfileKey ProfileKeys::LowLevel{u"Hydraulic_Section", u"Low_Level", false,
-    "HydSM", "proportional-valve low level (floating point)", "not tested: 0.0"};
+    "HydSM", "proportional-valve low level (floating point)", "not tested: 0.0", {ProfileRange::Real, 0.0, 100.0}};
 const ProfileKey ProfileKeys::DefaultUsername{u"Users_Section", u"Default_Username", false,
     "written by the start-up, main and the emergency exit", "login hand-over to the station's programs", "never read"};
 const ProfileKey ProfileKeys::DefaultPassword{u"Users_Section", u"Default_Password", false,
@@ -129,6 +145,204 @@ int ProfileKeys::write(const ProfileKey& key, const Text& value, int16_t* status
     return *st == 0 ? 1 : 0;
 }
 
+namespace {
+// The text without the blanks around it.
+std::string trimmed(const Text& text)
+{
+    std::string s = text.toUtf8();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.back()))
+        s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && blank(s[i]))
+        ++i;
+    return s.substr(i);
+}
+
+std::string describeRange(const ProfileRange& range)
+{
+    std::string out = range.kind == ProfileRange::Integer ? "a whole number from " : "a number from ";
+    const auto number = [](double v) {
+        std::string t = std::to_string(v);
+        while (t.find('.') != std::string::npos && (t.back() == '0' || t.back() == '.'))
+            t.pop_back();
+        return t;
+    };
+    return out + number(range.minimum) + " to " + number(range.maximum);
+}
+} // namespace
+
+bool ProfileKeys::parseInteger(const Text& text, long& value)
+{
+    const std::string s = trimmed(text);
+    std::size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
+    if (i == s.size() || s[i] == '-' && i == 1)
+        return false;
+    long v = 0;
+    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, 10);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return false;
+    value = v;
+    return true;
+}
+
+bool ProfileKeys::parseReal(const Text& text, double& value)
+{
+    // Independent of the process locale: the profile always writes a decimal point.
+    const std::string s = trimmed(text);
+    std::size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
+    if (i == s.size() || s[i] == '-' && i == 1)
+        return false;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+ProfileKeys::Reading ProfileKeys::readInteger(const ProfileKey& key, long& value, int16_t* status, int index)
+{
+    value = 0;
+    Text text;
+    if (!read(key, text, status, index))
+        return Reading::Missing;
+    long v = 0;
+    if (!parseInteger(text, v) || v < key.range.minimum || v > key.range.maximum)
+        return Reading::Bad;
+    value = v;
+    return Reading::Ok;
+}
+
+ProfileKeys::Reading ProfileKeys::readReal(const ProfileKey& key, double& value, int16_t* status, int index)
+{
+    value = 0.0;
+    Text text;
+    if (!read(key, text, status, index))
+        return Reading::Missing;
+    double v = 0.0;
+    if (!parseReal(text, v) || v < key.range.minimum || v > key.range.maximum)
+        return Reading::Bad;
+    value = v;
+    return Reading::Ok;
+}
+
+int ProfileKeys::refuse(long message, const ProfileKey& key, MStatus* status, int index)
+{
+    MStatus refusal(message);
+    const std::string where = Text(std::u16string(key.section)).toUtf8() + "/" + keyName(key, index).toUtf8();
+    Text text;
+    int16_t readStatus = 0;
+    if (!read(key, text, &readStatus, index))
+        refusal << "\nThe profile has no value for " << where.c_str() << ".";
+    else if (key.range.kind == ProfileRange::Text)
+        refusal << "\nThe profile's " << where.c_str() << " = \"" << text << "\" cannot be used.";
+    else
+        refusal << "\nThe profile's " << where.c_str() << " = \"" << text << "\" is not "
+                << describeRange(key.range).c_str() << ".";
+    MStatus::handleIt(refusal, status);
+    return 0;
+}
+
+int ProfileKeys::checkValues(MStatus* status)
+{
+    const auto bad = [](const ProfileKey& key, int index) {
+        long integer = 0;
+        double real = 0.0;
+        if (key.range.kind == ProfileRange::Integer)
+            return readInteger(key, integer, nullptr, index) == Reading::Bad;
+        if (key.range.kind == ProfileRange::Real)
+            return readReal(key, real, nullptr, index) == Reading::Bad;
+        return false;
+    };
+    const auto isAccel = [](const ProfileKey& key) { return key.section == AccelEnabled.section; };
+    for (const ProfileKey* key : all())
+        if (!key->indexed && bad(*key, 0))
+            return refuse(isAccel(*key) ? 1197 : 1003, *key, status);
+
+    // The manifolds of the channels, and the entries of the compensated channels.
+    long channels = 0, enabled = 0, entries = 0;
+    readInteger(NumberOfChannels, channels);
+    readInteger(AccelEnabled, enabled);
+    readInteger(NumAccelChannels, entries);
+    for (int n = 1; n <= channels; ++n)
+        for (const ProfileKey* key : {&ManifoldType, &ManifoldSlave})
+            if (bad(*key, n))
+                return refuse(1003, *key, status, n);
+    for (int n = 1; enabled != 0 && n <= entries; ++n)
+        for (const ProfileKey* key : {&AccelChannel, &AccelPhase})
+            if (bad(*key, n))
+                return refuse(1197, *key, status, n);
+    if (status)
+        status->clear();
+    return 1;
+}
+
+namespace {
+// The profile file's path and statuses, from the library.
+struct ProfileFile
+{
+    Text path;
+    int16_t readStatus = 0;
+    int16_t writeStatus = 0;
+};
+
+ProfileFile profileFile()
+{
+    std::array<char16_t, KRM_PATH_LENGTH> path{};
+    ProfileFile out;
+    int16_t status = 0;
+    ProfGetFileW(path.data(), KRM_PATH_LENGTH, &out.readStatus, &out.writeStatus, &status);
+    path.back() = u'\0';
+    out.path = Text(path.data());
+    return out;
+}
+} // namespace
+
+int ProfileKeys::checkFile(MStatus* status)
+{
+    const ProfileFile file = profileFile();
+    const char* why = nullptr;
+    switch (file.readStatus) {
+    case KRM_OK:
+        if (status)
+            status->clear();
+        return 1;
+    case KRM_FILE_NOT_FOUND:
+        why = "does not exist";
+        break;
+    case KRM_NOT_REGULAR_FILE:
+        why = "is not a regular file (a folder, device or pipe)";
+        break;
+    case KRM_FILE_TOO_LARGE:
+        why = "is far larger than any profile";
+        break;
+    default:
+        why = "cannot be read (no permission, or an input error)";
+        break;
+    }
+    MStatus refusal(1003);
+    refusal << "\nThe profile file \"" << file.path << "\" " << why << ".";
+    MStatus::handleIt(refusal, status);
+    return 0;
+}
+
+int ProfileKeys::checkWritable(MStatus* status)
+{
+    const ProfileFile file = profileFile();
+    if (file.readStatus == KRM_OK && file.writeStatus == KRM_OK) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    MStatus refusal(1);
+    refusal << "The profile file \"" << file.path
+            << "\" cannot be written (it is read-only, or its folder is): it is left as it is, and the name of "
+               "the last configuration and the login hand-over are not kept in it.";
+    MStatus::handleIt(refusal, status);
+    return 0;
+}
+
 long ProfileKeys::toDecimal(const Text& text)
 {
     const std::string s = text.toUtf8();
@@ -147,18 +361,4 @@ long ProfileKeys::toDecimal(const Text& text)
         value = value * 10 + (s[i] - '0');
     }
     return negative ? -value : value;
-}
-
-double ProfileKeys::toReal(const Text& text)
-{
-    // Independent of the process locale: the profile always writes a decimal point.
-    const std::string s = text.toUtf8();
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    if (i < s.size() && s[i] == '+')
-        ++i;
-    double v = 0.0;
-    const auto result = std::from_chars(s.data() + i, s.data() + s.size(), v);
-    return result.ec == std::errc() ? v : 0.0;
 }

@@ -1,16 +1,31 @@
 #pragma once
 // ProfileKeys: every profile key the core and the input signals read or write, in
-// one table, with its section, its reader or writer, its meaning and what happens
-// when it cannot be read; and the one way they are read. The profile is an INI file
-// of sections and keys read and written only through the controller access
-// library. Every value is text; each reader decides its own fallback (no read
-// passes a default).
+// one table, with its section, its reader or writer, its meaning, what happens when
+// it cannot be read and, for a number, the values it may take; and the one way they
+// are read. The profile is an INI file of sections and keys read and written only
+// through the controller access library. Every value is text; each reader decides
+// its own fallback (no read passes a default).
+//
+// A number is read strictly: the whole text (blanks around it aside) is one decimal
+// number within the key's range, or it is refused with a message that names the
+// key. The ranges include the limits of the controller-event layout, so a profile
+// cannot describe a station whose configuration could not be saved and read back.
 
+#include "platform/parameters/MStatus.h"
 #include "platform/parameters/Text.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+// The values a key may take: any text, or a number within [minimum, maximum].
+struct ProfileRange
+{
+    enum Kind { Text, Integer, Real };
+    Kind kind = Text;
+    double minimum = 0.0;
+    double maximum = 0.0;
+};
 
 struct ProfileKey
 {
@@ -20,6 +35,7 @@ struct ProfileKey
     std::string_view usedBy;     // who reads or writes it
     std::string_view meaning;
     std::string_view whenMissing;
+    ProfileRange range{};
 };
 
 class ProfileKeys
@@ -80,9 +96,33 @@ public:
     // Writes the value; the status is the library's.
     static int write(const ProfileKey& key, const Text& value, int16_t* status, int index = 0);
 
-    // The decimal value of a profile text: its leading digits (an optional sign
-    // first); 0 for a text without them.
+    // The outcome of reading a number.
+    enum class Reading { Ok, Missing, Bad };
+    // Reads a number key: Ok with `value`; Missing (the read failed) or Bad (not one
+    // number, or outside the key's range) with `value` 0.
+    static Reading readInteger(const ProfileKey& key, long& value, int16_t* status = nullptr, int index = 0);
+    static Reading readReal(const ProfileKey& key, double& value, int16_t* status = nullptr, int index = 0);
+    // Strict conversions: the whole text (blanks around it aside) is one decimal
+    // number; false otherwise (a real must be finite).
+    static bool parseInteger(const Text& text, long& value);
+    static bool parseReal(const Text& text, double& value);
+
+    // A refusal: message `message` with a line that names the key and says what is
+    // wrong with its value (missing, or not a number of its range); 0.
+    static int refuse(long message, const ProfileKey& key, MStatus* status, int index = 0);
+    // Checks every number the profile holds against its range, the indexed keys for
+    // the indexes in use (manifolds of the channels, the compensated channels): 1, or
+    // 0 with the refusal of the first bad value (1197 for the acceleration
+    // compensation's keys, 1003 for the others).
+    static int checkValues(MStatus* status);
+
+    // Whether the profile file can be read: 1, or 0 with message 1003 and a line that
+    // names the file and says why it cannot be read.
+    static int checkFile(MStatus* status);
+    // Whether the profile file can be written: 1, or 0 with a message naming the file.
+    static int checkWritable(MStatus* status);
+
+    // The decimal value of a text that is not a profile value (a string-table
+    // number): its leading digits (an optional sign first); 0 without them.
     static long toDecimal(const Text& text);
-    // The decimal floating-point value of a profile text; 0.0 without one.
-    static double toReal(const Text& text);
 };

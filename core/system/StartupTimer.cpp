@@ -25,6 +25,8 @@ Text loginUserName;
 MStatus startupStatus;
 Text configFile;
 CorvantaAppClass* theApplication = nullptr;
+// The first configuration could be neither opened nor built: the run ends as a failed start.
+bool firstOpeningFailed = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -88,6 +90,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
     return 1;
 }
 
+int checkProfile(MStatus* status)
+{
+    if (!ProfileKeys::checkFile(status))
+        return 0;
+    // A profile that cannot be written is used as it is; the operator is told once.
+    MStatus readOnly;
+    if (!ProfileKeys::checkWritable(&readOnly))
+        readOnly.display();
+    if (status)
+        status->clear();
+    return 1;
+}
+
 bool objectManagerNode(Text& node)
 {
     const char* value = std::getenv("OMNODE");
@@ -131,6 +146,8 @@ int runProgram()
         FreeArguments(argumentCount, argumentVector);
         return 0;
     };
+    if (!checkProfile(&startupStatus))
+        return stopEarly();
     if (!selectUnitSet(loginUserName, &startupStatus))
         return stopEarly();
     if (KRMObject::programRunMode == KRMObject::RunModeUnknown)
@@ -139,6 +156,7 @@ int runProgram()
     if (linked && !openObjectManagerLink(&startupStatus))
         return stopEarly();
 
+    firstOpeningFailed = false;
     theApplication = new CorvantaAppClass();
     auto* timer = new StartupTimer();
     theApplication->start();
@@ -158,7 +176,7 @@ int runProgram()
     FreeArguments(argumentCount, argumentVector);
     argumentCount = 0;
     argumentVector = nullptr;
-    return 1;
+    return firstOpeningFailed ? 0 : 1;
 }
 
 } // namespace startup
@@ -211,6 +229,7 @@ int StartupTimer::onTimer()
     } else {
         startup::writeHandOver(Text(), Text());
         startupStatus.display();
+        firstOpeningFailed = true;
         app->systemShutdown();
     }
     return 1;

@@ -36,8 +36,13 @@ private:
 namespace startup {
 // The program's body after the process entry: login, unit set, run mode, controller
 // link, the application object and the message loop, then the teardown. 0 when
-// start-up stopped early, 1 after a normal run.
+// start-up stopped early (login refused, no unit table, no link, or a first
+// configuration that could be neither opened nor built), 1 after a normal run.
 int runProgram();
+// Checks the profile file before anything reads it: 1 when it can be read (a profile
+// that cannot be written is shown to the operator and used as it is), else 0 with
+// message 1003 naming the file and why.
+int checkProfile(MStatus* status);
 // Selects the operator's unit-assignment table; 1, or 0 with message 1005.
 int selectUnitSet(const Text& userName, MStatus* status);
 // Opens the link to the object manager named by OMNODE (at most 200 characters);

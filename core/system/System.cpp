@@ -178,23 +178,21 @@ int System::readProfileSettings()
     }
     programLanguage = value;
 
-    if (ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) && !hasStatusError()) {
-        numControlChannels = static_cast<short>(ProfileKeys::toDecimal(value));
-    } else {
-        numControlChannels = 0;
+    // A count that is not a number of its range counts as missing; building the
+    // configuration then refuses it with a message naming the key.
+    long channels = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, channels, statusWord()) != ProfileKeys::Reading::Ok)
         result = 0;
-    }
+    numControlChannels = static_cast<short>(channels);
 
     // Not tested: a failed read is the empty text, which is not "918".
     ProfileKeys::read(ProfileKeys::FrameType, value, statusWord());
     frameType = value == Text(u"918") ? 0 : 1;
 
-    if (ProfileKeys::read(ProfileKeys::PumpType, value, statusWord()) && !hasStatusError()) {
-        pumpType = ProfileKeys::toDecimal(value);
-    } else {
-        pumpType = 0;
+    long pump = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::PumpType, pump, statusWord()) != ProfileKeys::Reading::Ok)
         result = 0;
-    }
+    pumpType = pump;
     clearStatus();
     return result;
 }
@@ -734,6 +732,23 @@ void System::setObjMgrLost(long lost)
         enableWindowUpdates(0);
         objMgrLostCallbacks.fire(lost);
     }
+}
+
+bool System::isLinkLostStatus(int16_t status)
+{
+    return status == KRM_BOX_LOST || status == KRM_OBJMGR_LOST || status == KRM_OBJMGR_LOST_2 ||
+           status == KRM_OBJMGR_LOST_3;
+}
+
+int System::reportLinkStatus(int16_t status)
+{
+    if (!isLinkLostStatus(status))
+        return 0;
+    if (status == KRM_BOX_LOST)
+        setControllerLost(1);
+    else
+        setObjMgrLost(1);
+    return 1;
 }
 
 void System::enableWindowUpdates(long on)

@@ -152,6 +152,11 @@ public:
     // A lost link is announced once: window updates go off and the list fires.
     void setControllerLost(long lost);
     void setObjMgrLost(long lost);
+    // Whether a controller library status means a lost link: 1054 the controller box,
+    // 1002, 1008 and 1017 the object manager.
+    static bool isLinkLostStatus(int16_t status);
+    // Announces the lost link a status means; 1 when it meant one, else 0 (nothing).
+    int reportLinkStatus(int16_t status);
 
     // Switches the polling of the four timer lists on or off.
     void enableWindowUpdates(long on);

@@ -192,7 +192,13 @@ int System::initHardware(MStatus* status, int fileVersionNumber)
             numCalculatedConstants = 16;
         }
     }
+    // Counts beyond what the controller's events can serve are refused before the
+    // controller is touched, and again once the firmware has told the modes per channel.
+    if (!SystemDispatch::checkLayout(*this, status))
+        return 0;
     if (!firmware->downloadAndInit(&numModesPerChannel, status))
+        return 0;
+    if (!SystemDispatch::checkLayout(*this, status))
         return 0;
     setPumpConfig(nullptr);
     if (programRunMode == RealController)

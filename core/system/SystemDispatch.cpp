@@ -43,10 +43,14 @@ constexpr std::chrono::milliseconds kRetryWait{100};
 // thread up.
 constexpr int kEndAttempts = 20;
 constexpr std::chrono::milliseconds kEndRetryWait{10};
+// The message-log type of the program's own lines.
+constexpr int16_t kWaitFailureLogLevel = 73;
 
 void eventThreadProc(std::shared_ptr<SystemDispatch::ThreadState> state, int post)
 {
+    // A lost link and any other failure are each reported once.
     bool lostReported = false;
+    bool otherReported = false;
     for (;;) {
         int16_t id = 0;
         int16_t messageStatus = 0;
@@ -58,11 +62,12 @@ void eventThreadProc(std::shared_ptr<SystemDispatch::ThreadState> state, int pos
             return;
         const int16_t failure = status ? status : messageStatus;
         if (id == 0 && failure) {
-            // The wait failed: the link is lost (reported once) or the library
-            // refuses; wait before asking again.
-            if (!lostReported) {
-                lostReported = true;
-                state->postMessage(SystemDispatchWindow::kLinkLostMessage, failure);
+            // The wait failed: the link is lost or the library refuses for now;
+            // report it once and wait before asking again.
+            bool& reported = System::isLinkLostStatus(failure) ? lostReported : otherReported;
+            if (!reported) {
+                reported = true;
+                state->postMessage(SystemDispatchWindow::kWaitFailedMessage, failure);
             }
             std::this_thread::sleep_for(kRetryWait);
             continue;
@@ -187,17 +192,30 @@ int SystemDispatch::injectEvent(int eventId)
     return status == 0 ? 1 : 0;
 }
 
-void SystemDispatch::reportLinkLost(int16_t status)
+void SystemDispatch::reportWaitFailure(int16_t status)
 {
-    if (!system_)
+    if (System::isLinkLostStatus(status)) {
+        if (system_)
+            system_->reportLinkStatus(status);
         return;
-    if (status == KRM_BOX_LOST)
-        system_->setControllerLost(1);
-    else
-        system_->setObjMgrLost(1);
+    }
+    MlWriteMessageW(u"CV", kWaitFailureLogLevel, u"Waiting for controller events failed - Error# %d; retrying",
+                    static_cast<int>(status));
 }
 
-int SystemDispatch::checkLayout(const System& system, MStatus* status)
+SystemDispatch::Layout SystemDispatch::layoutOf(const System& system)
+{
+    Layout layout;
+    layout.channels = system.numControlChannels;
+    layout.inputs = long(system.numHardwareInputs) + long(system.numCalculatedInputs);
+    layout.constants = system.numCalculatedConstants;
+    layout.panes = system.numPanes;
+    layout.scopes = system.numScopes;
+    layout.modesPerChannel = system.numModesPerChannel;
+    return layout;
+}
+
+int SystemDispatch::checkLayout(const Layout& layout, MStatus* status)
 {
     struct Limit
     {
@@ -205,13 +223,12 @@ int SystemDispatch::checkLayout(const System& system, MStatus* status)
         long limit;
         const char* what;
     };
-    const long inputs = long(system.numHardwareInputs) + long(system.numCalculatedInputs);
     const Limit limits[] = {
-        {system.numControlChannels, kMaxChannels, "control channels"},
-        {inputs, kMaxInputs, "input signals"},
-        {system.numCalculatedConstants, kMaxConstants, "calculation constants"},
-        {system.numPanes, kMaxPanes, "panes"},
-        {system.numScopes, kMaxScopes, "scopes"},
+        {layout.channels, kMaxChannels, "control channels"},
+        {layout.inputs, kMaxInputs, "input signals"},
+        {layout.constants, kMaxConstants, "calculation constants"},
+        {layout.panes, kMaxPanes, "panes"},
+        {layout.scopes, kMaxScopes, "scopes"},
     };
     for (const Limit& l : limits) {
         if (l.count > l.limit || l.count < 0) {
@@ -222,10 +239,10 @@ int SystemDispatch::checkLayout(const System& system, MStatus* status)
             return 0;
         }
     }
-    const long gainEnd = kFirstGainId + long(system.numModesPerChannel) * long(system.numControlChannels) - 1;
-    if (system.numModesPerChannel < 0 || gainEnd > kLastPostedId) {
+    const long gainEnd = kFirstGainId + layout.modesPerChannel * layout.channels - 1;
+    if (layout.modesPerChannel < 0 || gainEnd > kLastPostedId) {
         MStatus refusal(1);
-        refusal << "The configuration has " << long(system.numModesPerChannel)
+        refusal << "The configuration has " << layout.modesPerChannel
                 << " control modes per channel; the controller's events serve the gains of at most "
                 << long(kLastPostedId - kFirstGainId + 1) << " modes in all.";
         MStatus::handleIt(refusal, status);

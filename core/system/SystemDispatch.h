@@ -89,12 +89,21 @@ public:
     int areEventsConnected() const { return eventsConnected_; }
     int isOverrunConnected() const { return overrunConnected_; }
 
-    // Whether the event-id layout holds the System's counts; the refusal names the
-    // count that does not fit (status number 1 with its text).
-    static int checkLayout(const System& system, MStatus* status);
+    // The counts the event-id layout must hold.
+    struct Layout
+    {
+        long channels = 0, inputs = 0, constants = 0, panes = 0, scopes = 0, modesPerChannel = 0;
+    };
+    static Layout layoutOf(const System& system);
+    // Whether the event-id layout holds the counts; the refusal names the count that
+    // does not fit (status number 1 with its text).
+    static int checkLayout(const Layout& layout, MStatus* status);
+    static int checkLayout(const System& system, MStatus* status) { return checkLayout(layoutOf(system), status); }
 
-    // The event thread found the controller link lost: the System hears it once.
-    void reportLinkLost(int16_t status);
+    // The event thread's wait failed with the status: a lost link (1054 the box;
+    // 1002, 1008, 1017 the object manager) goes to the System, any other status to
+    // the controller's message log; the thread goes on either way.
+    void reportWaitFailure(int16_t status);
 
     SystemDispatchWindow* getWindow() const { return window_.get(); }
 

@@ -2,11 +2,15 @@
 
 #include "core/system/SystemDispatch.h"
 
-CV_REGISTER(SystemDispatchWindow, VMessageTarget)
+CV_REGISTER(SystemDispatchWindow, VPopupWindow)
 
-SystemDispatchWindow::SystemDispatchWindow() = default;
+namespace {
+constexpr VPopupWindow::Frame kFrame{0, 0, 200, 100};
+}
 
-SystemDispatchWindow::SystemDispatchWindow(SystemDispatch* owner) : owner_(owner) {}
+SystemDispatchWindow::SystemDispatchWindow() : VPopupWindow(kFrame) {}
+
+SystemDispatchWindow::SystemDispatchWindow(SystemDispatch* owner) : VPopupWindow(kFrame), owner_(owner) {}
 
 int SystemDispatchWindow::onMessage(int message, std::int64_t value)
 {
@@ -15,9 +19,9 @@ int SystemDispatchWindow::onMessage(int message, std::int64_t value)
         if (owner_)
             owner_->dispatchEvent(static_cast<int>(value));
         return 1;
-    case kLinkLostMessage:
+    case kWaitFailedMessage:
         if (owner_)
-            owner_->reportLinkLost(static_cast<int16_t>(value));
+            owner_->reportWaitFailure(static_cast<int16_t>(value));
         return 1;
     default:
         return 0;
@@ -27,5 +31,5 @@ int SystemDispatchWindow::onMessage(int message, std::int64_t value)
 void SystemDispatchWindow::receive(int message, std::int64_t value)
 {
     if (!onMessage(message, value))
-        VMessageTarget::receive(message, value);
+        VPopupWindow::receive(message, value);
 }

@@ -8,7 +8,10 @@
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/SlotHolder.h"
+#include "core/system/SystemDispatch.h"
 #include "core/system/SystemParts.h"
+
+#include <algorithm>
 
 namespace {
 void appendHolder(MutexGenList* list, KRMSysObject* holder)
@@ -23,15 +26,20 @@ void appendHolder(MutexGenList* list, KRMSysObject* holder)
 
 int System::checkCompatibility(MStatus* status)
 {
-    Text value;
     clearStatus();
-    if (!ProfileKeys::read(ProfileKeys::NumberOfChannels, value, statusWord()) || hasStatusError())
-        return MStatus::refuse(1003, status);
-    profileChannelCount = static_cast<short>(ProfileKeys::toDecimal(value));
+    long channels = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::NumberOfChannels, channels, statusWord()) != ProfileKeys::Reading::Ok)
+        return ProfileKeys::refuse(1003, ProfileKeys::NumberOfChannels, status);
+    profileChannelCount = static_cast<short>(channels);
     if (fileLanguage != programLanguage)
         return MStatus::refuse(1350, status);
     if (profileChannelCount < numControlChannels)
         return MStatus::refuse(1351, status);
+    // The configuration grows to the profile's channels once it is read.
+    SystemDispatch::Layout layout = SystemDispatch::layoutOf(*this);
+    layout.channels = std::max<long>(layout.channels, profileChannelCount);
+    if (!SystemDispatch::checkLayout(layout, status))
+        return 0;
     const int processor = firmware ? firmware->processorType : 1;
     const int extended = firmware ? firmware->extendedAio : 0;
     if (processor < fileProcessorType)

@@ -2,6 +2,8 @@
 
 void CallJournal::record(const ControllerCall& call, int16_t status)
 {
+    if (!recording_.load())
+        return;
     std::lock_guard lock(mutex_);
     if (entries_.size() >= kCapacity)
         entries_.pop_front();

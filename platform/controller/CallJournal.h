@@ -1,10 +1,13 @@
 #pragma once
 // The record of the library calls made, in order: each function's name, its input
 // arguments and the status it gave. Tests compare it with the call sequences the
-// program must make. Thread-safe; bounded so that a long run cannot exhaust memory.
+// program must make. Off until a test turns it on, so the program itself keeps
+// nothing; when on, a ring of at most kCapacity calls (the oldest go first).
+// Thread-safe.
 
 #include "platform/controller/ControllerCall.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -22,7 +25,10 @@ class CallJournal
 public:
     static constexpr std::size_t kCapacity = 200000;
 
+    // Records the call when recording is on.
     void record(const ControllerCall& call, int16_t status);
+    void setRecording(bool on) { recording_.store(on); }
+    bool isRecording() const { return recording_.load(); }
     void clear();
     std::vector<JournalEntry> entries() const;
     // The calls as "Name(arg, ...)" texts, optionally only those whose name starts
@@ -30,6 +36,7 @@ public:
     std::vector<std::string> texts(const std::string& prefix = {}) const;
 
 private:
+    std::atomic<bool> recording_{false};
     mutable std::mutex mutex_;
     std::deque<JournalEntry> entries_;
 };

@@ -109,6 +109,14 @@ void ControllerAccess::getMessage(int16_t* id, int16_t* messageStatus, int16_t* 
             result = lost;
             break;
         }
+        // An injected status fails the wait while nothing is queued.
+        if (backend_->takeMessage(got))
+            break;
+        if (const int16_t injected = takeInjected("MciGetMessage")) {
+            got = 0;
+            result = injected;
+            break;
+        }
         if (backend_->waitMessage(got, kLinkPoll))
             break;
     }

@@ -16,6 +16,11 @@ void reset()
     access().reset();
 }
 
+void recordCalls(bool on)
+{
+    access().journal().setRecording(on);
+}
+
 std::vector<JournalEntry> journal()
 {
     return access().journal().entries();

@@ -14,10 +14,13 @@
 
 namespace krm_test {
 
-// Back to a fresh library: no journal, no injections, link up, a new controller,
-// an empty message queue and log. The profile and data folders set stay.
+// Back to a fresh library: no journal entries, no injections, link up, a new
+// controller, an empty message queue and log. The profile and data folders set and
+// whether calls are recorded stay.
 void reset();
 
+// The journal of calls is off in the program; a test that reads it turns it on.
+void recordCalls(bool on = true);
 std::vector<JournalEntry> journal();
 // The calls as "Name(arg, ...)" texts, optionally only those starting with prefix.
 std::vector<std::string> calls(const std::string& prefix = {});
@@ -25,6 +28,7 @@ void clearJournal();
 
 // The next call (or every call, until cleared with status 0) of the function gives
 // the status without doing anything.
+// MciGetMessage: the wait fails with the status while no message is queued.
 void injectStatus(const std::string& function, int16_t status, bool everyCall = false);
 void clearInjections();
 

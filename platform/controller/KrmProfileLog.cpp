@@ -37,6 +37,21 @@ void ProfWriteStringW(const char16_t* section, const char16_t* key, const char16
     call.finish(ControllerAccess::instance().profile().write(text(section), text(key), text(value)));
 }
 
+void ProfGetFileW(char16_t* path, int16_t length, int16_t* readStatus, int16_t* writeStatus, int16_t* status)
+{
+    LocalCall call("ProfGetFileW", {length}, status);
+    utf16::copyOut(u"", path, length);
+    if (call.failed())
+        return;
+    ProfileStore& profile = ControllerAccess::instance().profile();
+    const ProfileStore::FileCheck check = profile.check();
+    utf16::copyOut(utf16::fromUtf8(check.path.string()), path, length);
+    if (readStatus)
+        *readStatus = check.readStatus;
+    if (writeStatus)
+        *writeStatus = check.writeStatus;
+}
+
 void MlWriteMessageW(const char16_t* source, int16_t level, const char16_t* format, ...)
 {
     va_list args;

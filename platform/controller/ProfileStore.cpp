@@ -4,13 +4,13 @@
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
 #include <random>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef CORVANTA_SHIPPED_DIR
@@ -75,32 +75,79 @@ std::string ProfileStore::defaultProfileText()
     return kMinimalProfile;
 }
 
-std::optional<std::string> ProfileStore::readFile(const fs::path& path)
+int16_t ProfileStore::readRegularFile(const fs::path& path, std::string& text, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
+    text.clear();
+    // Looked at before it is opened, so that no device or pipe is ever opened; the
+    // open file is looked at again, as the name may have changed in between.
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? int16_t(KRM_FILE_NOT_FOUND) : int16_t(KRM_READ_FAILED);
+    if (!S_ISREG(info.st_mode))
+        return KRM_NOT_REGULAR_FILE;
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        return KRM_FILE_TOO_LARGE;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? int16_t(KRM_FILE_NOT_FOUND) : int16_t(KRM_READ_FAILED);
+    int16_t result = KRM_OK;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        result = KRM_NOT_REGULAR_FILE;
+    // The limit holds for the bytes read, whatever size the file reports.
+    char chunk[16384];
+    while (result == KRM_OK) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result = KRM_READ_FAILED;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(n) > limit) {
+            result = KRM_FILE_TOO_LARGE;
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (result != KRM_OK)
+        text.clear();
+    return result;
 }
 
-bool ProfileStore::writeFileAtomically(const fs::path& path, const std::string& text)
+std::optional<std::string> ProfileStore::readFile(const fs::path& path, std::size_t limit)
 {
-    std::error_code ec;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
+    std::string text;
+    if (readRegularFile(path, text, limit) != KRM_OK)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+// Writes the text to a new file beside `path` and renames it over `path`; with
+// `like`, the new file takes that file's permissions and, where allowed, its owner.
+bool replaceFile(const fs::path& path, const std::string& text, const struct stat* like)
+{
     std::random_device random;
     const fs::path temp = path.string() + ".tmp" + std::to_string(random() % 1000000);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    std::size_t written = 0;
     bool ok = true;
-    while (written < text.size()) {
+    if (like) {
+        ok = ::fchmod(fd, like->st_mode & 07777) == 0;
+        // Another user's profile stays theirs where the system allows it.
+        if (ok && (like->st_uid != ::geteuid() || like->st_gid != ::getegid()) &&
+            ::fchown(fd, like->st_uid, like->st_gid) != 0) {
+        }
+    }
+    std::size_t written = 0;
+    while (ok && written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = false;
             break;
@@ -111,9 +158,38 @@ bool ProfileStore::writeFileAtomically(const fs::path& path, const std::string& 
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        std::error_code ec;
         fs::remove(temp, ec);
+    }
     return ok;
+}
+} // namespace
+
+bool ProfileStore::writeFileAtomically(const fs::path& path, const std::string& text)
+{
+    std::error_code ec;
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ec);
+    return replaceFile(path, text, nullptr);
+}
+
+int16_t ProfileStore::writableStatus(const fs::path& path)
+{
+    // The file a symbolic link names is the one replaced.
+    std::error_code ec;
+    const fs::path target = fs::canonical(path, ec);
+    struct stat info{};
+    if (ec || ::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return KRM_WRITE_FAILED;
+    // A profile without any write permission is read-only on purpose, also for the
+    // superuser, whom the system would let write it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return KRM_WRITE_FAILED;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return KRM_WRITE_FAILED;
+    return KRM_OK;
 }
 
 fs::path ProfileStore::configDir() const
@@ -157,6 +233,11 @@ std::u16string ProfileStore::expand(std::u16string_view value) const
     return out;
 }
 
+bool ProfileStore::chosenLocked() const
+{
+    return profileOverride_ || env("CORVANTA_PROFILE");
+}
+
 fs::path ProfileStore::profilePathLocked()
 {
     if (profileOverride_)
@@ -165,7 +246,7 @@ fs::path ProfileStore::profilePathLocked()
         return *path;
     const fs::path path = configDirLocked() / "corvanta.ini";
     std::error_code ec;
-    if (!fs::exists(path, ec))
+    if (!fs::exists(path, ec) && !fs::is_symlink(path, ec))
         writeFileAtomically(path, defaultProfileText()); // first use; a failure is read around
     return path;
 }
@@ -176,13 +257,33 @@ fs::path ProfileStore::profilePath()
     return profilePathLocked();
 }
 
-std::string ProfileStore::loadTextLocked(const fs::path& path, bool chosen)
+int16_t ProfileStore::loadTextLocked(const fs::path& path, std::string& text)
 {
-    if (auto text = readFile(path))
-        return *text;
-    // A profile the user chose that does not exist has no keys; the default one that
-    // could not be copied is read from the shipped text.
-    return chosen ? std::string() : defaultProfileText();
+    const int16_t status = readRegularFile(path, text);
+    // The default profile that could not be copied is read from the shipped text; a
+    // profile that was named must exist.
+    if (status == KRM_FILE_NOT_FOUND && !chosenLocked()) {
+        text = defaultProfileText();
+        return KRM_OK;
+    }
+    return status;
+}
+
+ProfileStore::FileCheck ProfileStore::check()
+{
+    std::lock_guard lock(mutex_);
+    FileCheck out;
+    out.path = profilePathLocked();
+    std::string text;
+    out.readStatus = loadTextLocked(out.path, text);
+    std::error_code ec;
+    if (out.readStatus != KRM_OK)
+        out.writeStatus = KRM_WRITE_FAILED;
+    else if (fs::exists(out.path, ec))
+        out.writeStatus = writableStatus(out.path);
+    else
+        out.writeStatus = KRM_WRITE_FAILED; // the default profile could not be copied
+    return out;
 }
 
 int16_t ProfileStore::read(std::u16string_view section, std::u16string_view key, std::u16string& value)
@@ -191,8 +292,8 @@ int16_t ProfileStore::read(std::u16string_view section, std::u16string_view key,
     std::string text;
     {
         std::lock_guard lock(mutex_);
-        const bool chosen = profileOverride_ || env("CORVANTA_PROFILE");
-        text = loadTextLocked(profilePathLocked(), chosen);
+        if (const int16_t status = loadTextLocked(profilePathLocked(), text))
+            return status;
     }
     const auto found = IniDocument::parse(text).value(utf16::toUtf8(section), utf16::toUtf8(key));
     if (!found)
@@ -208,19 +309,22 @@ int16_t ProfileStore::write(std::u16string_view section, std::u16string_view key
     std::lock_guard lock(mutex_);
     const fs::path path = profilePathLocked();
     std::string text;
-    if (auto existing = readFile(path)) {
-        text = *existing;
-    } else {
-        std::error_code ec;
-        if (fs::exists(path, ec))
-            return KRM_WRITE_FAILED; // there but unreadable: never replace it blindly
-        const bool chosen = profileOverride_ || env("CORVANTA_PROFILE");
-        if (!chosen)
-            text = defaultProfileText();
-    }
+    // Never replaced: a profile that cannot be read, a named profile that does not
+    // exist, a read-only one.
+    if (loadTextLocked(path, text) != KRM_OK)
+        return KRM_WRITE_FAILED;
+    std::error_code ec;
     IniDocument doc = IniDocument::parse(text);
     doc.set(utf16::toUtf8(section), utf16::toUtf8(key), utf16::toUtf8(value));
-    return writeFileAtomically(path, doc.text()) ? KRM_OK : KRM_WRITE_FAILED;
+    if (!fs::exists(path, ec)) // the default profile, not yet copied
+        return writeFileAtomically(path, doc.text()) ? KRM_OK : KRM_WRITE_FAILED;
+    if (writableStatus(path) != KRM_OK)
+        return KRM_WRITE_FAILED;
+    const fs::path target = fs::canonical(path, ec);
+    struct stat info{};
+    if (ec || ::stat(target.c_str(), &info) != 0)
+        return KRM_WRITE_FAILED;
+    return replaceFile(target, doc.text(), &info) ? KRM_OK : KRM_WRITE_FAILED;
 }
 
 fs::path ProfileStore::dataBaseDir()

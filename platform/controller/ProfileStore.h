@@ -4,7 +4,12 @@
 // The profile is, in this order: the file a test set, the file that the environment
 // variable CORVANTA_PROFILE names, or corvanta.ini in the user's configuration folder
 // ($XDG_CONFIG_HOME/Corvanta, else ~/.config/Corvanta). When that last file does not
-// exist, the shipped default profile is copied there on first use.
+// exist, the shipped default profile is copied there on first use. A profile the
+// operator (or a test) named is never created or replaced by another file: when it
+// is missing, every read and write fails.
+//
+// Only a regular file is read (a symbolic link to one is followed), and only up to
+// kMaxBytes: a device, pipe or endless file named as the profile is refused at once.
 //
 // Values may name the shipped data folder with the placeholder $(CORVANTA_DATA); it is
 // replaced on every read, so a profile copied from the default keeps working wherever
@@ -12,7 +17,9 @@
 // else resources/data of the source tree or next to the program.
 //
 // Every write goes to a temporary file in the profile's folder that then replaces the
-// profile, so a failing write never leaves a half-written profile behind.
+// profile (the file a symbolic link names, with the profile's permissions), so a
+// failing write never leaves a half-written profile behind. A profile that cannot be
+// read, or is read-only, is not replaced.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +31,20 @@ class ProfileStore
 {
 public:
     static constexpr std::u16string_view kDataPlaceholder = u"$(CORVANTA_DATA)";
+    // Far above any profile (a few kilobytes).
+    static constexpr std::size_t kMaxBytes = 1 << 20;
 
-    // 0, or KRM_NOT_FOUND when the section or key is missing (value then empty).
+    // The profile file and what reads and writes of it give.
+    struct FileCheck
+    {
+        std::filesystem::path path;
+        int16_t readStatus = 0;  // 0, KRM_FILE_NOT_FOUND, KRM_NOT_REGULAR_FILE, KRM_FILE_TOO_LARGE or KRM_READ_FAILED
+        int16_t writeStatus = 0; // 0 or KRM_WRITE_FAILED
+    };
+    FileCheck check();
+
+    // 0, KRM_NOT_FOUND when the section or key is missing, or the file's read status
+    // (value then empty).
     int16_t read(std::u16string_view section, std::u16string_view key, std::u16string& value);
     // 0, KRM_BAD_ARGUMENT for a section or key that cannot be written, or
     // KRM_WRITE_FAILED when the file could not be replaced (the old one stays).
@@ -48,12 +67,21 @@ public:
     // The shipped resources folder (profile/ and data/), empty when not found.
     static std::filesystem::path resourcesDir();
     static bool writeFileAtomically(const std::filesystem::path& path, const std::string& text);
-    static std::optional<std::string> readFile(const std::filesystem::path& path);
+    // The text of a regular file of at most `limit` bytes; none for anything else.
+    static std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit = kMaxBytes);
+    // The same with the reason: 0, KRM_FILE_NOT_FOUND, KRM_NOT_REGULAR_FILE,
+    // KRM_FILE_TOO_LARGE or KRM_READ_FAILED.
+    static int16_t readRegularFile(const std::filesystem::path& path, std::string& text,
+                                   std::size_t limit = kMaxBytes);
 
 private:
     std::filesystem::path profilePathLocked();
     std::filesystem::path configDirLocked() const;
-    std::string loadTextLocked(const std::filesystem::path& path, bool chosen);
+    bool chosenLocked() const;
+    // The profile's text, or the status of its file.
+    int16_t loadTextLocked(const std::filesystem::path& path, std::string& text);
+    // 0 when the existing profile may be replaced, else KRM_WRITE_FAILED.
+    static int16_t writableStatus(const std::filesystem::path& path);
 
     mutable std::mutex mutex_;
     std::optional<std::filesystem::path> profileOverride_;

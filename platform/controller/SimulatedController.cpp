@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 using C = ControllerCall;
@@ -244,6 +245,23 @@ std::filesystem::path SimulatedController::resolveFile(std::u16string_view name)
     return path;
 }
 
+bool SimulatedController::isBoxFile(std::u16string_view name, std::string_view header) const
+{
+    if (name.empty())
+        return false;
+    // Only a regular file, and only its header line is read.
+    const std::filesystem::path path = resolveFile(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line(header.size() + 2, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(in.gcount()));
+    return line.starts_with(header) && (line.size() == header.size() || line[header.size()] == '\n' ||
+                                        line.substr(header.size()).starts_with("\r\n"));
+}
+
 std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel) const
 {
     // The A/D channels the channel's present mode reads: a single-loop mode names its
@@ -259,6 +277,25 @@ std::vector<int32_t> SimulatedController::feedbackChannelsLocked(int32_t channel
             out.push_back(C::toInt(definition[3]));
     }
     return out;
+}
+
+void SimulatedController::applyCardRangeLocked(int16_t condHandle, int32_t range)
+{
+    const Handle* card = handle(condHandle, "Cond");
+    if (!card)
+        return;
+    const int32_t channel = card->a; // the slot's input reads through its own A/D channel
+    if (channel < 1 || channel >= static_cast<int32_t>(KRM_AD_VALUE_COUNT))
+        return;
+    const auto scale = props_.find(key("CondRangeADRangeScale", {int32_t(condHandle), range}, 2));
+    if (scale != props_.end() && !scale->second.empty()) {
+        // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
+        const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
+        props_[key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
+    }
+    const auto polarity = props_.find(key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
+    if (polarity != props_.end())
+        props_[key("ADPolarity", {channel}, 1)] = polarity->second;
 }
 
 bool SimulatedController::feedbackInUseLocked(int32_t input) const
@@ -323,11 +360,8 @@ void SimulatedController::defineLinkAndDefinition()
         if (!boxResponding_)
             return ControllerReply::failed(KRM_NO_RESPONSE);
         const std::u16string config = textArg(args, 0), skip = textArg(args, 1), firmware = textArg(args, 2);
-        std::error_code ec;
-        auto exists = [&](const std::u16string& name) {
-            return !name.empty() && std::filesystem::is_regular_file(resolveFile(name), ec);
-        };
-        if (!exists(config) || !exists(firmware) || (!skip.empty() && skip != u"none" && !exists(skip)))
+        if (!isBoxFile(config, kConfigurationHeader) || !isBoxFile(firmware, kImageHeader) ||
+            (!skip.empty() && skip != u"none" && !isBoxFile(skip, kImageHeader)))
             return ControllerReply::failed(KRM_FILE_NOT_FOUND);
         // A reset box has its hydraulics off and its definition, events and handles gone.
         props_["Hydraulics"] = {0};
@@ -365,8 +399,12 @@ void SimulatedController::defineLinkAndDefinition()
     setter("CdSetInputEquation", "InputEquation", 1);
     handlers_["CdUnassignSensor"] = [this](const CallArgs& args) {
         ControllerReply check = checkKeys(args, 1, 1, 64, {});
-        if (check.ok())
+        if (check.ok()) {
             props_[key("InputSensorUnassigned", args, 1)] = {1};
+            // Without its sensor the input's A/D channel reads the plain card scale.
+            props_.erase(key("ADScale", args, 1));
+            props_.erase(key("ADPolarity", args, 1));
+        }
         return check;
     };
     getter("CdGetInputOffsetZero", "InputOffsetZero", 1, {0.0f});
@@ -398,7 +436,17 @@ void SimulatedController::defineLinkAndDefinition()
         return okReply();
     };
     getter("CdGetInputCurrentRange", "InputCurrentRange", 1, {1});
-    setter("CdSetInputCurrentRange", "InputCurrentRange", 1);
+    handlers_["CdSetInputCurrentRange"] = [this](const CallArgs& args) {
+        ControllerReply check = checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        props_[key("InputCurrentRange", args, 1)] = CallArgs(args.begin() + 1, args.end());
+        const int32_t input = intArg(args, 0);
+        for (const auto& [id, h] : handles_)
+            if (h.kind == "Cond" && h.a == input)
+                applyCardRangeLocked(id, intArg(args, 1));
+        return okReply();
+    };
     setter("CdSetCalcConstNameW", "ConstantName", 1);
     setter("CdSetCalcConstDimW", "ConstantDim", 1);
 }
@@ -503,6 +551,12 @@ void SimulatedController::defineCond()
             return ControllerReply::failed(KRM_BAD_HANDLE);
         props_[key("CondRanges", args, 1)] = {0};
         props_[key("CondRange", args, 1)] = {0};
+        // The ranges of the sensor set up before are gone with it.
+        for (const char* property : {"CondRangeADRangeScale/", "CondRangeADPolarity/"}) {
+            const std::string prefix = property + std::to_string(intArg(args, 0)) + "/";
+            for (auto it = props_.lower_bound(prefix); it != props_.end() && it->first.starts_with(prefix);)
+                it = props_.erase(it);
+        }
         return okReply();
     };
     handlers_["CondAddRange"] = [this](const CallArgs& args) {
@@ -523,7 +577,29 @@ void SimulatedController::defineCond()
         props_[key("CondRange", args, 1)] = {intArg(args, 1)};
         return okReply();
     };
-    for (const char* n : {"CondDefType", "CondSetIntlk", "CondSetADRangeScale", "CondSetADPolarity",
+    // The card keeps an A/D scale and polarity for each of its ranges (the range being
+    // set up is the last one CondSetRange chose; a card without added ranges has one).
+    // The input's A/D channel follows the range the input reads through: at once when
+    // that range is the one set up, else when the controller switches the input's range.
+    for (const char* n : {"CondSetADRangeScale", "CondSetADPolarity"}) {
+        handlers_[n] = [this, name = std::string(n)](const CallArgs& args) {
+            ControllerReply check = checkKeys(args, 1, 1, 64, "Cond");
+            if (!check.ok())
+                return check;
+            const std::string property = name == "CondSetADRangeScale" ? "ADRangeScale" : "ADPolarity";
+            const CallArgs value(args.begin() + 1, args.end());
+            props_[key("Cond" + property, args, 1)] = value;
+            const int32_t h = intArg(args, 0);
+            const int32_t range = C::toInt(prop("CondRange", {h}, {0})[0]);
+            props_[key("CondRange" + property, {h, range}, 2)] = value;
+            const Handle* card = handle(h, "Cond");
+            const int32_t current = C::toInt(prop("InputCurrentRange", {int32_t(card->a)}, {0})[0]);
+            if (range == 0 || range == current)
+                applyCardRangeLocked(static_cast<int16_t>(h), range);
+            return okReply();
+        };
+    }
+    for (const char* n : {"CondDefType", "CondSetIntlk",
                           "CondSetSummingGain", "CondSetCoarseGain", "CondSetFineGain", "CondSetDeltaK",
                           "CondSetExcitation", "CondSetXducerPolarity", "CondSetFilter", "CondSetACCalFactor",
                           "CondSetACPhase", "CondSetACInput", "CondSetDCPreampGain", "CondSetDCShuntCal",

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +55,12 @@ public:
     float reading(int16_t channel) const;
 
     static constexpr int kMaxHandles = 4096;
+    // The header line that begins each file the box is reset with, as the box checks
+    // it: the box configuration file, and the firmware, reset and skip images. A file
+    // without its header (or a missing one, or not a regular file) is not taken:
+    // the reset fails with KRM_FILE_NOT_FOUND.
+    static constexpr std::string_view kConfigurationHeader = "#CVBOX configuration";
+    static constexpr std::string_view kImageHeader = "#CVBOX image";
 
 private:
     using Handler = std::function<ControllerReply(const CallArgs&)>;
@@ -106,6 +113,8 @@ private:
     bool fireLocked(const std::string& source);
     CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
     std::filesystem::path resolveFile(std::u16string_view name) const;
+    // Whether the named file is a regular file that begins with the header line.
+    bool isBoxFile(std::u16string_view name, std::string_view header) const;
     float readingLocked(int16_t channel) const;
     // A reading beyond an armed A/D limit trips it: its event source fires once, and the
     // trip stays ("ADTripped/<channel>/<side>") until AioResetADLimits.
@@ -113,6 +122,9 @@ private:
     std::vector<int32_t> feedbackChannelsLocked(int32_t channel) const;
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;
+    // The A/D channel of the conditioner's slot takes the A/D scale and polarity the
+    // card holds for that range (a range the card never set up changes nothing).
+    void applyCardRangeLocked(int16_t condHandle, int32_t range);
 
     std::function<std::filesystem::path()> dataFolder_;
     std::unordered_map<std::string, Handler> handlers_;

@@ -32,6 +32,9 @@ enum : int16_t {
     KRM_NOT_FOUND = 1062,       // profile key, sensor, range, data set or card not found
     KRM_NO_CARD = 1063,         // no card of that kind in the slot
     KRM_WRITE_FAILED = 1064,    // the profile or the log file could not be written
+    KRM_NOT_REGULAR_FILE = 1065, // the profile is a folder, device, pipe or socket
+    KRM_FILE_TOO_LARGE = 1066,  // the profile is larger than any profile can be
+    KRM_READ_FAILED = 1067,     // the profile exists but cannot be read (permission, input error)
     KRM_NO_SEGMENT_GEN = 1083,  // the segment generator cannot be reserved
     KRM_NO_RESPONSE = 1091,     // the controller box does not respond
     KRM_ZERO_REFUSED = 1150,    // the input is the feedback of a running control mode
@@ -199,9 +202,21 @@ void PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t col
 void PaneUpdate(int16_t pane, int16_t* status);
 
 // ---- Profile (Prof) ----
+// A read fails with KRM_NOT_FOUND for a missing section or key, and with the status of
+// the profile file when it cannot be read at all: KRM_FILE_NOT_FOUND (a profile named
+// by the operator that does not exist), KRM_NOT_REGULAR_FILE, KRM_FILE_TOO_LARGE or
+// KRM_READ_FAILED. Only a regular file is read, and only up to a size limit.
 void ProfReadStringW(const char16_t* section, const char16_t* key, char16_t* buffer, int16_t length,
                      int16_t* status);
+// A write replaces the profile file whole, keeping its permissions, or fails with
+// KRM_WRITE_FAILED and leaves it as it was: a profile that cannot be read, is
+// read-only or sits in a folder that cannot be written is never replaced, and a
+// profile named by the operator is never created.
 void ProfWriteStringW(const char16_t* section, const char16_t* key, const char16_t* value, int16_t* status);
+// The profile file: its path (at most `length` characters), the status every read
+// gives (0 when it can be read) and whether a write could replace it (0, or
+// KRM_WRITE_FAILED).
+void ProfGetFileW(char16_t* path, int16_t length, int16_t* readStatus, int16_t* writeStatus, int16_t* status);
 
 // ---- Message log (Ml) ----
 void MlWriteMessageW(const char16_t* source, int16_t level, const char16_t* format, ...);

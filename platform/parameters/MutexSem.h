@@ -4,6 +4,7 @@
 
 #include "platform/winkit/VObject.h"
 
+#include <atomic>
 #include <mutex>
 
 class MutexSem : public VObject
@@ -13,6 +14,8 @@ public:
     static constexpr long kNoLimit = -1;
 
     MutexSem() = default;
+    // A mutex must be free when it goes; one that is not is counted (see below).
+    ~MutexSem() override;
     MutexSem(const MutexSem&) = delete;
     MutexSem& operator=(const MutexSem&) = delete;
 
@@ -22,6 +25,11 @@ public:
     // Releases one request of this thread.
     void release();
 
+    // How many mutexes of the process were destroyed while a request was still held
+    // (a fault of their owner; for tests and diagnostics).
+    static long destroyedWhileHeld();
+
 private:
     std::recursive_timed_mutex mutex_;
+    std::atomic<long> requests_{0}; // requests not yet released
 };

@@ -1,5 +1,6 @@
 #include "platform/winkit/VArchiver.h"
 
+#include "platform/winkit/VArchiveWriteFailure.h"
 #include "platform/winkit/VClass.h"
 #include "platform/winkit/VObject.h"
 
@@ -144,11 +145,13 @@ bool VArchiver::close()
     bool result = ok();
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
         QSaveFile file(toQString(path_.str()));
-        bool written = file.open(QIODevice::WriteOnly)
-                       && file.write(bytes_.data(), static_cast<qint64>(bytes_.size())) == static_cast<qint64>(bytes_.size())
-                       && file.commit();
+        std::size_t room = bytes_.size();
+        const bool full = VArchiveWriteFailure::limit(room) && room < bytes_.size();
+        const auto size = static_cast<qint64>(full ? room : bytes_.size());
+        bool written = file.open(QIODevice::WriteOnly) && file.write(bytes_.data(), size) == size && !full &&
+                       file.commit();
         if (!written) {
-            QString reason = file.errorString();
+            QString reason = full ? QStringLiteral("No space left on device") : file.errorString();
             file.cancelWriting();
             std::u16string text = u"Error writing file " + path_.str();
             if (!reason.isEmpty())

@@ -41,6 +41,7 @@ protected:
         krm_test::setConfigDir(dir / "config");
         krm_test::setDataDir(krm_test::shippedDataDir());
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
         KRMObject::programRunMode = KRMObject::TotalSim;
         KRMObject::languageMode = KRMObject::LanguageOther;
         CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
@@ -65,6 +66,7 @@ protected:
         CorvantaAppClass::setProcessExit(nullptr);
         CorvantaAppClass::setViewRootMaker(nullptr);
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         krm_test::setDataDir(std::nullopt);

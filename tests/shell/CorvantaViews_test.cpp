@@ -196,4 +196,29 @@ TEST_F(ShellTest, RecordRoundTripsAndRefusesUnknownVersions)
     ASSERT_NE(read->viewFont(), nullptr);
     EXPECT_EQ(*read->viewFont(), *views()->viewFont());
     v.reset();
+    s.reset();
+
+    // The same record under a version this program does not know: refused by name.
+    // The version stands right before the reference to the System written first, after
+    // the managers the record holds (the last such place in the stream).
+    const std::string version{'L', 4, 0, 0, 0, 'R', 0, 0, 0, 0};
+    const auto at = bytes.rfind(version);
+    ASSERT_NE(at, std::string::npos);
+    for (char unknown : {char(0), char(5)}) {
+        std::string future = bytes;
+        future[at + 1] = unknown;
+        ScriptedModals modals;
+        modals.answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object CorvantaViews."));
+        ApplicationViewManager::setAppClass(nullptr);
+        VArchiver again;
+        ASSERT_TRUE(again.openBufferForRead(future));
+        std::unique_ptr<VObject> system(again.getObject());
+        std::unique_ptr<VObject> refused(again.getObject());
+        ApplicationViewManager::setAppClass(app.get());
+        EXPECT_EQ(modals.pendingSteps(), 0u) << int(unknown);
+        auto* root = cvCast<CorvantaViews>(refused.get());
+        ASSERT_NE(root, nullptr);
+        // Nothing after the version is taken: the root names no System.
+        EXPECT_EQ(root->getSystem(), nullptr) << int(unknown);
+    }
 }

@@ -114,6 +114,7 @@ protected:
         krm_test::setProfilePath(dir / "corvanta.ini");
         krm_test::setConfigDir(dir / "config");
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
         KRMObject::programRunMode = KRMObject::TotalSim;
         auto* system = new System();
         system->buildRunStateChoices();
@@ -138,6 +139,7 @@ protected:
         app.reset();
         QCoreApplication::processEvents();
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         std::error_code ec;

@@ -10,8 +10,7 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
-#include "tests/signals/ConfigurationSlots.h"
-#include "tests/support/NewConfigurationTest.h"
+#include "tests/signals/NewSlotsTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-class ConfigurationRoundTripTest : public NewConfigurationTest
+class ConfigurationRoundTripTest : public NewSlotsTest
 {
 protected:
     // Inputs 3 and 8 are on the acceleration-compensation card.
@@ -28,14 +27,6 @@ protected:
         return TestStation::profile("915", "Extended", 2,
                                     "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
                                     "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n");
-    }
-
-    static SystemInputSignal* slot(System& s, int number) { return configslots::slot(s, number); }
-    static InputSignal* input(System& s, int number) { return configslots::input(s, number); }
-    static CalculatedConstant* constant(System& s, int number) { return configslots::constant(s, number); }
-    void make(int number, const char16_t* type, const char16_t* name, const char16_t* dimension = nullptr)
-    {
-        configslots::make(*system, number, type, name, dimension);
     }
 };
 

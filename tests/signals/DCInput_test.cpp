@@ -190,6 +190,29 @@ TEST_F(DCInputTest, DcAssignmentOnTheController)
     EXPECT_TRUE(input.sensorName.isEmpty());
 }
 
+TEST_F(DCInputTest, FullScaleOfTheFirstRangeInEveryRunMode)
+{
+    // "Cell": 100 kN with a 0.5 V offset (5 % of the range) on its first range. The
+    // controller reads back what the card was given; the simulations take the record.
+    for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
+        SCOPED_TRACE(mode);
+        start(mode);
+        DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+        MStatus status;
+        ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+        EXPECT_FLOAT_EQ(input.adFullScale, 100.0f);
+        EXPECT_FLOAT_EQ(input.adOffset, 0.5f);
+        EXPECT_FLOAT_EQ(input.fullScaleMax, 95.0f);
+        EXPECT_FLOAT_EQ(input.fullScaleMin, -105.0f);
+        if (mode == KRMObject::RealController) {
+            // Released, the input's A/D channel reads the plain card scale again.
+            ASSERT_EQ(input.unassignSource(&status), 1);
+            EXPECT_FLOAT_EQ(input.adFullScale, 10.0f);
+            EXPECT_FLOAT_EQ(input.adOffset, 0.0f);
+        }
+    }
+}
+
 TEST_F(DCInputTest, ShuntPolarityAndReference)
 {
     DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);

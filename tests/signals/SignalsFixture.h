@@ -42,6 +42,7 @@ protected:
         KRMObject::programRunMode = KRMObject::TotalSim;
         KRMObject::languageMode = KRMObject::LanguageOther;
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         krm_test::setDataDir(std::nullopt);
@@ -54,6 +55,7 @@ protected:
     {
         system.reset();
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
         KRMObject::programRunMode = runMode;
         KRMObject::languageMode = KRMObject::LanguageOther;
         system = std::make_unique<System>();

@@ -1,7 +1,7 @@
 #pragma once
 // NewConfigurationTest: a test on a new configuration built on a station of its own
-// (total simulation, the shipped firmware stand-ins). A test suite gives its own
-// profile by overriding `profileText`.
+// (total simulation unless the suite asks for another run mode, the shipped firmware
+// stand-ins). A test suite gives its own profile by overriding `profileText`.
 
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
@@ -16,10 +16,13 @@ class NewConfigurationTest : public ::testing::Test
 {
 protected:
     virtual std::string profileText() const { return TestStation::profile("915", "Standard"); }
+    // The run mode the configuration is built in.
+    virtual int runMode() const { return KRMObject::TotalSim; }
 
     void SetUp() override
     {
         station.emplace(profileText());
+        KRMObject::programRunMode = runMode();
         system = std::make_unique<System>();
         MStatus status;
         ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();

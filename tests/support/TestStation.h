@@ -27,6 +27,7 @@ public:
         krm_test::setConfigDir(dir_ / "config");
         krm_test::setDataDir(krm_test::shippedDataDir());
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
         KRMObject::programRunMode = KRMObject::TotalSim;
         KRMObject::languageMode = KRMObject::LanguageOther;
     }
@@ -35,6 +36,7 @@ public:
         KRMObject::systemArchiveVersion = 2;
         KRMObject::programRunMode = KRMObject::TotalSim;
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         krm_test::setDataDir(std::nullopt);

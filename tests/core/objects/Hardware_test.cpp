@@ -128,7 +128,7 @@ TEST_F(ManifoldTest, ProportionalManifoldConfiguresTheController)
 
 TEST_F(ManifoldTest, SlaveAndUnconfiguredManifolds)
 {
-    writeProfile("[Hydraulic_Section]\nMan_Type_3=0\nMan_Slave_3=1\nMan_Type_4=x7\n");
+    writeProfile("[Hydraulic_Section]\nMan_Type_3=0\nMan_Slave_3=1\nMan_Type_4=x7\nMan_Type_2=3x\n");
     KRMObject::programRunMode = KRMObject::RealController;
     krm_test::clearJournal();
     auto slave = make(3);
@@ -142,6 +142,8 @@ TEST_F(ManifoldTest, SlaveAndUnconfiguredManifolds)
     EXPECT_EQ(none->getRelation(), 1);
     auto notANumber = make(4);
     EXPECT_EQ(notANumber->getManifoldType(), 0);
+    auto trailing = make(2);
+    EXPECT_EQ(trailing->getManifoldType(), 0) << "a number followed by text is not a number";
 }
 
 TEST_F(ManifoldTest, SimulationReadsTheProfileWithoutControllerCalls)

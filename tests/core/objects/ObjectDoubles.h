@@ -175,7 +175,11 @@ public:
     InputSignal(System* owner, const Text& name, short channel) : KRMValidObject(owner, &name), channel_(channel) {}
     ~InputSignal() override { setDeletingFlag(); }
     short getControllerChannel() const override { return channel_; }
-    void setCurrentValue(float value) override { values.push_back(value); }
+    int setCurrentValue(float value) override
+    {
+        values.push_back(value);
+        return 1;
+    }
 
     std::vector<float> values;
 

@@ -52,9 +52,16 @@ TEST_F(ObjectModelTest, ListLockIsRecursiveAndHeldAgainstOtherThreads)
 
 TEST_F(ObjectModelTest, ListDestroyedWhileLockedGivesItsMutexBack)
 {
-    auto list = std::make_unique<MutexGenList>(u"Scope List");
-    list->lockList();
-    list.reset(); // must not leave a held mutex behind
+    const long before = MutexSem::destroyedWhileHeld();
+    // Locked once and twice (a tick's lock taken inside a walk of the holder's own).
+    for (int locks : {1, 2}) {
+        auto list = std::make_unique<MutexGenList>(u"Scope List");
+        for (int i = 0; i < locks; ++i)
+            list->lockList();
+        EXPECT_EQ(list->isListLocked(), 1);
+        list.reset();
+        EXPECT_EQ(MutexSem::destroyedWhileHeld(), before) << locks << " lock(s) left held";
+    }
 }
 
 TEST_F(ObjectModelTest, SystemListFollowsObjectsThroughChangesRenamesAndDeletion)

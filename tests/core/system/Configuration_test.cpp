@@ -23,11 +23,17 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/StartupTimer.h"
 #include "core/system/SystemParts.h"
+#include "platform/winsupport/ArgumentSource.h"
+#include "platform/winkit/VArchiveWriteFailure.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 #include "tests/core/system/SystemFixture.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -349,6 +355,42 @@ TEST_F(ConfigurationTest, CompatibilityRefusals)
     }
 }
 
+TEST_F(ConfigurationTest, ChannelsBeyondTheEventLayoutAreRefusedWhenBuiltOrRead)
+{
+    const Text refusal(u"The configuration has 5 control channels; the controller's events serve at most 4.");
+    // Built: refused with the check's words before the controller is defined.
+    start(KRMObject::ControllerDefSim, profileWith("915", "Standard", 5, "Controller_Def_Sim"));
+    system.reset();
+    krm_test::clearJournal();
+    {
+        auto made = std::make_unique<System>();
+        MStatus status;
+        EXPECT_EQ(made->initNewSystem(&status), 0);
+        EXPECT_EQ(status.getText(), refusal);
+        EXPECT_TRUE(krm_test::calls("Cd").empty());
+        EXPECT_EQ(made->inputHardwareList->getCount(), 0);
+        EXPECT_FALSE(made->initWindow->isShown());
+    }
+
+    // Read: a 4-channel file on a 5-channel station would grow past the layout.
+    const std::string bytes = write(*build(profileWith("915", "Standard", 4)));
+    start(KRMObject::TotalSim, profileWith("915", "Standard", 5));
+    system.reset();
+    auto back = read(bytes);
+    ASSERT_NE(back, nullptr);
+    MStatus status;
+    EXPECT_EQ(back->getErrorStatus(&status), 0);
+    EXPECT_EQ(status.getText(), refusal);
+    EXPECT_EQ(back->inputHardwareList, nullptr);
+    // The 4 channels the layout holds are read as before.
+    start(KRMObject::TotalSim, profileWith("915", "Standard", 4));
+    system.reset();
+    auto fits = read(bytes);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->getErrorStatus(&status), 1) << status.getText().toUtf8();
+    EXPECT_EQ(fits->channelHardwareList->getCount(), 4);
+}
+
 TEST_F(ConfigurationTest, FileLanguageRefusedBeforeAnyListIsRead)
 {
     auto s = build(profileWith("915", "Standard"));
@@ -474,20 +516,42 @@ TEST_F(ApplicationTest, FailedSaveIsReportedAndChangesNoName)
 
 TEST_F(ApplicationTest, FailedSaveKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into any folder";
     const std::filesystem::path file = dir / "kept.cvc";
     writeFile(file, "old contents");
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries();
+    // The disk fills at once, half way, or just before the last byte.
+    for (std::size_t room : {std::size_t(0), std::size_t(2048), std::size_t(-1)}) {
+        SCOPED_TRACE(room);
+        std::optional<VArchiveWriteFailure> full;
+        {
+            // The stream's size, to stop one byte short of it.
+            VArchiver probe;
+            probe.openBufferForWrite();
+            MStatus ignored;
+            app->writeConfiguration(probe, &ignored);
+            full.emplace(room == std::size_t(-1) ? probe.buffer().size() - 1 : room);
+        }
+        MStatus status;
+        EXPECT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 0);
+        EXPECT_FALSE(status.isOk());
+        EXPECT_NE(status.getText().toUtf8().find("No space left on device"), std::string::npos)
+            << status.getText().toUtf8();
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "old contents");
+        EXPECT_EQ(entries(), before) << "no partial file is left beside it";
+        EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty());
+    }
+    // With room again the same save goes through.
     MStatus status;
-    const int written = app->archiveApplication(Text::fromUtf8(file.string()), &status);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    EXPECT_EQ(written, 0);
-    EXPECT_FALSE(status.isOk());
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "old contents");
-    EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty());
+    EXPECT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 1) << status.getText().toUtf8();
 }
 
 TEST_F(ApplicationTest, FailedReadKeepsAndReattachesTheConfigurationOnScreen)
@@ -607,6 +671,37 @@ TEST_F(ApplicationTest, StartupWithMissingFileBuildsANewConfigurationAndHandsOve
 }
 
 } // namespace
+
+// The program's body as main runs it: a start that cannot build its configuration
+// ends as a failure; a normal run as a success.
+TEST_F(ConfigurationTest, TheRunEndsAsAFailureWhenStartUpStops)
+{
+    winsupport::setCommandLine(std::vector<std::string>{"corvanta"});
+    struct Case
+    {
+        int channels;
+        int result;
+    };
+    for (const Case c : {Case{5, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.channels);
+        start(KRMObject::TotalSim, profileWith("915", "Standard", c.channels));
+        system.reset();
+        ScriptedOperator scripted;
+        if (c.result == 0)
+            scripted.expect(MessageAnswer::Ok, u"The configuration has 5 control channels");
+        // A run that comes up is ended by the operator once its configuration is there.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            CorvantaAppClass* app = startup::application();
+            if (app && app->getSystem())
+                app->systemShutdown();
+        });
+        closer.start(20);
+        EXPECT_EQ(startup::runProgram(), c.result);
+        EXPECT_EQ(startup::application(), nullptr);
+    }
+    winsupport::setCommandLine(std::nullopt);
+}
 
 TEST_F(ConfigurationTest, ProgramVersionsCompareAsNumbers)
 {

@@ -131,6 +131,17 @@ TEST_F(FirmwareTest, DownloadFailuresGiveTheirMessages)
         EXPECT_EQ(firmware->downloadAndInit(&modes, &status), 0);
         EXPECT_EQ(status.getNumber(), c.message) << c.library;
     }
+    // A firmware file the box does not recognise (no header: a text, random bytes):
+    // the box cannot locate its firmware.
+    const auto notFirmware = dir / "notes.btl";
+    writeFile(notFirmware, "just a text\n");
+    std::string text = firmwareProfile("none");
+    text.replace(text.find("$(CORVANTA_DATA)/firmware/corv915.btl"), 37, notFirmware.string());
+    startWith(KRMObject::RealController, text);
+    EXPECT_EQ(firmware->downloadAndInit(&modes, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1182);
+    EXPECT_TRUE(krm_test::calls("CdSetNum").empty());
+
     // The object manager refusing the link.
     startWith(KRMObject::ControllerDefSim, firmwareProfile("none"));
     krm_test::injectStatus("CdCorvantaInitW", KRM_OBJMGR_LOST);

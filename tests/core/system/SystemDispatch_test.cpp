@@ -286,6 +286,63 @@ TEST_F(SystemDispatchTest, ThePostingFlagIsTakenWhenTheThreadStarts)
     dispatch().stopEventThread();
 }
 
+TEST_F(SystemDispatchTest, AFailedWaitIsReportedOnceAndOnlyALostLinkEndsTheRun)
+{
+    struct Case
+    {
+        int16_t status;
+        bool controllerLost, objMgrLost;
+    };
+    const Case cases[] = {
+        {KRM_BOX_LOST, true, false},       {KRM_OBJMGR_LOST, false, true}, {KRM_OBJMGR_LOST_2, false, true},
+        {KRM_OBJMGR_LOST_3, false, true},  {KRM_NO_RESPONSE, false, false}, {KRM_BAD_ARGUMENT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        start(KRMObject::RealController);
+        int lostCalls = 0;
+        struct Listener : KRMSysObject
+        {
+            int* calls;
+            int onLost(long) { return ++*calls; }
+        } listener;
+        listener.calls = &lostCalls;
+        system->conControllerLostCB(System::StateCB(&listener, &Listener::onLost));
+        system->conObjMgrLostCB(System::StateCB(&listener, &Listener::onLost));
+        const EventCB cb(&recorder, &Recorder::onEvent);
+        dispatch().addEventCallback(1, cb);
+        recorder.ids.clear();
+        ASSERT_EQ(dispatch().startEventThread(), 1);
+        dispatch().connectEvents(system.get());
+
+        // Every wait fails with the status for a while: the thread waits between its
+        // tries and tells of the failure once.
+        krm_test::injectStatus("MciGetMessage", c.status, true);
+        const bool lost = c.controllerLost || c.objMgrLost;
+        if (lost)
+            ASSERT_TRUE(runUntil([&] { return lostCalls > 0; }));
+        else
+            ASSERT_TRUE(runUntil([&] { return !krm_test::logLines().empty(); }));
+        runFor(400ms);
+        EXPECT_EQ(lostCalls, lost ? 1 : 0);
+        EXPECT_EQ(system->controllerLost, c.controllerLost ? 1 : 0);
+        EXPECT_EQ(system->objMgrLost, c.objMgrLost ? 1 : 0);
+        const auto log = krm_test::logLines();
+        EXPECT_EQ(log.size(), lost ? 0u : 1u);
+        if (!lost && !log.empty())
+            EXPECT_NE(log.front().find("Error# " + std::to_string(c.status)), std::string::npos) << log.front();
+
+        // The failure passes: the thread goes on and delivers the next events.
+        krm_test::clearInjections();
+        ASSERT_TRUE(krm_test::fire("Hio:17"));
+        ASSERT_TRUE(runUntil([&] { return recorder.ids.size() == 1; }));
+        EXPECT_EQ(dispatch().stopEventThread(), 1);
+        EXPECT_EQ(dispatch().isEventThreadRunning(), 0);
+        system->disconControllerLostCB(System::StateCB(&listener, &Listener::onLost));
+        system->disconObjMgrLostCB(System::StateCB(&listener, &Listener::onLost));
+    }
+}
+
 TEST_F(SystemDispatchTest, ALostLinkIsReportedOnceAndTheThreadStillEnds)
 {
     start(KRMObject::RealController);

@@ -103,6 +103,7 @@ protected:
         KRMObject::systemArchiveVersion = 2;
         KRMObject::programRunMode = KRMObject::TotalSim;
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         krm_test::setDataDir(std::nullopt);
@@ -124,6 +125,7 @@ protected:
         krm_test::setConfigDir(dir / "config");
         krm_test::setDataDir(krm_test::shippedDataDir());
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
         KRMObject::programRunMode = runMode;
         KRMObject::languageMode = KRMObject::LanguageOther;
         system = std::make_unique<System>();

@@ -41,7 +41,7 @@ TEST_F(SystemTest, TheSystemMakesItsListsAndReadsTheProfile)
     system->createLists();
 
     // Without Version_Num the System still constructs; the tested keys decide the result.
-    start(KRMObject::TotalSim, "[Control_Channel_Section]\nNumber_of_Channels=3x\n[Hydraulic_Section]\nFrame_Type=918\n"
+    start(KRMObject::TotalSim, "[Control_Channel_Section]\nNumber_of_Channels=3\n[Hydraulic_Section]\nFrame_Type=918\n"
                                "Pump_Type=2\n[KrmWin_Section]\nLanguage=Japan\n");
     EXPECT_TRUE(system->programVersion.isEmpty());
     EXPECT_EQ(system->numControlChannels, 3);

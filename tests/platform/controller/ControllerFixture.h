@@ -28,11 +28,13 @@ protected:
         krm_test::setConfigDir(dir / "config");
         krm_test::setDataDir(krm_test::shippedDataDir());
         krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
     }
 
     void TearDown() override
     {
         krm_test::reset();
+        krm_test::recordCalls(false);
         krm_test::setProfilePath(std::nullopt);
         krm_test::setConfigDir(std::nullopt);
         krm_test::setDataDir(std::nullopt);

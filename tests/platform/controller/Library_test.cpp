@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include <functional>
+#include <random>
 
 class LibraryTest : public ControllerFixture
 {
@@ -175,6 +176,39 @@ TEST_F(LibraryTest, BoxResetChecksTheFirmwareFiles)
     EXPECT_EQ(status, KRM_FILE_NOT_FOUND);
     MciResetBoxW(u"", nullptr, firmware.c_str(), 100, 0, &status);
     EXPECT_EQ(status, KRM_FILE_NOT_FOUND);
+
+    // The box takes only files that carry its header, each of its own kind: any other
+    // file, however named, is not found, as is anything but a regular file.
+    const auto text = dir / "notes.btl", noise = dir / "noise.btl", crlf = dir / "crlf.btl";
+    writeText(text, "Corvanta firmware\n");
+    std::string bytes;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4096; ++i)
+        bytes.push_back(static_cast<char>(random()));
+    writeText(noise, bytes);
+    writeText(crlf, "#CVBOX image\r\nwritten on another system\r\n");
+    const auto zero = dir / "zero.btl";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    auto name = [](const std::filesystem::path& p) { return utf16::fromUtf8(p.string()); };
+    struct Case
+    {
+        std::u16string config, skip, firmware;
+        int16_t status;
+    } cases[] = {
+        {config, u"", name(text), KRM_FILE_NOT_FOUND},
+        {config, u"", name(noise), KRM_FILE_NOT_FOUND},
+        {config, u"", name(zero), KRM_FILE_NOT_FOUND},
+        {config, name(text), firmware, KRM_FILE_NOT_FOUND},
+        {firmware, u"", firmware, KRM_FILE_NOT_FOUND}, // an image as the box configuration
+        {config, u"", config, KRM_FILE_NOT_FOUND},     // the box configuration as the image
+        {config, firmware, name(crlf), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf16::toUtf8(c.config + u" " + c.skip + u" " + c.firmware));
+        MciResetBoxW(c.config.c_str(), c.skip.empty() ? nullptr : c.skip.c_str(), c.firmware.c_str(), 100, 0, &status);
+        EXPECT_EQ(status, c.status);
+    }
+
     krm_test::setBoxResponding(false);
     MciResetBoxW(config.c_str(), nullptr, firmware.c_str(), 100, 0, &status);
     EXPECT_EQ(status, KRM_NO_RESPONSE);
@@ -221,6 +255,38 @@ TEST_F(LibraryTest, JournalInjectionAndLostLink)
     CdSetInputType(1, 1, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"CdSetInputType(1, 1)"}));
+}
+
+TEST(CallJournal, KeepsNothingUntilTurnedOnAndThenOnlyTheNewestCalls)
+{
+    // The program never turns it on: every call it makes would otherwise be kept.
+    CallJournal journal;
+    const ControllerCall call{"HioHydOff", {}};
+    for (int i = 0; i < 1000; ++i)
+        journal.record(call, 0);
+    EXPECT_TRUE(journal.entries().empty());
+
+    journal.setRecording(true);
+    for (std::size_t i = 0; i < CallJournal::kCapacity + 5; ++i)
+        journal.record(ControllerCall{"CdSetNumCtrl", {int32_t(i % 1000)}}, 0);
+    const auto kept = journal.entries();
+    ASSERT_EQ(kept.size(), CallJournal::kCapacity) << "a ring: the oldest calls go";
+    EXPECT_EQ(kept.back().call.text(), "CdSetNumCtrl(" + std::to_string((CallJournal::kCapacity + 4) % 1000) + ")");
+    journal.setRecording(false);
+    journal.record(call, 0);
+    EXPECT_EQ(journal.entries().size(), CallJournal::kCapacity);
+}
+
+TEST_F(LibraryTest, JournalIsKeptOnlyWhileATestRecords)
+{
+    int16_t status = -1;
+    krm_test::recordCalls(false);
+    HioConnectEvent(17, 1, &status);
+    EXPECT_TRUE(krm_test::calls().empty());
+    krm_test::recordCalls();
+    krm_test::reset();
+    HioConnectEvent(17, 1, &status);
+    EXPECT_EQ(krm_test::calls(), (std::vector<std::string>{"HioConnectEvent(17, 1)"})) << "a reset keeps recording";
 }
 
 TEST_F(LibraryTest, MeasurementsArePlausible)

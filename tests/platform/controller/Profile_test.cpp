@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 class ProfileTest : public ControllerFixture
 {
@@ -133,4 +134,106 @@ TEST_F(ProfileTest, InjectedStatusReachesTheReader)
     // The profile is local: a lost link does not stop it.
     krm_test::loseLink(KRM_BOX_LOST);
     EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value), 0);
+}
+
+// A profile that is not a regular file, or is endless, is refused at once (a pipe
+// would block every read, /dev/zero would be read until memory runs out), and is
+// never replaced by a write.
+TEST_F(ProfileTest, OnlyARegularFileOfLimitedSizeIsRead)
+{
+    const auto fifo = dir / "pipe.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = dir / "zero.ini";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const auto folder = dir / "folder.ini";
+    std::filesystem::create_directories(folder);
+    const auto large = dir / "large.ini";
+    writeText(large, "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\n; " +
+                         std::string(ProfileStore::kMaxBytes, 'x') + "\n");
+    const auto missing = dir / "no" / "such" / "corvanta.ini";
+    struct Case
+    {
+        std::filesystem::path path;
+        int16_t status;
+    } cases[] = {
+        {fifo, KRM_NOT_REGULAR_FILE},    {zero, KRM_NOT_REGULAR_FILE},    {folder, KRM_NOT_REGULAR_FILE},
+        {large, KRM_FILE_TOO_LARGE},     {missing, KRM_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        krm_test::setProfilePath(c.path);
+        std::u16string value = u"stale";
+        EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value), c.status);
+        EXPECT_EQ(value, u"");
+
+        std::u16string path(KRM_PATH_LENGTH, u'#');
+        int16_t readStatus = -1, writeStatus = -1, status = -1;
+        ProfGetFileW(path.data(), KRM_PATH_LENGTH, &readStatus, &writeStatus, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(utf16::toUtf8(path.c_str()), c.path.string());
+        EXPECT_EQ(readStatus, c.status);
+        EXPECT_EQ(writeStatus, KRM_WRITE_FAILED);
+
+        ProfWriteStringW(u"Users_Section", u"Default_Username", u"x", &status);
+        EXPECT_EQ(status, KRM_WRITE_FAILED);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(zero));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no")) << "a named profile's folders are never made";
+}
+
+TEST_F(ProfileTest, ANamedProfileIsNeverCreated)
+{
+    krm_test::setProfilePath(std::nullopt);
+    const char* saved = std::getenv("CORVANTA_PROFILE");
+    const std::string savedValue = saved ? saved : "";
+    const auto named = dir / "station" / "corvanta.ini";
+    setenv("CORVANTA_PROFILE", named.c_str(), 1);
+
+    std::u16string value;
+    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value), KRM_FILE_NOT_FOUND)
+        << "not the shipped default in its place";
+    int16_t status = -1;
+    ProfWriteStringW(u"Corvanta_Config_Section", u"Current_FileName", u"a.cvc", &status);
+    EXPECT_EQ(status, KRM_WRITE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(dir / "station"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "config")) << "nor is the default one copied";
+
+    if (saved)
+        setenv("CORVANTA_PROFILE", savedValue.c_str(), 1);
+    else
+        unsetenv("CORVANTA_PROFILE");
+}
+
+// A read-only profile stays as it is, also for the superuser; a writable one keeps
+// its permissions, and a profile reached through a symbolic link is written where
+// the link points, the link staying.
+TEST_F(ProfileTest, WritesKeepTheProfileFileItsPermissionsAndItsLink)
+{
+    const std::string text = "[Users_Section]\nDefault_Username=old\n";
+    writeText(profile, text);
+    std::filesystem::permissions(profile, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    int16_t status = -1;
+    ProfWriteStringW(u"Users_Section", u"Default_Username", u"new", &status);
+    EXPECT_EQ(status, KRM_WRITE_FAILED);
+    EXPECT_EQ(readText(profile), text);
+    int16_t readStatus = -1, writeStatus = -1;
+    ProfGetFileW(nullptr, 0, &readStatus, &writeStatus, &status);
+    EXPECT_EQ(readStatus, 0);
+    EXPECT_EQ(writeStatus, KRM_WRITE_FAILED);
+    std::u16string value;
+    EXPECT_EQ(read(u"Users_Section", u"Default_Username", value), 0) << "still read";
+    EXPECT_EQ(value, u"old");
+
+    std::filesystem::permissions(profile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto link = dir / "link.ini";
+    std::filesystem::create_symlink(profile, link);
+    krm_test::setProfilePath(link);
+    ProfWriteStringW(u"Users_Section", u"Default_Username", u"new", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readText(profile), "[Users_Section]\nDefault_Username=new\n");
+    EXPECT_EQ(std::filesystem::status(profile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -105,8 +105,12 @@ TEST_F(EquationTokens, SeekAndRawReadRecoverANameWithBlanks)
     stream.setInput(u"{ Load Cell #1 }[2]");
     ASSERT_EQ(stream.next(), 208);
     int p0 = stream.tell();
-    while (stream.next() != 209) {
+    // Up to the closing brace; the end of the text (class 0) ends the walk too, so a
+    // stream that never gives the brace fails here instead of spinning.
+    int cls = 0;
+    while ((cls = stream.next()) != 209 && cls != 0) {
     }
+    ASSERT_EQ(cls, 209);
     int p1 = stream.tell();
     stream.seek(p0);
     EXPECT_EQ(stream.read(p1 - p0), u" Load Cell #1 }");

@@ -1,0 +1,3 @@
+#include "platform/winkit/VPopupWindow.h"
+
+CV_REGISTER(VPopupWindow, VMessageTarget)
