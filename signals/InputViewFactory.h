@@ -1,25 +1,11 @@
 #pragma once
 // InputViewFactory: the makers of the sub-views that input signals build for the
 // windows (definition, adjustment, display-panel row, detector row, acceleration
-// compensation). The window subsystems register a maker under the view's class name;
-// the models ask for a view by that name and size, so the models do not depend on the
-// windows. With no maker registered for a name, no view is made.
+// compensation), registered by the window subsystems under the view's class name
+// (see ViewMakers).
 
-#include <functional>
-#include <string>
+#include "core/objects/ViewMakers.h"
 
 class InputSignal;
-class QWidget;
 
-namespace InputViewFactory {
-
-// Makes the view for (model, parent window, width, height); the view belongs to the
-// parent window once returned.
-using Maker = std::function<QWidget*(InputSignal* model, QWidget* parent, int width, int height)>;
-
-// Registers (or, with an empty maker, removes) the maker of a view class.
-void registerMaker(const std::string& viewClass, Maker maker);
-// The view of that class, or none when no maker is registered.
-QWidget* make(const std::string& viewClass, InputSignal* model, QWidget* parent, int width, int height);
-
-} // namespace InputViewFactory
+using InputViewFactory = ViewMakers<InputSignal>;

@@ -201,10 +201,19 @@ int SystemInputSignal::getErrorStatus(MStatus* out)
             const long code = heldSignal->typeCode;
             // A conditioned input needs the card of its kind in its slot.
             const bool conditioned = code == TypeAC || code == TypeDC;
+            // An input turned to None is named to the operator with the reason (the
+            // configuration reader shows the notices of one file together).
+            auto resetToNone = [&](const Text& reason) {
+                MStatus told(1);
+                told << Text::format(Text(u"Input %s was set to None: "), heldSignal->getName()) + reason;
+                typeList.setSelectedIndex(0, &scratch);
+                told.display();
+            };
             if (conditioned && card != code)
-                typeList.setSelectedIndex(0, &scratch);
+                resetToNone(Text(code == TypeAC ? u"its slot holds no AC conditioner card."
+                                                : u"its slot holds no DC conditioner card."));
             if (heldSignal && !heldSignal->getErrorStatus(&scratch))
-                typeList.setSelectedIndex(0, &scratch);
+                resetToNone(scratch.displayText());
             int locked = typeList.isLocked();
             typeList.lock(0);
             typeList.clearSelectCB();

@@ -4,6 +4,7 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/OperatorMessageBatch.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFrame.h"
@@ -32,6 +33,8 @@ void exitNow(int code)
 CorvantaAppClass::ProcessExit processExit = &exitNow;
 
 constexpr const char16_t* kExtension = u"cvc";
+// readObjects: the controller box or the object manager was lost while reading.
+constexpr int kLinkLost = -1;
 
 // The busy cursor for the length of a scope; the normal one comes back on every way out.
 class BusyCursor
@@ -265,18 +268,25 @@ void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool rede
     MStatus st;
     if (redefined) {
         // The file's configuration got as far as defining the controller: define it
-        // again for the configuration on screen.
-        if (!system->initHardware(&st, 2)) {
-            MStatus told(1);
+        // again for the configuration on screen, and put its clock back to the rate it
+        // shows (setting up the controller leaves the clock at its safe rate).
+        const bool setUp = system->initHardware(&st, 2) != 0;
+        const bool clocked = setUp && system->checkUpdateRate() != 0;
+        MStatus told(1);
+        if (!setUp)
             told << Text(u"The controller could not be set up again for the configuration on screen. "
-                         u"Save it, then open it again before running a test.");
-            told.display();
-        } else {
-            MStatus told(1);
-            told << Text(u"The controller was set up again for the configuration on screen. "
-                         u"Open the configuration again to send all its settings to the controller.");
-            told.display();
-        }
+                         u"Save it to a file and open that file before running a test.");
+        else if (!clocked)
+            told << Text::format(Text(u"The controller was set up again for the configuration on screen, "
+                                      u"but its update rate could not be set (error %d). "
+                                      u"Save it to a file and open that file before running a test."),
+                                 static_cast<long>(system->getStatus()));
+        else
+            told << Text::format(Text(u"The controller was set up again for the configuration on screen and "
+                                      u"runs at %d Hz. Its input settings reach the controller again when it is "
+                                      u"saved to a file and that file is opened."),
+                                 static_cast<long>(system->currentRate));
+        told.display();
     }
     system->initSystemEvents(&st);
     system->enableWindowUpdates(windowUpdates);
@@ -286,6 +296,38 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
 {
     MStatus local;
     MStatus* st = status ? status : &local;
+    // Whatever the file names, this object stays the application: a refused read
+    // leaves nothing of itself registered.
+    struct StayApplication
+    {
+        CorvantaAppClass* self;
+        ~StayApplication() { ApplicationViewManager::setAppClass(self); }
+    } stay{this};
+    // Every notice the read raises (each refused record reports itself) is gathered
+    // and shown once, with a count, when the read is over.
+    OperatorMessageBatch notices;
+    int result = readObjects(archiver, st);
+    notices.end();
+    if (result == kLinkLost) {
+        // The gathered notices are not worth a box: the process ends.
+        st->display();
+        emergencyExit();
+        return 0;
+    }
+    if (!notices.isEmpty()) {
+        MStatus told(1);
+        if (result)
+            told << Text(u"This file was opened, but parts of it could not be read and were reset:\n") +
+                        notices.summary();
+        else
+            told << notices.summary();
+        told.display();
+    }
+    return result;
+}
+
+int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
+{
     System* previous = getSystem();
     const long previousUpdates = previous ? previous->windowUpdatesEnabled : 1;
     detachModel();
@@ -300,24 +342,17 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     }
     pauseModel(previous);
 
-    System* system = cvCast<System>(archiver.getObject());
+    // Only a System may stand here: any other class is refused without being made.
+    System* system = archiver.getObjectAs<System>();
     if (!system) {
         *st = 1320;
         resumeModel(previous, previousUpdates, false);
         return 0;
     }
     if (!system->getErrorStatus(st)) {
-        if (system->controllerLost) {
-            MStatus(1011).handleIt(st);
-            st->display();
-            emergencyExit();
-            return 0;
-        }
-        if (system->objMgrLost) {
-            MStatus(1012).handleIt(st);
-            st->display();
-            emergencyExit();
-            return 0;
+        if (system->controllerLost || system->objMgrLost) {
+            MStatus(system->controllerLost ? 1011 : 1012).handleIt(st);
+            return kLinkLost;
         }
         discard(system, previous, previousUpdates);
         return 0;
@@ -332,10 +367,7 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     bool viewsDamaged = false;
     if (readMarker(archiver, markers, viewHeader)) {
         ApplicationViewManager::setAppClass(this);
-        VObject* object = archiver.getObject();
-        readViews = cvCast<ApplicationViewManager>(object);
-        if (!readViews && object)
-            object->deleteSelf();
+        readViews = archiver.getObjectAs<ApplicationViewManager>();
         if (!readViews || !archiver.ok() || !readMarker(archiver, markers, viewFooter)) {
             delete readViews;
             readViews = nullptr;

@@ -76,6 +76,8 @@ private:
     // the configuration on screen.
     void discard(System* failed, System* previous, long previousUpdates);
     int lostLink(long message);
+    // The read itself: the markers, the System, the view part.
+    int readObjects(VArchiver& archiver, MStatus* status);
     // Writes the objects of the file and closes it; 0 with the failure in status.
     int writeObjects(VArchiver& archiver, MStatus* status, bool withViews);
 

@@ -25,8 +25,9 @@ Text loginUserName;
 MStatus startupStatus;
 Text configFile;
 CorvantaAppClass* theApplication = nullptr;
-// The first configuration could be neither opened nor built: the run ends as a failed start.
-bool firstOpeningFailed = false;
+// Start-up stopped (login, profile, link, or a first configuration that could be
+// neither opened nor built): the run ends as a failure.
+bool startupFailed = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -43,6 +44,7 @@ namespace startup {
 CorvantaAppClass* application() { return theApplication; }
 void setApplication(CorvantaAppClass* application) { theApplication = application; }
 MStatus& status() { return startupStatus; }
+int exitCode() { return startupFailed ? 1 : 0; }
 const Text& configFilePath() { return configFile; }
 
 void setArguments(int16_t count, char16_t** vector)
@@ -136,12 +138,15 @@ int runProgram()
     int16_t count = 0;
     char16_t** vector = GetArguments(&count);
     setArguments(count, vector);
+    startupFailed = false;
     if (!LoginChkParameters(argumentCount, argumentVector, title.gets(), years.gets(), 998, &loginInfo)) {
+        startupFailed = true;
         FreeArguments(argumentCount, argumentVector);
         return 0;
     }
     loginUserName = Text(loginInfo.userName);
     auto stopEarly = [] {
+        startupFailed = true;
         startupStatus.display();
         FreeArguments(argumentCount, argumentVector);
         return 0;
@@ -156,7 +161,6 @@ int runProgram()
     if (linked && !openObjectManagerLink(&startupStatus))
         return stopEarly();
 
-    firstOpeningFailed = false;
     theApplication = new CorvantaAppClass();
     auto* timer = new StartupTimer();
     theApplication->start();
@@ -176,7 +180,7 @@ int runProgram()
     FreeArguments(argumentCount, argumentVector);
     argumentCount = 0;
     argumentVector = nullptr;
-    return firstOpeningFailed ? 0 : 1;
+    return startupFailed ? 0 : 1;
 }
 
 } // namespace startup
@@ -200,7 +204,16 @@ int StartupTimer::onTimer()
         return 1;
     int result = 0;
     auto restoreOrNew = [&](bool exists) {
-        result = exists ? app->restoreApplication(configFile, &startupStatus) : app->newConfiguration(&startupStatus);
+        if (exists) {
+            result = app->restoreApplication(configFile, &startupStatus);
+            if (result)
+                return;
+            // A file that cannot be opened (damaged, not a configuration) does not keep
+            // the operator out: it is reported, and a new configuration is built, as for
+            // a missing file.
+            startupStatus.display();
+        }
+        result = app->newConfiguration(&startupStatus);
     };
     if (argumentCount == 1 || argumentCount == 3) {
         std::array<char16_t, KRM_PATH_LENGTH + 1> path{};
@@ -227,9 +240,9 @@ int StartupTimer::onTimer()
     if (result) {
         startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
     } else {
+        startupFailed = true;
         startup::writeHandOver(Text(), Text());
         startupStatus.display();
-        firstOpeningFailed = true;
         app->systemShutdown();
     }
     return 1;

@@ -57,6 +57,9 @@ void writeHandOver(const Text& userName, const Text& password);
 CorvantaAppClass* application();
 void setApplication(CorvantaAppClass* application);
 MStatus& status();
+// The process's exit code: 0 after a normal run, 1 when start-up failed (login
+// refused, no unit table, no controller link, no first configuration).
+int exitCode();
 // Sets the argument words (element 0 the program) and the login record's user and
 // password as the login check would.
 void setArguments(int16_t count, char16_t** vector);

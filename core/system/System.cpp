@@ -908,14 +908,26 @@ int System::checkUpdateRate()
         return 1;
     int16_t* st = statusWord();
     int32_t saved = 0;
+    // The first call that fails is the one the operator hears of: the clock is put
+    // back afterwards, and that call's status must not hide it.
+    int16_t failed = 0;
+    auto note = [&] {
+        if (failed == 0)
+            failed = getStatus();
+    };
+    auto giveUp = [&] {
+        int16_t scratch = 0;
+        RtcSetRate(saved, &scratch);
+        *st = failed;
+        return 0;
+    };
     clearStatus();
     RtcGetRate(&saved, st);
     clearStatus();
     RtcSetRate(500, st);
-    if (getStatus() != 0) {
-        RtcSetRate(saved, st);
-        return 0;
-    }
+    note();
+    if (failed != 0)
+        return giveUp();
     int32_t ignored = 0;
     int32_t max = 0;
     int32_t proc = 0;
@@ -923,14 +935,14 @@ int System::checkUpdateRate()
     RtcGetRate(&ignored, st);
     RtcGetRate(&ignored, st);
     AioGetMaxProcessRate(&max, st);
+    note();
     AioGetProcessRate(&proc, st);
+    note();
     proc = std::min(proc, max);
     if (static_cast<float>(proc) > maxRateRange.getMaximum())
         proc = static_cast<int32_t>(maxRateRange.getMaximum());
-    if (proc <= 0 || max <= 0) {
-        RtcSetRate(saved, st);
-        return 0;
-    }
+    if (failed != 0 || proc <= 0 || max <= 0)
+        return giveUp();
     proc = static_cast<int32_t>(quantiseRate(proc));
     const float newMax = static_cast<float>(proc);
 

@@ -22,6 +22,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/InitWindow.h"
 #include "core/system/SlotHolder.h"
+#include "core/system/SystemParts.h"
 #include "core/system/SystemDispatch.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -58,8 +59,9 @@ constexpr Section kSections[] = {
 };
 enum SectionIndex { Constants, Inputs, Channels, Actions, Outputs, Panes, Meters, Scopes, LpStiff, Done };
 
-// The objects the reader takes from the stream: each only once, so that a damaged
-// file naming one object in two places cannot make two owners of it.
+// The objects the reader takes from the stream: each of the class its place holds
+// (the stream refuses any other class without making it), and each only once, so
+// that a damaged file naming one object in two places cannot make two owners of it.
 class Taker
 {
 public:
@@ -67,21 +69,18 @@ public:
 
     template <class T> T* take()
     {
-        VObject* object = archiver_.getObject();
-        if (!object)
+        T* typed = archiver_.getObjectAs<T>();
+        if (!typed)
             return nullptr;
-        T* typed = cvCast<T>(object);
-        if (!typed || !taken_.insert(object).second) {
-            // Of the wrong class, or already owned elsewhere: not taken. An object the
-            // stream made for this place and nobody else holds is released.
-            if (!typed && isFresh(object))
-                object->deleteSelf();
+        if (!taken_.insert(typed).second) {
+            // Already owned elsewhere: the file is damaged.
+            archiver_.fail({VArchiver::fileFormatError, u"File format error"});
             return nullptr;
         }
         return typed;
     }
 
-    // Replaces an owned member with the stream's object.
+    // Replaces an owned member with the stream's object (none when the file has none).
     template <class T> void into(T*& member)
     {
         T* read = take<T>();
@@ -94,16 +93,21 @@ public:
         member = read;
     }
 
-private:
-    bool isFresh(const VObject* object) const
+    // A list the configuration cannot be without: a missing one is damage.
+    template <class T> void list(T*& member)
     {
-        const auto& made = archiver_.createdObjects();
-        return std::find(made.begin(), made.end(), object) != made.end() && !taken_.count(object);
+        into(member);
+        if (!member)
+            archiver_.fail({VArchiver::fileFormatError, u"File format error"});
     }
 
+private:
     VArchiver& archiver_;
     std::unordered_set<const VObject*> taken_;
 };
+
+// The counts a file may hold: 16-bit fields of a station's layout.
+constexpr short kMaxCount = 1024;
 
 void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
 {
@@ -252,11 +256,16 @@ void System::getFrom(VArchiver& archiver)
     Text::setDoOEMConversion(isVersionBelow(fileVersion, 4, 0));
     fileProcessorType = static_cast<int16_t>(archiver.getLong());
     fileExtendedAio = static_cast<int16_t>(archiver.getLong());
+    bool countsFit = true;
     for (short* count : {&numHardwareInputs, &numCalculatedInputs, &numOutputs, &spareCount1, &spareCount2,
                          &spareCount3, &numControlChannels, &numModesPerChannel, &numCalculatedConstants,
-                         &numActions, &numMeters, &numScopes, &spareCount4, &numPanes, &numBlankPaneLines})
-        *count = static_cast<short>(archiver.getLong());
-    if (!archiver.ok()) {
+                         &numActions, &numMeters, &numScopes, &spareCount4, &numPanes, &numBlankPaneLines}) {
+        const long value = archiver.getLong();
+        countsFit = countsFit && value >= 0 && value <= kMaxCount;
+        *count = static_cast<short>(value);
+    }
+    if (!archiver.ok() || !countsFit || (fileProcessorType != 0 && fileProcessorType != 1) ||
+        (fileExtendedAio != 0 && fileExtendedAio != 1)) {
         stop(MStatus(1320));
         return;
     }
@@ -274,7 +283,8 @@ void System::getFrom(VArchiver& archiver)
     taker.into(dispatch);
     const long fileWindowUpdates = archiver.getLong();
     archiver.getObject(&faultList);
-    currentRate = static_cast<float>(archiver.getDouble());
+    const double rateRead = archiver.getDouble();
+    currentRate = VArchiver::isFloatValue(rateRead) ? static_cast<float>(rateRead) : -1.0f;
     updateRate.unlock();
     maxRate.unlock();
     archiver.getObject(&updateRateRange);
@@ -282,11 +292,17 @@ void System::getFrom(VArchiver& archiver)
     archiver.getObject(&maxRateRange);
     archiver.getObject(&maxRate);
     archiver.getObject(&applyMaxRate);
-    // The numbers' ranges are the System's own members: bound again, not stored.
+    // The numbers' ranges are the System's own members: bound again, not stored. A
+    // rate outside its range is damage, not a setting.
+    auto inRange = [](float value, const Range& range) {
+        return range.getMinimum() <= range.getMaximum() && value >= range.getMinimum() && value <= range.getMaximum();
+    };
+    const bool ratesFit = inRange(updateRate.getValue(), updateRateRange) &&
+                          inRange(maxRate.getValue(), maxRateRange) && currentRate >= 0.0f;
     MStatus ignored;
     updateRate.setup(updateRate.getValue(), updateRateRange, &ignored);
     maxRate.setup(maxRate.getValue(), maxRateRange, &ignored);
-    if (!archiver.ok()) {
+    if (!archiver.ok() || !ratesFit) {
         stop(MStatus(1320));
         return;
     }
@@ -317,6 +333,11 @@ void System::getFrom(VArchiver& archiver)
     // refer to it.
     std::vector<std::unique_ptr<Text>> markers;
     auto section = [&](SectionIndex index) {
+        // A list of the section before that was damaged or missing.
+        if (!archiver.ok()) {
+            stop(MStatus(1320));
+            return false;
+        }
         markers.push_back(std::make_unique<Text>());
         const Text* text = cvCast<Text>(archiver.getObject(markers.back().get()));
         if (!archiver.ok() || !text || *text != Text(kSections[index].marker)) {
@@ -330,49 +351,49 @@ void System::getFrom(VArchiver& archiver)
 
     if (!section(Constants))
         return;
-    taker.into(constantHardwareList);
-    taker.into(constantUserList);
+    taker.list(constantHardwareList);
+    taker.list(constantUserList);
     if (!section(Inputs))
         return;
-    taker.into(inputHardwareList);
-    taker.into(inputValidList);
-    taker.into(inputPlusUndefinedList);
-    taker.into(inputPlusTimeList);
+    taker.list(inputHardwareList);
+    taker.list(inputValidList);
+    taker.list(inputPlusUndefinedList);
+    taker.list(inputPlusTimeList);
     if (!section(Channels))
         return;
-    taker.into(channelHardwareList);
-    taker.into(channelValidList);
-    taker.into(channelControllerList);
-    taker.into(signalPlusUndefinedList);
-    taker.into(signalPlusTimeList);
-    taker.into(limitDetectorList);
-    taker.into(channelDetectorList);
+    taker.list(channelHardwareList);
+    taker.list(channelValidList);
+    taker.list(channelControllerList);
+    taker.list(signalPlusUndefinedList);
+    taker.list(signalPlusTimeList);
+    taker.list(limitDetectorList);
+    taker.list(channelDetectorList);
     if (!section(Actions))
         return;
-    taker.into(actionHardwareList);
-    taker.into(actionValidList);
+    taker.list(actionHardwareList);
+    taker.list(actionValidList);
     if (actionHardwareList && actionHardwareList->getCount() > 2)
         if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
             fixedAction2 = dynamic_cast<KRMValidObject*>(holder->getHeldObject());
     if (!section(Outputs))
         return;
-    taker.into(analogOutputList);
-    taker.into(outputHardwareList);
-    taker.into(outputValidList);
+    taker.list(analogOutputList);
+    taker.list(outputHardwareList);
+    taker.list(outputValidList);
     if (!section(Panes))
         return;
-    taker.into(paneLinesList);
-    taker.into(paneDisplayList);
-    taker.into(paneList);
-    taker.into(paneValidList);
+    taker.list(paneLinesList);
+    taker.list(paneDisplayList);
+    taker.list(paneList);
+    taker.list(paneValidList);
     if (!section(Meters))
         return;
-    taker.into(meterHardwareList);
-    taker.into(meterValidList);
+    taker.list(meterHardwareList);
+    taker.list(meterValidList);
     if (!section(Scopes))
         return;
-    taker.into(scopeList);
-    taker.into(scopeValidList);
+    taker.list(scopeList);
+    taker.list(scopeValidList);
     if (systemArchiveVersion >= 2) {
         if (!section(LpStiff))
             return;
@@ -382,9 +403,9 @@ void System::getFrom(VArchiver& archiver)
     }
     if (!section(Done))
         return;
-    // Lists the file lacked (a damaged record) are made empty, so that the rest of
-    // the program always finds every list.
-    if (!archiver.ok()) {
+    // Every list was read (a missing or damaged one stopped the read above); the
+    // slot lists hold as many slots as the counts read say.
+    if (!archiver.ok() || !slotCountsMatch()) {
         stop(MStatus(1320));
         return;
     }
@@ -423,6 +444,21 @@ void System::getFrom(VArchiver& archiver)
     }
     if (initWindow)
         initWindow->close();
+}
+
+int System::slotCountsMatch() const
+{
+    const SystemParts& parts = SystemParts::get();
+    if (!parts.inputHolder || !parts.constantHolder)
+        return 1; // a program without inputs and constants keeps those lists empty
+    // The counts are those of the board the file names (a configuration brought up to
+    // a larger station is saved with that station's board), and the lists hold them.
+    const short inputs = fileProcessorType == 1 && fileExtendedAio == 1 ? 30 : 14;
+    const short calculated = fileProcessorType == 0 ? 0 : 8;
+    const short constants = fileProcessorType == 0 ? 0 : 16;
+    return numHardwareInputs == inputs && numCalculatedInputs == calculated && numCalculatedConstants == constants &&
+           inputHardwareList->getCount() == numHardwareInputs + numCalculatedInputs &&
+           constantHardwareList->getCount() == numCalculatedConstants;
 }
 
 int System::isEqual(const VObject* other) const

@@ -50,6 +50,8 @@ int defaultValveType(int slot)
 constexpr int kControlModes = 16;
 constexpr int kPods = 4;
 constexpr int kSegmentGenerators = 8;
+constexpr int kOutputs = 16;           // analog output channels
+constexpr int kLastSourceChannel = 66; // the last programmable source
 constexpr int32_t kClock = 5000000; // the controller's 5 MHz rate clock
 } // namespace
 
@@ -340,8 +342,9 @@ void SimulatedController::defineLinkAndDefinition()
         return okReply();
     };
     handlers_["MciGetChanNum"] = [](const CallArgs& args) {
-        // Inputs keep their numbers; the internal signals of the control channels and
-        // the programmable sources follow them below the end of the A/D value table.
+        // Inputs keep their numbers; the internal signals of the control channels
+        // follow them below the end of the A/D value table; the six programmable
+        // sources, which test applications drive and nothing reads, come after them.
         const int32_t kind = intArg(args, 0);
         const int32_t n = intArg(args, 1);
         int32_t channel = -1;
@@ -351,7 +354,7 @@ void SimulatedController::defineLinkAndDefinition()
             channel = 40 + n;
         else if (kind >= 2 && kind <= 5 && n >= 1 && n <= 4)
             channel = 44 + (kind - 2) * 4 + n;
-        else if (kind == 6 && n >= 1 && n <= 3)
+        else if (kind == 6 && n >= 1 && n <= 6)
             channel = 60 + n;
         return okReply({channel});
     };
@@ -1018,15 +1021,23 @@ void SimulatedController::defineControl()
             property.pop_back();
         setter(std::string("CdSetCtrlComp") + n, property, 2, 0, 64);
     }
-    setter("CdSetOutputType", "OutputType", 1, 1, 16);
-    setter("CdSetOutputNameW", "OutputName", 1, 1, 16);
-    setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, 16);
-    setter("CdSetOutputStateValid", "OutputValid", 1, 1, 16);
+    setter("CdSetOutputType", "OutputType", 1, 1, kOutputs);
+    setter("CdSetOutputNameW", "OutputName", 1, 1, kOutputs);
+    setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, kOutputs);
+    setter("CdSetOutputStateValid", "OutputValid", 1, 1, kOutputs);
 
     setter("AioEnableValve", "ValveEnabled", 1, 1, 14);
     setter("AioLimitEnable", "LimitActions", 1, 0, KRM_AD_VALUE_COUNT - 1);
-    setter("AioMapOutputs", "OutputSource", 1, 1, 20);
-    setter("AioSetDAScale", "DAScale", 1, 1, 20);
+    // An output is mapped to a controller channel (an input, a channel's signal, a
+    // programmable source) or to none (0), and scaled; both read back by output.
+    handlers_["AioMapOutputs"] = [this](const CallArgs& args) {
+        const int32_t output = intArg(args, 0), source = intArg(args, 1);
+        if (args.size() < 2 || output < 1 || output > kOutputs || source < 0 || source > kLastSourceChannel)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        props_[key("OutputSource", args, 1)] = {source};
+        return okReply();
+    };
+    setter("AioSetDAScale", "DAScale", 1, 1, kOutputs);
     for (const char* n : {"CompType", "CtrlType", "Enabled", "Options"})
         setter(std::string("AioSetSgc") + n, std::string("Sgc") + n, 1, 1, kSegmentGenerators);
 

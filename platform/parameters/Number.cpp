@@ -180,7 +180,14 @@ void Number::getFrom(VArchiver& archiver)
     if (!MStatus::readVersion(archiver, classInfo()))
         return;
     Parameter::getFrom(archiver);
-    value_ = static_cast<float>(archiver.getDouble());
-    shown_ = static_cast<float>(archiver.getDouble());
+    const double value = archiver.getDouble();
+    const double shown = archiver.getDouble();
     unit_ = Text(archiver.getString());
+    // A value is a float: NaN, an infinity or a larger number is damage, not a setting.
+    if (!VArchiver::isFloatValue(value) || !VArchiver::isFloatValue(shown)) {
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
+        return;
+    }
+    value_ = static_cast<float>(value);
+    shown_ = static_cast<float>(shown);
 }

@@ -106,10 +106,18 @@ void Range::getFrom(VArchiver& archiver)
     if (!MStatus::readVersion(archiver, classInfo()))
         return;
     Parameter::getFrom(archiver);
-    minimum_ = static_cast<float>(archiver.getDouble());
-    maximum_ = static_cast<float>(archiver.getDouble());
-    resolution_ = static_cast<float>(archiver.getDouble());
+    const double minimum = archiver.getDouble();
+    const double maximum = archiver.getDouble();
+    const double resolution = archiver.getDouble();
     archiver.getObject(&dimension_);
+    if (!VArchiver::isFloatValue(minimum) || !VArchiver::isFloatValue(maximum) ||
+        !VArchiver::isFloatValue(resolution)) {
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
+        return;
+    }
+    minimum_ = static_cast<float>(minimum);
+    maximum_ = static_cast<float>(maximum);
+    resolution_ = static_cast<float>(resolution);
     if (minimum_ > maximum_)
         maximum_ = minimum_;
 }

@@ -8,6 +8,13 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -15,8 +22,32 @@ namespace {
 
 // Leading header: the format name and its version.
 constexpr char magic[8] = {'C', 'V', 'A', 'R', 'C', 'H', 'I', 'V'};
-constexpr std::uint32_t formatVersion = 1;
 constexpr std::size_t headerSize = sizeof magic + 4;
+constexpr std::size_t checksumSize = 4;
+
+// CRC-32 (the polynomial of zip and PNG) of a sealed stream's bytes.
+std::uint32_t crc32(const char* data, std::size_t size)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        c = table[(c ^ static_cast<std::uint8_t>(data[i])) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The streams being read on this thread, linked through each one's nextReader_: an
+// object destroyed while one of them is read is forgotten by it. A plain pointer, so
+// that objects destroyed as the program ends find it still there.
+thread_local VArchiver* firstReader = nullptr;
 
 // Item tags.
 constexpr std::uint8_t tagLong = 'L';
@@ -59,10 +90,14 @@ bool validClassName(std::string_view name)
 } // namespace
 
 VArchiver::VArchiver() = default;
-VArchiver::~VArchiver() = default;
+VArchiver::~VArchiver()
+{
+    reset();
+}
 
 void VArchiver::reset()
 {
+    unregisterReader();
     mode_ = Mode::Closed;
     path_ = VPathString();
     bytes_.clear();
@@ -77,35 +112,68 @@ void VArchiver::reset()
     readClasses_.clear();
     frames_.clear();
     created_.clear();
+    idsOf_.clear();
+    forgotten_.clear();
+    formatVersion_ = 0;
+    sealed_ = false;
 }
 
-void VArchiver::openBufferForWrite()
+void VArchiver::openBufferForWrite(bool sealed)
 {
     reset();
     mode_ = Mode::Write;
+    sealed_ = sealed;
+    formatVersion_ = sealed ? sealedFormat : unsealedFormat;
     bytes_.append(magic, sizeof magic);
-    writeU32(formatVersion);
+    writeU32(formatVersion_);
 }
 
 bool VArchiver::openForWrite(const VPathString& path)
 {
-    openBufferForWrite();
+    // A file is always sealed: damage on the way to the disk and back is refused.
+    openBufferForWrite(true);
     path_ = path;
     return true;
+}
+
+void VArchiver::seal()
+{
+    if (!sealed_)
+        return;
+    writeU32(crc32(bytes_.data(), bytes_.size()));
+    sealed_ = false;
 }
 
 bool VArchiver::openBufferForRead(std::string_view bytes)
 {
     reset();
     mode_ = Mode::Read;
+    nextReader_ = firstReader;
+    firstReader = this;
+    registered_ = true;
     bytes_.assign(bytes.data(), bytes.size());
     if (bytes_.size() < headerSize || std::memcmp(bytes_.data(), magic, sizeof magic) != 0) {
         formatError();
         return false;
     }
     pos_ = sizeof magic;
-    std::uint32_t version = readU32();
-    if (version != formatVersion) {
+    formatVersion_ = readU32();
+    if (formatVersion_ == sealedFormat) {
+        // The checksum covers every byte before it; the items end where it begins.
+        if (bytes_.size() < headerSize + checksumSize) {
+            formatError();
+            return false;
+        }
+        const std::size_t itemsEnd = bytes_.size() - checksumSize;
+        std::uint32_t stored = 0;
+        for (std::size_t i = 0; i < checksumSize; ++i)
+            stored |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[itemsEnd + i])) << (8 * i);
+        if (stored != crc32(bytes_.data(), itemsEnd)) {
+            formatError();
+            return false;
+        }
+        bytes_.resize(itemsEnd);
+    } else if (formatVersion_ != unsealedFormat) {
         formatError();
         return false;
     }
@@ -115,27 +183,47 @@ bool VArchiver::openBufferForRead(std::string_view bytes)
 bool VArchiver::openForRead(const VPathString& path)
 {
     reset();
-    QFile file(toQString(path.str()));
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto refuse = [&](VArchiveError error) {
         mode_ = Mode::Read;
         path_ = path;
-        error_ = {openFileError, u"Error Opening File"};
+        error_ = std::move(error);
         return false;
+    };
+    // Opened without waiting (a named pipe with no writer would block for good), then
+    // taken only when it is a regular file: a device, a pipe or a socket is no
+    // configuration, whatever it is called and wherever a link leads.
+    const QByteArray name = QFile::encodeName(toQString(path.str()));
+    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse({openFileError, u"Error Opening File"});
+    struct FdCloser
+    {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0)
+        return refuse({openFileError, u"Error Opening File"});
+    if (!S_ISREG(info.st_mode))
+        return refuse({1, path.str() + u" is not a configuration file: only regular files can be opened."});
+    // The limit counts the bytes read, not the size the file claims.
+    std::string data;
+    data.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), maxFileSize) + 1);
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return refuse({openFileError, u"Error Opening File"});
+        if (got == 0)
+            break;
+        if (data.size() + static_cast<std::size_t>(got) > maxFileSize)
+            return refuse({1, path.str() + u" is larger than a configuration file can be (" +
+                                  std::u16string(u"256 MB") + u"); it was not opened."});
+        data.append(chunk, static_cast<std::size_t>(got));
     }
-    if (file.size() < 0 || static_cast<std::uint64_t>(file.size()) > maxFileSize) {
-        mode_ = Mode::Read;
-        path_ = path;
-        formatError();
-        return false;
-    }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        mode_ = Mode::Read;
-        path_ = path;
-        error_ = {openFileError, u"Error Opening File"};
-        return false;
-    }
-    bool opened = openBufferForRead(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    bool opened = openBufferForRead(data);
     path_ = path;
     return opened;
 }
@@ -143,6 +231,8 @@ bool VArchiver::openForRead(const VPathString& path)
 bool VArchiver::close()
 {
     bool result = ok();
+    if (mode_ == Mode::Write && result)
+        seal();
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
         QSaveFile file(toQString(path_.str()));
         std::size_t room = bytes_.size();
@@ -161,13 +251,50 @@ bool VArchiver::close()
             result = false;
         }
     }
+    unregisterReader();
     mode_ = Mode::Closed;
     writtenObjects_.clear();
     writtenClasses_.clear();
     readObjects_.clear();
     readClasses_.clear();
     frames_.clear();
+    idsOf_.clear();
+    forgotten_.clear();
     return result;
+}
+
+void VArchiver::unregisterReader()
+{
+    if (!registered_)
+        return;
+    for (VArchiver** link = &firstReader; *link; link = &(*link)->nextReader_)
+        if (*link == this) {
+            *link = nextReader_;
+            break;
+        }
+    nextReader_ = nullptr;
+    registered_ = false;
+}
+
+void VArchiver::objectGone(const VObject* object)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        reader->forget(object);
+}
+
+void VArchiver::forget(const VObject* object)
+{
+    auto [first, last] = idsOf_.equal_range(object);
+    if (first == last)
+        return;
+    for (auto it = first; it != last; ++it) {
+        readObjects_[it->second] = nullptr;
+        forgotten_.insert(it->second);
+    }
+    idsOf_.erase(first, last);
+    // No longer the stream's to hand out or to release (its place in the list stays,
+    // as none, so positions in it keep their meaning).
+    std::replace(created_.begin(), created_.end(), const_cast<VObject*>(object), static_cast<VObject*>(nullptr));
 }
 
 void VArchiver::fail(VArchiveError error)
@@ -435,6 +562,16 @@ std::u16string VArchiver::getString()
 
 VObject* VArchiver::getObject(VObject* target)
 {
+    return readObject(target, nullptr);
+}
+
+VObject* VArchiver::getObjectOf(const VClass& expected)
+{
+    return readObject(nullptr, &expected);
+}
+
+VObject* VArchiver::readObject(VObject* target, const VClass* expected)
+{
     if (!readable() || !need(1))
         return nullptr;
     std::uint8_t tag = readByte();
@@ -445,11 +582,17 @@ VObject* VArchiver::getObject(VObject* target)
         if (!need(4))
             return nullptr;
         std::uint32_t id = readU32();
-        if (id >= readObjects_.size()) {
+        // A reference to an object that is gone (a refused record's) is damage too.
+        if (id >= readObjects_.size() || forgotten_.count(id)) {
             formatError();
             return nullptr;
         }
-        return readObjects_[id];
+        VObject* object = readObjects_[id];
+        if (object && expected && !object->isA(expected)) {
+            formatError();
+            return nullptr;
+        }
+        return object;
     }
     case tagNewClass: {
         if (!need(1))
@@ -465,7 +608,7 @@ VObject* VArchiver::getObject(VObject* target)
             return nullptr;
         }
         readClasses_.push_back(cls);
-        return readObjectBody(cls, target);
+        return readObjectBody(cls, target, expected);
     }
     case tagObject: {
         if (!need(4))
@@ -475,7 +618,7 @@ VObject* VArchiver::getObject(VObject* target)
             formatError();
             return nullptr;
         }
-        return readObjectBody(readClasses_[index], target);
+        return readObjectBody(readClasses_[index], target, expected);
     }
     default:
         formatError();
@@ -483,7 +626,7 @@ VObject* VArchiver::getObject(VObject* target)
     }
 }
 
-VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
+VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VClass* expected)
 {
     if (!need(4))
         return nullptr;
@@ -491,6 +634,11 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
     if (!need(length))
         return nullptr;
     if (frames_.size() >= static_cast<std::size_t>(maxDepth)) {
+        formatError();
+        return nullptr;
+    }
+    // A class the place does not hold is not made at all.
+    if (expected && !cls->isA(expected)) {
         formatError();
         return nullptr;
     }
@@ -510,11 +658,18 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target)
         created_.push_back(object);
     }
     // Known before its record is read: the record may refer back to it.
+    const auto id = static_cast<std::uint32_t>(readObjects_.size());
     readObjects_.push_back(object);
+    idsOf_.emplace(object, id);
     std::size_t end = pos_ + length;
     frames_.push_back({end, false});
     object->getFrom(*this);
     frames_.pop_back();
+    // An object destroyed while its own record was read is not handed out.
+    if (forgotten_.count(id)) {
+        formatError();
+        return nullptr;
+    }
     // What the class did not read (a refused version, fields of a newer writer) is
     // skipped, so the next item is read from its own start.
     if (ok())

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VClass;
@@ -55,8 +56,13 @@ public:
     static constexpr int openFileError = 9051;   // "Error Opening File"
     // Deepest nesting of object records a reader follows (and a writer writes).
     static constexpr int maxDepth = 128;
-    // Largest file a reader loads.
+    // Largest file a reader loads, counted in the bytes actually read (a device or an
+    // endless file says nothing true about its size).
     static constexpr std::size_t maxFileSize = 256u * 1024u * 1024u;
+    // File format versions: 1 has no check of its content; 2 (what files are written
+    // in) ends with a CRC-32 of every byte before it. Both are read.
+    static constexpr std::uint32_t unsealedFormat = 1;
+    static constexpr std::uint32_t sealedFormat = 2;
 
     VArchiver();
     // An archive still open for writing is abandoned: its target is not touched.
@@ -69,8 +75,10 @@ public:
     // Loads the file at `path` and checks its header. False with error() set when the
     // file cannot be read (9051) or is not an archive of a version this program reads (1320).
     bool openForRead(const VPathString& path);
-    // The same streams in memory (tests, copies of objects).
-    void openBufferForWrite();
+    // The same streams in memory (tests, copies of objects). A memory stream is
+    // written unsealed unless asked; close() seals a sealed one (buffer() then holds
+    // the whole stream with its checksum).
+    void openBufferForWrite(bool sealed = false);
     bool openBufferForRead(std::string_view bytes);
 
     // Ends the stream. Writing to a file: writes the stream to a temporary file in the
@@ -92,6 +100,12 @@ public:
     long getLong();
     void putDouble(double value);
     double getDouble();
+    // True for a double that is a float widened: finite and within a float's range.
+    // Readers of float fields refuse anything else as damage.
+    static bool isFloatValue(double value)
+    {
+        return value == value && value <= 3.4028234663852886e38 && value >= -3.4028234663852886e38;
+    }
     void putString(std::u16string_view value);
     std::u16string getString();
 
@@ -110,6 +124,16 @@ public:
     // item, or a reference to an object inside a skipped part of a record, gives none.
     // After an error: none.
     VObject* getObject(VObject* target = nullptr);
+    // Reads an object that must be of class `expected` (or derive from it): a stored
+    // object of any other class is a format error and is not made at all, so a file
+    // cannot place an object where it does not belong. A null item gives none.
+    VObject* getObjectOf(const VClass& expected);
+    template <class T> T* getObjectAs() { return static_cast<T*>(getObjectOf(T::classInfo())); }
+
+    // An object is being destroyed: a reading stream that handed it out forgets it, so
+    // a later reference to it is a format error instead of a deleted object. Called
+    // by the object root's destructor.
+    static void objectGone(const VObject* object);
 
     // Reads a count of items that follow (a list's length) and checks it against the
     // bytes left in the current record, so a damaged count cannot run a loop on
@@ -118,7 +142,8 @@ public:
 
     // The objects this stream made by class name while reading, in the order made.
     // They belong to whoever received them; the list lets a caller that keeps none
-    // of them (a check of a file, a test) release them all.
+    // of them (a check of a file, a test) release them all. One destroyed while the
+    // stream was read is listed as none.
     const std::vector<VObject*>& createdObjects() const { return created_; }
 
     // Status.
@@ -137,6 +162,8 @@ public:
     VArchiveError refuseVersion(const VClass& cls);
     // True while the object record being read has been refused.
     bool isRefused() const;
+    // Reading: the stream's file format version (1 or 2).
+    std::uint32_t formatVersion() const { return formatVersion_; }
     // Every refusal of this stream, in order.
     const std::vector<VArchiveError>& refusals() const { return refusals_; }
 
@@ -154,6 +181,10 @@ private:
 
     void reset();
     void formatError();
+    void seal();
+    void forget(const VObject* object);
+    void unregisterReader();
+    VObject* readObject(VObject* target, const VClass* expected);
     void writeByte(std::uint8_t b);
     void writeU16(std::uint16_t v);
     void writeU32(std::uint32_t v);
@@ -167,7 +198,7 @@ private:
     std::uint32_t readU32();
     std::uint64_t readU64();
     bool expectTag(std::uint8_t tag);
-    VObject* readObjectBody(const VClass* cls, VObject* target);
+    VObject* readObjectBody(const VClass* cls, VObject* target, const VClass* expected);
     void skipItems(std::size_t end, int depth);
 
     Mode mode_ = Mode::Closed;
@@ -188,4 +219,12 @@ private:
     std::vector<const VClass*> readClasses_;
     std::vector<Frame> frames_;
     std::vector<VObject*> created_;
+    // Reading: where each object handed out stands in readObjects_, and the numbers
+    // of objects destroyed while the stream was read (a reference to one is an error).
+    std::unordered_multimap<const VObject*, std::uint32_t> idsOf_;
+    std::unordered_set<std::uint32_t> forgotten_;
+    std::uint32_t formatVersion_ = 0;
+    bool sealed_ = false;
+    bool registered_ = false;
+    VArchiver* nextReader_ = nullptr;
 };

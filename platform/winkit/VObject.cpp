@@ -1,5 +1,7 @@
 #include "platform/winkit/VObject.h"
 
+#include "platform/winkit/VArchiver.h"
+
 #include <new>
 
 const VClass& VObject::classInfo()
@@ -7,6 +9,11 @@ const VClass& VObject::classInfo()
     static const VClass info("VObject", nullptr, []() -> VObject* { return new (std::nothrow) VObject(); },
                              sizeof(VObject));
     return info;
+}
+
+VObject::~VObject()
+{
+    VArchiver::objectGone(this);
 }
 
 const VClass* VObject::iam() const

@@ -14,7 +14,8 @@ public:
     VObject() = default;
     VObject(const VObject&) = default;
     VObject& operator=(const VObject&) = default;
-    virtual ~VObject() = default;
+    // An archive being read forgets the object (VArchiver::objectGone).
+    virtual ~VObject();
 
     // The class word: the class object of this object's class.
     virtual const VClass* iam() const;

@@ -6,7 +6,7 @@
 #include "outputs/actions/ActionIndicate.h"
 #include "outputs/actions/ActionOff.h"
 #include "platform/viewutil/KRMPort.h"
-#include "tests/outputs/OutputsFixture.h"
+#include "tests/outputs/ActionsFixture.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class ActionsTest : public OutputsTest
+class ActionsTest : public ActionsConfigurationTest
 {
 };
 

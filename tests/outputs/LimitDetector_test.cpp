@@ -4,7 +4,7 @@
 
 #include "outputs/detectors/LimitDetector.h"
 #include "platform/parameters/Range.h"
-#include "tests/outputs/OutputsFixture.h"
+#include "tests/outputs/ActionsFixture.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace {
 
-class LimitDetectorTest : public OutputsTest
+class LimitDetectorTest : public ActionsConfigurationTest
 {
 protected:
     // Input 3 as a DC input named Load with a full scale of -10..10; its detector.

@@ -8,6 +8,8 @@
 #include "shell/CorvantaViews.h"
 #include "shell/FaultModel.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/support/ArchiveSurgery.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <QCoreApplication>
@@ -20,68 +22,10 @@
 
 namespace {
 
-// The program's own application object with the shell's view root, on a profile
-// in total simulation.
-class ConfigurationViews : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("cv-shellcfg-" + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corvanta.ini", std::ios::binary)
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Standard\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=2\n[Accel_Comp_Section]\nEnabled=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(dir / "corvanta.ini");
-        krm_test::setConfigDir(dir / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        krm_test::reset();
-        krm_test::recordCalls(); // the tests read the journal of calls
-        KRMObject::programRunMode = KRMObject::TotalSim;
-        KRMObject::languageMode = KRMObject::LanguageOther;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        built = app->newConfiguration(&status) == 1;
-        ASSERT_TRUE(built) << status.displayText().toUtf8();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            // The System tells the application it is going as it is deleted.
-            delete app->getViews();
-            if (VObject* model = app->getModel())
-                model->deleteSelf();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        krm_test::reset();
-        krm_test::recordCalls(false);
-        krm_test::setProfilePath(std::nullopt);
-        krm_test::setConfigDir(std::nullopt);
-        krm_test::setDataDir(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+using ConfigurationViews = ProgramTest;
 
-    CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app->getViews()); }
-
-    std::filesystem::path dir;
-    std::unique_ptr<CorvantaAppClass> app;
-    bool built = false;
-};
-
-// Replaces the last occurrence of `from` (UTF-16) in the file by `to`, of the same length.
+// Replaces the last occurrence of `from` (UTF-16) in the file by `to`, of the same
+// length; the file's checksum is made to fit, so only the text is damaged.
 bool damageLast(const std::filesystem::path& file, std::u16string_view from, std::u16string_view to)
 {
     std::ifstream in(file, std::ios::binary);
@@ -99,7 +43,7 @@ bool damageLast(const std::filesystem::path& file, std::u16string_view from, std
     if (at == std::string::npos)
         return false;
     bytes.replace(at, a.size(), encode(to));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << ArchiveSurgery::resealed(bytes);
     return true;
 }
 

@@ -28,11 +28,15 @@
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 #include "tests/core/system/SystemFixture.h"
+#include "tests/support/ArchiveSurgery.h"
+
+#include <sys/stat.h>
 
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -357,8 +361,11 @@ TEST_F(ConfigurationTest, CompatibilityRefusals)
 
 TEST_F(ConfigurationTest, ChannelsBeyondTheEventLayoutAreRefusedWhenBuiltOrRead)
 {
-    const Text refusal(u"The configuration has 5 control channels; the controller's events serve at most 4.");
-    // Built: refused with the check's words before the controller is defined.
+    // The profile's channel count is checked against the layout before anything else,
+    // naming the key; built or read, a 5-channel station is refused with those words.
+    const Text refusal(u"Error in reading profile package\nThe profile's Control_Channel_Section/Number_of_Channels = "
+                       u"\"5\" is not a whole number from 0 to 4.");
+    // Built: refused before the controller is defined.
     start(KRMObject::ControllerDefSim, profileWith("915", "Standard", 5, "Controller_Def_Sim"));
     system.reset();
     krm_test::clearJournal();
@@ -615,6 +622,65 @@ TEST_F(ConfigurationTest, ReplacedConfigurationLeavesTheControllerToItsSuccessor
     EXPECT_FALSE(krm_test::calls("HioHydOff").empty()); // the configuration on screen does, at the end
 }
 
+TEST_F(ConfigurationTest, AFailedReadOnTheControllerPutsBackTheClockItShowsAndNamesTheFailingCall)
+{
+    start(KRMObject::RealController, profileWith("915", "Standard", 2, "Real"));
+    system.reset();
+    CorvantaAppClass app;
+    MStatus status;
+    ASSERT_EQ(app.newConfiguration(&status), 1) << status.displayText().toUtf8();
+    const std::filesystem::path file = dir / "real.cvc";
+    ASSERT_EQ(app.archiveApplication(Text::fromUtf8(file.string()), &status), 1) << status.displayText().toUtf8();
+    std::ifstream in(file, std::ios::binary);
+    const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The last marker damaged, the file's checksum mended: the read fails after the
+    // file's configuration has set up the controller.
+    std::string damagedMarker = sound;
+    const std::u16string marker = u"done writing data";
+    const auto at = damagedMarker.rfind(std::string(reinterpret_cast<const char*>(marker.data()), marker.size() * 2));
+    ASSERT_NE(at, std::string::npos);
+    damagedMarker[at] = 'X';
+    damagedMarker = ArchiveSurgery::resealed(damagedMarker);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* failingCall;
+        std::u16string refusal;
+    } cases[] = {
+        {"a damaged marker", damagedMarker, nullptr, u"error retrieving lpstiffness data"},
+        // Before: "Error in setting update rate - Error# 0", the status of the call
+        // that put the clock back.
+        {"a failed rate check", sound, "AioGetMaxProcessRate", u"Error in setting update rate - Error# 1077"},
+    };
+    System* onScreen = app.getSystem();
+    const float shown = onScreen->currentRate;
+    ASSERT_GT(shown, 200.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "case.cvc", c.bytes);
+        if (c.failingCall)
+            krm_test::injectStatus(c.failingCall, 1077);
+        ScriptedOperator op;
+        // Before: it asked to open again a configuration that may never have been saved.
+        op.expect(MessageAnswer::Ok, u"set up again");
+        MStatus refused;
+        EXPECT_EQ(app.restoreApplication(Text::fromUtf8((dir / "case.cvc").string()), &refused), 0);
+        EXPECT_EQ(refused.getText().str(), c.refusal);
+        ASSERT_EQ(app.getSystem(), onScreen);
+        ASSERT_EQ(op.messages().size(), 1u);
+        EXPECT_EQ(op.messages()[0].text.str().find(u"open again"), std::u16string::npos);
+        // Before: the controller ran at 200 Hz while the configuration showed its rate.
+        int32_t clock = 0;
+        int16_t st = 0;
+        RtcGetRate(&clock, &st);
+        EXPECT_EQ(clock, static_cast<int32_t>(onScreen->currentRate));
+        EXPECT_EQ(onScreen->updateRate.getValue(), onScreen->currentRate);
+        EXPECT_EQ(onScreen->currentRate, shown);
+    }
+    app.releaseConfiguration();
+}
+
 // ---- Start-up ----
 
 TEST_F(ConfigurationTest, ObjectManagerNodeIsCutAndAlreadyStartedIsReported)
@@ -670,6 +736,65 @@ TEST_F(ApplicationTest, StartupWithMissingFileBuildsANewConfigurationAndHandsOve
     startup::setArguments(0, nullptr);
 }
 
+TEST_F(ApplicationTest, StartupWithAFileThatCannotBeOpenedShowsWhyAndBuildsANewConfiguration)
+{
+    // Before: the message, then the program ended and the operator could not start.
+    const std::filesystem::path damaged = dir / "damaged.cvc";
+    writeFile(damaged, "CVARCHIV\x01\x00\x00\x00L\xff\xff\xff\x7f and no configuration");
+    const std::filesystem::path fifo = dir / "pipe.cvc";
+    ASSERT_EQ(::mkfifo(fifo.string().c_str(), 0600), 0);
+    struct Case
+    {
+        std::filesystem::path file;
+        const char16_t* shown;
+    } cases[] = {{damaged, u"File format error"}, {fifo, u"regular files"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        app->releaseConfiguration();
+        app.reset();
+        app = std::make_unique<CorvantaAppClass>();
+        startup::setApplication(app.get());
+        const std::u16string path = Text::fromUtf8(c.file.string()).str();
+        std::u16string program = u"corvanta";
+        char16_t* words[] = {program.data(), const_cast<char16_t*>(path.c_str())};
+        startup::setArguments(2, words);
+        startup::setLogin(Text(u"operator"), Text());
+        ScriptedOperator scripted;
+        scripted.expect(MessageAnswer::Ok, c.shown);
+        StartupTimer timer;
+        EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+        EXPECT_TRUE(startup::status().isOk());
+        EXPECT_EQ(startup::exitCode(), 0);
+        EXPECT_EQ(profileValue(ProfileKeys::DefaultUsername).str(), u"operator");
+    }
+    startup::writeHandOver(Text(), Text());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
+TEST_F(ApplicationTest, StartupThatCannotBuildAConfigurationEndsWithAFailureCode)
+{
+    app->releaseConfiguration();
+    app.reset();
+    app = std::make_unique<CorvantaAppClass>();
+    startup::setApplication(app.get());
+    // No firmware files in the profile: the new configuration cannot be built.
+    writeFile(dir / "corvanta.ini", "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nProcessor=915\n"
+                                    "[Control_Channel_Section]\nNumber_of_Channels=2\n");
+    std::u16string program = u"corvanta";
+    char16_t* words[] = {program.data()};
+    startup::setArguments(1, words);
+    ScriptedOperator scripted;
+    scripted.expect(MessageAnswer::Ok, u"firmware files");
+    StartupTimer timer;
+    EXPECT_TRUE(runUntil([&] { return !startup::status().isOk(); }));
+    EXPECT_EQ(app->getSystem(), nullptr);
+    // Before: the process ended with 0.
+    EXPECT_EQ(startup::exitCode(), 1);
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
 } // namespace
 
 // The program's body as main runs it: a start that cannot build its configuration
@@ -688,7 +813,7 @@ TEST_F(ConfigurationTest, TheRunEndsAsAFailureWhenStartUpStops)
         system.reset();
         ScriptedOperator scripted;
         if (c.result == 0)
-            scripted.expect(MessageAnswer::Ok, u"The configuration has 5 control channels");
+            scripted.expect(MessageAnswer::Ok, u"Number_of_Channels = \"5\" is not a whole number from 0 to 4");
         // A run that comes up is ended by the operator once its configuration is there.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {

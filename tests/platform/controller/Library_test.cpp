@@ -338,3 +338,36 @@ TEST_F(LibraryTest, FloatComparison)
     for (const auto& c : cases)
         EXPECT_EQ(FltCmp(c.a, c.b), c.equal) << c.a << " " << c.b;
 }
+
+TEST_F(LibraryTest, OutputsKeepTheirScaleSourceAndDefinition)
+{
+    // The six programmable sources have channels of their own, past the channels'
+    // internal signals.
+    for (int16_t n = 1; n <= 6; ++n)
+        EXPECT_EQ(MciGetChanNum(6, n), MciGetChanNum(5, 4) + n) << n;
+    EXPECT_EQ(MciGetChanNum(6, 7), -1);
+
+    int16_t status = -1;
+    AioSetDAScale(2, 0.5f, -1.0f, &status);
+    EXPECT_EQ(status, 0);
+    AioMapOutputs(2, MciGetChanNum(6, 6), &status);
+    EXPECT_EQ(status, 0);
+    CdSetOutputPrgmLabelW(2, u"Programmable6", &status);
+    CdSetOutputStateValid(2, 1, &status);
+    EXPECT_EQ(*krm_test::property("DAScale", {2}), (CallArgs{0.5f, -1.0f}));
+    EXPECT_EQ(*krm_test::property("OutputSource", {2}), (CallArgs{int32_t(MciGetChanNum(6, 6))}));
+    EXPECT_EQ(*krm_test::property("OutputValid", {2}), (CallArgs{int32_t(1)}));
+    EXPECT_EQ(*krm_test::property("OutputPrgmLabel", {2}), (CallArgs{std::u16string(u"Programmable6")}));
+
+    // Neither an output nor a source that does not exist is taken; the mapping stays.
+    struct Case
+    {
+        int16_t output, source;
+    } refused[] = {{0, 1}, {17, 1}, {2, -1}, {2, 200}};
+    for (const Case& c : refused) {
+        status = 0;
+        AioMapOutputs(c.output, c.source, &status);
+        EXPECT_EQ(status, KRM_BAD_ARGUMENT) << c.output << " " << c.source;
+    }
+    EXPECT_EQ(*krm_test::property("OutputSource", {2}), (CallArgs{int32_t(MciGetChanNum(6, 6))}));
+}

@@ -9,9 +9,13 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -627,4 +631,161 @@ TEST(VOrdCollect, ArchivesItsObjectsWithSharedOnesOnce)
     ASSERT_EQ(read.count(), 3);
     EXPECT_EQ(read.at(0), read.at(2));
     EXPECT_TRUE(read.isEqual(&list));
+}
+
+// ---- Hostile files ----
+
+namespace archtest {
+
+// Reads a part, then gives it up and deletes it, as a holder whose record is refused
+// deletes what it had read; the part's number stays in the stream.
+class ArDropper : public VObject
+{
+    CV_CLASS(ArDropper)
+public:
+    VObject* part = nullptr;
+    void putTo(VArchiver& a) override { a.putObject(part); }
+    void getFrom(VArchiver& a) override { delete a.getObject(); }
+};
+CV_REGISTER(ArDropper, VObject)
+
+// Counts the instances made, to show a refused class is never made.
+class ArCounted : public VObject
+{
+    CV_CLASS(ArCounted)
+public:
+    static inline int made = 0;
+    ArCounted() { ++made; }
+};
+CV_REGISTER(ArCounted, VObject)
+
+} // namespace archtest
+
+TEST(VArchiverHostile, AReferenceToAnObjectDeletedWhileReadingIsAFormatError)
+{
+    archtest::ArDropper dropper;
+    ArNode part;
+    dropper.part = &part;
+    // The part is written inside the dropper's record, then named again after it.
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&dropper);
+        a.putObject(&part);
+    });
+    ReadArchive r(bytes);
+    VObject* read = r.archiver.getObject();
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(r.archiver.ok());
+    const auto& made = r.archiver.createdObjects();
+    EXPECT_EQ(std::count(made.begin(), made.end(), nullptr), 1) << "the deleted part is no longer the stream's";
+    // Before: the stream handed out the deleted part.
+    EXPECT_EQ(r.archiver.getObject(), nullptr);
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
+TEST(VArchiverHostile, APlaceTakesOnlyItsOwnClassAndAnotherIsNeverMade)
+{
+    archtest::ArCounted counted;
+    ArNode node;
+    ArDerived derived;
+    struct Case
+    {
+        const char* what;
+        std::function<void(VArchiver&)> write;
+        bool accepted;
+    } cases[] = {
+        {"the class itself", [&](VArchiver& a) { a.putObject(&node); }, true},
+        {"a derived class", [&](VArchiver& a) { a.putObject(&derived); }, true},
+        {"a null object", [&](VArchiver& a) { a.putObject(nullptr); }, true},
+        {"another class", [&](VArchiver& a) { a.putObject(&counted); }, false},
+        {"a reference to another class",
+         [&](VArchiver& a) {
+             a.putObject(&counted);
+             a.putObject(&counted);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = writeToBuffer(c.write);
+        archtest::ArCounted::made = 0;
+        ReadArchive r(bytes);
+        if (std::string(c.what) == "a reference to another class")
+            r.archiver.getObject(); // the first occurrence, read where any class may stand
+        const int madeBefore = archtest::ArCounted::made;
+        VObject* read = r.archiver.getObjectAs<ArNode>();
+        EXPECT_EQ(r.archiver.ok(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(read, nullptr);
+            EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+            EXPECT_EQ(archtest::ArCounted::made, madeBefore) << "a refused class was made";
+        }
+    }
+}
+
+TEST_F(VArchiverFile, AFileCarriesAChecksumAndAnyChangedByteIsRefused)
+{
+    ASSERT_TRUE(writeLongs(7, 3));
+    const std::string sealed = contents(target);
+    ASSERT_EQ(static_cast<unsigned char>(sealed[8]), VArchiver::sealedFormat);
+    // Every single changed byte, the checksum's own included, is refused.
+    for (std::size_t at = 0; at < sealed.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x80}) {
+            std::string damaged = sealed;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            VArchiver a;
+            EXPECT_FALSE(a.openBufferForRead(damaged)) << "byte " << at;
+            EXPECT_EQ(a.error().number, VArchiver::fileFormatError);
+        }
+    }
+    // Cut short by any number of bytes: refused too.
+    for (std::size_t keep = 0; keep < sealed.size(); ++keep) {
+        VArchiver a;
+        EXPECT_FALSE(a.openBufferForRead(sealed.substr(0, keep))) << keep;
+    }
+    // A stream of the first format, without a checksum, still reads.
+    const std::string unsealed = writeToBuffer([](VArchiver& a) { a.putLong(7); });
+    ASSERT_EQ(static_cast<unsigned char>(unsealed[8]), VArchiver::unsealedFormat);
+    VArchiver old;
+    ASSERT_TRUE(old.openBufferForRead(unsealed));
+    EXPECT_EQ(old.getLong(), 7);
+    // A sealed memory stream is the same as the file.
+    VArchiver memory;
+    memory.openBufferForWrite(true);
+    for (long v : {7, 8, 9})
+        memory.putLong(v);
+    ASSERT_TRUE(memory.close());
+    EXPECT_EQ(memory.buffer(), sealed);
+}
+
+TEST_F(VArchiverFile, OnlyRegularFilesAreReadAndNothingWaitsOrGrows)
+{
+    ASSERT_TRUE(writeLongs(7, 1));
+    const std::string fifo = dir.filePath("pipe.cvc").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toZero = dir.filePath("zero.cvc").toStdString();
+    ASSERT_EQ(::symlink("/dev/zero", toZero.c_str()), 0);
+    const std::string toGood = dir.filePath("link.cvc").toStdString();
+    ASSERT_EQ(::symlink(target.toUtf8().c_str(), toGood.c_str()), 0);
+    struct Case
+    {
+        std::string path;
+        bool readable;
+    } cases[] = {
+        {fifo, false},                         // before: blocked for good
+        {toZero, false},                       // before: read until memory ran out
+        {dir.path().toStdString(), false},     // a folder
+        {"/dev/null", false},                  // a device that is empty
+        {toGood, true},                        // a link to a regular file is that file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        VArchiver a;
+        EXPECT_EQ(a.openForRead(VPathString::fromUtf8(c.path)), c.readable);
+        if (!c.readable) {
+            EXPECT_TRUE(a.error().isError());
+            EXPECT_NE(a.error().text.find(u"regular"), std::u16string::npos);
+        } else {
+            EXPECT_EQ(a.getLong(), 7);
+        }
+    }
 }

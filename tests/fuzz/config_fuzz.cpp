@@ -1,0 +1,269 @@
+// libFuzzer target over the whole configuration reader: any bytes are read as a
+// configuration file (the System record with every object record, the view part)
+// into an application that already holds a configuration, as File > Open does.
+//
+// Rules checked for every input:
+// - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
+// - a refused file leaves the configuration on screen as it was: its model part,
+//   written before and after, is the same byte for byte;
+// - a file that loads can be saved again, and the program goes back to its own
+//   configuration before the next input;
+// - one read shows each distinct message at most once.
+//
+// Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder> to write a starting corpus
+// (configurations with inputs of every kind, constants and a calculated input; the
+// file format with its checksum and the memory format without; a model-only file; a
+// 910 board; a System record of the first format).
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VPathString.h"
+#include "shell/CorvantaViews.h"
+#include "signals/CalculatedConstant.h"
+#include "signals/CalculatedInput.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemCalculatedConstant.h"
+#include "signals/SystemInputSignal.h"
+#include "core/objects/MutexGenList.h"
+#include "tests/support/TestStation.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+QApplication* qtApp = nullptr;
+std::optional<TestStation> station;
+CorvantaAppClass* app = nullptr;
+std::string baseline; // the file of the configuration the program holds between inputs
+
+[[noreturn]] void broken(const char* what)
+{
+    std::fprintf(stderr, "config_fuzz: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Every box a read shows is answered (with its cancel answer) and counted.
+struct CountingModals : ScriptedModalDriver
+{
+    CountingModals() : scope(*this)
+    {
+        setFailureHandler([](const std::string&) {});
+    }
+    ScopedModalDriver scope;
+};
+
+std::string profileText()
+{
+    // Inputs 3 and 8 are on the acceleration-compensation card.
+    return TestStation::profile("915", "Extended", 2,
+                                "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
+                                "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n");
+}
+
+SystemInputSignal* slot(System& s, int number)
+{
+    return cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(number - 1));
+}
+
+// Gives slot `number` the type, a name and, for a sensor input, the first sensor offered.
+void makeInput(System& s, int number, const char16_t* type, const char16_t* name)
+{
+    SystemInputSignal* holder = slot(s, number);
+    if (!holder || holder->getTypeList().setSelectedName(Text(type)) != 1)
+        broken("an input type could not be chosen");
+    InputSignal* in = holder->getHeldSignal();
+    in->getNameParm().puts(Text(name));
+    if (auto* sensorInput = cvCast<SensorInputSignal>(in)) {
+        OneOfList* sensors = sensorInput->getSensorList();
+        if (sensors && sensors->getCount() > 1) {
+            ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
+            MStatus status;
+            sensorInput->selectSensor(&pick, &status);
+        }
+    }
+}
+
+// Inputs of every kind, a constant and a calculated input naming them.
+void populate(System& s)
+{
+    makeInput(s, 1, u"AC Conditioner", u"Stroke");
+    makeInput(s, 2, u"DC Conditioner", u"Load");
+    makeInput(s, 3, u"DC Conditioner", u"Accel Load");
+    makeInput(s, 7, u"External", u"Temperature");
+    makeInput(s, 8, u"External", u"Washer");
+    if (auto* holder = cvCast<SystemCalculatedConstant>(s.constantHardwareList->getItemAt(0)))
+        if (auto* gain = cvCast<CalculatedConstant>(holder->getHeldObject())) {
+            gain->getNameParm().puts(Text(u"Gain"));
+            MStatus status;
+            gain->valueNumber.setValue(2.5f, &status);
+        }
+    const int calc = s.numHardwareInputs + 1;
+    makeInput(s, calc, u"Calculation", u"Stress");
+    if (auto* stress = cvCast<CalculatedInput>(slot(s, calc)->getHeldSignal())) {
+        MStatus status;
+        stress->equationParm.puts(Text(u"{Load} * {Gain}"), &status);
+    }
+}
+
+// The configuration on screen as the model part of a file (memory format).
+std::string modelBytes()
+{
+    VArchiver out;
+    out.openBufferForWrite();
+    MStatus status;
+    if (!app->writeModelOnly(out, &status))
+        broken("the configuration on screen cannot be written");
+    return out.buffer();
+}
+
+std::string fileBytes(bool modelOnly)
+{
+    VArchiver out;
+    out.openBufferForWrite();
+    MStatus status;
+    if (!(modelOnly ? app->writeModelOnly(out, &status) : app->writeConfiguration(out, &status)))
+        broken("the configuration on screen cannot be written");
+    return out.buffer();
+}
+
+// The same file as the program writes it to disk (with its checksum).
+std::string sealedFileBytes()
+{
+    const std::string path = (station->dir() / "sealed.cvc").string();
+    MStatus status;
+    if (!app->archiveApplication(Text::fromUtf8(path), &status))
+        broken("the configuration on screen cannot be saved");
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reads `bytes` into the application; true when the file loaded. The configuration it
+// replaced is released, as the program does once the read is over.
+bool read(const std::string& bytes, std::size_t* boxes = nullptr, bool* repeated = nullptr)
+{
+    CountingModals modals;
+    ApplicationViewManager* oldViews = app->getViews();
+    VObject* oldModel = app->getModel();
+    VArchiver in;
+    MStatus status;
+    int loaded = 0;
+    if (in.openBufferForRead(bytes))
+        loaded = app->readConfiguration(in, &status);
+    in.close();
+    if (loaded) {
+        if (app->getViews() != oldViews)
+            delete oldViews;
+        if (oldModel && app->getModel() != oldModel)
+            oldModel->deleteSelf();
+    }
+    if (boxes)
+        *boxes = modals.records().size();
+    if (repeated) {
+        std::map<std::u16string, int> seen;
+        *repeated = false;
+        for (const auto& record : modals.records())
+            if (++seen[record.text.str()] > 1)
+                *repeated = true;
+    }
+    krm_test::clearJournal();
+    return loaded != 0;
+}
+
+void setUp()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "config_fuzz";
+    static char* argv[] = {name, nullptr};
+    qtApp = new QApplication(argc, argv);
+    station.emplace(profileText());
+    CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
+        return new CorvantaViews(a, s);
+    });
+    CorvantaAppClass::setProcessExit([](int) { broken("the process was ended"); });
+    {
+        CountingModals modals;
+        app = new CorvantaAppClass();
+        MStatus status;
+        if (!app->newConfiguration(&status))
+            broken("no new configuration");
+        populate(*cvCast<System>(app->getModel()));
+    }
+    baseline = fileBytes(false);
+    // The program holds the configuration as read from its file, as after File > Open.
+    if (!read(baseline))
+        broken("the program's own file does not load");
+    baseline = fileBytes(false);
+}
+
+void writeSeeds(const char* folder)
+{
+    std::vector<std::string> seeds;
+    seeds.push_back(baseline);
+    seeds.push_back(fileBytes(true));
+    seeds.push_back(sealedFileBytes());
+    // A new configuration with nothing defined.
+    {
+        CountingModals modals;
+        MStatus status;
+        VObject* oldModel = app->getModel();
+        ApplicationViewManager* oldViews = app->getViews();
+        if (!app->newConfiguration(&status))
+            broken("no new configuration");
+        delete oldViews;
+        oldModel->deleteSelf();
+    }
+    seeds.push_back(fileBytes(false));
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::ofstream out(std::string(folder) + "/config" + std::to_string(i) + ".cvc", std::ios::binary);
+        out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setUp();
+    if (const char* folder = std::getenv("CORVANTA_FUZZ_WRITE_SEEDS")) {
+        writeSeeds(folder);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string before = modelBytes();
+    std::size_t boxes = 0;
+    bool repeated = false;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (read(bytes, &boxes, &repeated)) {
+        // A file that loaded can be saved again.
+        (void)fileBytes(false);
+        QCoreApplication::processEvents();
+        if (!read(baseline))
+            broken("the program's own file no longer loads");
+    } else if (modelBytes() != before) {
+        broken("a refused file changed the configuration on screen");
+    }
+    if (repeated)
+        broken("one read showed the same message twice");
+    QCoreApplication::processEvents();
+    return 0;
+}

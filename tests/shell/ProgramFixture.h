@@ -1,0 +1,150 @@
+#pragma once
+// ProgramTest: the program's own application object with the shell's view root and
+// a new configuration, on a station of the test's own in total simulation; every
+// message box goes to the test's scripted operator. Helpers give the configuration
+// on screen as bytes, fill it with inputs of every kind, and write files.
+
+#include "core/objects/MutexGenList.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/winkit/VArchiver.h"
+#include "shell/CorvantaViews.h"
+#include "signals/CalculatedConstant.h"
+#include "signals/CalculatedInput.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemCalculatedConstant.h"
+#include "signals/SystemInputSignal.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        dir = std::filesystem::temp_directory_path() / ("cv-shellcfg-" + std::to_string(random()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "corvanta.ini", std::ios::binary)
+            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Standard\n"
+               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
+               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
+               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+               "[Control_Channel_Section]\nNumber_of_Channels=2\n[Accel_Comp_Section]\nEnabled=0\n"
+               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
+        krm_test::setProfilePath(dir / "corvanta.ini");
+        krm_test::setConfigDir(dir / "config");
+        krm_test::setDataDir(krm_test::shippedDataDir());
+        krm_test::reset();
+        krm_test::recordCalls(); // the tests read the journal of calls
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        KRMObject::languageMode = KRMObject::LanguageOther;
+        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
+            return new CorvantaViews(a, s);
+        });
+        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
+        app = std::make_unique<CorvantaAppClass>();
+        MStatus status;
+        built = app->newConfiguration(&status) == 1;
+        ASSERT_TRUE(built) << status.displayText().toUtf8();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            // The System tells the application it is going as it is deleted.
+            delete app->getViews();
+            if (VObject* model = app->getModel())
+                model->deleteSelf();
+            app.reset();
+        }
+        QCoreApplication::processEvents();
+        CorvantaAppClass::setProcessExit(nullptr);
+        CorvantaAppClass::setViewRootMaker(nullptr);
+        krm_test::reset();
+        krm_test::recordCalls(false);
+        krm_test::setProfilePath(std::nullopt);
+        krm_test::setConfigDir(std::nullopt);
+        krm_test::setDataDir(std::nullopt);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app->getViews()); }
+    System* system() const { return app->getSystem(); }
+
+    // The configuration on screen as a whole file (or its model part) of the memory
+    // format, which has no checksum, so a test can damage its records.
+    std::string fileBytes(bool modelOnly = false) const
+    {
+        VArchiver out;
+        out.openBufferForWrite();
+        MStatus status;
+        const int written = modelOnly ? app->writeModelOnly(out, &status) : app->writeConfiguration(out, &status);
+        EXPECT_EQ(written, 1) << status.displayText().toUtf8();
+        return out.buffer();
+    }
+    std::filesystem::path writeFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::filesystem::path path = dir / name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+    int open(const std::filesystem::path& path, MStatus& status)
+    {
+        const int opened = app->restoreApplication(Text::fromUtf8(path.string()), &status);
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    // Inputs of every kind, a constant, and a calculated input naming the constant.
+    void populate()
+    {
+        System& s = *system();
+        auto make = [&](int number, const char16_t* type, const char16_t* name) {
+            auto* holder = cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(number - 1));
+            ASSERT_NE(holder, nullptr);
+            ASSERT_EQ(holder->getTypeList().setSelectedName(Text(type)), 1);
+            InputSignal* in = holder->getHeldSignal();
+            ASSERT_EQ(in->getNameParm().puts(Text(name)), 1);
+            // A sensor when the station's database offers one.
+            if (auto* sensorInput = cvCast<SensorInputSignal>(in)) {
+                OneOfList* sensors = sensorInput->getSensorList();
+                if (!sensors || sensors->getCount() < 2)
+                    return;
+                ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
+                MStatus status;
+                ASSERT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
+            }
+        };
+        make(1, u"AC Conditioner", u"Stroke");
+        make(2, u"DC Conditioner", u"Load");
+        make(7, u"External", u"Temperature");
+        auto* holder = cvCast<SystemCalculatedConstant>(s.constantHardwareList->getItemAt(0));
+        ASSERT_NE(holder, nullptr);
+        auto* gain = cvCast<CalculatedConstant>(holder->getHeldObject());
+        ASSERT_NE(gain, nullptr);
+        ASSERT_EQ(gain->getNameParm().puts(Text(u"Gain")), 1);
+        MStatus status;
+        ASSERT_EQ(gain->valueNumber.setValue(2.5f, &status), 1);
+        const int calc = s.numHardwareInputs + 1;
+        make(calc, u"Calculation", u"Stress");
+        auto* stress = cvCast<CalculatedInput>(
+            cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(calc - 1))->getHeldSignal());
+        ASSERT_NE(stress, nullptr);
+        stress->equationParm.puts(Text(u"{Gain} * 2"), &status);
+        ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<CorvantaAppClass> app;
+    bool built = false;
+};
