@@ -127,7 +127,8 @@ int Detector::isEqual(const VObject* other) const
         return 0;
     if (o == this)
         return 1;
-    return KRMSysObject::isEqual(other) && sameOrEqual(o->action, action) && o->actionChoice.isEqual(&actionChoice);
+    return KRMSysObject::isEqual(other) && sameOrEqual(o->action, action) &&
+           o->actionChoice.getSelectedIndex() == actionChoice.getSelectedIndex();
 }
 
 void Detector::putTo(VArchiver& archiver)

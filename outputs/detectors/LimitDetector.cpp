@@ -147,7 +147,7 @@ int LimitDetector::upperSetCB(float value, MStatus* status)
     const Range* range = upperLimit.getRange();
     const bool atMax = range && FltCmp(value, range->getMaximum());
     const bool atMin = range && FltCmp(value, range->getMinimum());
-    if (status || !(atMax || atMin)) {
+    if (!followingRange_ && (status || !(atMax || atMin))) {
         if (atMax)
             value = range->getMaximum();
         else if (!(value > lowerValue))
@@ -171,7 +171,7 @@ int LimitDetector::lowerSetCB(float value, MStatus* status)
     const Range* range = lowerLimit.getRange();
     const bool atMax = range && FltCmp(value, range->getMaximum());
     const bool atMin = range && FltCmp(value, range->getMinimum());
-    if (status || !(atMax || atMin)) {
+    if (!followingRange_ && (status || !(atMax || atMin))) {
         if (atMin)
             value = range->getMinimum();
         else if (!(value < upperValue))
@@ -189,12 +189,24 @@ int LimitDetector::lowerSetCB(float value, MStatus* status)
 
 void LimitDetector::setUpperValue(float value)
 {
-    upperLimit.setValue(value, nullptr);
+    followRangeEnd(upperLimit, value);
 }
 
 void LimitDetector::setLowerValue(float value)
 {
-    lowerLimit.setValue(value, nullptr);
+    followRangeEnd(lowerLimit, value);
+}
+
+void LimitDetector::followRangeEnd(Number& limit, float value)
+{
+    // The value is a new end of the signal's range, which the signal adjusts only
+    // afterwards: neither the limit's present range nor the other limit holds it back.
+    Range* range = limit.getRange();
+    limit.setRange(nullptr);
+    followingRange_ = true;
+    limit.setValue(value, nullptr);
+    followingRange_ = false;
+    limit.setRange(range);
 }
 
 void LimitDetector::showMuted(Number& limit, Callback* handler, float value, MStatus* status)
@@ -392,7 +404,7 @@ int LimitDetector::isEqual(const VObject* other) const
     const bool sameSignal = o->signal == signal || (o->signal && signal && o->signal->index == signal->index &&
                                                     o->signal->getName() == signal->getName());
     return Detector::isEqual(other) && sameSignal && o->upperLimit.isEqual(&upperLimit) &&
-           o->lowerLimit.isEqual(&lowerLimit) && o->lowerActionChoice.isEqual(&lowerActionChoice) &&
+           o->lowerLimit.isEqual(&lowerLimit) && o->lowerActionChoice.getSelectedIndex() == lowerActionChoice.getSelectedIndex() &&
            sameOrEqual(o->lowerAction, lowerAction);
 }
 

@@ -50,6 +50,8 @@ public:
     Action* getLowerAction() const { return lowerAction; }
 
     int getErrorStatus(MStatus* out) override;
+    // Equal choices: the same entry selected (a choice read back follows its list again
+    // only after the checks that follow loading).
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
@@ -66,6 +68,7 @@ private:
     short inputNumber() const;
     short channelNumber() const;
     // Sets a limit Number without its handler.
+    void followRangeEnd(Number& limit, float value);
     static void showMuted(Number& limit, Callback* handler, float value, MStatus* status);
 
     InputSignal* signal = nullptr;
@@ -77,4 +80,5 @@ private:
     Callback* lowerHandler = nullptr;
     OneOfList lowerActionChoice;
     Action* lowerAction = nullptr;
+    bool followingRange_ = false;
 };
