@@ -243,9 +243,11 @@ int LimitDetector::setLimits(float upper, float lower, MStatus* status)
     return 1;
 }
 
-int LimitDetector::setAction(ListItem& item, MStatus* status)
+template <class D>
+int LimitDetector::bindSide(Action*& side, int (D::*changed)(Parameter&, MStatus*), ListItem& item, MStatus* status)
 {
-    if (item.getObject() && item.getObject() == action) {
+    Action* const other = &side == &action ? lowerAction : action;
+    if (item.getObject() && item.getObject() == side) {
         if (status)
             status->clear();
         return 1;
@@ -253,41 +255,28 @@ int LimitDetector::setAction(ListItem& item, MStatus* status)
     auto* chosen = cvCast<Action>(item.getObject());
     if (!chosen)
         return MStatus::refuse(1001, status);
-    Action* old = action;
-    unlinkAction(action, &Detector::actionChangedCB, action == lowerAction);
-    action = chosen;
-    linkAction(action, &Detector::actionChangedCB);
+    Action* old = side;
+    // The reference links stay while the other side binds the same action.
+    unlinkAction(side, changed, side == other);
+    side = chosen;
+    linkAction(side, changed);
     if (sendLimitActions(status))
         return 1;
     // The controller kept the former pair: so do the choice and the links.
-    unlinkAction(action, &Detector::actionChangedCB, action == lowerAction);
-    action = old;
-    if (old)
-        linkAction(old, &Detector::actionChangedCB);
+    unlinkAction(side, changed, side == other);
+    side = old;
+    linkAction(old, changed);
     return 0;
+}
+
+int LimitDetector::setAction(ListItem& item, MStatus* status)
+{
+    return bindSide(action, &Detector::actionChangedCB, item, status);
 }
 
 int LimitDetector::setLowerAction(ListItem& item, MStatus* status)
 {
-    if (item.getObject() && item.getObject() == lowerAction) {
-        if (status)
-            status->clear();
-        return 1;
-    }
-    auto* chosen = cvCast<Action>(item.getObject());
-    if (!chosen)
-        return MStatus::refuse(1001, status);
-    Action* old = lowerAction;
-    unlinkAction(lowerAction, &LimitDetector::lowerActionChangedCB, lowerAction == action);
-    lowerAction = chosen;
-    linkAction(lowerAction, &LimitDetector::lowerActionChangedCB);
-    if (sendLimitActions(status))
-        return 1;
-    unlinkAction(lowerAction, &LimitDetector::lowerActionChangedCB, lowerAction == action);
-    lowerAction = old;
-    if (old)
-        linkAction(old, &LimitDetector::lowerActionChangedCB);
-    return 0;
+    return bindSide(lowerAction, &LimitDetector::lowerActionChangedCB, item, status);
 }
 
 int LimitDetector::sendLimitActions(MStatus* status)

@@ -12,6 +12,7 @@
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/support/NewConfigurationTest.h"
 #include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
@@ -21,15 +22,10 @@
 #include <memory>
 #include <optional>
 
-class ActionsConfigurationTest : public ::testing::Test
+class ActionsConfigurationTest : public NewConfigurationTest
 {
 protected:
     void SetUp() override { start(KRMObject::TotalSim); }
-    void TearDown() override
-    {
-        system.reset();
-        station.reset();
-    }
 
     void start(int runMode)
     {
@@ -64,19 +60,6 @@ protected:
         return in;
     }
 
-    static std::unique_ptr<System> writtenAndRead(System& written)
-    {
-        VArchiver out;
-        out.openBufferForWrite();
-        out.putObject(&written);
-        if (!out.ok())
-            return nullptr;
-        VArchiver in;
-        if (!in.openBufferForRead(out.buffer()))
-            return nullptr;
-        return std::unique_ptr<System>(cvCast<System>(in.getObject()));
-    }
-
     // Runs the GUI thread's loop until `done` or a second has passed.
     template <class Done> static bool runUntil(Done&& done)
     {
@@ -85,7 +68,4 @@ protected:
             QCoreApplication::processEvents();
         return done();
     }
-
-    std::optional<TestStation> station;
-    std::unique_ptr<System> system;
 };

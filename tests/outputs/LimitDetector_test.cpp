@@ -111,6 +111,16 @@ TEST_F(LimitDetectorTest, LimitEditsAreCheckedAgainstTheOtherLimitAndTheRangeEnd
     EXPECT_EQ(status.getNumber(), 1240);
     EXPECT_FLOAT_EQ(detector->getUpperValue(), 3.0f);
     EXPECT_FLOAT_EQ(detector->getLowerValue(), 3.0f);
+
+    // A calculation's new range end is followed before the signal's range holds it,
+    // without a message and without the other limit holding it back.
+    ScriptedOperator op;
+    detector->setLowerValue(-20.0f);
+    detector->setUpperValue(-15.0f);
+    EXPECT_FLOAT_EQ(detector->getLowerValue(), -20.0f);
+    EXPECT_FLOAT_EQ(detector->getUpperValue(), -15.0f);
+    EXPECT_EQ(detector->getLowerLimit().getRange(), &load->fullScaleRange);
+    EXPECT_TRUE(op.messages().empty());
 }
 
 TEST_F(LimitDetectorTest, ControllerGetsUpperLimitFirstAndKeepsItWhenTheLowerIsRefused)
