@@ -265,11 +265,12 @@ int fontDialog(QWidget* parent, VFont& font)
     return ModalDriver::current().run(r) ? 1 : 0;
 }
 
-int printerSetup(QWidget* parent, QPrinter& printer)
+int printerSetup(QWidget* parent, QPrinter& printer, const Text& caption)
 {
     ModalRequest r;
     r.kind = ModalRequest::Kind::PrinterSetup;
     r.parent = parent;
+    r.caption = caption;
     r.printer = &printer;
     return ModalDriver::current().run(r) ? 1 : 0;
 }
