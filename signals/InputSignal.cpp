@@ -1,6 +1,7 @@
 #include "signals/InputSignal.h"
 
 #include "core/objects/InputLimitDetector.h"
+#include "core/system/SystemParts.h"
 
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
@@ -121,7 +122,8 @@ void InputSignal::selectDetectorDefaultActions()
 
 KRMSysObject* InputSignal::createLimitDetector()
 {
-    return nullptr;
+    auto make = SystemParts::get().limitDetector;
+    return make ? make(owner_, this) : nullptr;
 }
 
 void InputSignal::setDefaultName()

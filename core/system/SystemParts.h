@@ -29,6 +29,9 @@ struct SystemParts
     KRMValidObject* (*timeSignal)(System* system) = nullptr;
     // SystemInputSignal(system, type 0, n, none, none, none).
     KRMSysObject* (*inputHolder)(System* system, short number) = nullptr;
+    // LimitDetector(system, input): the limit detector of an input with a controller
+    // channel, owned by the input.
+    KRMSysObject* (*limitDetector)(System* system, KRMSysObject* input) = nullptr;
     // SystemOutputSignal(system, 0, n, 0).
     KRMSysObject* (*outputHolder)(System* system, short number) = nullptr;
     // SystemControlChannel(system, type, n, none, none); type 1 is a controller channel.

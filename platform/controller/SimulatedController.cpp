@@ -219,6 +219,24 @@ float SimulatedController::readingLocked(int16_t channel) const
     return static_cast<float>(value);
 }
 
+void SimulatedController::checkLimitsLocked(int16_t channel, float value)
+{
+    // Armed once the channel's limit actions are given; a side trips once until reset.
+    if (!props_.count(key("LimitActions", {int32_t(channel)}, 1)))
+        return;
+    for (int32_t side : {0, 1}) {
+        const auto limit = props_.find(key("ADLimit", {int32_t(channel), side}, 2));
+        if (limit == props_.end())
+            continue;
+        const float bound = C::toFloat(limit->second[0]);
+        const std::string tripped = key("ADTripped", {int32_t(channel), side}, 2);
+        if ((side ? value > bound : value < bound) && !props_.count(tripped)) {
+            props_[tripped] = {int32_t(1)};
+            fireLocked("Aio:" + std::to_string(channel) + ":" + std::to_string(side));
+        }
+    }
+}
+
 std::filesystem::path SimulatedController::resolveFile(std::u16string_view name) const
 {
     std::u16string text(name);
@@ -445,8 +463,10 @@ void SimulatedController::defineAio()
         CallArgs values;
         values.reserve(KRM_AD_VALUE_COUNT);
         values.emplace_back(std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count());
-        for (int c = 1; c < KRM_AD_VALUE_COUNT; ++c)
+        for (int c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
             values.emplace_back(readingLocked(static_cast<int16_t>(c)));
+            checkLimitsLocked(static_cast<int16_t>(c), C::toFloat(values.back()));
+        }
         return okReply(std::move(values));
     };
     for (const char* n : {"AioConnectADChannel", "AioDisConnectADChannel", "AioEnableADChannel"}) {
@@ -471,6 +491,9 @@ void SimulatedController::defineAio()
     handlers_["AioResetADLimits"] = [this](const CallArgs&) {
         const int32_t resets = C::toInt(prop("ADLimitResets", {}, {0})[0]);
         props_["ADLimitResets"] = {resets + 1};
+        // Every A/D limit is armed again.
+        for (auto it = props_.lower_bound("ADTripped/"); it != props_.end() && it->first.rfind("ADTripped/", 0) == 0;)
+            it = props_.erase(it);
         return okReply();
     };
     setter("AioSetADCal", "ADCal", 1);

@@ -121,6 +121,9 @@ private:
     // Whether the named file is a regular file that begins with the header line.
     bool isBoxFile(std::u16string_view name, std::string_view header) const;
     float readingLocked(int16_t channel) const;
+    // A reading beyond an armed A/D limit trips it: its event source fires once, and the
+    // trip stays ("ADTripped/<channel>/<side>") until AioResetADLimits.
+    void checkLimitsLocked(int16_t channel, float value);
     std::vector<int32_t> feedbackChannelsLocked(int32_t channel) const;
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;

@@ -121,3 +121,27 @@ TEST_F(EventTest, ControllerEffectsRaiseTheirEvents)
     EXPECT_EQ(waitMessage().id, 275);
     EXPECT_EQ(waitMessage().id, 277);
 }
+
+TEST_F(EventTest, ReadingBeyondAnArmedLimitTripsItOnceUntilTheLimitsAreReset)
+{
+    int16_t status = 0;
+    AioEventConnect(2, 0, 76, &status);
+    AioEventConnect(2, 1, 114, &status);
+    // The simulated reading swings within +-2.5 at scale 1: always above an upper limit of -3.
+    AioSetADLimit(2, 1, -3.0f, &status);
+    AioSetADLimit(2, 0, -4.0f, &status);
+    float values[KRM_AD_VALUE_COUNT] = {};
+    AioADReadAllPlusSgc(values, &status);
+    EXPECT_EQ(krm_test::queuedMessages(), 0u) << "not armed before its limit actions are given";
+
+    AioLimitEnable(2, 1, 3, &status);
+    ASSERT_EQ(status, 0);
+    for (int i = 0; i < 3; ++i)
+        AioADReadAllPlusSgc(values, &status);
+    ASSERT_EQ(krm_test::queuedMessages(), 1u);
+    EXPECT_EQ(waitMessage().id, 114);
+
+    AioResetADLimits(&status);
+    AioADReadAllPlusSgc(values, &status);
+    EXPECT_EQ(krm_test::queuedMessages(), 1u) << "armed again by the reset";
+}

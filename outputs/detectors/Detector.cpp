@@ -1,0 +1,155 @@
+#include "outputs/detectors/Detector.h"
+
+#include "core/objects/ValidGenList.h"
+#include "core/system/System.h"
+#include "outputs/actions/Action.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(Detector, KRMSysObject)
+
+Detector::Detector() = default;
+
+Detector::Detector(System* owner) : KRMSysObject(owner, nullptr)
+{
+    init();
+}
+
+Detector::Detector(int, System* owner) : KRMSysObject(owner, nullptr)
+{
+    init();
+}
+
+Detector::~Detector()
+{
+    setDeletingFlag();
+    int locked = actionChoice.isLocked();
+    actionChoice.lock(0);
+    actionChoice.unmapSetCB();
+    actionChoice.lock(locked);
+    unlinkAction(action, &Detector::actionChangedCB);
+    action = nullptr;
+    actionChoice.releaseList();
+}
+
+void Detector::init()
+{
+    action = nullptr;
+    if (owner_ && owner_->actionValidList) {
+        actionChoice.setList(owner_->actionValidList);
+        if (actionChoice.getCount() > 0) {
+            ListItem item;
+            MStatus local;
+            if (actionChoice.getSelectedItem(item, &local))
+                Detector::setAction(item, &local);
+        }
+    }
+    connectActionCB();
+}
+
+void Detector::connectActionCB()
+{
+    int locked = actionChoice.isLocked();
+    actionChoice.lock(0);
+    // The kinds' own setAction answers every later selection.
+    actionChoice.mapSetCB(this, &Detector::setAction);
+    actionChoice.lock(locked);
+}
+
+bool Detector::isNoneAction(const Action* a) const
+{
+    return a && owner_ && a == dynamic_cast<const Action*>(owner_->fixedAction1);
+}
+
+int Detector::setAction(ListItem& item, MStatus* status)
+{
+    auto* chosen = cvCast<Action>(item.getObject());
+    if (!chosen)
+        return MStatus::refuse(1001, status);
+    unlinkAction(action, &Detector::actionChangedCB);
+    action = chosen;
+    linkAction(action, &Detector::actionChangedCB);
+    return 1;
+}
+
+int Detector::actionChangedCB(Parameter& changed, MStatus* status)
+{
+    auto* changedAction = cvCast<Action>(&changed);
+    if (!changedAction)
+        return 0;
+    if (changedAction == action && (changedAction->isDeleting() || !changedAction->isDefined())) {
+        if (actionChoice.getCount() == 0) {
+            unlinkAction(action, &Detector::actionChangedCB);
+            action = nullptr;
+        } else {
+            MStatus local;
+            actionChoice.setSelectedIndex(0, &local);
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void Detector::followActionList(OneOfList& choice, Action* bound, const Callback& handler)
+{
+    GenList* list = owner_ ? owner_->actionValidList : nullptr;
+    if (!list || choice.getList() == list)
+        return;
+    const int locked = choice.isLocked();
+    choice.lock(0);
+    choice.clearSelectCB();
+    choice.setList(list, bound ? list->getIndexOfItem(bound) : -1);
+    choice.setSelectCB(handler);
+    choice.lock(locked);
+}
+
+int Detector::getErrorStatus(MStatus* out)
+{
+    followActionList(actionChoice, action, OneOfList::SelectCB(this, &Detector::setAction));
+    return KRMSysObject::getErrorStatus(out);
+}
+
+void Detector::relinkAction()
+{
+    linkAction(action, &Detector::actionChangedCB);
+}
+
+void Detector::addFault(int textId, const Text& sourceName)
+{
+    if (owner_)
+        owner_->faultList.addItem(Text::format(Text::resource(textId), sourceName), nullptr);
+}
+
+int Detector::isEqual(const VObject* other) const
+{
+    const Detector* o = cvCast<Detector>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    return KRMSysObject::isEqual(other) && sameOrEqual(o->action, action) &&
+           o->actionChoice.getSelectedIndex() == actionChoice.getSelectedIndex();
+}
+
+void Detector::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    KRMSysObject::putTo(archiver);
+    archiver.putObject(action);
+    archiver.putObject(&actionChoice);
+    archiver.putObject(&name_);
+}
+
+void Detector::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
+    if (version == 1) {
+        action = cvCast<Action>(archiver.getObject());
+        archiver.getObject(&actionChoice);
+    } else {
+        reportInvalidVersion(archiver, Detector::classInfo());
+    }
+    relinkAction();
+    connectActionCB();
+    readCheckMark(archiver);
+}

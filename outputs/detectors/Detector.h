@@ -1,0 +1,91 @@
+#pragma once
+// Detector: the common base of the limit, error and underpeak detectors. Keeps one
+// bound action (the upper-limit, minimum-error or underpeak action of the kind) with
+// the choice over the System's valid actions it is picked from, and the rules every
+// kind follows for binding an action: while bound, the action lists the detector as
+// its user, the detector lists the action as used, and the detector follows the
+// action's setup changes (the Disabled action, the None object of the actions, never
+// enters the reference lists). When the bound action goes away or is no longer
+// defined the detector picks again from its choice. The kinds send the actions to
+// the controller, reset their trips and turn trip events into fault texts.
+
+#include "core/objects/KRMSysObject.h"
+#include "core/system/ResettableObject.h"
+#include "platform/parameters/OneOfList.h"
+
+class Action;
+
+class Detector : public KRMSysObject, public ResettableObject
+{
+    CV_CLASS(Detector)
+public:
+    // For reading an archive: no action.
+    Detector();
+    Detector(System* owner);
+    Detector(int, System* owner);
+    ~Detector() override;
+
+    // Resets the detector's trips on the controller; nothing here (0).
+    int resetDetector() override { return 0; }
+    // The select handler of the action choice: binds the item's action.
+    virtual int setAction(ListItem& item, MStatus* status);
+    // Setup changes of the bound action.
+    virtual int actionChangedCB(Parameter& changed, MStatus* status);
+
+    Action* getAction() const { return action; }
+    OneOfList& getActionChoice() { return actionChoice; }
+
+    // After a configuration was read: the action choice follows the System's valid
+    // actions again (a choice's record does not keep its list), then the in-error check.
+    int getErrorStatus(MStatus* out) override;
+
+    int isEqual(const VObject* other) const override;
+    void putTo(VArchiver& archiver) override;
+    void getFrom(VArchiver& archiver) override;
+
+protected:
+    void init();
+    void connectActionCB();
+    // After reading: the links of the bound action made again.
+    void relinkAction();
+    // The links of one bound action; `keepReferences` leaves the reference lists alone
+    // (the other side of a kind with two actions still binds the same action).
+    template <class D> void linkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*));
+    template <class D>
+    void unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*), bool keepReferences = false);
+    // Makes the choice follow the System's valid actions with the bound action selected,
+    // without running its handler, which is mapped again afterwards.
+    void followActionList(OneOfList& choice, Action* bound, const Callback& handler);
+    // The System's Disabled action: it never enters the reference lists.
+    bool isNoneAction(const Action* a) const;
+    // Appends the text (a string with one "%s") with the source's name to the fault list.
+    void addFault(int textId, const Text& sourceName);
+
+    Action* action = nullptr;
+    OneOfList actionChoice;
+};
+
+#include "outputs/actions/Action.h"
+
+template <class D> void Detector::linkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*))
+{
+    if (!bound)
+        return;
+    if (!isNoneAction(bound)) {
+        bound->addUser(this);
+        addUse(bound);
+    }
+    bound->conSetupChangeCB(static_cast<D*>(this), changed);
+}
+
+template <class D>
+void Detector::unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*), bool keepReferences)
+{
+    if (!bound)
+        return;
+    if (!keepReferences && !isNoneAction(bound)) {
+        bound->removeUser(this);
+        removeUse(bound);
+    }
+    bound->disconSetupChangeCB(static_cast<D*>(this), changed);
+}
