@@ -96,8 +96,9 @@ function(cv_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;CORVANTA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-               TIMEOUT 300)
+    # The test entry sets the tests' environment itself (tests/support/test_main.cpp):
+    # a list of variables here would reach the tests cut to its first entry.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # The layer order (cmake/layers.txt): for each folder its library and the folders it
