@@ -140,12 +140,15 @@ TEST_F(SystemTest, CountReadersRefuseBadValuesByName)
           profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=1000000000\n"));
     EXPECT_EQ(system->readProfileSettings(), 0);
     EXPECT_EQ(system->numControlChannels, 0) << "never a count cut to 16 bits";
-    Firmware firmware(system.get());
     MStatus status;
-    EXPECT_EQ(firmware.defineController(15, &status), 0);
-    EXPECT_EQ(status.getNumber(), 1003);
-    EXPECT_NE(status.displayText().toUtf8().find("Number_of_Channels"), std::string::npos);
-    EXPECT_TRUE(krm_test::calls("CdSetNumCtrl(").empty());
+    {
+        // Gone before the System it belongs to is replaced below.
+        Firmware firmware(system.get());
+        EXPECT_EQ(firmware.defineController(15, &status), 0);
+        EXPECT_EQ(status.getNumber(), 1003);
+        EXPECT_NE(status.displayText().toUtf8().find("Number_of_Channels"), std::string::npos);
+        EXPECT_TRUE(krm_test::calls("CdSetNumCtrl(").empty());
+    }
 
     EXPECT_EQ(system->checkCompatibility(&status), 0);
     EXPECT_EQ(status.getNumber(), 1003);
