@@ -232,20 +232,38 @@ bool CVConfigPreview::ensurePrinter()
 int CVConfigPreview::print()
 {
     auto* window = dynamic_cast<TextView*>(getWindow());
-    if (ensurePrinter() && window) {
-        window->paintToPrinter(*printer_);
-        window->update();
+    if (!window)
+        return 1;
+    if (!ensurePrinter() || !window->paintToPrinter(*printer_)) {
+        // The operator learns that nothing was printed, and where it was to go.
+        MStatus failure(1324);
+        if (printer_ && !printer_->outputFile().isEmpty())
+            failure << Text(u" ") << printer_->outputFile();
+        ShellMessages::showStatus(window, failure);
     }
-    if (window)
-        window->setFocus();
+    window->update();
+    window->setFocus();
     return 1;
 }
+
+namespace {
+// The set-up dialog's title: the menu item's text without its mnemonic.
+Text setupCaption()
+{
+    const Text item = Text::resource(2541);
+    std::u16string s;
+    for (char16_t c : item.str())
+        if (c != u'&')
+            s += c;
+    return Text(s);
+}
+} // namespace
 
 int CVConfigPreview::printerSetup()
 {
     VWindow* window = getWindow();
     if (ensurePrinter())
-        Modal::printerSetup(window, printer_->printer());
+        Modal::printerSetup(window, printer_->printer(), setupCaption());
     if (window)
         window->setFocus();
     return 1;

@@ -9,6 +9,7 @@
 #include "platform/viewutil/ApplicationClass.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/PictureBook.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/winkit/VArchiver.h"
 #include "shell/CVConfigPreview.h"
@@ -26,6 +27,8 @@
 #include "shell/UpdateRateViewManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -134,7 +137,12 @@ void CorvantaViews::createViewManagers()
         case ShellSlots::UpdateRate: m = new UpdateRateViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::Debug: m = new DebugViewManager(system_, this, viewFont_.get()); break;
         case ShellSlots::Fault: m = new FaultModel(system_, this, viewFont_.get()); break;
-        default: m = new ReservedViewManager(this, row.index); break;
+        default:
+            if (ShellSlots::Maker make = ShellSlots::maker(row.index))
+                m = make(system_, this, viewFont_.get());
+            else
+                m = new ReservedViewManager(this, row.index);
+            break;
         }
         addViewManager(m);
     }
@@ -146,8 +154,31 @@ void CorvantaViews::appendLateManagers()
     // and compensator windows; they take their places after the others. A place the
     // record filled already keeps its manager, and none is put out of its place.
     for (int index : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust})
-        if (getNumViewManagers() == index)
-            addViewManager(new ReservedViewManager(this, index));
+        if (getNumViewManagers() == index) {
+            ShellSlots::Maker make = ShellSlots::maker(index);
+            addViewManager(make && system_ ? make(system_, this, viewFont_.get())
+                                           : new ReservedViewManager(this, index));
+        }
+}
+
+void CorvantaViews::adoptReservedPlaces()
+{
+    // A file holds a reserved record where a window was not there yet when it was
+    // written; the window's manager, now that the program has it, takes the place
+    // and the window state of that record (its frame, whether it was open).
+    if (!system_)
+        return;
+    for (int index = 0; index < getNumViewManagers(); ++index) {
+        auto* reserved = cvCast<ReservedViewManager>(viewModelAt(index));
+        ShellSlots::Maker make = ShellSlots::maker(index);
+        if (!reserved || !make)
+            continue;
+        ViewManager* real = make(system_, this, viewFont_.get());
+        if (!real)
+            continue;
+        real->setWindowState(reserved->windowState());
+        replaceViewManager(index, real);
+    }
 }
 
 void CorvantaViews::selectDefaultToolbar()
@@ -166,6 +197,13 @@ int CorvantaViews::createWindow()
     buildMenus();
     initWindowParms();
     rebuildToolbar();
+    // The program's icon, on the main window and on every window and box after it.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(PictureBook::pixmap(Text(u"CV_ICON_S"), size));
+    main->setWindowIcon(icon);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(icon);
     int x = 0, y = 0;
     getKeptScrollPosition(x, y);
     main->setScrollPosition(x, y);
@@ -487,6 +525,7 @@ void CorvantaViews::getFrom(VArchiver& a)
         makeViewFont(charSet);
         if (version == 1)
             appendLateManagers();
+        adoptReservedPlaces();
         followOverrunSwitch();
         if (getAppClass() && system_) {
             createWindow();

@@ -84,6 +84,7 @@ private:
     void finishMainWindow();
     void followOverrunSwitch();
     void appendLateManagers();
+    void adoptReservedPlaces();
     void followChannelList(GenList* list);
     void showStationViews(GenList* list);
 

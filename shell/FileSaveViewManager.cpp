@@ -47,8 +47,9 @@ int FileSaveViewManager::saveConfiguration()
 {
     QWidget* main = getAppViewManager() ? getAppViewManager()->getWindow() : nullptr;
     int saved = 0;
-    // The refusal's message names running test applications, and so does its rule.
-    if (system_ && (system_->runningTestCount > 0 || system_->testsRunning)) {
+    // Saving waits for the stand to stop; a test application counted as running
+    // while the run state is Stop does not hold it up.
+    if (system_ && system_->runState != System::RunStop) {
         ShellMessages::refuse(main, 2056);
     } else if (ApplicationClass* app = ApplicationViewManager::getAppClass(); !app) {
         ShellMessages::noApplication(main);

@@ -11,7 +11,14 @@ ReservedViewManager::ReservedViewManager() = default;
 ReservedViewManager::ReservedViewManager(ApplicationViewManager* views, int slot)
     : DialogModel(views), slot_(slot)
 {
-    ShellSlots::initialize(*this, slot);
+    initializeReserved();
+}
+
+void ReservedViewManager::initializeReserved()
+{
+    ShellSlots::initialize(*this, slot_);
+    // Its toolbar button is grey: the tip says why.
+    setTipText(getCaption() + Text(u" (not available in this version)"));
 }
 
 ReservedViewManager::~ReservedViewManager() { destroyWindow(); }
@@ -30,8 +37,12 @@ void ReservedViewManager::getFrom(VArchiver& a)
         return;
     const long slot = a.getLong();
     slot_ = slot >= 0 && slot < ShellSlots::Count ? static_cast<int>(slot) : -1;
-    if (slot_ >= 0)
-        ShellSlots::initialize(*this, slot_);
+    if (slot_ >= 0) {
+        // The table's values, with the window state the record holds.
+        const WindowState state = windowState();
+        initializeReserved();
+        setWindowState(state);
+    }
 }
 
 int ReservedViewManager::isEqual(const VObject* other) const

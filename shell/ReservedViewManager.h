@@ -23,5 +23,7 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
+    void initializeReserved();
+
     int slot_ = -1;
 };

@@ -60,4 +60,20 @@ void initialize(ViewManager& manager, int index)
     manager.setStatusText(Text::resource(row.captionId));
 }
 
+namespace {
+std::array<Maker, Count>& makers()
+{
+    static std::array<Maker, Count> m{};
+    return m;
+}
+} // namespace
+
+void setMaker(int index, Maker maker)
+{
+    if (index >= 0 && index < Count)
+        makers()[static_cast<std::size_t>(index)] = maker;
+}
+
+Maker maker(int index) { return index >= 0 && index < Count ? makers()[static_cast<std::size_t>(index)] : nullptr; }
+
 } // namespace ShellSlots

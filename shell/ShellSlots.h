@@ -5,6 +5,9 @@
 
 #include <array>
 
+class CorvantaViews;
+class System;
+class VFont;
 class ViewManager;
 
 namespace ShellSlots {
@@ -62,6 +65,13 @@ const Slot& slot(int index);
 // window frame when the row has one, the menu text and the two further texts
 // (both the caption's text). Fields of the manager's own stay as they are.
 void initialize(ViewManager& manager, int index);
+
+// The makers of window managers that parts of the program add later: a place
+// with a maker gets its manager from it, in a new configuration and in place of a
+// reserved record read from a file; a place without one stays reserved.
+using Maker = ViewManager* (*)(System* system, CorvantaViews* views, const VFont* viewFont);
+void setMaker(int index, Maker maker);
+Maker maker(int index);
 
 // Key codes of the main window (low byte the key, 0x2000 the modifier).
 inline constexpr int kUpdateRateKey = 8277;

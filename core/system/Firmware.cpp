@@ -3,10 +3,12 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerHandle.h"
+#include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -482,14 +484,21 @@ Text Firmware::logViewerPath(int16_t* status)
     Text dir;
     if (!ProfileKeys::read(ProfileKeys::BinaryDir, dir, status))
         return {};
-    Text path = dir;
-    if (!path.isEmpty() && path.at(path.length() - 1) != u'/')
-        path += Text(u"/");
-    path += Text(kLogViewerName);
-    return path;
+    if (dir.isEmpty())
+        return {};
+    // A relative folder is taken from the folder of the running program, so that a
+    // profile shipped with the program finds the viewer built or installed beside it.
+    std::filesystem::path folder(dir.toUtf8());
+    if (folder.is_relative()) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            folder = exe.parent_path() / folder;
+    }
+    return Text::fromUtf8((folder / utf16::toUtf8(kLogViewerName)).lexically_normal().string());
 }
 
-void Firmware::startLogViewer(const Text& path, const Text& logFile)
+bool Firmware::startLogViewer(const Text& path, const Text& logFile)
 {
     const std::string program = path.toUtf8();
     std::vector<std::string> args{program};
@@ -500,10 +509,11 @@ void Firmware::startLogViewer(const Text& path, const Text& logFile)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    // Not being able to start the viewer is not reported: the library's answer to the
-    // screen switch decides the result.
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
-        logViewerPid = pid;
+    if (::access(program.c_str(), X_OK) != 0 ||
+        ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    logViewerPid = pid;
+    return true;
 }
 
 void Firmware::endLogViewer()
@@ -523,8 +533,13 @@ int Firmware::setLogScreen(int on, MStatus* status)
         return fail(1003, status);
     int16_t screenStatus = 0;
     if (on) {
-        if (logViewerProcessId() == 0)
-            startLogViewer(path, logFileOn ? logFileName : Text());
+        // A viewer that cannot start leaves the screen switch off and says so.
+        if (logViewerProcessId() == 0 && !startLogViewer(path, logFileOn ? logFileName : Text())) {
+            MStatus failure(1188);
+            failure << Text(u": ") << path;
+            MStatus::handleIt(failure, status);
+            return 0;
+        }
         MlScreen(1, &screenStatus);
         logScreenOn = 1;
     } else {

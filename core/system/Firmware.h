@@ -92,6 +92,7 @@ private:
     // A failing step: the message into status; 0.
     int fail(long message, MStatus* status);
     void log(const char16_t* format, const Text& file);
-    static void startLogViewer(const Text& path, const Text& logFile);
+    // Starts the viewer; false when it cannot be started.
+    static bool startLogViewer(const Text& path, const Text& logFile);
     static void endLogViewer();
 };

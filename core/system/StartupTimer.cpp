@@ -6,10 +6,12 @@
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/Dimension.h"
+#include "platform/parameters/OperatorMessages.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/unitset/krmx.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/winkit/VPathString.h"
+#include "platform/winsupport/ArgumentSource.h"
 #include "platform/winsupport/krmw.h"
 
 #include <array>
@@ -141,6 +143,8 @@ int runProgram()
     startupFailed = false;
     if (!LoginChkParameters(argumentCount, argumentVector, title.gets(), years.gets(), 998, &loginInfo)) {
         startupFailed = true;
+        // The operator learns why the program does not start.
+        OperatorMessages::show(title, Text(winsupport::loginRefusal()), MessageKind::Error);
         FreeArguments(argumentCount, argumentVector);
         return 0;
     }

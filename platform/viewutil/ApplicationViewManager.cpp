@@ -53,6 +53,16 @@ void ApplicationViewManager::addViewManager(ViewManager* manager)
     managers_.emplace_back(manager);
 }
 
+void ApplicationViewManager::replaceViewManager(int index, ViewManager* manager)
+{
+    if (!manager || index < 0 || index >= getNumViewManagers())
+        return;
+    manager->setAppViewManager(this);
+    if (getViewFont() && !manager->getViewFont())
+        manager->storeViewFont(getViewFont());
+    managers_[static_cast<size_t>(index)].reset(manager);
+}
+
 ViewManager* ApplicationViewManager::viewModelAt(int index) const
 {
     return index >= 0 && index < getNumViewManagers() ? managers_[static_cast<size_t>(index)].get() : nullptr;

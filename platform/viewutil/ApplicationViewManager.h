@@ -29,6 +29,8 @@ public:
 
     // Managers. The list owns them.
     void addViewManager(ViewManager* manager);
+    // Puts `manager` at `index` in place of the manager there, which is deleted.
+    void replaceViewManager(int index, ViewManager* manager);
     ViewManager* viewModelAt(int index) const;
     int getNumViewManagers() const { return static_cast<int>(managers_.size()); }
     int indexOf(const ViewManager* manager) const;

@@ -1,5 +1,8 @@
 #include "platform/viewutil/ModalDriver.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/VWindow.h"
 
@@ -192,6 +195,12 @@ ModalDriver* ModalDriver::install(ModalDriver* driver)
 
 void ModalDriver::installQtAsOperatorMessages()
 {
+    // An unattended run (CORVANTA_UNATTENDED=1, as scripts that start the program and
+    // check its exit status do) keeps the default: what the operator would be told goes
+    // to standard error with the cautious answer, and no box waits for a click.
+    const char* unattended = std::getenv("CORVANTA_UNATTENDED");
+    if (unattended && std::string_view(unattended) == "1")
+        return;
     if (dynamic_cast<DefaultOperatorMessages*>(&OperatorMessages::current()))
         OperatorMessages::install(&qtDriver());
 }
@@ -265,11 +274,12 @@ int fontDialog(QWidget* parent, VFont& font)
     return ModalDriver::current().run(r) ? 1 : 0;
 }
 
-int printerSetup(QWidget* parent, QPrinter& printer)
+int printerSetup(QWidget* parent, QPrinter& printer, const Text& caption)
 {
     ModalRequest r;
     r.kind = ModalRequest::Kind::PrinterSetup;
     r.parent = parent;
+    r.caption = caption;
     r.printer = &printer;
     return ModalDriver::current().run(r) ? 1 : 0;
 }

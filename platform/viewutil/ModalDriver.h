@@ -121,5 +121,5 @@ int saveFile(const Text& caption, Text& path, QWidget* parent, const Text& filte
 // The font dialog seeded with `font`, which receives the choice; nonzero when accepted.
 int fontDialog(QWidget* parent, VFont& font);
 // The printer set-up dialog for `printer`; nonzero when accepted.
-int printerSetup(QWidget* parent, QPrinter& printer);
+int printerSetup(QWidget* parent, QPrinter& printer, const Text& caption = Text());
 } // namespace Modal

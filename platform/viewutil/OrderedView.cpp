@@ -1,6 +1,7 @@
 #include "platform/viewutil/OrderedView.h"
 
 #include "platform/viewutil/CVToolBar.h"
+#include "platform/viewutil/VControl.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/ViewManager.h"
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 CV_REGISTER(OrderedView, VWindow)
 CV_REGISTER(OrderedAppView, OrderedView)
 CV_REGISTER(OrderedRelSizeView, OrderedAppView)
@@ -19,6 +22,9 @@ CV_REGISTER(OrderedRelSizeView, OrderedAppView)
 namespace {
 constexpr int kMargin = 2;
 constexpr int kGap = 2;
+// The cell of a control that states no size of its own, in dialog units.
+constexpr int kDefaultCellWidth = 60;
+constexpr int kDefaultCellHeight = 14;
 } // namespace
 
 OrderedView::OrderedView() : OrderedView(nullptr, VFrame()) {}
@@ -49,11 +55,49 @@ OrderedView::~OrderedView()
     rows_.clear();
 }
 
+namespace {
+// The size a control asks for by itself: its own hint, else the hint of the Qt
+// widget it wraps, else the rectangle its children cover; invalid when none says.
+QSize askedSize(const VWindow* control)
+{
+    QSize s = control->sizeHint();
+    if (!s.isValid() || s.isEmpty())
+        if (const auto* c = dynamic_cast<const VControl*>(control); c && c->widget() && c->widget() != control)
+            s = c->widget()->sizeHint();
+    if (!s.isValid() || s.isEmpty())
+        s = control->childrenRect().size();
+    return s;
+}
+} // namespace
+
 QSize OrderedView::controlSize(const VWindow* control) const
 {
-    if (control->hasFrame() && control->frame().isAbsolute())
-        return control->frame().absoluteSize(control->dialogUnits());
-    return control->sizeHint().expandedTo(QSize(1, 1));
+    // A cell is placed by the grid, so only the frame's width and height count.
+    // Each is taken on its own: an absolute length in the control's dialog units;
+    // a fraction of the window's own frame size (not of its present size, which
+    // is fitted to the cells in turn); no frame or no length: what the control
+    // asks for, else a default cell.
+    const DialogUnits du = control->dialogUnits();
+    const QSize asked = askedSize(control);
+    const QSize area = hasFrame() && frame().isAbsolute() ? frame().absoluteSize(dialogUnits()) : QSize();
+    const bool framed = control->hasFrame();
+    auto length = [&](int code, bool horizontal, int areaLength, int askedLength) {
+        if (framed && VFrame::isFraction(code)) {
+            const int l = static_cast<int>(std::lround(VFrame::decodeFraction(code) * areaLength));
+            if (l > 0)
+                return l;
+        } else if (framed && code > 0) {
+            if (control->frame().units() != VFrame::DialogUnitsKind)
+                return code;
+            return horizontal ? du.toPixelsX(code) : du.toPixelsY(code);
+        }
+        if (askedLength > 0)
+            return askedLength;
+        return horizontal ? du.toPixelsX(kDefaultCellWidth) : du.toPixelsY(kDefaultCellHeight);
+    };
+    const int w = length(control->frame().width(), true, area.width(), asked.width());
+    const int h = length(control->frame().height(), false, area.height(), asked.height());
+    return QSize(std::max(w, 1), std::max(h, 1));
 }
 
 void OrderedView::insertControlAt(VWindow* control, int row, int column)
@@ -150,18 +194,43 @@ void OrderedView::placeCells()
     cells_->resize(contentsSize());
 }
 
-void OrderedView::relayout() { placeCells(); }
-
-void OrderedView::setMaxSize()
+void OrderedView::relayout()
 {
-    relayout();
+    placeCells();
+    if (isWindow() && contentsSize() != fittedContents_)
+        fitWindow();
+}
+
+QSize OrderedView::fittedSize() const
+{
     int extra = 0;
     if (menuBar_)
         extra += menuBar_->sizeHint().height();
     if (toolBar_)
         extra += toolBar_->sizeHint().height();
     const QSize c = contentsSize();
-    resize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
+    return QSize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
+}
+
+void OrderedView::fitWindow()
+{
+    if (!isWindow())
+        return;
+    fittedContents_ = contentsSize();
+    if (getNumRows() > 0) {
+        const QSize wanted = fittedSize().expandedTo(size());
+        if (wanted != size())
+            resize(wanted);
+    }
+    keepOnScreen(this);
+}
+
+void OrderedView::setMaxSize()
+{
+    placeCells();
+    fittedContents_ = contentsSize();
+    resize(fittedSize());
+    keepOnScreen(this);
 }
 
 CVToolBar* OrderedView::addToolBar(int on)

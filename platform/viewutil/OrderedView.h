@@ -38,8 +38,14 @@ public:
 
     // Fits the window to its rows (and menu bar and toolbar).
     void setMaxSize();
-    // Re-places the rows after their controls changed size.
+    // Re-places the rows after their controls changed size; when the rows take
+    // more room than before, the window grows to show them (within the screen).
     void relayout();
+    // Grows the window to show all its rows, within the available screen, and
+    // keeps it whole on the screen. A window larger than its rows stays as it is.
+    void fitWindow() override;
+    // The window size that shows every row without scrolling.
+    QSize fittedSize() const;
 
     // The toolbar above the rows: addToolBar(1) makes it.
     CVToolBar* addToolBar(int on = 1);
@@ -72,6 +78,7 @@ private:
     QWidget* cells_ = nullptr;
     CVToolBar* toolBar_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QSize fittedContents_;
 };
 
 class OrderedAppView : public OrderedView

@@ -1,12 +1,18 @@
 #include "platform/viewutil/QtModalDriver.h"
 
+#include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/VFont.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -16,8 +22,16 @@ QString qs(const Text& t) { return QString::fromStdU16String(t.str()); }
 int runMessageBox(const ModalRequest& r)
 {
     QMessageBox box(r.parent);
-    box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : qs(r.caption));
+    // A box without a caption of its own carries the program's caption.
+    QString title = qs(r.caption);
+    if (title.isEmpty())
+        if (ApplicationClass* app = ApplicationViewManager::getAppClass(); app && app->getViews())
+            title = qs(app->getViews()->getCaption());
+    if (title.isEmpty())
+        title = QApplication::applicationDisplayName();
+    box.setWindowTitle(title);
     box.setText(qs(r.text));
+
     switch (r.flags & MessageBoxFlags::IconMask) {
     case MessageBoxFlags::IconStop: box.setIcon(QMessageBox::Critical); break;
     case MessageBoxFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;
@@ -54,6 +68,13 @@ int runMessageBox(const ModalRequest& r)
     box.setDefaultButton(buttons.front().qt);
     if (r.flags & MessageBoxFlags::SetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Wide enough that the window manager shows the whole title (added last: the
+    // box lays itself out anew whenever its text, icon or buttons change).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int wanted = box.fontMetrics().horizontalAdvance(title) + 200;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int pressed = box.exec();
     for (const Button& b : buttons)
         if (b.qt == pressed)
@@ -135,7 +156,13 @@ int QtModalDriver::run(ModalRequest& r)
     case ModalRequest::Kind::PrinterSetup: {
         if (!r.printer)
             return 0;
+        // A set-up, not a print: the dialog says so in its title and on its button.
         QPrintDialog dialog(r.printer, r.parent);
+        if (!r.caption.isEmpty())
+            dialog.setWindowTitle(qs(r.caption));
+        for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+            if (QPushButton* accept = box->button(QDialogButtonBox::Ok))
+                accept->setText(QStringLiteral("OK"));
         return dialog.exec() == QDialog::Accepted ? 1 : 0;
     }
     case ModalRequest::Kind::Dialog: return r.runLoop ? r.runLoop() : 0;

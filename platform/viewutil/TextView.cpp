@@ -24,7 +24,8 @@ public:
         int width = 0;
         for (const auto& line : port_.lines())
             width = std::max(width, fm.horizontalAdvance(QString::fromStdU16String(ReportWriter::indented(line).str())));
-        resize(width + 2 * kMargin, static_cast<int>(port_.lines().size()) * fm.lineSpacing() + 2 * kMargin);
+        // At least as large as the text; the scroll area stretches it over the window.
+        setMinimumSize(width + 2 * kMargin, static_cast<int>(port_.lines().size()) * fm.lineSpacing() + 2 * kMargin);
         update();
     }
 
@@ -60,6 +61,7 @@ TextView::TextView(TextViewManager* manager, const VFrame& frame, int style, con
     rows->setParent(this);
     rows->hide();
     scrollArea()->setWidget(canvas_);
+    scrollArea()->setWidgetResizable(true);
 }
 
 TextView::~TextView() = default;
@@ -77,5 +79,7 @@ bool TextView::paintToPrinter(VPrinter& printer)
 {
     if (!printer.prepare())
         return false;
+    // What is printed is the report as it is now, not as it was last shown.
+    resetView();
     return port_.print(printer.printer(), font());
 }

@@ -18,8 +18,12 @@ public:
     explicit VPrinter(const Text& documentName);
     ~VPrinter() override;
 
-    // Gets the printer ready to print; 0 when there is none to print on.
+    // Gets the printer ready to print: the system's default printer, or a PDF file
+    // when the system has none (in the documents folder unless a name was given);
+    // 0 when there is nothing to print on.
     int prepare();
+    // Where a PDF goes; empty when printing on a printer.
+    Text outputFile() const;
     // The printer set-up dialog over `parent`; nonzero when accepted.
     int setup(QWidget* parent);
     // Prints to the PDF file `path` instead of a printer.

@@ -37,6 +37,13 @@ public:
     void placeInParent();
     // Places every framed child window in this window.
     virtual void placeChildren();
+    // A top-level window after it was placed or its contents changed: it is made to
+    // show what it holds (windows of rows grow to them) and kept whole on the
+    // available screen, with its size at most that of the screen.
+    virtual void fitWindow();
+    // Moves and, if need be, shrinks a top-level window so that it lies wholly
+    // within the available area of its screen, title bar included.
+    static void keepOnScreen(QWidget* window);
     // The area that framed children are placed in (fractions are of its size).
     virtual QSize childAreaSize() const { return size(); }
 
@@ -72,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     VFrame frame_;

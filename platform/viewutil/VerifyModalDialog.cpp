@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QPointer>
 
 CV_REGISTER(VerifyModalDialog, VWindow)
@@ -128,6 +130,39 @@ void VerifyModalDialog::showEvent(QShowEvent* event)
     VWindow::showEvent(event);
     if (initialFocus_)
         initialFocus_->setFocus(Qt::OtherFocusReason);
+}
+
+void VerifyModalDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        VWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        cancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // The default button among the dialog's own buttons, OK when none is marked.
+        VButton* target = nullptr;
+        for (QWidget* w : findChildren<QWidget*>()) {
+            auto* b = dynamic_cast<VButton*>(w);
+            auto* push = b ? qobject_cast<QPushButton*>(b->button()) : nullptr;
+            if (push && push->isDefault() && b->isVisible() && b->isEnabled())
+                target = b;
+        }
+        if (!target && ok_ && ok_->isEnabled())
+            target = ok_;
+        event->accept();
+        if (target)
+            target->press();
+        return;
+    }
+    default:
+        VWindow::keyPressEvent(event);
+    }
 }
 
 int VerifyModalDialog::viewDialog()

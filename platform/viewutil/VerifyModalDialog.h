@@ -59,6 +59,9 @@ protected:
     virtual int applyChanges(MStatus* status);
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Return presses the default button (OK unless another was made default),
+    // Escape cancels, as in every desktop dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build(int x, int y, int width, int height);

@@ -49,11 +49,19 @@ int ViewManager::viewClosed()
 
 int ViewManager::closeRequest() { return 1; }
 
+void ViewManager::storeViewFont(const VFont* font)
+{
+    if (font)
+        viewFont_ = *font;
+    else
+        viewFont_.reset();
+}
+
 void ViewManager::setViewFont(const VFont* font)
 {
-    viewFont_ = font;
+    storeViewFont(font);
     if (window_)
-        window_->setViewFont(font);
+        window_->setViewFont(getViewFont());
 }
 
 int ViewManager::createWindow() { return 0; }
@@ -211,7 +219,7 @@ void ViewManager::initWindowParms()
     if (!window_)
         return;
     if (viewFont_)
-        window_->setViewFont(viewFont_);
+        window_->setViewFont(getViewFont());
     window_->setTitle(caption_);
     window_->setFrame(state_.frame);
     window_->setScrollPosition(state_.scrollX, state_.scrollY);

@@ -8,6 +8,7 @@
 
 #include "platform/parameters/Parameter.h"
 #include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VFrame.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VWindow.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 #include <array>
+#include <optional>
 
 class ApplicationViewManager;
 class QAction;
@@ -88,8 +90,11 @@ public:
     // The window's frame (position and size; fractions are of the screen).
     void setFrame(const VFrame& frame) { state_.frame = frame; }
     const VFrame& getFrame() const { return state_.frame; }
-    const VFont* getViewFont() const { return viewFont_; }
-    void storeViewFont(const VFont* font) { viewFont_ = font; }
+    // The view font is kept as a copy: whoever made the font may release it (a
+    // view root replaces its font while a file is read) without leaving this
+    // manager or its window a font that is gone.
+    const VFont* getViewFont() const { return viewFont_ ? &*viewFont_ : nullptr; }
+    void storeViewFont(const VFont* font);
 
     // Scroll position kept while the window is closed.
     void keepScrollPosition(int x, int y);
@@ -128,7 +133,7 @@ private:
     Text menuText_;
     Text tipText_;
     Text statusText_;
-    const VFont* viewFont_ = nullptr;
+    std::optional<VFont> viewFont_;
     QPointer<VWindow> window_;
     WindowState state_;
     bool closing_ = false;

@@ -12,7 +12,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 
 #include <limits>
 
@@ -159,4 +165,122 @@ bool WindowProbe::savePng(const QString& path) const
         window_->show();
     QApplication::processEvents();
     return window_->grab().save(path, "PNG");
+}
+
+namespace {
+QString describe(const QWidget* w)
+{
+    QString name;
+    if (const auto* v = dynamic_cast<const VWindow*>(w))
+        name = QString::fromLatin1(v->iam()->name());
+    else
+        name = QString::fromLatin1(w->metaObject()->className());
+    QString text;
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        text = g->title();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"") + text + QStringLiteral("\"");
+    return name;
+}
+
+QString withoutMnemonics(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+// The width the widget's text needs on one line, 0 when it has none to fit.
+int textWidth(const QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    auto widest = [&](const QString& text) {
+        int out = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            out = std::max(out, fm.horizontalAdvance(line));
+        return out;
+    };
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
+            return 0;
+        const QMargins m = l->contentsMargins();
+        return widest(l->text()) + m.left() + m.right() + 2 * l->margin();
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().isEmpty())
+            return 0;
+        int extra = 6;
+        if (b->inherits("QCheckBox") || b->inherits("QRadioButton"))
+            extra = b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                    b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+        return widest(withoutMnemonics(b->text())) + extra;
+    }
+    if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title().isEmpty() ? 0 : widest(withoutMnemonics(g->title())) + 12;
+    return 0;
+}
+
+bool checked(const QWidget* w)
+{
+    return dynamic_cast<const VWindow*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QGroupBox*>(w);
+}
+} // namespace
+
+std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) const
+{
+    std::vector<std::string> out;
+    if (!window_)
+        return {"no window"};
+    auto problem = [&](const QString& text) { out.push_back(text.toStdString()); };
+    QWidget* top = window_->window();
+    const QRect frame = top->frameGeometry();
+    if (frame.width() > screen.width() || frame.height() > screen.height())
+        problem(QStringLiteral("window %1 x %2 is larger than the %3 x %4 screen")
+                    .arg(frame.width())
+                    .arg(frame.height())
+                    .arg(screen.width())
+                    .arg(screen.height()));
+    if (const QScreen* s = top->screen(); s && !s->availableGeometry().contains(frame))
+        problem(QStringLiteral("window at %1, %2 (%3 x %4) is not wholly on the screen")
+                    .arg(frame.x())
+                    .arg(frame.y())
+                    .arg(frame.width())
+                    .arg(frame.height()));
+    const QRect windowRect = top->rect();
+    const QList<QWidget*> all = top->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->isWindow() || !w->isVisibleTo(top) || !checked(w))
+            continue;
+        const QString name = describe(w);
+        if (w->width() <= 0 || w->height() <= 0) {
+            problem(name + QStringLiteral(" has no size"));
+            continue;
+        }
+        const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
+        if (!windowRect.contains(inTop))
+            problem(name + QStringLiteral(" lies outside its window"));
+        else if (QWidget* p = w->parentWidget(); p && !p->rect().contains(w->geometry()) && !p->inherits("QScrollArea"))
+            problem(name + QStringLiteral(" lies outside ") + describe(p));
+        const int need = textWidth(w);
+        if (need > w->width())
+            problem(name + QStringLiteral(" is %1 px wide, its text needs %2").arg(w->width()).arg(need));
+    }
+    // Siblings: framed windows of one parent must not cover one another.
+    for (QWidget* parent : all + QList<QWidget*>{top}) {
+        std::vector<QWidget*> kids;
+        for (QObject* o : parent->children())
+            if (auto* v = dynamic_cast<VWindow*>(o); v && !v->isWindow() && v->isVisibleTo(top))
+                kids.push_back(v);
+        for (size_t i = 0; i < kids.size(); ++i)
+            for (size_t j = i + 1; j < kids.size(); ++j)
+                if (kids[i]->geometry().intersects(kids[j]->geometry()))
+                    problem(describe(kids[i]) + QStringLiteral(" overlaps ") + describe(kids[j]));
+    }
+    return out;
 }

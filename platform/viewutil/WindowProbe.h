@@ -9,7 +9,10 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
+
+#include <QSize>
 
 class Parameter;
 class QWidget;
@@ -44,6 +47,13 @@ public:
 
     // Saves the window as a PNG; false when it could not be written.
     bool savePng(const QString& path) const;
+
+    // What an operator would see wrong with the window as it stands, one line
+    // each (none: it looks right): a visible control without size, outside its
+    // window or parent, overlapping a visible sibling, or too narrow for its text
+    // (font metrics against its width); the window larger than `screen` or not
+    // wholly on its screen.
+    std::vector<std::string> geometryProblems(const QSize& screen = QSize(1024, 768)) const;
 
 private:
     QWidget* window_;

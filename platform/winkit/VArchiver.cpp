@@ -5,17 +5,17 @@
 #include "platform/winkit/VObject.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -134,6 +134,10 @@ bool VArchiver::openForWrite(const VPathString& path)
     // A file is always sealed: damage on the way to the disk and back is refused.
     openBufferForWrite(true);
     path_ = path;
+    if (path.isEmpty()) {
+        error_ = {1, u"No file name given."};
+        return false;
+    }
     return true;
 }
 
@@ -229,26 +233,88 @@ bool VArchiver::openForRead(const VPathString& path)
     return opened;
 }
 
+namespace {
+std::u16string systemReason(int error) { return fromQString(QString::fromLocal8Bit(std::strerror(error))); }
+
+// Writes `bytes` as the file at `path`: into a new file beside it, flushed to
+// the disk, then renamed over the old one, so that a failed write leaves the old
+// file as it was. Only a regular file (or a name not yet taken) is written: a
+// device, a pipe or a folder under that name is left alone. Returns the reason
+// of a failure in the system's own words, empty on success.
+std::u16string writeReplacing(const QString& path, const std::string& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old{};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return systemReason(errno);
+    if (exists && !S_ISREG(old.st_mode))
+        return u"not a regular file";
+    // A symbolic link keeps pointing where it did: its target is replaced.
+    QByteArray target = name;
+    if (char* real = ::realpath(name.constData(), nullptr); real && exists) {
+        target = QByteArray(real);
+        std::free(real);
+    } else if (real) {
+        std::free(real);
+    }
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
+    QByteArray temp = folder + "/.cvsave-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return systemReason(errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return systemReason(error);
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
+        return fail(errno);
+    // A test may let only part of the stream reach the disk, as a full disk would.
+    std::size_t room = bytes.size();
+    const bool full = VArchiveWriteFailure::limit(room) && room < bytes.size();
+    const std::size_t size = full ? room : bytes.size();
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    if (full)
+        return fail(ENOSPC);
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return systemReason(error);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return systemReason(error);
+    }
+    return {};
+}
+} // namespace
+
 bool VArchiver::close()
 {
     bool result = ok();
     if (mode_ == Mode::Write && result)
         seal();
+    // A write into the buffer alone (no path) ends here; a file write with no
+    // name was refused when it was opened.
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
-        QSaveFile file(toQString(path_.str()));
-        std::size_t room = bytes_.size();
-        const bool full = VArchiveWriteFailure::limit(room) && room < bytes_.size();
-        const auto size = static_cast<qint64>(full ? room : bytes_.size());
-        bool written = file.open(QIODevice::WriteOnly) && file.write(bytes_.data(), size) == size && !full &&
-                       file.commit();
-        if (!written) {
-            QString reason = full ? QStringLiteral("No space left on device") : file.errorString();
-            file.cancelWriting();
-            std::u16string text = u"Error writing file " + path_.str();
-            if (!reason.isEmpty())
-                text += u": " + fromQString(reason);
-            text += u".";
-            error_ = {1, std::move(text)};
+        const std::u16string reason = writeReplacing(toQString(path_.str()), bytes_);
+        if (!reason.empty()) {
+            error_ = {1, u"Error writing file " + path_.str() + u": " + reason + u"."};
             result = false;
         }
     }

@@ -25,6 +25,7 @@ struct State
     std::mutex mutex;
     std::optional<std::vector<std::string>> commandLine;
     std::map<char16_t**, Vector> vectors;
+    std::u16string loginRefusal;
 };
 State& state()
 {
@@ -49,6 +50,12 @@ void setCommandLine(std::optional<std::vector<std::string>> words)
 {
     std::lock_guard lock(state().mutex);
     state().commandLine = std::move(words);
+}
+
+std::u16string loginRefusal()
+{
+    std::lock_guard lock(state().mutex);
+    return state().loginRefusal;
 }
 
 std::vector<std::string> commandLine()
@@ -112,8 +119,18 @@ int16_t LoginChkParameters(int16_t count, char16_t** vector, const char16_t*, co
         user = vector[1];
     else
         user = utf16::fromUtf8(accountName());
-    if (user.empty() || user.size() >= std::size(info->userName))
-        return 0;
+    auto refuse = [](std::u16string why) {
+        std::lock_guard lock(state().mutex);
+        state().loginRefusal = std::move(why);
+        return int16_t{0};
+    };
+    const std::size_t limit = std::size(info->userName) - 1;
+    if (user.empty())
+        return refuse(u"No user name: the account has no name and none was given.");
+    if (user.size() > limit)
+        return refuse(u"The user name \"" + user.substr(0, 20) + u"...\" is longer than " +
+                      utf16::fromUtf8(std::to_string(limit)) + u" characters.");
+    refuse(u"");
     utf16::copyOut(user, info->userName, static_cast<int>(std::size(info->userName)));
     return 1;
 }

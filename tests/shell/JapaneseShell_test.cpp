@@ -88,7 +88,7 @@ TEST_F(JapaneseShell, TheViewFontIsTheGothicFaceAtNinePointsInTheJapaneseCharact
     EXPECT_EQ(font->charSet(), 128);
     // The windows ask for that face by its name.
     EXPECT_EQ(views()->getMainWindow()->font().family().toStdU16String(), kGothic.str());
-    EXPECT_EQ(views()->viewModelAt(ShellSlots::Fault)->getViewFont(), font);
+    EXPECT_EQ(*views()->viewModelAt(ShellSlots::Fault)->getViewFont(), *font);
 }
 
 TEST_F(JapaneseShell, FontSelectionStartsFromTheJapaneseFontAndRecordsItsCharacterSet)

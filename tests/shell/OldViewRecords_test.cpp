@@ -169,8 +169,8 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
     EXPECT_EQ(font.attributes(), c.record.attributes);
     EXPECT_EQ(font.charSet(), c.charSet);
     // Every manager has the view font of the record.
-    EXPECT_EQ(root->viewModelAt(ShellSlots::Fault)->getViewFont(), root->viewFont());
-    EXPECT_EQ(root->viewModelAt(ShellSlots::CompensatorAdjust)->getViewFont(), root->viewFont());
+    EXPECT_EQ(*root->viewModelAt(ShellSlots::Fault)->getViewFont(), *root->viewFont());
+    EXPECT_EQ(*root->viewModelAt(ShellSlots::CompensatorAdjust)->getViewFont(), *root->viewFont());
     auto* trailer = cvCast<Text>(r.trailer.get());
     ASSERT_NE(trailer, nullptr);
     EXPECT_EQ(*trailer, Text(u"after the views"));

@@ -15,6 +15,8 @@ TEST(ProgramExit, AStartThatStopsEndsWithAFailureStatus)
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The refusal is told on standard error instead of a box that waits for a click.
+    environment.insert(QStringLiteral("CORVANTA_UNATTENDED"), QStringLiteral("1"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(CORVANTA_PROGRAM),
                   QStringList{QString(60, QLatin1Char('u')), QStringLiteral("password")});
@@ -25,6 +27,8 @@ TEST(ProgramExit, AStartThatStopsEndsWithAFailureStatus)
     ASSERT_TRUE(ended) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(program.exitCode(), 0);
+    // The operator is told why (the login check's reason), not left with a silent exit.
+    EXPECT_FALSE(program.readAllStandardError().trimmed().isEmpty());
 }
 
 #endif

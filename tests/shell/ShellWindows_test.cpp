@@ -9,6 +9,8 @@
 #include "platform/viewutil/TextLine.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextList.h"
+#include "platform/viewutil/TextView.h"
+#include "platform/viewutil/VPrinter.h"
 #include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CVConfigPreview.h"
@@ -164,13 +166,42 @@ TEST_F(ShellTest, SaveThenOpenRestoresTheOpenWindowsAndTheirPlaces)
     EXPECT_NE(views()->getMainWindow(), nullptr);
 }
 
-TEST_F(ShellTest, SaveRefusedWhileTestApplicationsRun)
+struct SaveRule
 {
-    system()->runningTestCount = 1;
+    const char* name;
+    short tests;
+    long runState;
+    bool saves;
+};
+
+class SaveWhileBusy : public ShellTest, public ::testing::WithParamInterface<SaveRule>
+{
+};
+
+// Saving follows the run state alone: refused at Hold and Run (message 2056),
+// allowed at Stop even while a test application is counted as running.
+TEST_P(SaveWhileBusy, FollowsTheRunState)
+{
+    const SaveRule& c = GetParam();
+    system()->runningTestCount = c.tests;
+    system()->testsRunning = c.tests > 0 ? 1 : 0;
+    system()->runState = c.runState;
     ScriptedModals modals;
-    modals.answerMessage(Ok, Text::resource(2056));
-    EXPECT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 0);
+    if (c.saves)
+        modals.chooseFile(ModalRequest::Kind::SaveFile, file("busy.cvc"));
+    else
+        modals.answerMessage(Ok, Text::resource(2056));
+    EXPECT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), c.saves ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(dir / "busy.cvc"), c.saves);
+    EXPECT_EQ(modals.records().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shell, SaveWhileBusy,
+                         ::testing::Values(SaveRule{"StopWithTestsRunning", 1, System::RunStop, true},
+                                           SaveRule{"Hold", 0, System::RunHold, false},
+                                           SaveRule{"Run", 0, System::RunRun, false},
+                                           SaveRule{"RunWithTestsRunning", 1, System::RunRun, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, FontSelectionChangesTheViewFontOnlyWhenAFontIsChosen)
 {
@@ -188,7 +219,7 @@ TEST_F(ShellTest, FontSelectionChangesTheViewFontOnlyWhenAFontIsChosen)
     EXPECT_EQ(fonts->selectFont(), 1);
     EXPECT_EQ(views()->viewFont()->pointSize(), 14);
     EXPECT_EQ(views()->viewFont()->faceName(), Text(u"Serif"));
-    EXPECT_EQ(fonts->getViewFont(), views()->viewFont());
+    EXPECT_EQ(*fonts->getViewFont(), *views()->viewFont());
 }
 
 // ---- Configuration report ----
@@ -233,6 +264,39 @@ TEST_F(ShellTest, TheReportIsTheSameOnScreenAndInTheFile)
     EXPECT_EQ(got, expected);
 }
 
+// A file saved with the preview open reopens it, and the preview opens again after
+// File > Open: the managers read from a file hold a font that outlives the
+// reading (the view root replaces its own font while it reads).
+TEST_F(ShellTest, ThePreviewOpensAfterAFileIsOpened)
+{
+    auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
+    ASSERT_EQ(preview->showWindow(), 1);
+    {
+        ScriptedModals modals;
+        modals.chooseFile(ModalRequest::Kind::SaveFile, file("preview.cvc"));
+        ASSERT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 1);
+    }
+    for (int round = 0; round < 2; ++round) {
+        ScriptedModals modals;
+        modals.chooseFile(ModalRequest::Kind::OpenFile, file("preview.cvc"));
+        modals.answerMessage(No, Text::resource(2040));
+        ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
+        QCoreApplication::processEvents();
+        auto* reopened = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
+        ASSERT_NE(reopened->getWindow(), nullptr) << round;
+        ASSERT_NE(reopened->getViewFont(), nullptr);
+        EXPECT_EQ(*reopened->getViewFont(), *views()->viewFont());
+        reopened->closeWindow();
+        ASSERT_EQ(reopened->showWindow(), 1);
+        ASSERT_NE(reopened->displayFont(), nullptr);
+        EXPECT_EQ(reopened->getWindow()->font().pointSize(), reopened->displayFont()->pointSize());
+        // Every manager's font is the view root's, whatever was released while reading.
+        for (int i = 0; i < views()->getNumViewManagers(); ++i)
+            if (const VFont* f = views()->viewModelAt(i)->getViewFont())
+                EXPECT_EQ(*f, *views()->viewFont()) << i;
+    }
+}
+
 TEST_F(ShellTest, PrintToFileWritesTheReportAndReportsAFileItCannotWrite)
 {
     auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
@@ -248,6 +312,61 @@ TEST_F(ShellTest, PrintToFileWritesTheReportAndReportsAFileItCannotWrite)
     modals.chooseFile(ModalRequest::Kind::SaveFile, file("no-such-dir/print.txt"));
     modals.answerMessage(Ok, Text::resource(1324));
     preview->printToTextFile();
+}
+
+// Print works without a set-up first: on the default printer, or into a PDF
+// when the system has none; it prints the report as it is at that moment, and a
+// print that fails says so (1324 with where it was to go).
+TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(dir.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir / "xdg").string()));
+    auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
+    ASSERT_EQ(preview->showWindow(), 1);
+    {
+        // After the preview was shown, the configuration gets a file name.
+        ScriptedModals modals;
+        modals.chooseFile(ModalRequest::Kind::SaveFile, file("printed.cvc"));
+        ASSERT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 1);
+    }
+    {
+        ScriptedModals modals; // no box: printing succeeds silently
+        EXPECT_EQ(preview->print(), 1);
+    }
+    ASSERT_NE(preview->printer(), nullptr);
+    const Text pdf = preview->printer()->outputFile();
+    if (!pdf.isEmpty()) {
+        EXPECT_EQ(pdf, file("Corvanta Configuration.pdf"));
+        EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 0u);
+    }
+    const auto printed = lines(cvCast<TextView>(preview->getWindow())->port());
+    EXPECT_NE(std::find_if(printed.begin(), printed.end(),
+                           [](const Text& l) { return l.str().find(u"printed.cvc") != std::u16string::npos; }),
+              printed.end())
+        << "the report printed names the file saved after the window was shown";
+
+    preview->printer()->printToFile(file("no-such-folder/out.pdf"));
+    {
+        ScriptedModals modals;
+        auto& box = modals.answerMessage(Ok);
+        box.during = [&](ModalRequest& r) {
+            EXPECT_EQ(r.text.str().rfind(Text::resource(1324).str(), 0), 0u) << r.text.toUtf8();
+            EXPECT_NE(r.text.str().find(u"out.pdf"), std::u16string::npos);
+        };
+        EXPECT_EQ(preview->print(), 1);
+    }
+    {
+        ScriptedModals modals;
+        modals.acceptPrinterSetup(0).during = [](ModalRequest& r) { EXPECT_EQ(r.caption, Text(u"Printer Setup")); };
+        EXPECT_EQ(preview->printerSetup(), 1);
+    }
+    qputenv("HOME", home);
+    if (xdg.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", xdg);
 }
 
 TEST_F(ShellTest, SectionSwitchesSurviveReopeningAndTheRecord)

@@ -240,6 +240,34 @@ TEST_F(FirmwareTest, OneViewerProcessForTwoStarts)
     EXPECT_EQ(name.toUtf8(), (dir / "cv.log").string());
 }
 
+// A relative Binary_Dir is taken from the running program's folder (the tests run
+// from the build's tests folder, the viewer is built into its bin folder); a viewer
+// that cannot start is reported (1188 naming it) and the screen switch stays off.
+TEST_F(FirmwareTest, TheViewerIsFoundBesideTheProgramOrItsFailureReported)
+{
+    if (!std::filesystem::exists(buildBinDir() / "quilmex"))
+        GTEST_SKIP() << "the message-log viewer is not built at " << buildBinDir();
+    const struct
+    {
+        const char* binaryDir;
+        bool starts;
+    } cases[] = {{"../bin", true}, {"../no-such-bin", false}, {"/", false}};
+    for (const auto& c : cases) {
+        startWith(KRMObject::ControllerDefSim, std::string("[Corvanta_Section]\nBinary_Dir=") + c.binaryDir + "\n" +
+                                                   firmwareProfile("none").substr(19));
+        MStatus status;
+        EXPECT_EQ(firmware->setLogScreen(1, &status), c.starts ? 1 : 0) << c.binaryDir;
+        EXPECT_EQ(firmware->isLogScreenOn(), c.starts ? 1 : 0) << c.binaryDir;
+        EXPECT_EQ(Firmware::logViewerProcessId() > 0, c.starts) << c.binaryDir;
+        if (!c.starts) {
+            EXPECT_EQ(status.getNumber(), 1188) << c.binaryDir;
+            EXPECT_NE(status.getText().str().find(u"quilmex"), std::u16string::npos);
+            EXPECT_TRUE(krm_test::calls("MlScreen").empty());
+        }
+        firmware->setLogScreen(0, &status);
+    }
+}
+
 TEST_F(FirmwareTest, AViewerWithoutItsFolderIsRefused)
 {
     startWith(KRMObject::ControllerDefSim, firmwareProfile("none"));

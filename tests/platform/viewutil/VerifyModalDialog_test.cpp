@@ -3,6 +3,9 @@
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -116,4 +119,60 @@ TEST(VerifyModalDialog, WithoutModalLoopStaysOpenWithResult2)
     EXPECT_LT(f.childAreaSize().height(), f.height());
     EXPECT_GE(f.okButton()->y(), f.childAreaSize().height());
     f.cancel();
+}
+
+// Return presses the default button and Escape cancels, from the dialog or from
+// an edit line in it; a refused Return leaves the dialog open as OK would.
+TEST(VerifyModalDialog, ReturnPressesTheDefaultButtonAndEscapeCancels)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        bool inEditLine;
+        bool refuse;
+        int result;
+        int applied;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, false, false, VerifyModalDialog::ResultOk, 1},
+        {"Enter", Qt::Key_Enter, false, false, VerifyModalDialog::ResultOk, 1},
+        {"ReturnInAnEditLine", Qt::Key_Return, true, false, VerifyModalDialog::ResultOk, 1},
+        {"RefusedReturn", Qt::Key_Return, false, true, VerifyModalDialog::ResultOpen, 1},
+        {"Escape", Qt::Key_Escape, false, false, VerifyModalDialog::ResultCancel, 0},
+        {"EscapeInAnEditLine", Qt::Key_Escape, true, false, VerifyModalDialog::ResultCancel, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedModals modals;
+        if (c.refuse)
+            modals.answerMessage(MessageBoxResult::Ok);
+        NameDialog d;
+        d.refuse = c.refuse;
+        auto* line = new QLineEdit(&d);
+        d.modal(0);
+        ASSERT_EQ(d.viewDialog(), VerifyModalDialog::ResultOpen) << c.name;
+        QWidget* target = c.inEditLine ? static_cast<QWidget*>(line) : static_cast<QWidget*>(&d);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(d.result(), c.result) << c.name;
+        EXPECT_EQ(d.applied, c.applied) << c.name;
+    }
+}
+
+// A dialog whose own default button is another one: Return presses that one.
+TEST(VerifyModalDialog, ReturnPressesTheButtonMadeDefault)
+{
+    NameDialog d;
+    int pressed = 0;
+    auto* apply = new VButton(Text(u"Apply"), VFrame::fractions(0.1, 0.1, 0.4, 0.3), &d);
+    apply->setHandler([&] { ++pressed; });
+    d.okButton()->setDefault(false);
+    apply->setDefault(true);
+    d.modal(0);
+    d.viewDialog();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&d, &press);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(d.applied, 0);
+    EXPECT_EQ(d.result(), VerifyModalDialog::ResultOpen);
 }

@@ -163,6 +163,8 @@ TEST(Screenshots, WindowLayer)
     main->insertControlAt(new ChannelGroup(c, main), 0, 0);
     main->setMaxSize();
     EXPECT_TRUE(WindowProbe(main).savePng(folder + QStringLiteral("/main-window.png")));
+    for (const std::string& p : WindowProbe(main).geometryProblems())
+        ADD_FAILURE() << "main window: " << p;
 
     // Every toolbar picture in its three looks.
     const auto stems = PictureBook::stems();
@@ -193,5 +195,7 @@ TEST(Screenshots, WindowLayer)
     dialog.modal(0);
     dialog.viewDialog();
     EXPECT_TRUE(WindowProbe(&dialog).savePng(folder + QStringLiteral("/verify-dialog.png")));
+    for (const std::string& p : WindowProbe(&dialog).geometryProblems())
+        ADD_FAILURE() << "dialog: " << p;
     dialog.cancel();
 }

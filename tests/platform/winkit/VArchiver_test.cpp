@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cmath>
 #include <algorithm>
 #include <csignal>
@@ -531,6 +534,20 @@ protected:
 
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    // Runs `write` while the process may write no file beyond 4 KiB.
+    template <class Write> static void underFileSizeLimit(Write write)
+    {
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
     bool writeLongs(long first, int count)
     {
         VArchiver a;
@@ -568,19 +585,75 @@ TEST_F(VArchiverFile, FailedWriteKeepsTheOldFile)
     const std::string before = contents(target);
 
     // The file system refuses the write half way: a file-size limit below the stream.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = writeLongs(100, 10000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    underFileSizeLimit([&] { written = writeLongs(100, 10000); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(target), before);
     EXPECT_EQ(entries(), QStringList{"config.cvc"});
+}
+
+// The system's own reason reaches the operator (here: the file-size limit).
+TEST_F(VArchiverFile, AFailedWriteNamesTheSystemsReason)
+{
+    VArchiver a;
+    a.openForWrite(target);
+    for (int i = 0; i < 10000; ++i)
+        a.putLong(i);
+    bool written = true;
+    underFileSizeLimit([&] { written = a.close(); });
+    EXPECT_FALSE(written);
+    const std::u16string reason = QString::fromLocal8Bit(std::strerror(EFBIG)).toStdU16String();
+    EXPECT_NE(a.error().text.find(reason), std::u16string::npos) << QString::fromStdU16String(a.error().text).toStdString();
+    EXPECT_EQ(entries(), QStringList{});
+}
+
+// Only a regular file, or a name not taken yet, is written: a device, a pipe, a
+// folder or a link to one of them stays what it is, and the save is refused.
+TEST_F(VArchiverFile, OnlyRegularFilesAreWritten)
+{
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString toNull = dir.filePath("null-link.cvc");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), toNull));
+    for (const QString& path : {fifo, folder, toNull, QString()}) {
+        VArchiver a;
+        const bool opened = a.openForWrite(VPathString::fromUtf8(path.toStdString()));
+        a.putLong(1);
+        EXPECT_FALSE(opened && a.close()) << path.toStdString();
+        EXPECT_FALSE(a.error().text.empty()) << path.toStdString();
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(toNull).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A link to a configuration keeps being a link: its target takes the new
+// contents, with the target's permissions.
+TEST_F(VArchiverFile, ALinkToAFileWritesTheFileItNames)
+{
+    ASSERT_TRUE(writeLongs(1, 1));
+    ASSERT_EQ(::chmod(QFile::encodeName(QString::fromStdString(target.toUtf8())).constData(), 0640), 0);
+    const QString link = dir.filePath("link.cvc");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target.toUtf8()), link));
+    VArchiver a;
+    ASSERT_TRUE(a.openForWrite(VPathString::fromUtf8(link.toStdString())));
+    a.putLong(42);
+    ASSERT_TRUE(a.close());
+    struct stat st{};
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    VArchiver r;
+    ASSERT_TRUE(r.openForRead(target));
+    EXPECT_EQ(r.getLong(), 42);
+    ASSERT_EQ(::stat(QFile::encodeName(QString::fromStdString(target.toUtf8())).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(VArchiverFile, ErrorWhileWritingKeepsTheOldFile)

@@ -67,6 +67,11 @@ TEST_F(WinSupportTest, LoginTakesTheAccountOrTheUserWordAndNeverAPassword)
     char16_t* longWords[] = {program.data(), tooLong.data(), secret.data(), nullptr};
     LoginInfo info;
     EXPECT_EQ(LoginChkParameters(3, longWords, u"", u"", 998, &info), 0) << "a name that does not fit is refused";
+    // ... and says why, for the operator who started the program.
+    const std::string why = utf16::toUtf8(winsupport::loginRefusal());
+    EXPECT_NE(why.find("longer than 39 characters"), std::string::npos) << why;
+    EXPECT_EQ(LoginChkParameters(3, words, u"", u"", 998, &info), 1);
+    EXPECT_TRUE(winsupport::loginRefusal().empty());
     EXPECT_EQ(LoginChkParameters(1, words, u"", u"", 998, nullptr), 0);
     CenterWindow(nullptr);
 }

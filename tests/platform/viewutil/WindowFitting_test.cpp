@@ -1,0 +1,156 @@
+#include "platform/parameters/ManyOfList.h"
+#include "platform/viewutil/ListTransferView.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/viewutil/WindowProbe.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// A window of rows 200 x 100 dialog units, in a font of known size.
+struct Rows
+{
+    Rows() : window(nullptr, VFrame(10, 10, 200, 100))
+    {
+        const VFont font(VFont().faceName(), 10);
+        window.setViewFont(&font);
+        window.setFrame(VFrame(10, 10, 200, 100));
+    }
+    DialogUnits du() const { return window.dialogUnits(); }
+    OrderedView window;
+};
+
+} // namespace
+
+// Every kind of frame gives a control in a row its size: absolute, fractions of
+// the window's frame, and fractions and lengths mixed per coordinate (the
+// toolbar editor's transfer list: placed by fractions, sized in units).
+TEST(WindowFitting, EveryFrameKindGivesAControlItsSize)
+{
+    const struct
+    {
+        const char* name;
+        VFrame frame;
+        int widthUnits;  // expected width in dialog units; -1: the default cell
+        int heightUnits; // expected height in dialog units
+    } cases[] = {
+        {"Absolute", VFrame(0, 0, 120, 30), 120, 30},
+        {"Fractions", VFrame::fractions(0, 0, 0.5, 0.25), 100, 25},
+        {"PlacedByFractionsSizedInUnits",
+         VFrame(VFrame::encodeFraction(0), VFrame::encodeFraction(0), 150, 60), 150, 60},
+        {"WidthInUnitsHeightAFraction", VFrame(0, 0, 80, VFrame::encodeFraction(0.5)), 80, 50},
+    };
+    for (const auto& c : cases) {
+        Rows rows;
+        ManyOfList choice;
+        auto* control = new ListTransferView(&choice, c.frame, &rows.window);
+        rows.window.insertControlAt(control, 0, 0);
+        const DialogUnits du = rows.du();
+        // Fractions are of the window's frame, rounded once in pixels.
+        const int w = VFrame::isFraction(c.frame.width())
+                          ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.width()) * du.toPixelsX(200)))
+                          : du.toPixelsX(c.widthUnits);
+        const int h = VFrame::isFraction(c.frame.height())
+                          ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.height()) * du.toPixelsY(100)))
+                          : du.toPixelsY(c.heightUnits);
+        EXPECT_EQ(control->size(), QSize(w, h)) << c.name;
+    }
+
+    // No frame and no size hint of its own: a default cell, never 1 x 1.
+    Rows rows;
+    auto* bare = new VWindow(&rows.window);
+    rows.window.insertControlAt(bare, 0, 0);
+    EXPECT_GE(bare->width(), rows.du().toPixelsX(20));
+    EXPECT_GE(bare->height(), rows.du().toPixelsY(8));
+}
+
+// A window grows to show its rows when they grow (a larger row, a larger font),
+// within the screen; it never shrinks below what the operator gave it.
+TEST(WindowFitting, AWindowGrowsToItsRowsWithinTheScreen)
+{
+    Rows rows;
+    rows.window.show();
+    const QSize before = rows.window.size();
+    rows.window.insertControlAt(new StrTextBox(Text(u"Hydraulic state"), VFrame(0, 0, 300, 140), &rows.window), 0,
+                                0);
+    EXPECT_GE(rows.window.width(), rows.window.fittedSize().width());
+    EXPECT_GE(rows.window.height(), rows.window.fittedSize().height());
+    EXPECT_GT(rows.window.width(), before.width());
+
+    const VFont big(VFont().faceName(), 16);
+    rows.window.setViewFont(&big);
+    QCoreApplication::processEvents();
+    const QSize decoration = rows.window.frameGeometry().size() - rows.window.size();
+    const QSize fitted = rows.window.fittedSize().boundedTo(available().size() - decoration);
+    EXPECT_GE(rows.window.width(), fitted.width());
+    EXPECT_GE(rows.window.height(), fitted.height());
+    EXPECT_TRUE(available().contains(rows.window.frameGeometry())) << "the window stays on the screen";
+
+    // Rows far larger than the screen: the window takes the screen and scrolls.
+    rows.window.insertControlAt(new StrTextBox(Text(u"x"), VFrame(0, 0, 4000, 3000), &rows.window), 1, 0);
+    EXPECT_TRUE(available().contains(rows.window.frameGeometry()));
+}
+
+// A frame read from a file may hold anything: the window is placed wholly on the
+// available screen, no larger than it, never empty.
+TEST(WindowFitting, FramesFromAFileAreKeptOnTheScreen)
+{
+    const VFrame frames[] = {VFrame(50, 50, 20000, 20000), VFrame(-5000, -5000, 100, 60),
+                             VFrame(30000, 30000, 100, 60), VFrame(10, 10, 0, 0),
+                             VFrame(10, 10, -40, -40),      VFrame(VFrame::encodeFraction(0.9), 0, 400, 100)};
+    for (const VFrame& f : frames) {
+        OrderedView window(nullptr, VFrame(10, 10, 100, 50));
+        window.setFrame(f);
+        window.show();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(::testing::Message() << f.x() << ", " << f.y() << ", " << f.width() << ", " << f.height());
+        EXPECT_TRUE(available().contains(window.frameGeometry()));
+        EXPECT_GT(window.width(), 20);
+        EXPECT_GT(window.height(), 10);
+    }
+}
+
+// The geometry check sees what an operator would: a clipped label, two controls
+// on top of each other, a control outside its window.
+TEST(WindowFitting, TheGeometryCheckFindsWhatAnOperatorWouldSee)
+{
+    Rows good;
+    auto* group = new VWindow(&good.window);
+    group->resize(300, 60);
+    good.window.insertControlAt(group, 0, 0);
+    new StrTextBox(Text(u"Pressure"), VFrame::fractions(0, 0, 0.5, 0.5), group);
+    new StrTextBox(Text(u"Low"), VFrame::fractions(0.5, 0, 0.5, 0.5), group);
+    good.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&good.window).geometryProblems(), std::vector<std::string>{});
+
+    Rows bad;
+    auto* box = new VWindow(&bad.window);
+    box->resize(300, 60);
+    bad.window.insertControlAt(box, 0, 0);
+    new StrTextBox(Text(u"A label far too long for the little space it has"), VFrame::fractions(0, 0, 0.1, 0.5), box);
+    new StrTextBox(Text(u"One"), VFrame::fractions(0.5, 0, 0.4, 0.5), box);
+    new StrTextBox(Text(u"Two"), VFrame::fractions(0.6, 0.2, 0.3, 0.5), box);
+    new StrTextBox(Text(u"Out"), VFrame::fractions(0.8, 0.8, 0.6, 0.6), box);
+    bad.window.show();
+    QCoreApplication::processEvents();
+    const auto problems = WindowProbe(&bad.window).geometryProblems();
+    auto has = [&](const char* words) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(words) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("its text needs"));
+    EXPECT_TRUE(has("overlaps"));
+    EXPECT_TRUE(has("lies outside"));
+}
