@@ -132,7 +132,7 @@ std::unordered_set<const VObject*>& objectsInCharge()
 
 bool KRMObject::takeCharge(const VObject* object)
 {
-    return object && objectsInCharge().insert(object).second;
+    return object && VArchiver::mayTakeOver(object) && objectsInCharge().insert(object).second;
 }
 
 void KRMObject::releaseCharge(const VObject* object)

@@ -72,8 +72,8 @@ public:
         T* typed = archiver_.getObjectAs<T>();
         if (!typed)
             return nullptr;
-        if (!taken_.insert(typed).second) {
-            // Already owned elsewhere: the file is damaged.
+        if (!VArchiver::mayTakeOver(typed) || !taken_.insert(typed).second) {
+            // Already owned elsewhere (or a part of another object): the file is damaged.
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
             return nullptr;
         }

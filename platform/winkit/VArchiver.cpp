@@ -114,6 +114,7 @@ void VArchiver::reset()
     created_.clear();
     idsOf_.clear();
     forgotten_.clear();
+    made_.clear();
     formatVersion_ = 0;
     sealed_ = false;
 }
@@ -326,6 +327,7 @@ bool VArchiver::close()
     frames_.clear();
     idsOf_.clear();
     forgotten_.clear();
+    made_.clear();
     return result;
 }
 
@@ -348,8 +350,19 @@ void VArchiver::objectGone(const VObject* object)
         reader->forget(object);
 }
 
+bool VArchiver::mayTakeOver(const VObject* object)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (reader->idsOf_.count(object) && !reader->made_.count(object)) {
+            reader->formatError();
+            return false;
+        }
+    return true;
+}
+
 void VArchiver::forget(const VObject* object)
 {
+    made_.erase(object);
     auto [first, last] = idsOf_.equal_range(object);
     if (first == last)
         return;
@@ -722,6 +735,7 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
             return nullptr;
         }
         created_.push_back(object);
+        made_.insert(object);
     }
     // Known before its record is read: the record may refer back to it.
     const auto id = static_cast<std::uint32_t>(readObjects_.size());

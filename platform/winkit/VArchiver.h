@@ -135,6 +135,13 @@ public:
     // by the object root's destructor.
     static void objectGone(const VObject* object);
 
+    // Asked by a reader before it takes ownership of an object the stream gave it:
+    // false for an object that a stream being read holds in place (read into a
+    // target: a member of another object, or one on the stack), which no reader may
+    // own or delete. A damaged file names one by a reference that lands on it; the
+    // stream that knows it stops with a format error.
+    static bool mayTakeOver(const VObject* object);
+
     // Reads a count of items that follow (a list's length) and checks it against the
     // bytes left in the current record, so a damaged count cannot run a loop on
     // without end; a bad count stops the stream with 1320 and gives 0.
@@ -223,6 +230,8 @@ private:
     // of objects destroyed while the stream was read (a reference to one is an error).
     std::unordered_multimap<const VObject*, std::uint32_t> idsOf_;
     std::unordered_set<std::uint32_t> forgotten_;
+    // Reading: the objects this stream made (and that still exist).
+    std::unordered_set<const VObject*> made_;
     std::uint32_t formatVersion_ = 0;
     bool sealed_ = false;
     bool registered_ = false;

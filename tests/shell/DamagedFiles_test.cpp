@@ -63,10 +63,10 @@ protected:
 
 } // namespace
 
-// Still open: one of these damaged files aborts the program ("free(): invalid
-// pointer", a record's objects released twice). Run it with
-// --gtest_also_run_disabled_tests to reproduce; enable it once the reader is mended.
-TEST_F(DamagedFiles, DISABLED_RemovedDuplicatedAndSwappedRecordsAreRefusedOrLoadWhole)
+// Before: a removed record shifted the numbers of later references, one landed on the
+// label an input holds in place, and the input's reader took it as its card and deleted
+// it ("free(): invalid pointer").
+TEST_F(DamagedFiles, RemovedDuplicatedAndSwappedRecordsAreRefusedOrLoadWhole)
 {
     populate();
     const std::string original = fileBytes();

@@ -755,6 +755,36 @@ TEST(VArchiverHostile, AReferenceToAnObjectDeletedWhileReadingIsAFormatError)
     EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
 }
 
+TEST(VArchiverHostile, AnObjectReadInPlaceIsNeverTakenOverByAReader)
+{
+    // A node whose record holds its name in place, then a made node, then references
+    // to both, as a damaged file with shifted references names them where an owner
+    // reads: the made one may be taken, the part of another object may not.
+    ArNode holder;
+    holder.name = VPathString(u"held");
+    ArNode loose;
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&holder);
+        a.putObject(&loose);
+        a.putObject(&loose);
+        a.putObject(&holder.name);
+    });
+    ReadArchive r(bytes);
+    auto* read = cvCast<ArNode>(r.archiver.getObject());
+    ASSERT_NE(read, nullptr);
+    VObject* made = r.archiver.getObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(r.archiver.getObject(), made);
+    EXPECT_TRUE(VArchiver::mayTakeOver(made));
+    EXPECT_TRUE(VArchiver::mayTakeOver(&holder)) << "an object no stream knows is its owner's business";
+    EXPECT_TRUE(r.archiver.ok());
+    VObject* part = r.archiver.getObject();
+    ASSERT_EQ(part, &read->name) << "a reference to a member gives the member";
+    // Before: the owner took the member and deleted it ("free(): invalid pointer").
+    EXPECT_FALSE(VArchiver::mayTakeOver(part));
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
 TEST(VArchiverHostile, APlaceTakesOnlyItsOwnClassAndAnotherIsNeverMade)
 {
     archtest::ArCounted counted;
