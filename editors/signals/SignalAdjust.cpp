@@ -70,6 +70,19 @@ int SignalAdjust::signalListChanged(Parameter& changed, MStatus*)
 {
     if (!cvCast<OneOfList>(&changed))
         return 0;
+    std::vector<InputSignal*> listed;
+    for (int i = 0; i < signalChoice_.getCount(); ++i) {
+        auto* signal = cvCast<InputSignal>(signalChoice_.getItemAt(i));
+        if (signal && !signal->isDeleting())
+            listed.push_back(signal);
+    }
+    // A signal that left the list is shown no more.
+    if (currentSignal_ && std::find(listed.begin(), listed.end(), currentSignal_) == listed.end()) {
+        currentSignal_ = nullptr;
+        removeSignalRows();
+        if (AdjustLimitsView* limits = limitsView())
+            limits->setSignal(nullptr);
+    }
     if (!isViewValid()) {
         removeTriggerCallbacks();
         setValidity();
@@ -77,12 +90,6 @@ int SignalAdjust::signalListChanged(Parameter& changed, MStatus*)
         return 1;
     }
     setValidity();
-    std::vector<InputSignal*> listed;
-    for (int i = 0; i < signalChoice_.getCount(); ++i) {
-        auto* signal = cvCast<InputSignal>(signalChoice_.getItemAt(i));
-        if (signal && !signal->isDeleting())
-            listed.push_back(signal);
-    }
     // The choice reports every new selection here too; the triggers are watched
     // afresh only when the signals listed changed (a trigger firing selects, and
     // its own callback is not replaced while it runs).

@@ -20,6 +20,7 @@
 #include "tests/support/NewConfigurationTest.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,14 @@ protected:
     }
 
     // A new configuration in `runMode`; the journal starts empty.
-    void start(int runMode)
+    void start(int runMode, const std::string& aio = "Standard")
     {
         edit.reset();
         adjust.reset();
         display.reset();
         system.reset();
         station.reset();
-        station.emplace(TestStation::profile("915", "Standard"));
+        station.emplace(TestStation::profile("915", aio));
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();
         MStatus status;
@@ -114,7 +115,7 @@ protected:
         auto* sensorInput = cvCast<SensorInputSignal>(in);
         if (sensor && sensorInput) {
             OneOfList* sensors = sensorInput->getSensorList();
-            if (sensors && sensors->getCount() > 1) {
+            if (sensors && sensors->getCount() > 0) {
                 ListItem pick(sensors->getList()->getItemNameAt(0), nullptr);
                 MStatus status;
                 EXPECT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
@@ -148,7 +149,9 @@ protected:
         return out;
     }
 
-    // Every problem an operator would see with the window at 8 and 12 points.
+    // Every problem an operator would see with the window at 8 and 12 points. A
+    // window whose rows need more than the test screen at the larger font (the
+    // offscreen screen is 800 x 600) must still lie wholly on it, scrolling.
     static void expectLooksRight(ViewManager& m, const char* name)
     {
         for (int size : {8, 12}) {
@@ -157,12 +160,20 @@ protected:
             if (m.getWindow())
                 m.getWindow()->setViewFont(&f);
             QCoreApplication::processEvents();
-            if (auto* w = windowOf(m)) {
-                w->relayout();
-                QCoreApplication::processEvents();
-                for (const std::string& p : WindowProbe(w).geometryProblems())
-                    ADD_FAILURE() << name << " at " << size << " pt: " << p;
+            auto* w = windowOf(m);
+            if (!w)
+                continue;
+            w->relayout();
+            QCoreApplication::processEvents();
+            const QRect screen = w->screen()->availableGeometry();
+            const QSize decoration = w->frameGeometry().size() - w->size();
+            const QSize needed = w->fittedSize() + decoration;
+            if (needed.width() > screen.width() || needed.height() > screen.height()) {
+                EXPECT_TRUE(screen.contains(w->frameGeometry())) << name << " at " << size << " pt";
+                continue;
             }
+            for (const std::string& p : WindowProbe(w).geometryProblems(screen.size()))
+                ADD_FAILURE() << name << " at " << size << " pt: " << p;
         }
     }
 
