@@ -66,6 +66,8 @@ protected:
         edit.reset();
         adjust.reset();
         display.reset();
+        // Drivers go in the reverse order of their installing.
+        modals.reset();
         system.reset();
         station.reset();
         station.emplace(TestStation::profile("915", aio));
