@@ -12,8 +12,6 @@
 CV_REGISTER(InChanCondDefView, CtrlGroupBox)
 
 namespace {
-constexpr int kDialogX = 10;
-constexpr int kDialogY = 100;
 constexpr int kAssignHelp = 306;
 } // namespace
 

@@ -43,6 +43,10 @@ public:
     SensorInputSignal* getModel() const { return model_; }
 
 protected:
+    // Where the group's dialogs open, in dialog units.
+    static constexpr int kDialogX = 10;
+    static constexpr int kDialogY = 100;
+
     // Opens the dialog that `make` builds, or brings the one `held` holds forward.
     int openHeld(QPointer<VerifyModalDialog>& held, const std::function<VerifyModalDialog*()>& make, int helpId);
     // Ends and deletes a held dialog.

@@ -8,8 +8,6 @@
 CV_REGISTER(InChanExtDefView, InChanCondDefView)
 
 namespace {
-constexpr int kDialogX = 10;
-constexpr int kDialogY = 100;
 constexpr int kTemporaryHelp = 307;
 } // namespace
 

@@ -236,19 +236,16 @@ int SignalAdjust::viewClosed()
 void SignalAdjust::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
-    a.putLong(1);
-    a.putLong(contentsStale_);
-    a.putObject(system_);
+    SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&signalChoice_, 1);
 }
 
 void SignalAdjust::getFrom(VArchiver& a)
 {
     ViewManager::getFrom(a);
-    if (!MStatus::readVersion(a, classInfo(), 1))
+    System* system = nullptr;
+    if (!SignalWindowText::getRecordHead(a, classInfo(), contentsStale_, system))
         return;
-    contentsStale_ = a.getLong() ? 1 : 0;
-    System* system = cvCast<System>(a.getObject());
     if (system && !system_) {
         system_ = system;
         followValidList();

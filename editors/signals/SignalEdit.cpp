@@ -271,9 +271,7 @@ int SignalEdit::viewClosed()
 void SignalEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
-    a.putLong(1);
-    a.putLong(contentsStale_);
-    a.putObject(system_);
+    SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&signalChoice_, 1);
     a.putObject(currentSlot_);
     a.putObject(currentSignal_);
@@ -283,10 +281,9 @@ void SignalEdit::putTo(VArchiver& a)
 void SignalEdit::getFrom(VArchiver& a)
 {
     ViewManager::getFrom(a);
-    if (!MStatus::readVersion(a, classInfo(), 1))
+    System* system = nullptr;
+    if (!SignalWindowText::getRecordHead(a, classInfo(), contentsStale_, system))
         return;
-    contentsStale_ = a.getLong() ? 1 : 0;
-    System* system = cvCast<System>(a.getObject());
     // The choice follows the System's own list; the record gives its selection.
     if (system && !system_) {
         system_ = system;

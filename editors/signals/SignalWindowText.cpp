@@ -1,6 +1,9 @@
 #include "editors/signals/SignalWindowText.h"
 
+#include "core/system/System.h"
+#include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ViewManager.h"
+#include "platform/winkit/VArchiver.h"
 
 namespace SignalWindowText {
 
@@ -39,6 +42,22 @@ void initialize(ViewManager& manager, Window window)
     manager.setMenuText(Text::resource(row.menuTextId));
     manager.setTipText(Text::resource(row.captionId));
     manager.setStatusText(Text::resource(row.captionId));
+}
+
+void putRecordHead(VArchiver& a, int contentsStale, System* system)
+{
+    a.putLong(1);
+    a.putLong(contentsStale);
+    a.putObject(system);
+}
+
+bool getRecordHead(VArchiver& a, const VClass& cls, int& contentsStale, System*& system)
+{
+    if (!MStatus::readVersion(a, cls, 1))
+        return false;
+    contentsStale = a.getLong() ? 1 : 0;
+    system = cvCast<System>(a.getObject());
+    return a.ok();
 }
 
 } // namespace SignalWindowText
