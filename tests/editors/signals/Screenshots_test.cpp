@@ -47,7 +47,7 @@ protected:
         if (m.getWindow())
             m.getWindow()->setViewFont(&standard);
         if (auto* w = windowOf(m))
-            w->relayout();
+            w->setMaxSize(); // fitted to its rows, as a window opened afresh
         picture(m.getWindow(), name);
         expectLooksRight(m, name.c_str());
         m.setViewFont(&standard);
