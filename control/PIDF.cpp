@@ -2,6 +2,8 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlViewFactory.h"
+#include "core/objects/HydSM.h"
+#include "core/objects/ManifoldControlChannel.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
@@ -11,6 +13,8 @@
 #include "platform/winkit/VArchiver.h"
 #include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
+
+#include <bit>
 
 CV_REGISTER(PIDF, ErrorCtrlMode)
 
@@ -663,4 +667,152 @@ void PIDF::resendDefinition()
     MStatus failure;
     if (!sendGains(gains_[0], gains_[1], gains_[2], gains_[3], &failure))
         setInError(failure);
+}
+
+// ---- Auto tuning ----
+
+namespace {
+// The event ids the tuner raises; 283 ends a tuning.
+constexpr int16_t kTunerEvents[3] = {281, 282, 283};
+// The messages of the tuner's failure statuses 1 to 5.
+constexpr long kTunerMessages[5] = {1403, 1400, 1402, 1401, 1407};
+constexpr int16_t kProgramInterlock = 4;
+constexpr int16_t kLogLevel = 73;
+
+void putLittleEndian(uint8_t* at, uint32_t value, int bytes)
+{
+    for (int b = 0; b < bytes; ++b)
+        at[b] = static_cast<uint8_t>(value >> (8 * b));
+}
+} // namespace
+
+std::array<uint8_t, 20> PIDF::autoTuneStartRecord(float endLevel1, float endLevel2, int16_t channelNo,
+                                                  int16_t autoTuneMode, int16_t tunedMode)
+{
+    std::array<uint8_t, 20> record{};
+    putLittleEndian(&record[0], std::bit_cast<uint32_t>(endLevel1), 4);
+    putLittleEndian(&record[4], std::bit_cast<uint32_t>(endLevel2), 4);
+    const int16_t fields[6] = {channelNo, autoTuneMode, tunedMode, kTunerEvents[0], kTunerEvents[1], kTunerEvents[2]};
+    for (int f = 0; f < 6; ++f)
+        putLittleEndian(&record[static_cast<std::size_t>(8 + 2 * f)], static_cast<uint16_t>(fields[f]), 2);
+    return record;
+}
+
+int PIDF::getGains(float gains[4], MStatus* status)
+{
+    if (status)
+        status->clear();
+    for (int g = 0; g < 4; ++g)
+        gains[g] = gains_[g];
+    return 1;
+}
+
+int PIDF::setTunedGains(const float gains[4], MStatus* status)
+{
+    if (status)
+        status->clear();
+    for (int g = 0; g < 4; ++g)
+        if (!gainParms_[g].isInRange(gains[g]))
+            return MStatus::refuse(1281, status);
+    float low[4], high[4];
+    for (int g = 0; g < 4; ++g) {
+        low[g] = subRanges_[g].getMinimum();
+        high[g] = subRanges_[g].getMaximum();
+        if (gains[g] < low[g])
+            subRanges_[g].setMinimum(gains[g]);
+        if (!(gains[g] <= high[g]))
+            subRanges_[g].setMaximum(gains[g]);
+    }
+    // One set: the controller never runs a mix of old and new gains.
+    if (!sendGains(gains[0], gains[1], gains[2], gains[3], status)) {
+        for (int g = 0; g < 4; ++g)
+            subRanges_[g].setLimits(low[g], high[g]);
+        return 0;
+    }
+    disconnectGainCallbacks();
+    for (int g = 0; g < 4; ++g) {
+        MStatus ignored;
+        gainParms_[g].setValue(gains[g], &ignored);
+        gains_[g] = gainParms_[g].getValue();
+    }
+    connectGainCallbacks();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLevel2, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (programRunMode != RealController) {
+        // No tuner here: the tuning ends at once.
+        int16_t ignored = 0;
+        MciInsMessage(kTunerEvents[2], &ignored);
+        return 1;
+    }
+    int16_t fired = 0;
+    clearStatus();
+    ActGetFiredState(&fired, statusWord());
+    if (!isStatusOk() || fired == 1)
+        return MStatus::refuse(1266, status);
+    auto* manifold = dynamic_cast<ManifoldControlChannel*>(channel);
+    HydSM* hydraulics = manifold ? manifold->getHydSM() : nullptr;
+    if (!hydraulics || hydraulics->getStateIndex() != HydSM::StateHigh)
+        return MStatus::refuse(1264, status);
+    int16_t interlock = 0;
+    clearStatus();
+    HioInterlockState(kProgramInterlock, &interlock, statusWord());
+    if (!isStatusOk() || interlock != 0)
+        return MStatus::refuse(1267, status);
+    if (channel && channel->podActive)
+        return MStatus::refuse(1265, status);
+    const std::array<uint8_t, 20> record =
+        autoTuneStartRecord(endLevel1, endLevel2, channelNumber(), autoTuneMode ? autoTuneMode->modeNumber : 0,
+                            modeNumber);
+    clearStatus();
+    ATStartAutoTune(record.data(), statusWord());
+    if (!isStatusOk())
+        return MStatus::refuse(1406, status);
+    return 1;
+}
+
+int PIDF::stopAutoTune(MStatus* status)
+{
+    clearStatus();
+    if (programRunMode == RealController) {
+        MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - Before ATStopAutoTune");
+        ATStopAutoTune(statusWord());
+        MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - After ATStopAutoTune");
+        if (!isStatusOk()) {
+            MStatus::handleIt(MStatus(1406), status);
+            return 1;
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::getAutoTuneResults(AutoTuneResult* result, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (!result)
+        return 0;
+    if (programRunMode != RealController) {
+        for (int g = 0; g < 4; ++g)
+            result->gains[g] = gains_[g];
+        result->gains[GainP] += 0.001f;
+        result->code = 0;
+        return 1;
+    }
+    clearStatus();
+    ATGetAutoTuneValues(result, statusWord());
+    const int16_t tuner = getStatus();
+    if (tuner == 0)
+        return 1;
+    isStatusOk(); // a lost link is told to the System
+    const long message = tuner >= 1 && tuner <= 5 ? kTunerMessages[tuner - 1] : 1406;
+    return MStatus::refuse(message, status);
 }

@@ -11,6 +11,9 @@
 #include "platform/parameters/SubRange.h"
 #include "platform/parameters/SubRangeNumber.h"
 
+#include <array>
+#include <cstdint>
+
 class CalculatedInput;
 
 class PIDF : public ErrorCtrlMode
@@ -48,6 +51,35 @@ public:
     int defineMode(Signal* feedbackSignal, Signal* external, MStatus* status);
     int undefineMode();
     int sendDependentChannels(Signal* feedbackSignal, Signal* external);
+
+    // Auto tuning. The tuner's proposal: P, I, D, F and its result code.
+    struct AutoTuneResult
+    {
+        float gains[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int16_t code = 0;
+        int16_t reserved = 0;
+    };
+    // The record that starts the tuner (20 bytes, little-endian): the two end levels
+    // (floats), the channel, the auto-tuning mode, the tuned mode and the event ids 281,
+    // 282 and 283 (16 bits each).
+    static std::array<uint8_t, 20> autoTuneStartRecord(float endLevel1, float endLevel2, int16_t channel,
+                                                       int16_t autoTuneMode, int16_t tunedMode);
+    // The stored P, I, D, F; 1.
+    int getGains(float gains[4], MStatus* status);
+    // Takes the proposed gains as one set: each sub-range widened to hold its gain, the
+    // set sent at once; a refusal restores the sub-ranges and keeps the old gains (1281).
+    int setTunedGains(const float gains[4], MStatus* status);
+    // Starts the tuner on this mode between the end levels (real controller; elsewhere
+    // the completion event is queued at once). Refused while a detector action has
+    // fired (1266), the channel's hydraulics are not high (1264), the program
+    // interlock is set (1267), pod control is active (1265) or the tuner does not start
+    // (1406).
+    int startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLevel2, MStatus* status);
+    // Stops the tuner (real controller); 1406 in the status when it does not answer; 1.
+    int stopAutoTune(MStatus* status);
+    // The tuner's proposal; elsewhere than on the real controller the stored gains with
+    // P raised by 0.001. A failure of the tuner gives its message and 0.
+    int getAutoTuneResults(AutoTuneResult* result, MStatus* status);
 
     SubRangeNumber& gainParm(int gain) { return gainParms_[gain]; }
     float gain(int gain) const { return gains_[gain]; }
