@@ -1153,8 +1153,26 @@ void SimulatedController::defineControl()
     sgcSetter("SgcSetCompCRate", "CompCRate", 1);
     sgcSetter("SgcSetCompMax", "CompMax", 1);
     sgcSetter("SgcSetMeanCRate", "MeanCRate", 0);
-    sgcSetter("SgcSetPacNorm", "PacNorm", 0);
-    sgcSetter("SgcResetPacNorm", "PacNormReset", 0);
+    // A channel's PAC normalisation table: a reset empties it, each set appends a pair;
+    // it reads back as "PacNorm/<channel>" (first, second, first, second, ...).
+    handlers_["SgcResetPacNorm"] = [this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        props_[key("PacNorm", {int32_t(h->a)}, 1)] = {};
+        return okReply();
+    };
+    handlers_["SgcSetPacNorm"] = [this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        if (args.size() < 3)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        CallArgs& table = props_[key("PacNorm", {int32_t(h->a)}, 1)];
+        table.push_back(args[1]);
+        table.push_back(args[2]);
+        return okReply();
+    };
     sgcSetter("SgcSetPodRateLimit", "PodRateLimit", 0);
     sgcSetter("SgcSetDepChans", "DepChans", 1);
 

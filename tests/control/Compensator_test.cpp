@@ -240,6 +240,10 @@ TEST_F(CompensatorTest, ThePacCompensatorSendsItsChannelsTable)
         if (!c.sent.empty())
             EXPECT_EQ(callsOf({"SgcResetPacNorm", "SgcSetPacNorm"}), c.sent);
     }
+    // The controller holds the table of the last complete read.
+    const std::optional<CallArgs> held = krm_test::property("PacNorm", {int32_t(3)});
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->size(), 0u) << "the all-zero block sent only the reset";
     // A malformed file is named in the message log; a missing one sends nothing.
     bool logged = false;
     for (const std::string& line : krm_test::logLines())
