@@ -8,8 +8,8 @@
 CV_REGISTER(CASC, ErrorCtrlMode)
 
 namespace {
-constexpr ModeGains::Default kGainDefaults[4] = {{7057, 1.0f, 10.0f}, {7058, 0.0f, 0.1f}, {7059, 0.0f, 10.0f},
-                                                 {7060, 0.0f, 1.0f}};
+constexpr ModeGains::Default kGainDefaults[4] = {
+    {7057, 1.0f, 0.0f, 10.0f}, {7058, 0.0f, 0.0f, 0.1f}, {7059, 0.0f, 0.0f, 10.0f}, {7060, 0.0f, 0.0f, 1.0f}};
 // The full-scale value of a signal: its range's top.
 float fullScaleOf(Signal* signal)
 {
@@ -240,12 +240,7 @@ void CASC::getFrom(VArchiver& archiver)
         if (archiver.getLong() == 1) {
             gains.getFrom(archiver);
             disconnectErrorCallbacks();
-            archiver.getObject(&errorRange);
-            minError = static_cast<float>(archiver.getDouble());
-            archiver.getObject(&minErrorParm);
-            maxError = static_cast<float>(archiver.getDouble());
-            archiver.getObject(&maxErrorParm);
-            bindErrorRange();
+            readThresholds(archiver);
             connectErrorCallbacks();
             getSecond(archiver);
             good = true;

@@ -8,7 +8,7 @@
 CV_REGISTER(CLC, ControlMode)
 
 namespace {
-constexpr ModeGains::Default kGainDefaults[2] = {{7055, 1.0f, 10.0f}, {7056, 1.0f, 10.0f}};
+constexpr ModeGains::Default kGainDefaults[2] = {{7055, 1.0f, 0.0f, 10.0f}, {7056, 1.0f, 0.0f, 10.0f}};
 } // namespace
 
 CLC::CLC()

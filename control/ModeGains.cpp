@@ -16,7 +16,7 @@ void ModeGains::init(const Default* defaults)
     for (int g = 0; g < count_; ++g) {
         stored_[g] = defaults[g].value;
         subRanges_[g].setParentRange(&range_);
-        subRanges_[g].setLimits(0.0f, defaults[g].subRangeMax);
+        subRanges_[g].setLimits(defaults[g].subRangeMin, defaults[g].subRangeMax);
         parms_[g].setParmName(Text::resource(defaults[g].nameString));
     }
     bind();

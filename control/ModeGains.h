@@ -20,6 +20,7 @@ public:
     {
         unsigned nameString;
         float value;
+        float subRangeMin;
         float subRangeMax;
     };
 
@@ -28,7 +29,7 @@ public:
     ModeGains(const ModeGains&) = delete;
     ModeGains& operator=(const ModeGains&) = delete;
 
-    // Values, sub-ranges (0 to the default's maximum) and names of a new mode.
+    // Values, sub-ranges and names of a new mode.
     void init(const Default* defaults);
     // Binds each gain to the gain range and its sub-range again and shows its stored value.
     void bind();

@@ -8,8 +8,7 @@
 // stored.
 
 #include "control/ErrorCtrlMode.h"
-#include "platform/parameters/SubRange.h"
-#include "platform/parameters/SubRangeNumber.h"
+#include "control/ModeGains.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +20,7 @@ class PIDF : public ErrorCtrlMode
     CV_CLASS(PIDF)
 public:
     // The top of the gain range that every gain's sub-range lies in.
-    static constexpr float kGainRangeMax = 1.0e6f;
+    static constexpr float kGainRangeMax = ModeGains::kGainRangeMax;
     enum : int { GainP = 0, GainI = 1, GainD = 2, GainF = 3 };
 
     // For reading an archive.
@@ -81,10 +80,10 @@ public:
     // P raised by 0.001. A failure of the tuner gives its message and 0.
     int getAutoTuneResults(AutoTuneResult* result, MStatus* status);
 
-    SubRangeNumber& gainParm(int gain) { return gainParms_[gain]; }
-    float gain(int gain) const { return gains_[gain]; }
-    SubRange& gainSubRange(int gain) { return subRanges_[gain]; }
-    Range& getGainRange() { return gainRange_; }
+    SubRangeNumber& gainParm(int gain) { return gainSet_.parm(gain); }
+    float gain(int gain) const { return gainSet_.stored(gain); }
+    SubRange& gainSubRange(int gain) { return gainSet_.subRange(gain); }
+    Range& getGainRange() { return gainSet_.range(); }
     long followsSignals() const { return signalsFollowed_; }
 
 protected:
@@ -93,9 +92,7 @@ protected:
 private:
     void initDefaults();
     void init();
-    void bindGains();
     void connectGainCallbacks();
-    void disconnectGainCallbacks();
     int setGainCB(int which, float value, MStatus* status);
     void connectFeedbackCallbacks();
     void disconnectFeedbackCallbacks();
@@ -115,10 +112,7 @@ private:
     int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored);
     template <class Writer> void writeReport(Writer& writer);
 
-    SubRangeNumber gainParms_[4];
-    float gains_[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    SubRange subRanges_[4];
-    Range gainRange_;
+    ModeGains gainSet_{4};
     long signalsFollowed_ = 0;
     long reserved_ = 0;
 };
