@@ -73,21 +73,7 @@ int Detector::setAction(ListItem& item, MStatus* status)
 
 int Detector::actionChangedCB(Parameter& changed, MStatus* status)
 {
-    auto* changedAction = cvCast<Action>(&changed);
-    if (!changedAction)
-        return 0;
-    if (changedAction == action && (changedAction->isDeleting() || !changedAction->isDefined())) {
-        if (actionChoice.getCount() == 0) {
-            unlinkAction(action, &Detector::actionChangedCB);
-            action = nullptr;
-        } else {
-            MStatus local;
-            actionChoice.setSelectedIndex(0, &local);
-        }
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sideActionChanged(changed, status, action, secondAction(), actionChoice, &Detector::actionChangedCB);
 }
 
 void Detector::followActionList(OneOfList& choice, Action* bound, const Callback& handler)
