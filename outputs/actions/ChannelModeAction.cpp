@@ -278,8 +278,12 @@ bool sameEntryObject(const KRMSysObject* a, const KRMSysObject* b)
 
 bool ChannelModeAction::entriesEqual(const ChannelModeAction& o) const
 {
-    if (o.selectedEntry != selectedEntry || !o.channelChoice.isEqual(&channelChoice) ||
-        !o.modeChoice.isEqual(&modeChoice))
+    // The choices compare by their selection: their lists are the channels' own.
+    auto sameSelection = [](const OneOfList& a, const OneOfList& b) {
+        return a.getSelectedIndex() == b.getSelectedIndex() && a.getSelectedName() == b.getSelectedName();
+    };
+    if (o.selectedEntry != selectedEntry || !sameSelection(o.channelChoice, channelChoice) ||
+        !sameSelection(o.modeChoice, modeChoice))
         return false;
     for (int i = 0; i < kEntries; ++i)
         if (!sameEntryObject(o.entries[i].channel, entries[i].channel) ||
