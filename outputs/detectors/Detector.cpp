@@ -34,15 +34,8 @@ Detector::~Detector()
 void Detector::init()
 {
     action = nullptr;
-    if (owner_ && owner_->actionValidList) {
-        actionChoice.setList(owner_->actionValidList);
-        if (actionChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (actionChoice.getSelectedItem(item, &local))
-                Detector::setAction(item, &local);
-        }
-    }
+    // While the Detector part is being made its own setAction binds: nothing is sent.
+    takeList(actionChoice, owner_ ? owner_->actionValidList : nullptr, &Detector::setAction);
     connectActionCB();
 }
 
@@ -57,7 +50,12 @@ void Detector::connectActionCB()
 
 bool Detector::isNoneAction(const Action* a) const
 {
-    return a && owner_ && a == dynamic_cast<const Action*>(owner_->fixedAction1);
+    return a && a == disabledAction();
+}
+
+const Action* Detector::disabledAction() const
+{
+    return owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
 }
 
 int Detector::setAction(ListItem& item, MStatus* status)

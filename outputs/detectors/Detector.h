@@ -72,6 +72,9 @@ protected:
     void followActionList(OneOfList& choice, Action* bound, const Callback& handler);
     // The System's Disabled action: it never enters the reference lists.
     bool isNoneAction(const Action* a) const;
+    const Action* disabledAction() const;
+    // The choice takes the list; its current entry, when there is one, goes to `handler`.
+    template <class D> void takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*));
     // Appends the text (a string with one "%s") with the source's name to the fault list.
     void addFault(int textId, const Text& sourceName);
 
@@ -152,4 +155,15 @@ int Detector::sideActionChanged(Parameter& changed, MStatus* status, Action*& si
     if (status)
         status->clear();
     return 1;
+}
+
+template <class D> void Detector::takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*))
+{
+    if (!list)
+        return;
+    choice.setList(list);
+    ListItem item;
+    MStatus local;
+    if (choice.getCount() > 0 && choice.getSelectedItem(item, &local))
+        (static_cast<D*>(this)->*handler)(item, &local);
 }

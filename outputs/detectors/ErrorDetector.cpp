@@ -75,15 +75,7 @@ void ErrorDetector::init(int flag)
     sendDefaultActions();
     if (channel)
         getNameParm().puts(Text::format(Text::resource(6021), channel->getName()));
-    if (owner_ && owner_->actionValidList) {
-        maxActionChoice.setList(owner_->actionValidList);
-        if (maxActionChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (maxActionChoice.getSelectedItem(item, &local))
-                setMaxAction(item, &local);
-        }
-    }
+    takeList(maxActionChoice, owner_ ? owner_->actionValidList : nullptr, &ErrorDetector::setMaxAction);
     connectCallbacks();
     if (flag == 0 && owner_)
         owner_->registerChannelDetector(this);
@@ -93,7 +85,7 @@ int ErrorDetector::sendDefaultActions()
 {
     if (!channel)
         return 0;
-    const auto* disabled = owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
+    const Action* disabled = disabledAction();
     if (disabled && programRunMode == RealController) {
         clearStatus();
         SgcErrorEnable(handle(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());

@@ -91,15 +91,7 @@ void LimitDetector::init(int flag)
             limit->setRange(&signal->fullScaleRange);
         }
     }
-    if (owner_ && owner_->actionValidList) {
-        lowerActionChoice.setList(owner_->actionValidList);
-        if (lowerActionChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (lowerActionChoice.getSelectedItem(item, &local))
-                setLowerAction(item, &local);
-        }
-    }
+    takeList(lowerActionChoice, owner_ ? owner_->actionValidList : nullptr, &LimitDetector::setLowerAction);
     connectCallbacks();
     if (flag == 0 && owner_)
         owner_->registerLimitDetector(this);
@@ -109,7 +101,7 @@ int LimitDetector::sendDefaultActions()
 {
     if (!signal)
         return 0;
-    const auto* disabled = owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
+    const Action* disabled = disabledAction();
     if (disabled && programRunMode == RealController) {
         clearStatus();
         AioLimitEnable(channelNumber(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());

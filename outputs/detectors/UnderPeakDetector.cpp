@@ -92,15 +92,7 @@ void UnderPeakDetector::init(int flag)
     sendDefaultActions();
     if (channel)
         getNameParm().puts(Text::format(Text::resource(6022), channel->getName()));
-    if (owner_ && owner_->inputPlusUndefinedList) {
-        inputChoice.setList(owner_->inputPlusUndefinedList);
-        if (inputChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (inputChoice.getSelectedItem(item, &local))
-                inputSetCB(item, &local);
-        }
-    }
+    takeList(inputChoice, owner_ ? owner_->inputPlusUndefinedList : nullptr, &UnderPeakDetector::inputSetCB);
     connectCallbacks();
     if (flag == 0 && owner_)
         owner_->registerChannelDetector(this);
@@ -110,7 +102,7 @@ int UnderPeakDetector::sendDefaultActions()
 {
     if (!channel)
         return 0;
-    const auto* disabled = owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
+    const Action* disabled = disabledAction();
     if (disabled && programRunMode == RealController) {
         clearStatus();
         DrpUnderPeakEnable(channelNumber(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
