@@ -366,7 +366,7 @@ template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
     writer.beginGroup();
     writer.writeText(width, 7072, getDefaultName());
     writer.writeText(width, 7074, driveTypeChoice.getSelectedName());
-    auto lines = [&writer](KRMValidObject* object) {
+    auto lines = [&writer](KRMSysObject* object) {
         if (!object)
             return;
         if constexpr (std::is_same_v<Writer, KRMPort>)
