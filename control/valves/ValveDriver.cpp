@@ -94,7 +94,7 @@ void ValveDriver::readValveSlot()
     Text value;
     clearStatus();
     const int read = ProfileKeys::read(ProfileKeys::ValveSlot, value, statusWord(), number);
-    slotNumber_ = read && getStatus() == 0 ? static_cast<short>(std::clamp(ProfileKeys::toDecimal(value), -1L, 32767L))
+    slotNumber_ = read && getStatus() == 0 ? static_cast<short>(std::clamp(ProfileKeys::toDecimal(value), -32768L, 32767L))
                                            : 0;
     masterOscillator = kDefaultOscillator;
     if (programRunMode != RealController || !hasValveCard())
