@@ -259,12 +259,12 @@ void ScopeChannel::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, ScopeChannel::classInfo());
         return;
     }
-    scope = cvCast<CvScope>(archiver.getObject());
+    scope = archiver.getObjectAs<CvScope>();
     channelIndex = archiver.getLong();
     signalList.lock(0);
     signalList.clearSelectCB();
     archiver.getObject(&signalList);
-    signal = cvCast<Signal>(archiver.getObject());
+    signal = archiver.getObjectAs<Signal>();
     if (owner_) {
         GenList* list = channelIndex == 0 ? static_cast<GenList*>(owner_->signalPlusTimeList)
                                           : static_cast<GenList*>(owner_->signalPlusUndefinedList);
