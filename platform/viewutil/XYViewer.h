@@ -68,6 +68,8 @@ public:
     int isRefreshOn() const { return refreshOn_ ? 1 : 0; }
     // Redraws (unless suspended).
     void refresh();
+    // How often refresh was asked for, suspended or not (tests, benchmarks).
+    long refreshCount() const { return refreshes_; }
     // Prints the graph on a page of the printer; false when it could not print.
     bool print(VPrinter* printer);
 
@@ -116,5 +118,6 @@ private:
     bool cursor_ = false;
     bool refreshOn_ = true;
     bool refreshWanted_ = false;
+    long refreshes_ = 0;
     mutable std::vector<int> lastSegments_;
 };
