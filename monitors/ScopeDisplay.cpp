@@ -483,8 +483,10 @@ int ScopeDisplay::selectFont()
         displayFont_ = chosen;
         if (OrderedRelSizeView* w = window()) {
             w->setViewFont(&displayFont_);
-            for (ScopeView* view : w->findChildren<ScopeView*>())
-                view->setContainerFont(&displayFont_);
+            for (int row = 0; row < w->getNumRows(); ++row)
+                for (int column = 0; column < w->getNumControls(row); ++column)
+                    if (auto* view = dynamic_cast<ScopeView*>(w->controlAt(row, column)))
+                        view->setContainerFont(&displayFont_);
         }
         if (colorDialog_)
             colorDialog_->setViewFont(&displayFont_);
