@@ -53,6 +53,7 @@ void MeterDisplay::bindSystem(System* system)
     meterList_ = system ? system->meterValidList : nullptr;
     if (meterList_) {
         meterList_->conListChangeCB(this, &MeterDisplay::meterListChanged);
+        meterList_->conSetupChangeCB(this, &MeterDisplay::meterListSetupChanged);
         meterListChanged(*meterList_, nullptr);
     } else {
         setValidity();
@@ -61,9 +62,26 @@ void MeterDisplay::bindSystem(System* system)
 
 void MeterDisplay::disconnectList()
 {
-    if (meterList_)
+    if (meterList_) {
         meterList_->disconListChangeCB(this, &MeterDisplay::meterListChanged);
+        meterList_->disconSetupChangeCB(this, &MeterDisplay::meterListSetupChanged);
+    }
     meterList_ = nullptr;
+}
+
+int MeterDisplay::meterListSetupChanged(Parameter& list, MStatus*)
+{
+    // A list that goes is let go; one that was locked while it changed is shown again.
+    if (&list != meterList_)
+        return 1;
+    if (list.isDeleting()) {
+        disconnectList();
+        setValidity();
+        return 1;
+    }
+    if (!list.isLocked() && getWindow() && !getWindow()->isEnabled())
+        meterListChanged(*meterList_, nullptr);
+    return 1;
 }
 
 void MeterDisplay::adoptModel(VObject* model)

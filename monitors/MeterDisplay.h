@@ -48,6 +48,7 @@ public:
     int editMeters();
 
     int meterListChanged(GenList& list, MStatus* status);
+    int meterListSetupChanged(Parameter& list, MStatus* status);
 
     System* getSystem() const { return system_; }
     GenList* getMeterList() const { return meterList_; }

@@ -11,6 +11,8 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+
 CV_REGISTER(MeterEdit, ViewManager)
 
 namespace {

@@ -10,6 +10,8 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+
 CV_REGISTER(ScopeEdit, ViewManager)
 
 namespace {
@@ -177,8 +179,12 @@ void ScopeEdit::getFrom(VArchiver& a)
     }
     buildFlag_ = flag ? 1 : 0;
     system_ = system;
-    currentScope_ = cvCast<CvScope>(scopeChoice_.getSelectedObject());
     connectCallbacks();
+    // The choice's record holds its selection, not its list: it takes the System's
+    // scope list again at the index read, which selects that scope.
+    if (system_ && system_->scopeList)
+        scopeChoice_.setList(system_->scopeList, std::max(0, scopeChoice_.getSelectedIndex()));
+    currentScope_ = cvCast<CvScope>(scopeChoice_.getSelectedObject());
     setValidity();
 }
 
