@@ -159,7 +159,7 @@ int MeterEdit::meterReplacedCB(Meter* newMeter)
     if (newMeter)
         if (auto* view = dynamic_cast<VWindow*>(newMeter->makeView(w, Meter::ViewDefinition)))
             w->insertControlAt(view, kFixedRows, 0);
-    w->relayout();
+    w->setMaxSize();
     return 1;
 }
 

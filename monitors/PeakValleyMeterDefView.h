@@ -24,13 +24,7 @@ public:
     TextBxView* unitBox() const { return unit_; }
 
 protected:
-    // The rows' vertical places: the signal label, the sensitivity label and its unit.
-    struct Rows
-    {
-        double signalLabelY;
-        double sensitivityY;
-    };
-    PeakValleyMeterDefView(int captionId, const Rows& rows, Meter* meter, QWidget* parent, int width, int height);
+    PeakValleyMeterDefView(int captionId, Meter* meter, QWidget* parent, int width, int height);
 
 private:
     Meter* meter_ = nullptr;

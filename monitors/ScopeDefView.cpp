@@ -32,7 +32,8 @@ ScopeDefView::ScopeDefView(CvScope* scope, QWidget* parent, int width, int heigh
     new StrTextBox(10404, VFrame::fractions(0.02, 0.48, 0.315, 0.115), this);
     refresh_ = new VfyEditLineView(static_cast<Number*>(nullptr), VFrame::fractions(0.35, 0.475, 0.34, 0.11), this);
     refreshUnit_ = new TextBxView(nullptr, 1, VFrame::fractions(0.7, 0.475, 0.28, 0.115), this);
-    const double labelY[] = {0.62, 0.735, 0.84};
+    // The last label stands level with its box, clear of the label above it.
+    const double labelY[] = {0.62, 0.735, 0.845};
     const double boxY[] = {0.615, 0.73, 0.845};
     for (int row = 0; row < kChannelRows; ++row) {
         // The channel labels are the channels' names in the scope the group is made for.

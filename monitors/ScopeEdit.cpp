@@ -149,7 +149,7 @@ int ScopeEdit::scopeSelected(OneOfList& choice, MStatus*)
         return 0;
     if (ScopeDefView* view = defView())
         view->setScope(currentScope_);
-    w->relayout();
+    w->setMaxSize();
     return 1;
 }
 

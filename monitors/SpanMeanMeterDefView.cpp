@@ -3,7 +3,7 @@
 CV_REGISTER(SpanMeanMeterDefView, PeakValleyMeterDefView)
 
 SpanMeanMeterDefView::SpanMeanMeterDefView(Meter* meter, QWidget* parent, int width, int height)
-    : PeakValleyMeterDefView(5440, {0.3, 0.62}, meter, parent, width, height)
+    : PeakValleyMeterDefView(5440, meter, parent, width, height)
 {
 }
 
