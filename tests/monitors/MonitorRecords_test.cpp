@@ -166,7 +166,6 @@ TEST_F(MonitorRecordsTest, ScopeEditVersionOne)
 TEST_F(MonitorRecordsTest, AnUnknownVersionIsRefusedAndTheManagerStillWorks)
 {
     defineMeter(0, 1, axial);
-    realController();
     makeViews();
     auto bad = [&](VArchiver& a) {
         a.putLong(9);
@@ -220,7 +219,10 @@ TEST_F(MonitorRecordsTest, AnUnknownVersionIsRefusedAndTheManagerStillWorks)
     auto* s = static_cast<ScopeDisplay*>(refused(scopes, "ScopeDisplay"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getScopeList(), readSystem->scopeValidList);
+    // Valid with the real controller (the configurations were made and read without it).
+    realController();
     EXPECT_EQ(s->isViewValid(), 1);
+    KRMObject::programRunMode = KRMObject::TotalSim;
 
     auto* se = static_cast<ScopeEdit*>(refused(scopeEditor, "ScopeEdit"));
     ASSERT_NE(se, nullptr);
