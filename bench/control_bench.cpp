@@ -1,7 +1,10 @@
 // Control channels: one tick of the control-channel poll over four defined channels
 // (the controller asked for each channel's current mode, each channel taking it), in
 // microseconds; and saving and reading back a configuration of four channels with 15
-// control modes each (all PIDF, each with its loop defined), in milliseconds.
+// control modes each (PIDF, and one CASC and one CLC mode per channel, each with its
+// loop defined), in milliseconds.
+#include "control/CASC.h"
+#include "control/CLC.h"
 #include "control/ControllerCtrlChan.h"
 #include "control/PIDF.h"
 #include "control/SystemControlChannel.h"
@@ -24,8 +27,9 @@
 
 namespace {
 
-// Four channels, each with 15 PIDF modes fed back by a Force input of its own
-// (segment generator, pod and external sources in turn) and a 371 valve.
+// Four channels, each with 13 PIDF modes fed back by a Force input of its own
+// (segment generator and pod sources in turn), a CASC mode with the next channel's
+// input inside, a CLC mode limited by it, and a 371 valve.
 std::unique_ptr<System> buildChannels()
 {
     static const TestStation* station = new TestStation(TestStation::profile("915", "Standard", 4));
@@ -34,6 +38,7 @@ std::unique_ptr<System> buildChannels()
     MStatus status;
     if (!system->initNewSystem(&status))
         return nullptr;
+    SensorInputSignal* inputs[4] = {};
     for (int n = 1; n <= 4; ++n) {
         auto* inputSlot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n + 1));
         if (!inputSlot || !inputSlot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status))
@@ -44,10 +49,32 @@ std::unique_ptr<System> buildChannels()
         ListItem sensor(Text(u"Load Cell 100 kN"), nullptr);
         if (!input->selectSensor(&sensor, &status))
             return nullptr;
+        inputs[n - 1] = input;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        SensorInputSignal* input = inputs[n - 1];
+        SensorInputSignal* other = inputs[n % 4];
         auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
         auto* channel = cvCast<ControllerCtrlChan>(slot->getHeldChannel());
-        for (int m = 1; m <= channel->modeSlots->getCount(); ++m) {
+        const int modes = channel->modeSlots->getCount();
+        for (int m = 1; m <= modes; ++m) {
             auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
+            if (m == modes - 1) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
+                auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
+                casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+                casc->feedbackChoice.setSelectedObject(input, &status);
+                casc->getInnerFeedbackList()->setSelectedObject(other, &status);
+                continue;
+            }
+            if (m == modes) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
+                auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
+                clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
+                clc->feedbackChoice.setSelectedObject(input, &status);
+                clc->getLimitChannelList().setSelectedObject(other, &status);
+                continue;
+            }
             modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
             ControlMode* mode = modeSlot->getHeldMode();
             mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);

@@ -735,7 +735,12 @@ int ControlChannel::getErrorStatus(MStatus* out)
                 slot->getErrorStatus(nullptr);
     if (modeSlots)
         fitModeSlots();
+    // A configuration saved without the channel's detectors gets fresh ones.
     const ControlParts& parts = ControlParts::get();
+    if (parts.errorDetector && !errorDetector)
+        errorDetector = parts.errorDetector(owner_, this);
+    if (parts.underPeakDetector && !underPeakDetector)
+        underPeakDetector = parts.underPeakDetector(owner_, this);
     if (parts.errorDetector && (!errorDetector || !errorDetector->getErrorStatus(out)))
         return 0;
     if (!underPeakDetector)

@@ -98,9 +98,9 @@ public:
     int setLabel(const ListItem& item, MStatus* status) { return setLabel(item.getName(), status); }
     int isModeNameUsed(short exceptModeNumber, const Text& name, MStatus* status);
     void removeUsedModeLabels(GenList& candidates, const Text& ownLabel);
-    void setUnderPeakDetector(KRMValidObject* detector) { underPeakDetector = detector; }
+    void setUnderPeakDetector(KRMSysObject* detector) { underPeakDetector = detector; }
     void clearUnderPeakDetector() { underPeakDetector = nullptr; }
-    void setErrorDetector(KRMValidObject* detector) { errorDetector = detector; }
+    void setErrorDetector(KRMSysObject* detector) { errorDetector = detector; }
     void clearErrorDetector() { errorDetector = nullptr; }
     // The highest compensator code of the defined compensators to the controller.
     int updateCompensatorType(int adjustRate);
@@ -137,8 +137,8 @@ public:
     ControlMode* currentMode = nullptr;
     OneOfList podModeChoice;
     ControlMode* podMode = nullptr;
-    KRMValidObject* underPeakDetector = nullptr;
-    KRMValidObject* errorDetector = nullptr;
+    KRMSysObject* underPeakDetector = nullptr;
+    KRMSysObject* errorDetector = nullptr;
     OneOfList driveTypeChoice;
     GenList driveTypeNames;
     MutexGenList* compensators = nullptr;

@@ -12,6 +12,7 @@
 class ControlChannel;
 class Text;
 class ControlMode;
+class KRMSysObject;
 class KRMValidObject;
 class System;
 
@@ -29,8 +30,8 @@ struct ControlParts
     ControlMode* (*mode)(System* system, ControlChannel* channel, int typeIndex, short number, const Text* name,
                          const Text* label) = nullptr;
     // The channel's error detector and underpeak detector.
-    KRMValidObject* (*errorDetector)(System* system, ControlChannel* channel) = nullptr;
-    KRMValidObject* (*underPeakDetector)(System* system, ControlChannel* channel) = nullptr;
+    KRMSysObject* (*errorDetector)(System* system, ControlChannel* channel) = nullptr;
+    KRMSysObject* (*underPeakDetector)(System* system, ControlChannel* channel) = nullptr;
 
     // The process's makers; the parts fill them at static initialisation.
     static ControlParts& get();

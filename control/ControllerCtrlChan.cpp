@@ -1,5 +1,6 @@
 #include "control/ControllerCtrlChan.h"
 
+#include "control/Compensator.h"
 #include "control/ControlMode.h"
 #include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
@@ -30,6 +31,18 @@ constexpr int kLastValveSlot = 14;
 Text driveName(int type)
 {
     return Text::resource(8000 + type);
+}
+
+// A controller channel always runs its peak/valley compensators.
+void enablePeakValley(ControlChannel& channel)
+{
+    if (!channel.compensators)
+        return;
+    for (int i = 0; i < channel.compensators->getCount(); ++i)
+        if (auto* c = cvCast<Compensator>(channel.compensators->getItemAt(i)); c && c->compType == 1) {
+            MStatus ignored;
+            c->enableState.setState(1, &ignored);
+        }
 }
 } // namespace
 
@@ -85,6 +98,7 @@ void ControllerCtrlChan::init(int basePart)
     bindAutoTuneChoice();
     connectOwnCallbacks();
     applyMeanCompensation();
+    enablePeakValley(*this);
     if (basePart == 0) {
         if (owner_)
             owner_->registerControlChannel(this);
@@ -352,7 +366,7 @@ template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
     writer.beginGroup();
     writer.writeText(width, 7072, getDefaultName());
     writer.writeText(width, 7074, driveTypeChoice.getSelectedName());
-    auto lines = [&writer](KRMValidObject* object) {
+    auto lines = [&writer](KRMSysObject* object) {
         if (!object)
             return;
         if constexpr (std::is_same_v<Writer, KRMPort>)
@@ -469,6 +483,7 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
     bindAutoTuneChoice();
     buildDriveTypeList();
     sendOwnDefinition();
+    enablePeakValley(*this);
     connectOwnCallbacks();
     // A configuration saved while its driver kind was not part of the program comes
     // back with drive type None: the defined state follows that.

@@ -104,6 +104,16 @@ int ErrorCtrlMode::setMaxErrorCB(float value, MStatus* status)
     return 1;
 }
 
+void ErrorCtrlMode::readThresholds(VArchiver& archiver)
+{
+    archiver.getObject(&errorRange);
+    minError = static_cast<float>(archiver.getDouble());
+    archiver.getObject(&minErrorParm);
+    maxError = static_cast<float>(archiver.getDouble());
+    archiver.getObject(&maxErrorParm);
+    bindErrorRange();
+}
+
 void ErrorCtrlMode::resetThresholds(float top)
 {
     MStatus ignored;
@@ -150,12 +160,7 @@ void ErrorCtrlMode::getFrom(VArchiver& archiver)
     const long version = archiver.getLong();
     if (version == 1) {
         ControlMode::getFrom(archiver);
-        archiver.getObject(&errorRange);
-        minError = static_cast<float>(archiver.getDouble());
-        archiver.getObject(&minErrorParm);
-        maxError = static_cast<float>(archiver.getDouble());
-        archiver.getObject(&maxErrorParm);
-        bindErrorRange();
+        readThresholds(archiver);
         resendErrorLimits();
         connectErrorCallbacks();
     } else {

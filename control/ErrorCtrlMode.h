@@ -44,6 +44,9 @@ protected:
     void disconnectErrorCallbacks();
     // Binds both thresholds to the error range again.
     void bindErrorRange();
+    // The thresholds' part of a record (the error range, then each stored threshold and
+    // its parameter), bound to the range again.
+    void readThresholds(VArchiver& archiver);
     // Sets both thresholds through their callbacks to the top of the range `top`.
     void resetThresholds(float top);
 };

@@ -2,6 +2,8 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlViewFactory.h"
+#include "core/objects/HydSM.h"
+#include "core/objects/ManifoldControlChannel.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
@@ -12,16 +14,13 @@
 #include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
 
+#include <bit>
+
 CV_REGISTER(PIDF, ErrorCtrlMode)
 
 namespace {
-struct GainDefault
-{
-    float value;
-    float low;
-    float high;
-};
-constexpr GainDefault kGainDefaults[4] = {{1.0f, 0.1f, 10.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.1f}, {0.0f, 0.0f, 1.0f}};
+constexpr ModeGains::Default kGainDefaults[4] = {
+    {7050, 1.0f, 0.1f, 10.0f}, {7051, 0.0f, 0.0f, 1.0f}, {7052, 0.0f, 0.0f, 0.1f}, {7053, 0.0f, 0.0f, 1.0f}};
 // Controller codes of the command sources (Pod and External swapped).
 constexpr int16_t kControllerSource[4] = {0, 1, 3, 2};
 // The full-scale value of a signal: its range's top.
@@ -55,14 +54,7 @@ PIDF::PIDF(int, System* owner, ControlChannel* ch, short number, const Text* nam
 PIDF::~PIDF()
 {
     setDeletingFlag();
-    for (SubRangeNumber& parm : gainParms_)
-        parm.lock(0);
-    disconnectGainCallbacks();
-    for (int g = 0; g < 4; ++g) {
-        gainParms_[g].setSubRange(nullptr);
-        gainParms_[g].releaseRange();
-        subRanges_[g].setParentRange(nullptr);
-    }
+    gainSet_.release();
     // A defined loop is removed from the controller.
     undefineMode();
     commandSourceIndex = SourceNone;
@@ -88,48 +80,16 @@ void PIDF::init()
 {
     initDefaults();
     sendModeType();
-    gainRange_.setLimits(0.0f, kGainRangeMax);
-    for (int g = 0; g < 4; ++g)
-        gains_[g] = kGainDefaults[g].value;
-    bindGains();
-    for (int g = 0; g < 4; ++g) {
-        subRanges_[g].setLimits(kGainDefaults[g].low, kGainDefaults[g].high);
-        gainParms_[g].setParmName(Text::resource(7050 + g));
-    }
+    gainSet_.init(kGainDefaults);
     buildCommandSourceList();
     connectGainCallbacks();
-}
-
-void PIDF::bindGains()
-{
-    for (int g = 0; g < 4; ++g) {
-        const float low = subRanges_[g].getMinimum();
-        const float high = subRanges_[g].getMaximum();
-        gainParms_[g].setRange(&gainRange_);
-        subRanges_[g].setParentRange(&gainRange_);
-        subRanges_[g].setLimits(low, high);
-        gainParms_[g].setSubRange(&subRanges_[g]);
-        MStatus ignored;
-        gainParms_[g].setValue(gains_[g], &ignored);
-    }
 }
 
 void PIDF::connectGainCallbacks()
 {
     using Member = int (PIDF::*)(float, MStatus*);
     static constexpr Member members[4] = {&PIDF::setPGainCB, &PIDF::setIGainCB, &PIDF::setDGainCB, &PIDF::setFGainCB};
-    for (int g = 0; g < 4; ++g) {
-        const int locked = gainParms_[g].isLocked();
-        gainParms_[g].lock(0);
-        gainParms_[g].mapSetCB(this, members[g]);
-        gainParms_[g].lock(locked);
-    }
-}
-
-void PIDF::disconnectGainCallbacks()
-{
-    for (SubRangeNumber& parm : gainParms_)
-        parm.unmapSetCB();
+    gainSet_.connect(this, members);
 }
 
 // ---- Gains ----
@@ -151,11 +111,12 @@ int PIDF::sendGains(float p, float i, float d, float f, MStatus* status)
 
 int PIDF::setGainCB(int which, float value, MStatus* status)
 {
-    float next[4] = {gains_[0], gains_[1], gains_[2], gains_[3]};
+    float next[4];
+    gainSet_.withValue(which, value, next);
     next[which] = value;
     if (!sendGains(next[0], next[1], next[2], next[3], status))
         return 0;
-    gains_[which] = value;
+    gainSet_.store(which, value);
     return 1;
 }
 
@@ -188,19 +149,7 @@ int PIDF::readGains()
     SgcGetPidfGains(sgcHandle(), modeNumber, &read[0], &read[1], &read[2], &read[3], statusWord());
     if (getStatus() != 0)
         return 0;
-    for (int g = 0; g < 4; ++g) {
-        SubRange& sub = subRanges_[g];
-        if (read[g] > sub.getMaximum())
-            sub.setMaximum(read[g]);
-        if (read[g] < sub.getMinimum())
-            sub.setMinimum(read[g]);
-        // Shown and stored without being sent back.
-        gainParms_[g].unmapSetCB();
-        MStatus ignored;
-        gainParms_[g].setValue(read[g], &ignored);
-        gainParms_[g].setShownValue(read[g]);
-        gains_[g] = gainParms_[g].getValue();
-    }
+    gainSet_.readBack(read);
     connectGainCallbacks();
     return 1;
 }
@@ -276,7 +225,7 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
     }
     setDefined(1);
     MStatus gainFailure;
-    if (!sendGains(gains_[0], gains_[1], gains_[2], gains_[3], &gainFailure)) {
+    if (!sendGains(gainSet_.stored(0), gainSet_.stored(1), gainSet_.stored(2), gainSet_.stored(3), &gainFailure)) {
         // The loop is defined but the controller kept other gains: the operator is
         // told, and the gains it holds are shown.
         gainFailure.display();
@@ -522,7 +471,7 @@ template <class Writer> void PIDF::writeReport(Writer& writer)
     writer.writeText(7079);
     writer.beginGroup();
     for (int g = 0; g < 4; ++g)
-        writer.writeText(width, static_cast<unsigned>(7080 + g), gainParms_[g]);
+        writer.writeText(width, static_cast<unsigned>(7080 + g), gainSet_.parm(g));
     writer.endGroup();
     writer.writeText(7090);
     writer.beginGroup();
@@ -553,25 +502,15 @@ int PIDF::isEqual(const VObject* other) const
         return 0;
     if (o == this)
         return 1;
-    if (!ErrorCtrlMode::isEqual(other) || !o->gainRange_.isEqual(&gainRange_) ||
-        o->signalsFollowed_ != signalsFollowed_ || o->reserved_ != reserved_)
-        return 0;
-    for (int g = 0; g < 4; ++g)
-        if (!o->gainParms_[g].isEqual(&gainParms_[g]) || !o->subRanges_[g].isEqual(&subRanges_[g]))
-            return 0;
-    return 1;
+    return ErrorCtrlMode::isEqual(other) && o->gainSet_.isEqual(gainSet_) && o->signalsFollowed_ == signalsFollowed_ &&
+           o->reserved_ == reserved_;
 }
 
 void PIDF::putTo(VArchiver& archiver)
 {
     archiver.putLong(2);
     ErrorCtrlMode::putTo(archiver);
-    archiver.putObject(&gainRange_);
-    for (int g = 0; g < 4; ++g) {
-        archiver.putDouble(gains_[g]);
-        archiver.putObject(&subRanges_[g]);
-        archiver.putObject(&gainParms_[g]);
-    }
+    gainSet_.putTo(archiver);
     archiver.putLong(signalsFollowed_);
     archiver.putLong(reserved_);
     archiver.putObject(&name_);
@@ -579,16 +518,9 @@ void PIDF::putTo(VArchiver& archiver)
 
 void PIDF::getFrom(VArchiver& archiver)
 {
-    disconnectGainCallbacks();
+    gainSet_.disconnect();
     bool good = false;
-    auto readGainsPart = [&] {
-        archiver.getObject(&gainRange_);
-        for (int g = 0; g < 4; ++g) {
-            gains_[g] = static_cast<float>(archiver.getDouble());
-            archiver.getObject(&subRanges_[g]);
-            archiver.getObject(&gainParms_[g]);
-        }
-    };
+    auto readGainsPart = [&] { gainSet_.getFrom(archiver); };
     long followed = 0;
     if (systemArchiveVersion >= 2) {
         const long version = archiver.getLong();
@@ -607,12 +539,8 @@ void PIDF::getFrom(VArchiver& archiver)
         ControlMode::getFrom(archiver);
         if (archiver.getLong() == 1) {
             readGainsPart();
-            archiver.getObject(&errorRange);
-            minError = static_cast<float>(archiver.getDouble());
-            archiver.getObject(&minErrorParm);
-            maxError = static_cast<float>(archiver.getDouble());
-            archiver.getObject(&maxErrorParm);
-            bindErrorRange();
+            disconnectErrorCallbacks();
+            readThresholds(archiver);
             connectErrorCallbacks();
             followed = archiver.getLong();
             reserved_ = archiver.getLong();
@@ -624,7 +552,7 @@ void PIDF::getFrom(VArchiver& archiver)
     (void)followed; // the links are made again by the definition below
     signalsFollowed_ = 0;
     if (good && channel && modeNumber > 0) {
-        bindGains();
+        gainSet_.bind();
         resendDefinition();
         connectGainCallbacks();
     } else {
@@ -661,6 +589,154 @@ void PIDF::resendDefinition()
     connectFeedbackCallbacks();
     setDefined(1);
     MStatus failure;
-    if (!sendGains(gains_[0], gains_[1], gains_[2], gains_[3], &failure))
+    if (!sendGains(gainSet_.stored(0), gainSet_.stored(1), gainSet_.stored(2), gainSet_.stored(3), &failure))
         setInError(failure);
+}
+
+// ---- Auto tuning ----
+
+namespace {
+// The event ids the tuner raises; 283 ends a tuning.
+constexpr int16_t kTunerEvents[3] = {281, 282, 283};
+// The messages of the tuner's failure statuses 1 to 5.
+constexpr long kTunerMessages[5] = {1403, 1400, 1402, 1401, 1407};
+constexpr int16_t kProgramInterlock = 4;
+constexpr int16_t kLogLevel = 73;
+
+void putLittleEndian(uint8_t* at, uint32_t value, int bytes)
+{
+    for (int b = 0; b < bytes; ++b)
+        at[b] = static_cast<uint8_t>(value >> (8 * b));
+}
+} // namespace
+
+std::array<uint8_t, 20> PIDF::autoTuneStartRecord(float endLevel1, float endLevel2, int16_t channelNo,
+                                                  int16_t autoTuneMode, int16_t tunedMode)
+{
+    std::array<uint8_t, 20> record{};
+    putLittleEndian(&record[0], std::bit_cast<uint32_t>(endLevel1), 4);
+    putLittleEndian(&record[4], std::bit_cast<uint32_t>(endLevel2), 4);
+    const int16_t fields[6] = {channelNo, autoTuneMode, tunedMode, kTunerEvents[0], kTunerEvents[1], kTunerEvents[2]};
+    for (int f = 0; f < 6; ++f)
+        putLittleEndian(&record[static_cast<std::size_t>(8 + 2 * f)], static_cast<uint16_t>(fields[f]), 2);
+    return record;
+}
+
+int PIDF::getGains(float gains[4], MStatus* status)
+{
+    if (status)
+        status->clear();
+    for (int g = 0; g < 4; ++g)
+        gains[g] = gainSet_.stored(g);
+    return 1;
+}
+
+int PIDF::setTunedGains(const float gains[4], MStatus* status)
+{
+    if (status)
+        status->clear();
+    for (int g = 0; g < 4; ++g)
+        if (!gainSet_.parm(g).isInRange(gains[g]))
+            return MStatus::refuse(1281, status);
+    float low[4], high[4];
+    for (int g = 0; g < 4; ++g) {
+        low[g] = gainSet_.subRange(g).getMinimum();
+        high[g] = gainSet_.subRange(g).getMaximum();
+        if (gains[g] < low[g])
+            gainSet_.subRange(g).setMinimum(gains[g]);
+        if (!(gains[g] <= high[g]))
+            gainSet_.subRange(g).setMaximum(gains[g]);
+    }
+    // One set: the controller never runs a mix of old and new gains.
+    if (!sendGains(gains[0], gains[1], gains[2], gains[3], status)) {
+        for (int g = 0; g < 4; ++g)
+            gainSet_.subRange(g).setLimits(low[g], high[g]);
+        return 0;
+    }
+    gainSet_.disconnect();
+    for (int g = 0; g < 4; ++g) {
+        MStatus ignored;
+        gainSet_.parm(g).setValue(gains[g], &ignored);
+        gainSet_.store(g, gainSet_.parm(g).getValue());
+    }
+    connectGainCallbacks();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLevel2, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (programRunMode != RealController) {
+        // No tuner here: the tuning ends at once.
+        int16_t ignored = 0;
+        MciInsMessage(kTunerEvents[2], &ignored);
+        return 1;
+    }
+    int16_t fired = 0;
+    clearStatus();
+    ActGetFiredState(&fired, statusWord());
+    if (!isStatusOk() || fired == 1)
+        return MStatus::refuse(1266, status);
+    auto* manifold = dynamic_cast<ManifoldControlChannel*>(channel);
+    HydSM* hydraulics = manifold ? manifold->getHydSM() : nullptr;
+    if (!hydraulics || hydraulics->getStateIndex() != HydSM::StateHigh)
+        return MStatus::refuse(1264, status);
+    int16_t interlock = 0;
+    clearStatus();
+    HioInterlockState(kProgramInterlock, &interlock, statusWord());
+    if (!isStatusOk() || interlock != 0)
+        return MStatus::refuse(1267, status);
+    if (channel && channel->podActive)
+        return MStatus::refuse(1265, status);
+    const std::array<uint8_t, 20> record =
+        autoTuneStartRecord(endLevel1, endLevel2, channelNumber(), autoTuneMode ? autoTuneMode->modeNumber : 0,
+                            modeNumber);
+    clearStatus();
+    ATStartAutoTune(record.data(), statusWord());
+    if (!isStatusOk())
+        return MStatus::refuse(1406, status);
+    return 1;
+}
+
+int PIDF::stopAutoTune(MStatus* status)
+{
+    clearStatus();
+    if (programRunMode == RealController) {
+        MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - Before ATStopAutoTune");
+        ATStopAutoTune(statusWord());
+        MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - After ATStopAutoTune");
+        if (!isStatusOk()) {
+            MStatus::handleIt(MStatus(1406), status);
+            return 1;
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int PIDF::getAutoTuneResults(AutoTuneResult* result, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (!result)
+        return 0;
+    if (programRunMode != RealController) {
+        for (int g = 0; g < 4; ++g)
+            result->gains[g] = gainSet_.stored(g);
+        result->gains[GainP] += 0.001f;
+        result->code = 0;
+        return 1;
+    }
+    clearStatus();
+    ATGetAutoTuneValues(result, statusWord());
+    const int16_t tuner = getStatus();
+    if (tuner == 0)
+        return 1;
+    isStatusOk(); // a lost link is told to the System
+    const long message = tuner >= 1 && tuner <= 5 ? kTunerMessages[tuner - 1] : 1406;
+    return MStatus::refuse(message, status);
 }

@@ -8,8 +8,10 @@
 // stored.
 
 #include "control/ErrorCtrlMode.h"
-#include "platform/parameters/SubRange.h"
-#include "platform/parameters/SubRangeNumber.h"
+#include "control/ModeGains.h"
+
+#include <array>
+#include <cstdint>
 
 class CalculatedInput;
 
@@ -18,7 +20,7 @@ class PIDF : public ErrorCtrlMode
     CV_CLASS(PIDF)
 public:
     // The top of the gain range that every gain's sub-range lies in.
-    static constexpr float kGainRangeMax = 1.0e6f;
+    static constexpr float kGainRangeMax = ModeGains::kGainRangeMax;
     enum : int { GainP = 0, GainI = 1, GainD = 2, GainF = 3 };
 
     // For reading an archive.
@@ -49,10 +51,39 @@ public:
     int undefineMode();
     int sendDependentChannels(Signal* feedbackSignal, Signal* external);
 
-    SubRangeNumber& gainParm(int gain) { return gainParms_[gain]; }
-    float gain(int gain) const { return gains_[gain]; }
-    SubRange& gainSubRange(int gain) { return subRanges_[gain]; }
-    Range& getGainRange() { return gainRange_; }
+    // Auto tuning. The tuner's proposal: P, I, D, F and its result code.
+    struct AutoTuneResult
+    {
+        float gains[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int16_t code = 0;
+        int16_t reserved = 0;
+    };
+    // The record that starts the tuner (20 bytes, little-endian): the two end levels
+    // (floats), the channel, the auto-tuning mode, the tuned mode and the event ids 281,
+    // 282 and 283 (16 bits each).
+    static std::array<uint8_t, 20> autoTuneStartRecord(float endLevel1, float endLevel2, int16_t channel,
+                                                       int16_t autoTuneMode, int16_t tunedMode);
+    // The stored P, I, D, F; 1.
+    int getGains(float gains[4], MStatus* status);
+    // Takes the proposed gains as one set: each sub-range widened to hold its gain, the
+    // set sent at once; a refusal restores the sub-ranges and keeps the old gains (1281).
+    int setTunedGains(const float gains[4], MStatus* status);
+    // Starts the tuner on this mode between the end levels (real controller; elsewhere
+    // the completion event is queued at once). Refused while a detector action has
+    // fired (1266), the channel's hydraulics are not high (1264), the program
+    // interlock is set (1267), pod control is active (1265) or the tuner does not start
+    // (1406).
+    int startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLevel2, MStatus* status);
+    // Stops the tuner (real controller); 1406 in the status when it does not answer; 1.
+    int stopAutoTune(MStatus* status);
+    // The tuner's proposal; elsewhere than on the real controller the stored gains with
+    // P raised by 0.001. A failure of the tuner gives its message and 0.
+    int getAutoTuneResults(AutoTuneResult* result, MStatus* status);
+
+    SubRangeNumber& gainParm(int gain) { return gainSet_.parm(gain); }
+    float gain(int gain) const { return gainSet_.stored(gain); }
+    SubRange& gainSubRange(int gain) { return gainSet_.subRange(gain); }
+    Range& getGainRange() { return gainSet_.range(); }
     long followsSignals() const { return signalsFollowed_; }
 
 protected:
@@ -61,9 +92,7 @@ protected:
 private:
     void initDefaults();
     void init();
-    void bindGains();
     void connectGainCallbacks();
-    void disconnectGainCallbacks();
     int setGainCB(int which, float value, MStatus* status);
     void connectFeedbackCallbacks();
     void disconnectFeedbackCallbacks();
@@ -83,10 +112,7 @@ private:
     int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored);
     template <class Writer> void writeReport(Writer& writer);
 
-    SubRangeNumber gainParms_[4];
-    float gains_[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    SubRange subRanges_[4];
-    Range gainRange_;
+    ModeGains gainSet_{4};
     long signalsFollowed_ = 0;
     long reserved_ = 0;
 };

@@ -2,10 +2,12 @@
 
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
+#include "outputs/actions/ActionHold.h"
 #include "outputs/actions/ActionHydInterlock.h"
 #include "outputs/actions/ActionHydOff.h"
 #include "outputs/actions/ActionIndicate.h"
 #include "outputs/actions/ActionOff.h"
+#include "outputs/actions/ActionRamp.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(SystemAction, KRMSysObject)
@@ -60,8 +62,11 @@ Action* SystemAction::createAction(int type, short number, const Text* name)
         return new ActionHydOff(owner_, number, name);
     case Action::KindInterlock:
         return new ActionHydInterlock(owner_, number, name);
+    case Action::KindHold:
+        return new ActionHold(owner_, number, name);
+    case Action::KindRamp:
+        return new ActionRamp(owner_, number, name);
     default:
-        // None, and the kinds with settings that this slot does not make yet.
         return new Action(owner_, number, name);
     }
 }
@@ -72,8 +77,8 @@ void SystemAction::buildTypeList(int type)
     if (type >= Action::KindOff && type <= Action::KindInterlock) {
         list->addItem(typeName(type), nullptr);
     } else {
-        // The hold and ramp kinds join these choices once their classes exist.
-        list->addItem(typeName(Action::KindNone), nullptr);
+        for (int kind : {Action::KindNone, Action::KindHold, Action::KindRamp})
+            list->addItem(typeName(kind), nullptr);
     }
     int locked = typeList.isLocked();
     typeList.lock(0);

@@ -34,15 +34,8 @@ Detector::~Detector()
 void Detector::init()
 {
     action = nullptr;
-    if (owner_ && owner_->actionValidList) {
-        actionChoice.setList(owner_->actionValidList);
-        if (actionChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (actionChoice.getSelectedItem(item, &local))
-                Detector::setAction(item, &local);
-        }
-    }
+    // While the Detector part is being made its own setAction binds: nothing is sent.
+    takeList(actionChoice, owner_ ? owner_->actionValidList : nullptr, &Detector::setAction);
     connectActionCB();
 }
 
@@ -57,7 +50,12 @@ void Detector::connectActionCB()
 
 bool Detector::isNoneAction(const Action* a) const
 {
-    return a && owner_ && a == dynamic_cast<const Action*>(owner_->fixedAction1);
+    return a && a == disabledAction();
+}
+
+const Action* Detector::disabledAction() const
+{
+    return owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
 }
 
 int Detector::setAction(ListItem& item, MStatus* status)
@@ -73,21 +71,7 @@ int Detector::setAction(ListItem& item, MStatus* status)
 
 int Detector::actionChangedCB(Parameter& changed, MStatus* status)
 {
-    auto* changedAction = cvCast<Action>(&changed);
-    if (!changedAction)
-        return 0;
-    if (changedAction == action && (changedAction->isDeleting() || !changedAction->isDefined())) {
-        if (actionChoice.getCount() == 0) {
-            unlinkAction(action, &Detector::actionChangedCB);
-            action = nullptr;
-        } else {
-            MStatus local;
-            actionChoice.setSelectedIndex(0, &local);
-        }
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sideActionChanged(changed, status, action, secondAction(), actionChoice, &Detector::actionChangedCB);
 }
 
 void Detector::followActionList(OneOfList& choice, Action* bound, const Callback& handler)

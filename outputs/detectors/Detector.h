@@ -53,11 +53,28 @@ protected:
     template <class D> void linkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*));
     template <class D>
     void unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus*), bool keepReferences = false);
+    // The second action of a kind with two (the lower-limit or maximum-error action);
+    // none here.
+    virtual Action* secondAction() const { return nullptr; }
+    // Binds the item's action to one side (`side`, with `changed` following it) and sends
+    // the kind's pair with `send`; a refused pair puts the side back on its former
+    // action, so that the choice, the links and the controller agree.
+    template <class D, class S>
+    int bindSide(Action*& side, Action* other, int (D::*changed)(Parameter&, MStatus*), int (S::*send)(MStatus*),
+                 ListItem& item, MStatus* status);
+    // The setup change of one side's action: when it is going away or no longer defined
+    // the side takes the first entry of its choice, or none when the choice is empty.
+    template <class D>
+    int sideActionChanged(Parameter& changed, MStatus* status, Action*& side, Action* other, OneOfList& choice,
+                          int (D::*changedCB)(Parameter&, MStatus*));
     // Makes the choice follow the System's valid actions with the bound action selected,
     // without running its handler, which is mapped again afterwards.
     void followActionList(OneOfList& choice, Action* bound, const Callback& handler);
     // The System's Disabled action: it never enters the reference lists.
     bool isNoneAction(const Action* a) const;
+    const Action* disabledAction() const;
+    // The choice takes the list; its current entry, when there is one, goes to `handler`.
+    template <class D> void takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*));
     // Appends the text (a string with one "%s") with the source's name to the fault list.
     void addFault(int textId, const Text& sourceName);
 
@@ -88,4 +105,65 @@ void Detector::unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus
         removeUse(bound);
     }
     bound->disconSetupChangeCB(static_cast<D*>(this), changed);
+}
+
+template <class D, class S>
+int Detector::bindSide(Action*& side, Action* other, int (D::*changed)(Parameter&, MStatus*),
+                       int (S::*send)(MStatus*), ListItem& item, MStatus* status)
+{
+    if (item.getObject() && item.getObject() == side) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    auto* chosen = cvCast<Action>(item.getObject());
+    if (!chosen)
+        return MStatus::refuse(1001, status);
+    Action* old = side;
+    // The reference links stay while the other side binds the same action.
+    unlinkAction(side, changed, side == other);
+    side = chosen;
+    linkAction(side, changed);
+    if ((static_cast<S*>(this)->*send)(status))
+        return 1;
+    // The controller kept the former pair: so do the choice and the links (unless the
+    // former action is going away, which leaves nothing to go back to).
+    if (!old || old->isDeleting() || !old->isDefined())
+        return 0;
+    unlinkAction(side, changed, side == other);
+    side = old;
+    linkAction(old, changed);
+    return 0;
+}
+
+template <class D>
+int Detector::sideActionChanged(Parameter& changed, MStatus* status, Action*& side, Action* other,
+                                OneOfList& choice, int (D::*changedCB)(Parameter&, MStatus*))
+{
+    auto* changedAction = cvCast<Action>(&changed);
+    if (!changedAction)
+        return 0;
+    if (changedAction == side && (changedAction->isDeleting() || !changedAction->isDefined())) {
+        if (choice.getCount() == 0) {
+            unlinkAction(side, changedCB, side == other);
+            side = nullptr;
+        } else {
+            MStatus local;
+            choice.setSelectedIndex(0, &local);
+        }
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+template <class D> void Detector::takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*))
+{
+    if (!list)
+        return;
+    choice.setList(list);
+    ListItem item;
+    MStatus local;
+    if (choice.getCount() > 0 && choice.getSelectedItem(item, &local))
+        (static_cast<D*>(this)->*handler)(item, &local);
 }

@@ -91,15 +91,7 @@ void LimitDetector::init(int flag)
             limit->setRange(&signal->fullScaleRange);
         }
     }
-    if (owner_ && owner_->actionValidList) {
-        lowerActionChoice.setList(owner_->actionValidList);
-        if (lowerActionChoice.getCount() > 0) {
-            ListItem item;
-            MStatus local;
-            if (lowerActionChoice.getSelectedItem(item, &local))
-                setLowerAction(item, &local);
-        }
-    }
+    takeList(lowerActionChoice, owner_ ? owner_->actionValidList : nullptr, &LimitDetector::setLowerAction);
     connectCallbacks();
     if (flag == 0 && owner_)
         owner_->registerLimitDetector(this);
@@ -109,7 +101,7 @@ int LimitDetector::sendDefaultActions()
 {
     if (!signal)
         return 0;
-    const auto* disabled = owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
+    const Action* disabled = disabledAction();
     if (disabled && programRunMode == RealController) {
         clearStatus();
         AioLimitEnable(channelNumber(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
@@ -243,40 +235,15 @@ int LimitDetector::setLimits(float upper, float lower, MStatus* status)
     return 1;
 }
 
-template <class D>
-int LimitDetector::bindSide(Action*& side, int (D::*changed)(Parameter&, MStatus*), ListItem& item, MStatus* status)
-{
-    Action* const other = &side == &action ? lowerAction : action;
-    if (item.getObject() && item.getObject() == side) {
-        if (status)
-            status->clear();
-        return 1;
-    }
-    auto* chosen = cvCast<Action>(item.getObject());
-    if (!chosen)
-        return MStatus::refuse(1001, status);
-    Action* old = side;
-    // The reference links stay while the other side binds the same action.
-    unlinkAction(side, changed, side == other);
-    side = chosen;
-    linkAction(side, changed);
-    if (sendLimitActions(status))
-        return 1;
-    // The controller kept the former pair: so do the choice and the links.
-    unlinkAction(side, changed, side == other);
-    side = old;
-    linkAction(old, changed);
-    return 0;
-}
-
 int LimitDetector::setAction(ListItem& item, MStatus* status)
 {
-    return bindSide(action, &Detector::actionChangedCB, item, status);
+    return bindSide(action, lowerAction, &Detector::actionChangedCB, &LimitDetector::sendLimitActions, item, status);
 }
 
 int LimitDetector::setLowerAction(ListItem& item, MStatus* status)
 {
-    return bindSide(lowerAction, &LimitDetector::lowerActionChangedCB, item, status);
+    return bindSide(lowerAction, action, &LimitDetector::lowerActionChangedCB, &LimitDetector::sendLimitActions, item,
+                    status);
 }
 
 int LimitDetector::sendLimitActions(MStatus* status)
@@ -305,21 +272,8 @@ int LimitDetector::selectDefaultActions()
 
 int LimitDetector::lowerActionChangedCB(Parameter& changed, MStatus* status)
 {
-    auto* changedAction = cvCast<Action>(&changed);
-    if (!changedAction)
-        return 0;
-    if (changedAction == lowerAction && (changedAction->isDeleting() || !changedAction->isDefined())) {
-        if (lowerActionChoice.getCount() == 0) {
-            unlinkAction(lowerAction, &LimitDetector::lowerActionChangedCB, lowerAction == action);
-            lowerAction = nullptr;
-        } else {
-            MStatus local;
-            lowerActionChoice.setSelectedIndex(0, &local);
-        }
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sideActionChanged(changed, status, lowerAction, action, lowerActionChoice,
+                             &LimitDetector::lowerActionChangedCB);
 }
 
 int LimitDetector::tripCB(int eventId)

@@ -69,10 +69,7 @@ private:
     short channelNumber() const;
     // Sets a limit Number without its handler.
     void followRangeEnd(Number& limit, float value);
-    // Binds the item's action to one side (the upper `action` or `lowerAction`) and
-    // sends the pair; a refused pair puts the side back on its former action.
-    template <class D>
-    int bindSide(Action*& side, int (D::*changed)(Parameter&, MStatus*), ListItem& item, MStatus* status);
+    Action* secondAction() const override { return lowerAction; }
     static void showMuted(Number& limit, Callback* handler, float value, MStatus* status);
 
     InputSignal* signal = nullptr;

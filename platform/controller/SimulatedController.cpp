@@ -1153,8 +1153,26 @@ void SimulatedController::defineControl()
     sgcSetter("SgcSetCompCRate", "CompCRate", 1);
     sgcSetter("SgcSetCompMax", "CompMax", 1);
     sgcSetter("SgcSetMeanCRate", "MeanCRate", 0);
-    sgcSetter("SgcSetPacNorm", "PacNorm", 0);
-    sgcSetter("SgcResetPacNorm", "PacNormReset", 0);
+    // A channel's PAC normalisation table: a reset empties it, each set appends a pair;
+    // it reads back as "PacNorm/<channel>" (first, second, first, second, ...).
+    handlers_["SgcResetPacNorm"] = [this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        props_[key("PacNorm", {int32_t(h->a)}, 1)] = {};
+        return okReply();
+    };
+    handlers_["SgcSetPacNorm"] = [this](const CallArgs& args) {
+        const Handle* h = handle(intArg(args, 0), "Sgc");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        if (args.size() < 3)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        CallArgs& table = props_[key("PacNorm", {int32_t(h->a)}, 1)];
+        table.push_back(args[1]);
+        table.push_back(args[2]);
+        return okReply();
+    };
     sgcSetter("SgcSetPodRateLimit", "PodRateLimit", 0);
     sgcSetter("SgcSetDepChans", "DepChans", 1);
 
@@ -1203,18 +1221,28 @@ void SimulatedController::defineControl()
     setter("PaneSetFocus", "PaneFocus", 1, 1, 32767, "Pane");
     setter("PaneSetKeyLabelW", "PaneKeyLabel", 2, 1, 32767, "Pane");
 
-    // The auto tuner finishes at once and raises the completion event of its record.
+    // The auto tuner runs a little while, raises its two progress events and its
+    // completion event, and proposes gains derived from the tuned mode's PIDF gains
+    // (args: end levels, channel, auto-tuning mode, tuned mode, the three ids).
     handlers_["ATStartAutoTune"] = [this](const CallArgs& args) {
         if (args.size() < 8)
             return ControllerReply::failed(KRM_BAD_ARGUMENT);
         props_["AutoTune"] = args;
-        props_["AutoTuneResult"] = {3.2f, 0.85f, 0.0f, 0.0f, 0};
-        if (const int32_t done = intArg(args, 7); done > 0)
-            queueLocked(static_cast<int16_t>(done));
+        const CallArgs gains = prop("PidfGains", {intArg(args, 2), intArg(args, 4)}, {1.0f, 0.0f, 0.0f, 0.0f});
+        auto gain = [&](std::size_t i) {
+            const float* value = i < gains.size() ? std::get_if<float>(&gains[i]) : nullptr;
+            return value ? *value : 0.0f;
+        };
+        props_["AutoTuneResult"] = {gain(0) * 1.25f + 0.1f, gain(1) * 1.1f + 0.05f, gain(2), gain(3), 0};
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 5; i < 8; ++i)
+            if (const int32_t id = intArg(args, i); id > 0)
+                queueLaterLocked(static_cast<int16_t>(id), start + kAutoTuneDelay * static_cast<int>(i - 4) / 3);
         return okReply();
     };
     handlers_["ATStopAutoTune"] = [this](const CallArgs&) {
         props_.erase("AutoTune");
+        later_.clear();
         return okReply();
     };
     handlers_["ATGetAutoTuneValues"] = [this](const CallArgs&) {
@@ -1245,8 +1273,19 @@ void SimulatedController::postMessage(int16_t id)
 bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);
-    if (!messageReady_.wait_for(lock, timeout, [this] { return !queue_.empty(); }))
-        return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        releaseDueLocked();
+        if (!queue_.empty())
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        auto wake = deadline;
+        for (const auto& [due, ignored] : later_)
+            wake = std::min(wake, due);
+        messageReady_.wait_until(lock, wake);
+    }
     id = queue_.front();
     queue_.pop_front();
     return true;
@@ -1255,6 +1294,7 @@ bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds tim
 bool SimulatedController::takeMessage(int16_t& id)
 {
     std::lock_guard lock(mutex_);
+    releaseDueLocked();
     if (queue_.empty())
         return false;
     id = queue_.front();
@@ -1262,10 +1302,26 @@ bool SimulatedController::takeMessage(int16_t& id)
     return true;
 }
 
+void SimulatedController::queueLaterLocked(int16_t id, std::chrono::steady_clock::time_point due)
+{
+    later_.emplace_back(due, id);
+    messageReady_.notify_all();
+}
+
+void SimulatedController::releaseDueLocked()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!later_.empty() && later_.front().first <= now) {
+        queue_.push_back(later_.front().second);
+        later_.pop_front();
+    }
+}
+
 void SimulatedController::reset()
 {
     std::lock_guard lock(mutex_);
     queue_.clear();
+    later_.clear();
     props_.clear();
     handles_.clear();
     nextHandle_ = 1;

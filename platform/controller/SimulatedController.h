@@ -13,6 +13,8 @@
 //   "Cd:<source>", "CdInput:<input>:<type>", "Aio:<channel>:<type>", "Hio:<source>",
 //   "PodKey:<key>", "Pane:<pane>:<code>", "SgcFeedback:<channel>:<0|1>",
 //   "SgcErrLimit:<channel>:<0|1>", "SgcGain:<channel>:<mode>", "DrpUnderPeak:<channel>:<0|1>".
+// The auto tuner answers a start after a short delay (kAutoTuneDelay) with its three
+// events in order; its proposal derives from the tuned mode's PIDF gains.
 // A test holds a channel's reading fixed with the property "Reading" keyed by the
 // channel: the input poll, the buffers and the running reductions all read it.
 
@@ -57,6 +59,7 @@ public:
     float reading(int16_t channel) const;
 
     static constexpr int kMaxHandles = 4096;
+    static constexpr std::chrono::milliseconds kAutoTuneDelay{300};
     // The header line that begins each file the box is reset with, as the box checks
     // it: the box configuration file, and the firmware, reset and skip images. A file
     // without its header (or a missing one, or not a regular file) is not taken:
@@ -115,6 +118,10 @@ private:
     int16_t allocateHandle(Handle handle);
     const Handle* handle(int32_t id, const std::string& kind) const;
     void queueLocked(int16_t id);
+    // Queues the id once the time has come (the auto tuner's events).
+    void queueLaterLocked(int16_t id, std::chrono::steady_clock::time_point due);
+    // Moves the delayed ids whose time has come into the queue.
+    void releaseDueLocked();
     bool fireLocked(const std::string& source);
     CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
     std::filesystem::path resolveFile(std::u16string_view name) const;
@@ -136,6 +143,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable messageReady_;
     std::deque<int16_t> queue_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, int16_t>> later_;
     std::map<std::string, CallArgs> props_;
     std::map<int16_t, Handle> handles_;
     int16_t nextHandle_ = 1;

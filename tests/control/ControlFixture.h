@@ -44,7 +44,7 @@ protected:
     {
         system.reset();
         station.reset();
-        std::string profile = TestStation::profile("915", "Standard", channels,
+        std::string profile = TestStation::profile(processor, "Standard", channels,
                                                    "[Accel_Comp_Section]\nEnabled=0\n" + extra);
         // The valve cards of channels 1 and 2 in card slots 11 and 12 (371 boards).
         const std::string count = "Number_of_Channels=" + std::to_string(channels) + "\n";
@@ -145,4 +145,6 @@ protected:
 
     // Runs on the fresh station before the configuration is built (the station's cards).
     std::function<void()> beforeBuild;
+    // The processor board of the profile.
+    std::string processor = "915";
 };

@@ -4,6 +4,8 @@
 // post-load check replaces.
 #include "tests/control/ControlFixture.h"
 
+#include "control/CASC.h"
+#include "control/CLC.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/ValidGenList.h"
 
@@ -30,6 +32,18 @@ protected:
         PIDF* loose = makePidf(1, 3);
         ASSERT_EQ(loose->gainParm(PIDF::GainI).setValue(0.75f, &status), 1);
         ASSERT_EQ(loose->minErrorParm.setValue(100.0f, &status), 1);
+        // A cascade loop (Load outside, Stroke inside) and a limited loop (Stroke limited
+        // by Load, with limits of its own).
+        stroke = definedInput(4, u"Stroke");
+        ASSERT_NE(stroke, nullptr);
+        auto* casc = cvCast<CASC>(makeMode(1, 4, u"CASC"));
+        ASSERT_EQ(define(casc, u"Segment Generator", load, &status), 1);
+        ASSERT_EQ(casc->getInnerFeedbackList()->setSelectedObject(stroke, &status), 1);
+        ASSERT_EQ(casc->gains.parm(CASC::InnerI).setValue(0.25f, &status), 1);
+        auto* clc = cvCast<CLC>(makeMode(1, 5, u"Channel Limited Channel"));
+        ASSERT_EQ(define(clc, u"Pod", stroke, &status), 1);
+        ASSERT_EQ(clc->getLimitChannelList().setSelectedObject(load, &status), 1);
+        ASSERT_EQ(clc->upperLimitParm.setValue(load->fullScaleRange.getMaximum() / 2, &status), 1);
         ASSERT_EQ(channel(1)->getNameParm().puts(Text(u"Axial")), 1);
         channel(1)->setLabel(Text(u"AX"), nullptr);
         ASSERT_EQ(channelSlot(2)->getTypeChoice().setSelectedName(Text(u"None"), &status), 1);
@@ -39,12 +53,24 @@ protected:
     // dialog opens: both feedback inputs list theirs before they are compared.
     void listSensorsOfLoad(System& back)
     {
-        cvCast<SensorInputSignal>(load)->getSensorList();
-        auto* slot = cvCast<SystemInputSignal>(back.inputHardwareList->getItemAt(2));
-        cvCast<SensorInputSignal>(slot->getHeldSignal())->getSensorList();
+        for (int n : {3, 4}) {
+            if (auto* mine = cvCast<SensorInputSignal>(input(n)))
+                mine->getSensorList();
+            auto* slot = cvCast<SystemInputSignal>(back.inputHardwareList->getItemAt(n - 1));
+            if (auto* theirs = cvCast<SensorInputSignal>(slot->getHeldSignal()))
+                theirs->getSensorList();
+        }
+    }
+
+    ControlMode* makeMode(int n, int m, const char16_t* type)
+    {
+        MStatus status;
+        modeSlot(n, m)->getTypeChoice().setSelectedName(Text(type), &status);
+        return modeSlot(n, m)->getHeldMode();
     }
 
     InputSignal* load = nullptr;
+    InputSignal* stroke = nullptr;
 };
 
 TEST_F(ControlRecordTest, AConfigurationWithEveryModeKindComesBackEqual)
@@ -94,6 +120,25 @@ TEST_F(ControlRecordTest, AConfigurationWithEveryModeKindComesBackEqual)
                     EXPECT_EQ(pb->feedback->hasUser(pb), 1) << "the loop follows its feedback again";
                 }
             }
+            if (auto* ca = cvCast<CASC>(a)) {
+                auto* cb = cvCast<CASC>(b);
+                ASSERT_NE(cb, nullptr);
+                for (int g = 0; g < 4; ++g)
+                    EXPECT_FLOAT_EQ(cb->gains.stored(g), ca->gains.stored(g));
+                ASSERT_NE(cb->getInnerFeedback(), nullptr);
+                EXPECT_EQ(cb->getInnerFeedback()->getName(), ca->getInnerFeedback()->getName());
+                EXPECT_EQ(cb->getInnerFeedback()->hasUser(cb), 1);
+                EXPECT_FLOAT_EQ(cb->maxError, ca->maxError);
+            }
+            if (auto* la = cvCast<CLC>(a)) {
+                auto* lb = cvCast<CLC>(b);
+                ASSERT_NE(lb, nullptr);
+                EXPECT_FLOAT_EQ(lb->upperLimit(), la->upperLimit());
+                EXPECT_FLOAT_EQ(lb->lowerLimit(), la->lowerLimit());
+                ASSERT_NE(lb->getLimitChannel(), nullptr);
+                EXPECT_EQ(lb->getLimitChannel()->getName(), la->getLimitChannel()->getName());
+                EXPECT_EQ(lb->feedbackDimension, la->feedbackDimension);
+            }
         }
     }
     // The first poll after reading always takes effect.
@@ -109,7 +154,8 @@ TEST_F(ControlRecordTest, ChannelAndModeSlotsOfAConfigurationAreEqualAfterReadin
     listSensorsOfLoad(*back);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(modeSlot(channel(*back, n), 4)->isEqual(modeSlot(n, 4)));
+        for (int m : {3, 4, 5, 6})
+            EXPECT_TRUE(modeSlot(channel(*back, n), m)->isEqual(modeSlot(n, m))) << m;
     }
     EXPECT_TRUE(channel(*back, 2)->isEqual(channel(2)));
 }

@@ -1,5 +1,8 @@
 #include "ControllerFixture.h"
 
+#include "platform/controller/SimulatedController.h"
+
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -59,26 +62,36 @@ TEST_F(ControlTest, ValveSettingsReadBack)
     EXPECT_EQ(status, KRM_BAD_ARGUMENT) << "slots are 1 to 14";
 }
 
-TEST_F(ControlTest, AutoTunerEndsAtOnceWithItsCompletionEvent)
+TEST_F(ControlTest, AutoTunerAnswersAfterADelayWithItsEventsAndDerivedGains)
 {
+    int16_t handle = 0;
+    int16_t status = -1;
+    SgcAllocate(&handle, 1, 1, &status);
+    ASSERT_EQ(status, 0);
+    SgcSetPidfGains(handle, 2, 2.0f, 0.5f, 0.01f, 0.0f, &status);
     unsigned char record[20] = {};
     const float levels[2] = {-1.0f, 1.0f};
     const int16_t fields[6] = {1, 0, 2, 281, 282, 283};
     std::memcpy(record, levels, sizeof levels);
     std::memcpy(record + 8, fields, sizeof fields);
-    int16_t status = -1;
+    const auto start = std::chrono::steady_clock::now();
     ATStartAutoTune(record, &status);
     EXPECT_EQ(status, 0);
-    int16_t id = 0, messageStatus = 0;
-    MciGetMessage(&id, &messageStatus, nullptr);
-    EXPECT_EQ(id, 283);
+    EXPECT_EQ(krm_test::queuedMessages(), 0u) << "the tuner takes its time";
+    for (int16_t expected : {281, 282, 283}) {
+        int16_t id = 0, messageStatus = 0;
+        MciGetMessage(&id, &messageStatus, nullptr);
+        EXPECT_EQ(id, expected);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, SimulatedController::kAutoTuneDelay);
     EXPECT_EQ(krm_test::property("AutoTune"), (CallArgs{-1.0f, 1.0f, 1, 0, 2, 281, 282, 283}));
     unsigned char result[18] = {};
     ATGetAutoTuneValues(result, &status);
     EXPECT_EQ(status, 0);
     float gains[4];
     std::memcpy(gains, result, sizeof gains);
-    EXPECT_GT(gains[0], 0.0f);
+    EXPECT_FLOAT_EQ(gains[0], 2.0f * 1.25f + 0.1f) << "derived from the tuned mode's gains";
+    EXPECT_FLOAT_EQ(gains[2], 0.01f);
     ATStopAutoTune(&status);
     EXPECT_EQ(status, 0);
 }

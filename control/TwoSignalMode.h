@@ -1,0 +1,445 @@
+#pragma once
+// TwoSignalMode: what the control modes share whose loop is closed on two input
+// signals, the mode's feedback and a second signal (CASC: the inner-loop feedback;
+// CLC: the limit channel). The mode is defined only while its one command source, the
+// feedback and the second signal are chosen: choosing the second signal defines the
+// loop on the controller, choosing the feedback only offers the second choice, and a
+// new command source or feedback brings the loop back to undefined. The mode follows
+// both signals: one that goes away or becomes undefined undefines the loop, and a
+// calculated input's new equation sends the dependent channels again.
+//
+// The kind gives its controller codes and its gains; `Base` is ControlMode or
+// ErrorCtrlMode.
+
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "platform/controller/krm.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedInput.h"
+#include "signals/InputSignal.h"
+
+template <class Base> class TwoSignalMode : public Base
+{
+public:
+    using Base::Base;
+
+    int setCommandSource(ListItem& choice, MStatus* status) override
+    {
+        if (!this->checkNotCurrentUnderHydraulics(1286, status))
+            return 0;
+        this->commandSourceIndex = ControlMode::commandSourceIndexOf(choice.getName());
+        MStatus ignored;
+        OneOfList& feedbackChoice = this->feedbackChoice;
+        if (this->commandSourceIndex == ControlMode::SourceNone) {
+            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
+            if (!feedbackChoice.isLocked()) {
+                feedbackChoice.setSelectedIndex(0, &ignored);
+                feedbackChoice.lock(1);
+            }
+        } else {
+            if (feedbackChoice.isLocked())
+                feedbackChoice.lock(0);
+            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(this->commandSourceIndex);
+            feedbackChoice.setSelectedIndex(0, &ignored);
+        }
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    int setFeedback(ListItem& choice, MStatus* status) override
+    {
+        if (!this->checkNotCurrentUnderHydraulics(1286, status))
+            return 0;
+        auto* chosen = dynamic_cast<Signal*>(choice.getObject());
+        if (chosen != this->feedback) {
+            this->feedbackDimension.clear();
+            Signal* undefined = this->undefinedInput();
+            if (!chosen || chosen == undefined) {
+                undefineMode();
+                this->feedback = chosen;
+                if (!secondChoice.isLocked()) {
+                    buildSecondList();
+                    secondChoice.lock(1);
+                }
+            } else {
+                if (second != undefined || !second) {
+                    // Back to the undefined input signal first: the loop is undefined.
+                    MStatus ignored;
+                    if (!secondChoice.getCount() || !secondChoice.setSelectedIndex(0, &ignored)) {
+                        undefineMode();
+                        second = undefined;
+                    }
+                }
+                this->feedback = chosen;
+                buildSecondList();
+            }
+        }
+        this->fireFeedbackChange();
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    // The select callback of the second signal's choice.
+    virtual int setSecondSignal(ListItem& choice, MStatus* status)
+    {
+        if (!this->checkNotCurrentUnderHydraulics(1286, status))
+            return 0;
+        auto* chosen = dynamic_cast<Signal*>(choice.getObject());
+        if (chosen != second) {
+            if (!chosen || chosen == this->undefinedInput()) {
+                undefineMode();
+                second = chosen;
+                this->feedbackDimension.clear();
+            } else {
+                if (!defineMode(this->feedback, chosen, status))
+                    return 0;
+                this->feedbackDimension = this->feedback->dimensionName;
+                this->feedbackDimension.append(std::u16string_view(u"/"));
+                this->feedbackDimension.append(second->dimensionName);
+            }
+        }
+        this->fireFeedbackChange();
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    int defineMode(Signal* first, Signal* other, MStatus* status)
+    {
+        this->clearStatus();
+        if (this->commandSourceIndex == ControlMode::SourceNone) {
+            undefineMode();
+            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
+            if (status)
+                status->clear();
+            return 1;
+        }
+        if (!first || !other)
+            return MStatus::refuse(1106, status);
+        bool taken = false;
+        if (!sendLoop(first, other, &taken) || !sendDependentChannels(first, other)) {
+            // The controller took the mode before a later call failed: it is taken back.
+            if (taken) {
+                int16_t ignored = 0;
+                SgcDefineMode(this->sgcHandle(), this->modeNumber, -1, 0, 0, 0, &ignored);
+            }
+            return MStatus::refuse(1105, status);
+        }
+        disconnectSignals();
+        this->feedback = first;
+        second = other;
+        connectSignals();
+        loopSignalsChosen(true);
+        sendFeedbacks();
+        this->setDefined(1);
+        MStatus gainFailure;
+        if (!sendStoredGains(&gainFailure)) {
+            // The loop is defined but the controller kept other gains: the operator is
+            // told, and the gains it holds are shown.
+            gainFailure.display();
+            this->readGains();
+        }
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    int undefineMode()
+    {
+        if (!this->isDefined())
+            return 1;
+        const short channelNo = this->channelNumber();
+        if (KRMObject::programRunMode == KRMObject::RealController)
+            SgcDefineMode(this->sgcHandle(), this->modeNumber, -1, 0, 0, 0, this->statusWord());
+        if (KRMObject::programRunMode >= KRMObject::ControllerDefSim) {
+            CdSetCtrlModeCmdSrc(channelNo, this->modeNumber, 0, this->statusWord());
+            CdSetCtrlModeFdbk(channelNo, this->modeNumber, 0, this->statusWord());
+            CdSetCtrlModeAddlFdbks(channelNo, this->modeNumber, 2, 0, this->statusWord());
+        }
+        disconnectSignals();
+        this->dependencies.removeAll();
+        this->setDefined(0);
+        return 1;
+    }
+
+    int sendDependentChannels(Signal* first, Signal* other)
+    {
+        this->dependencies.removeAll();
+        this->addDependency(this->dependencies, first);
+        this->addDependency(this->dependencies, other);
+        if (KRMObject::programRunMode == KRMObject::RealController) {
+            int16_t ignored = 0;
+            SgcSetDepChans(this->sgcHandle(), this->modeNumber, this->dependentChannelText().c_str(), &ignored);
+        }
+        return 1;
+    }
+
+    long followsSignals() const { return signalsFollowed_; }
+
+    OneOfList secondChoice;
+    MutexGenList* secondList = nullptr;
+    Signal* second = nullptr;
+
+protected:
+    // The kind's controller codes: the command source it offers besides None (model
+    // index), the code CdSetCtrlModeCmdSrc gets for it, and the SgcDefineMode type and
+    // command channel.
+    virtual int loopSource() const = 0;
+    virtual int16_t controllerSourceCode() const = 0;
+    virtual int16_t sgcModeType() const = 0;
+    virtual int16_t sgcCommandChannel() const = 0;
+    // Both signals are chosen and followed: `fresh` for a new definition, not after reading.
+    virtual void loopSignalsChosen(bool fresh) = 0;
+    // Before the signals are no longer followed.
+    virtual void loopSignalsDropped() {}
+    // The stored gains to the controller; 0 with the failure in status.
+    virtual int sendStoredGains(MStatus* status) = 0;
+
+    // The second choice offers the undefined input signal and, with a real feedback
+    // and the kind's command source, every other valid input.
+    void buildSecondList()
+    {
+        MutexGenList* old = secondList;
+        auto* list = new MutexGenList();
+        secondChoice.lock(0);
+        Signal* undefined = this->undefinedInput();
+        if (undefined)
+            list->addItem(undefined->getName(), undefined);
+        System* system = this->owner_;
+        if (this->feedback && this->feedback != undefined && this->commandSourceIndex == loopSource() && system &&
+            system->inputValidList) {
+            GenList* valid = system->inputValidList;
+            for (int i = 0; i < valid->getCount(); ++i) {
+                auto* signal = dynamic_cast<Signal*>(valid->getItemAt(i));
+                if (signal && signal != this->feedback)
+                    list->addItem(signal->getName(), signal);
+            }
+        }
+        // Filling the list is not a pick of the operator's.
+        secondChoice.clearSelectCB();
+        const int selected = second ? list->getIndexOfItem(second) : -1;
+        secondChoice.setList(list, selected >= 0 ? selected : 0);
+        secondList = list;
+        if (secondCallbacks_)
+            secondChoice.setSelectCB(this, &TwoSignalMode::setSecondSignal);
+        if (this->commandSourceIndex != loopSource())
+            secondChoice.lock(1);
+        delete old;
+    }
+
+    void connectSecondCallbacks()
+    {
+        const int locked = secondChoice.isLocked();
+        secondChoice.lock(0);
+        secondChoice.setSelectCB(this, &TwoSignalMode::setSecondSignal);
+        secondChoice.lock(locked);
+        if (this->inputList && !secondCallbacks_)
+            this->inputList->conListChangeCB(this, &TwoSignalMode::inputsChangedCB);
+        secondCallbacks_ = true;
+    }
+
+    // Destruction: the loop undefined and every link dropped.
+    void releaseSecond()
+    {
+        secondChoice.lock(0);
+        secondChoice.clearSelectCB();
+        if (secondCallbacks_ && this->inputList)
+            this->inputList->disconListChangeCB(this, &TwoSignalMode::inputsChangedCB);
+        secondCallbacks_ = false;
+        undefineMode();
+        disconnectSignals();
+        this->commandSourceIndex = ControlMode::SourceNone;
+        this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
+        this->feedback = nullptr;
+        second = nullptr;
+        this->externalSource = nullptr;
+        secondChoice.releaseList();
+        delete secondList;
+        secondList = nullptr;
+    }
+
+    // The record's part of the second signal: the signal, its list, its choice and the
+    // signals-followed flag.
+    void putSecond(VArchiver& archiver)
+    {
+        archiver.putObject(second);
+        archiver.putObject(secondList);
+        archiver.putObject(&secondChoice);
+        archiver.putLong(signalsFollowed_);
+    }
+    void getSecond(VArchiver& archiver)
+    {
+        second = dynamic_cast<Signal*>(archiver.getObject());
+        auto* list = dynamic_cast<MutexGenList*>(archiver.getObject());
+        MutexGenList* old = secondList;
+        secondList = list && KRMObject::takeCharge(list) ? list : nullptr;
+        if (old && old != secondList) {
+            secondChoice.releaseList();
+            delete old;
+        }
+        archiver.getObject(&secondChoice);
+        archiver.getLong(); // the links are made again by the definition
+        signalsFollowed_ = 0;
+        ControlMode::rebindChoice(secondChoice, secondList, second);
+        secondChoice.lock(this->commandSourceIndex == loopSource() ? 0 : 1);
+    }
+
+    // The definition of a mode read from a file, sent again; a refusal marks the mode
+    // in error (its slot then makes it a None mode).
+    void resendLoop()
+    {
+        this->sendModeType();
+        if (!this->isDefined())
+            return;
+        this->clearStatus();
+        if (!sendLoop(this->feedback, second, nullptr)) {
+            this->setInError(MStatus(1105));
+            return;
+        }
+        sendFeedbacks();
+        this->clearStatus();
+        if (KRMObject::programRunMode == KRMObject::RealController)
+            SgcSetDepChans(this->sgcHandle(), this->modeNumber, this->dependentChannelText().c_str(),
+                           this->statusWord());
+        if (this->getStatus() != 0) {
+            this->setInError(MStatus(1105));
+            return;
+        }
+        connectSignals();
+        loopSignalsChosen(false);
+        this->setDefined(1);
+        MStatus failure;
+        if (!sendStoredGains(&failure))
+            this->setInError(failure);
+    }
+
+private:
+    int sendLoop(Signal* first, Signal* other, bool* accepted)
+    {
+        if (accepted)
+            *accepted = false;
+        if (this->commandSourceIndex != loopSource() || !first || !other) {
+            this->setStatus(1080);
+            return 0;
+        }
+        if (KRMObject::programRunMode == KRMObject::RealController) {
+            SgcDefineMode(this->sgcHandle(), this->modeNumber, sgcModeType(), sgcCommandChannel(), first->channel,
+                          other->channel, this->statusWord());
+            if (accepted)
+                *accepted = this->getStatus() == 0;
+        }
+        if (KRMObject::programRunMode >= KRMObject::ControllerDefSim && this->isStatusOk())
+            CdSetCtrlModeCmdSrc(this->channelNumber(), this->modeNumber, controllerSourceCode(), this->statusWord());
+        return this->getStatus() == 0 ? 1 : 0;
+    }
+
+    void sendFeedbacks()
+    {
+        if (KRMObject::programRunMode < KRMObject::ControllerDefSim)
+            return;
+        const short channelNo = this->channelNumber();
+        if (this->feedback)
+            CdSetCtrlModeFdbk(channelNo, this->modeNumber, this->feedback->index, this->statusWord());
+        if (second)
+            CdSetCtrlModeAddlFdbks(channelNo, this->modeNumber, 2, second->index, this->statusWord());
+    }
+
+    void follow(Signal* signal, bool isFirst, bool connect)
+    {
+        if (!signal || signal == this->undefinedInput())
+            return;
+        auto setup = isFirst ? &TwoSignalMode::firstChangedCB : &TwoSignalMode::secondChangedCB;
+        auto* calculated = dynamic_cast<CalculatedInput*>(signal);
+        const CalculatedInput::EquationChangeCB equation(this, &TwoSignalMode::equationChangedCB);
+        if (connect) {
+            signal->addUser(this);
+            this->addUse(signal);
+            signal->conSetupChangeCB(this, setup);
+            if (calculated)
+                calculated->conEquationChangeCB(equation);
+        } else {
+            signal->removeUser(this);
+            this->removeUse(signal);
+            signal->disconSetupChangeCB(this, setup);
+            if (calculated)
+                calculated->disconEquationChangeCB(equation);
+        }
+    }
+
+    void connectSignals()
+    {
+        follow(this->feedback, true, true);
+        // A signal used twice is followed once.
+        if (second != this->feedback)
+            follow(second, false, true);
+        signalsFollowed_ = 1;
+    }
+
+    void disconnectSignals()
+    {
+        if (!signalsFollowed_)
+            return;
+        loopSignalsDropped();
+        follow(this->feedback, true, false);
+        if (second != this->feedback)
+            follow(second, false, false);
+        signalsFollowed_ = 0;
+    }
+
+    int signalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored)
+    {
+        if (!dynamic_cast<InputSignal*>(&changed))
+            return 0;
+        if (followed && &changed == static_cast<Parameter*>(followed) &&
+            (changed.isDeleting() || !followed->isDefined())) {
+            undefineMode();
+            // The signal is gone: the choice's first entry is taken without asking
+            // anything of the old signal.
+            stored = nullptr;
+            MStatus ignored;
+            if (choice.getList() && choice.getCount() > 0)
+                choice.setSelectedIndex(0, &ignored);
+        }
+        return 1;
+    }
+
+    int firstChangedCB(Parameter& changed, MStatus* status)
+    {
+        const int result = signalGone(changed, this->feedback, this->feedbackChoice, this->feedback);
+        if (status)
+            status->clear();
+        return result;
+    }
+
+    int secondChangedCB(Parameter& changed, MStatus* status)
+    {
+        const int result = signalGone(changed, second, secondChoice, second);
+        if (status)
+            status->clear();
+        return result;
+    }
+
+    int equationChangedCB(CalculatedInput&, MStatus* status)
+    {
+        sendDependentChannels(this->feedback, second);
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    int inputsChangedCB(GenList&, MStatus* status)
+    {
+        buildSecondList();
+        if (status)
+            status->clear();
+        return 1;
+    }
+
+    long signalsFollowed_ = 0;
+    bool secondCallbacks_ = false;
+};

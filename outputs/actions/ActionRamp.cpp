@@ -1,0 +1,283 @@
+#include "outputs/actions/ActionRamp.h"
+
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "core/system/System.h"
+#include "outputs/actions/ActionViewFactory.h"
+#include "platform/controller/krm.h"
+#include "platform/parameters/Dimension.h"
+#include "platform/winkit/VArchiver.h"
+#include "signals/Signal.h"
+
+CV_REGISTER(ActionRamp, ChannelModeAction)
+
+namespace {
+// The longest ramp offered, in seconds.
+constexpr float kMaxRampTime = 3600.0f;
+} // namespace
+
+ActionRamp::ActionRamp()
+{
+    setKind(KindRamp);
+    initDefaults();
+}
+
+ActionRamp::ActionRamp(System* owner, short number, const Text* name) : ChannelModeAction(0, owner, number, name)
+{
+    construct(true);
+}
+
+ActionRamp::ActionRamp(int, System* owner, short number, const Text* name)
+    : ChannelModeAction(0, owner, number, name)
+{
+    construct(false);
+}
+
+ActionRamp::~ActionRamp()
+{
+    rampTime.lock(0);
+    endLevel.lock(0);
+    detachChannels();
+    rampTime.releaseRange();
+    endLevel.releaseRange();
+}
+
+void ActionRamp::initDefaults()
+{
+    rampTimeRange.setRange(0.0f, kMaxRampTime, Dimension::find(Text(u"Time")), 0.0f);
+    rampTimeValue = 1.0f;
+    rampTime.setup(1.0f, rampTimeRange);
+}
+
+void ActionRamp::construct(bool registering)
+{
+    setKind(KindRamp);
+    initDefaults();
+    sendType(getActionCode());
+    rampTime.lock(1);
+    endLevel.lock(1);
+    modeChoice.lock(1);
+    attachChannels();
+    if (registering && owner_)
+        owner_->registerAction(this);
+}
+
+QWidget* ActionRamp::makeView(QWidget* parent, int viewKind)
+{
+    return viewKind == 0 ? ActionViewFactory::make("ActionRampView", this, parent, 240, 80) : nullptr;
+}
+
+void ActionRamp::connectCallbacks()
+{
+    if (callbacksBound_)
+        return;
+    for (Number* n : {&rampTime, &endLevel}) {
+        const int locked = n->isLocked();
+        n->lock(0);
+        if (n == &rampTime)
+            n->mapSetCB(this, &ActionRamp::rampTimeCB);
+        else
+            endLevelHandler = n->mapSetCB(this, &ActionRamp::endLevelCB);
+        n->lock(locked);
+    }
+    ChannelModeAction::connectCallbacks();
+}
+
+void ActionRamp::disconnectCallbacks()
+{
+    if (!callbacksBound_)
+        return;
+    rampTime.unmapSetCB();
+    endLevel.unmapSetCB();
+    endLevelHandler = nullptr;
+    ChannelModeAction::disconnectCallbacks();
+}
+
+Range* ActionRamp::feedbackRange(ControlMode* mode)
+{
+    Signal* feedback = mode ? mode->getFeedbackSignal() : nullptr;
+    return feedback ? &feedback->fullScaleRange : nullptr;
+}
+
+void ActionRamp::lockEndLevel()
+{
+    endLevel.lock(0);
+    endLevel.releaseRange();
+    endLevel.lock(1);
+}
+
+void ActionRamp::channelShown()
+{
+    rampTime.lock(0);
+}
+
+void ActionRamp::noChannelSelected()
+{
+    rampTime.lock(1);
+    lockEndLevel();
+}
+
+void ActionRamp::noModeOffered()
+{
+    lockEndLevel();
+}
+
+void ActionRamp::becomingDefined()
+{
+    if (programRunMode == RealController)
+        ActSetRampTime(actionNumber, rampTimeValue, statusWord());
+}
+
+void ActionRamp::sendClear(int i)
+{
+    ActSetRampParms(actionNumber, handleOf(i), channelOf(i), -1, 0.0f, statusWord());
+}
+
+bool ActionRamp::sendEntry(int i)
+{
+    clearStatus();
+    ActSetRampParms(actionNumber, handleOf(i), channelOf(i), modeNumberOf(entries[i].mode), entries[i].endValue,
+                    statusWord());
+    if (!isStatusOk())
+        return false;
+    ActSetRampTime(actionNumber, rampTimeValue, statusWord());
+    return isStatusOk();
+}
+
+int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
+{
+    if (selectedEntry < 0)
+        return 0;
+    auto* mode = cvCast<ControlMode>(item.getObject());
+    if (!mode)
+        return MStatus::refuse(1001, status);
+    const int i = selectedEntry;
+    Entry& e = entries[i];
+    endLevel.lock(0);
+    endLevel.releaseRange();
+    if (mode == e.mode) {
+        // The channel is shown again: its stored end level, nothing sent.
+        if (isNoneMode(i, mode)) {
+            endLevel.lock(1);
+        } else if (Range* range = feedbackRange(mode)) {
+            if (endLevelHandler)
+                endLevelHandler->callbackOn(0);
+            MStatus shown;
+            endLevel.setup(e.endValue, *range, &shown);
+            if (endLevelHandler)
+                endLevelHandler->callbackOn(1);
+        }
+        if (status)
+            status->clear();
+        return 1;
+    }
+    releaseMode(i);
+    e.mode = mode;
+    if (isNoneMode(i, mode)) {
+        endLevel.lock(1);
+    } else {
+        linkMode(mode);
+        if (programRunMode == RealController) {
+            clearStatus();
+            ActSetRampParms(actionNumber, handleOf(i), channelOf(i), modeNumberOf(mode), 0.0f, statusWord());
+            if (!isStatusOk()) {
+                releaseMode(i);
+                e.mode = e.channel->getNoneMode();
+                setDefined(0);
+                endLevel.lock(1);
+                return MStatus::refuse(1222, status);
+            }
+        }
+        if (Range* range = feedbackRange(mode)) {
+            // The middle of the feedback's full scale, sent and kept through endLevelCB.
+            MStatus local;
+            endLevel.setup((range->getMinimum() + range->getMaximum()) / 2.0f, *range, &local);
+        }
+    }
+    updateDefined();
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ActionRamp::endLevelCB(float value, MStatus* status)
+{
+    clearStatus();
+    if (selectedEntry < 0) {
+        if (status)
+            status->clear();
+        return 1;
+    }
+    const int i = selectedEntry;
+    if (programRunMode == RealController)
+        ActSetRampParms(actionNumber, handleOf(i), channelOf(i), modeNumberOf(entries[i].mode), value, statusWord());
+    if (!isStatusOk())
+        return MStatus::refuse(1223, status);
+    entries[i].endValue = value;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ActionRamp::rampTimeCB(float value, MStatus* status)
+{
+    clearStatus();
+    if (selectedEntry < 0)
+        return MStatus::refuse(1110, status);
+    if (!(value > 0.0f))
+        return MStatus::refuse(1224, status);
+    if (programRunMode == RealController)
+        ActSetRampTime(actionNumber, value, statusWord());
+    if (!isStatusOk())
+        return MStatus::refuse(1224, status);
+    rampTimeValue = value;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ActionRamp::isEqual(const VObject* other) const
+{
+    const ActionRamp* o = cvCast<ActionRamp>(other);
+    if (!o)
+        return 0;
+    return o == this || (Action::isEqual(other) && entriesEqual(*o) && o->endLevel.isEqual(&endLevel) &&
+                         o->rampTime.isEqual(&rampTime) && o->rampTimeRange.isEqual(&rampTimeRange));
+}
+
+void ActionRamp::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Action::putTo(archiver);
+    putEntries(archiver, true);
+    archiver.putObject(&endLevel);
+    archiver.putDouble(rampTimeValue);
+    archiver.putObject(&rampTimeRange);
+    archiver.putObject(&rampTime);
+    archiver.putObject(&name_);
+}
+
+void ActionRamp::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { Action::getFrom(archiver); });
+    if (version == 1) {
+        getEntries(archiver, true);
+        archiver.getObject(&endLevel);
+        rampTimeValue = static_cast<float>(archiver.getDouble());
+        archiver.getObject(&rampTimeRange);
+        archiver.getObject(&rampTime);
+    } else {
+        reportInvalidVersion(archiver, ActionRamp::classInfo());
+        setInError(MStatus(1222));
+    }
+    // A Number's record keeps no range: the ramp time and the shown end level take theirs.
+    rampTime.setRange(&rampTimeRange);
+    rebindChoices();
+    const Entry* shown = selectedEntry >= 0 ? &entries[selectedEntry] : nullptr;
+    if (shown && shown->mode && !isNoneMode(selectedEntry, shown->mode))
+        endLevel.setRange(feedbackRange(shown->mode));
+    if (version == 1)
+        sendAll();
+    connectCallbacks();
+    readCheckMark(archiver);
+}

@@ -1,0 +1,265 @@
+#include "outputs/detectors/ErrorDetector.h"
+
+#include "control/ControlChannel.h"
+#include "core/objects/ValidGenList.h"
+#include "core/system/ProfileKeys.h"
+#include "core/system/System.h"
+#include "outputs/actions/Action.h"
+#include "outputs/detectors/DetectorRepairNotice.h"
+#include "platform/controller/krm.h"
+#include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/KRMPort.h"
+#include "platform/winkit/VArchiver.h"
+
+CV_REGISTER(ErrorDetector, Detector)
+
+namespace {
+// Trip events: channel n raises n + 58 on its minimum error and n + 62 on its maximum.
+constexpr int kMinimumTrip = 58;
+constexpr int kMaximumTrip = 62;
+constexpr short kMaxNameLength = 200;
+} // namespace
+
+ErrorDetector::ErrorDetector()
+{
+    initDefaults();
+}
+
+ErrorDetector::ErrorDetector(System* owner, ControlChannel* ch) : Detector(0, owner), channel(ch)
+{
+    init(0);
+}
+
+ErrorDetector::ErrorDetector(int, System* owner, ControlChannel* ch) : Detector(0, owner), channel(ch)
+{
+    init(1);
+}
+
+ErrorDetector::~ErrorDetector()
+{
+    setDeletingFlag();
+    maxActionChoice.lock(0);
+    maxActionChoice.unmapSetCB();
+    unlinkAction(maxAction, &ErrorDetector::maxActionChangedCB, maxAction == action);
+    maxAction = nullptr;
+    maxActionChoice.releaseList();
+    if (channel) {
+        channel->disconNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
+        if (channel->errorDetector == this)
+            channel->clearErrorDetector();
+        disconnectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &ErrorDetector::tripCB));
+        disconnectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &ErrorDetector::tripCB));
+        channel = nullptr;
+    }
+}
+
+void ErrorDetector::initDefaults()
+{
+    maxAction = nullptr;
+    setMaxNameLength(kMaxNameLength);
+}
+
+short ErrorDetector::channelNumber() const
+{
+    return channel ? channel->channelNumber : 0;
+}
+
+short ErrorDetector::handle() const
+{
+    return channel ? channel->sgcHandle : 0;
+}
+
+void ErrorDetector::init(int flag)
+{
+    initDefaults();
+    sendDefaultActions();
+    if (channel)
+        getNameParm().puts(Text::format(Text::resource(6021), channel->getName()));
+    takeList(maxActionChoice, owner_ ? owner_->actionValidList : nullptr, &ErrorDetector::setMaxAction);
+    connectCallbacks();
+    if (flag == 0 && owner_)
+        owner_->registerChannelDetector(this);
+}
+
+int ErrorDetector::sendDefaultActions()
+{
+    if (!channel)
+        return 0;
+    const Action* disabled = disabledAction();
+    if (disabled && programRunMode == RealController) {
+        clearStatus();
+        SgcErrorEnable(handle(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
+    }
+    return 1;
+}
+
+void ErrorDetector::connectCallbacks()
+{
+    if (channel)
+        channel->conNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
+    const int locked = maxActionChoice.isLocked();
+    maxActionChoice.lock(0);
+    maxActionChoice.mapSetCB(this, &ErrorDetector::setMaxAction);
+    maxActionChoice.lock(locked);
+    if (channel) {
+        connectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &ErrorDetector::tripCB));
+        connectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &ErrorDetector::tripCB));
+    }
+}
+
+int ErrorDetector::setAction(ListItem& item, MStatus* status)
+{
+    return bindSide(action, maxAction, &Detector::actionChangedCB, &ErrorDetector::sendErrorActions, item, status);
+}
+
+int ErrorDetector::setMaxAction(ListItem& item, MStatus* status)
+{
+    return bindSide(maxAction, action, &ErrorDetector::maxActionChangedCB, &ErrorDetector::sendErrorActions, item,
+                    status);
+}
+
+int ErrorDetector::sendErrorActions(MStatus* status)
+{
+    if (!channel)
+        return MStatus::refuse(1113, status);
+    if (action && maxAction && programRunMode == RealController) {
+        clearStatus();
+        SgcErrorEnable(handle(), action->getActionNumber(), maxAction->getActionNumber(), statusWord());
+        if (!isStatusOk())
+            return MStatus::refuse(1104, status);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ErrorDetector::maxActionChangedCB(Parameter& changed, MStatus* status)
+{
+    return sideActionChanged(changed, status, maxAction, action, maxActionChoice, &ErrorDetector::maxActionChangedCB);
+}
+
+int ErrorDetector::tripCB(int eventId)
+{
+    if (!channel)
+        return 0;
+    const int side = eventId + 1 - channelNumber();
+    if (side == kMinimumTrip + 1)
+        addFault(6032, channel->getName());
+    else if (side == kMaximumTrip + 1)
+        addFault(6033, channel->getName());
+    return 1;
+}
+
+int ErrorDetector::resetDetector()
+{
+    if (!channel)
+        return 0;
+    if (programRunMode == RealController) {
+        clearStatus();
+        SgcResetErrCheck(handle(), statusWord());
+    }
+    return 1;
+}
+
+int ErrorDetector::channelRenamedCB(KRMSysObject&, MStatus*)
+{
+    if (channel)
+        getNameParm().puts(Text::format(Text::resource(6021), channel->getName()));
+    return 1;
+}
+
+void ErrorDetector::nameChanged()
+{
+    setTag(getName());
+}
+
+void ErrorDetector::restoreConnections()
+{
+    linkAction(maxAction, &ErrorDetector::maxActionChangedCB);
+    MStatus local;
+    if (!sendErrorActions(&local))
+        setInError(local);
+}
+
+int ErrorDetector::getErrorStatus(MStatus* out)
+{
+    followActionList(maxActionChoice, maxAction, OneOfList::SelectCB(this, &ErrorDetector::setMaxAction));
+    followActionList(actionChoice, action, OneOfList::SelectCB(this, &Detector::setAction));
+    if (isInError()) {
+        // The pair the controller refused goes back to the Disabled action on both sides;
+        // the channel stays as it is.
+        clearInError();
+        VObject* disabled = owner_ ? owner_->fixedAction1 : nullptr;
+        MStatus local;
+        actionChoice.setSelectedObject(disabled, &local);
+        maxActionChoice.setSelectedObject(disabled, &local);
+        DetectorRepairNotice::add(getName());
+    }
+    return Detector::getErrorStatus(out);
+}
+
+int ErrorDetector::isEqual(const VObject* other) const
+{
+    const ErrorDetector* o = cvCast<ErrorDetector>(other);
+    if (!o)
+        return 0;
+    if (o == this)
+        return 1;
+    // The channel is compared by its number and name: its own comparison asks this detector.
+    const bool sameChannel = o->channel == channel || (o->channel && channel && o->channelNumber() == channelNumber() &&
+                                                       o->channel->getName() == channel->getName());
+    return Detector::isEqual(other) && sameChannel &&
+           o->maxActionChoice.getSelectedIndex() == maxActionChoice.getSelectedIndex() &&
+           sameOrEqual(o->maxAction, maxAction);
+}
+
+void ErrorDetector::putTo(VArchiver& archiver)
+{
+    archiver.putLong(1);
+    Detector::putTo(archiver);
+    archiver.putObject(channel);
+    archiver.putObject(maxAction);
+    archiver.putObject(&maxActionChoice);
+    archiver.putObject(&name_);
+}
+
+void ErrorDetector::getFrom(VArchiver& archiver)
+{
+    const long version = readVersionAndBase(archiver, [&] { Detector::getFrom(archiver); });
+    if (version == 1) {
+        channel = cvCast<ControlChannel>(archiver.getObject());
+        maxAction = cvCast<Action>(archiver.getObject());
+        archiver.getObject(&maxActionChoice);
+    } else {
+        reportInvalidVersion(archiver, ErrorDetector::classInfo());
+    }
+    // A channel that has its error detector already keeps it: this one watches nothing.
+    if (channel && channel->errorDetector && channel->errorDetector != this)
+        channel = nullptr;
+    if (channel) {
+        channel->setErrorDetector(this);
+        restoreConnections();
+        connectCallbacks();
+    }
+    readCheckMark(archiver);
+}
+
+void ErrorDetector::writeLines(ReportWriter& writer)
+{
+    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
+    writer.writeText(6410);
+    writer.beginGroup();
+    writer.writeText(width, 6046, maxActionChoice.getSelectedName());
+    writer.writeText(width, 6045, actionChoice.getSelectedName());
+    writer.endGroup();
+}
+
+void ErrorDetector::printToPort(KRMPort& port)
+{
+    writeLines(port);
+}
+
+void ErrorDetector::printToFile(KRMFile& file)
+{
+    writeLines(file);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A new configuration whose two controller channels can be made valid: valve cards in
+// card slots 11 and 12, defined DC inputs to feed modes back with, and segment-generator
+// PIDF modes; with the hold and ramp actions and the channel detectors reached from it.
+
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "control/ControllerCtrlChan.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "core/objects/CtrlChanVTGenList.h"
+#include "signals/SensorInputSignal.h"
+#include "tests/outputs/ActionsFixture.h"
+
+#include <string>
+#include <vector>
+
+class ChannelActionsTest : public ActionsConfigurationTest
+{
+protected:
+    void SetUp() override { startWithChannels(KRMObject::TotalSim); }
+
+    void startWithChannels(int runMode)
+    {
+        system.reset();
+        station.reset();
+        std::string profile = TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n");
+        const std::string count = "Number_of_Channels=2\n";
+        profile.replace(profile.find(count), count.size(), count + "Valve_Slot_1=11\nValve_Slot_2=12\n");
+        if (runMode != KRMObject::TotalSim) {
+            const std::string from = "Program_Run_Mode=Total_Sim";
+            profile.replace(profile.find(from), from.size(),
+                            runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
+                                                                 : "Program_Run_Mode=Controller_Def_Sim");
+        }
+        station.emplace(profile);
+        KRMObject::programRunMode = runMode;
+        system = std::make_unique<System>();
+        MStatus status;
+        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        krm_test::clearJournal();
+    }
+
+    ControllerCtrlChan* channel(int n) const
+    {
+        auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
+        return slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
+    }
+
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
+    InputSignal* definedInput(int n, const char16_t* name)
+    {
+        InputSignal* in = makeInput(n, u"DC Conditioner", name);
+        MStatus status;
+        in->dimensionList.setSelectedName(Text(u"Force"), &status);
+        auto* sensorInput = cvCast<SensorInputSignal>(in);
+        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
+        if (!sensors || sensors->getCount() < 2) {
+            ADD_FAILURE() << "no sensor offered";
+            return nullptr;
+        }
+        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
+        sensorInput->selectSensor(&pick, &status);
+        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
+        return in;
+    }
+
+    // Mode slot m of channel n made a PIDF mode on the segment generator fed back by the input.
+    ControlMode* sgMode(int n, int m, InputSignal* feedback)
+    {
+        auto* slot = cvCast<SystemControlMode>(channel(n)->modeSlots->getItemAt(m - 1));
+        MStatus status;
+        EXPECT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
+        ControlMode* mode = slot->getHeldMode();
+        EXPECT_EQ(mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status), 1);
+        EXPECT_EQ(mode->feedbackChoice.setSelectedObject(feedback, &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(mode->isDefined(), 1);
+        return mode;
+    }
+
+    // Channel n valid: a 371 valve and a defined mode (mode 1 fed back by `feedback`).
+    ControlMode* validChannel(int n, InputSignal* feedback)
+    {
+        ControlMode* mode = sgMode(n, 1, feedback);
+        MStatus status;
+        EXPECT_EQ(channel(n)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status), 1);
+        EXPECT_EQ(channel(n)->isDefined(), 1);
+        return mode;
+    }
+
+    // Action slot `number` changed to the type name; the new action.
+    template <class A> A* changeSlot(int number, const char16_t* type)
+    {
+        MStatus status;
+        EXPECT_EQ(actionSlot(number)->getTypeList().setSelectedName(Text(type), &status), 1);
+        return cvCast<A>(action(number));
+    }
+
+    static std::string callText(const char* name, std::initializer_list<std::string> args)
+    {
+        std::string out = std::string(name) + "(";
+        bool first = true;
+        for (const std::string& a : args) {
+            out += (first ? "" : ", ") + a;
+            first = false;
+        }
+        return out + ")";
+    }
+    static std::string num(long n) { return std::to_string(n); }
+};
