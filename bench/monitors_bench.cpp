@@ -7,6 +7,8 @@
 
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
+#include "core/system/SystemDispatch.h"
+#include "displays/CVPoints.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
 #include "monitors/ScopeDisplay.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <QImage>
 #include <memory>
 
 namespace {
@@ -56,6 +59,8 @@ struct ScopeStation
         window->show();
         view = dynamic_cast<ScopeView*>(static_cast<OrderedView*>(window)->controlAt(0, 0));
         scope->setState(CvScope::Running, &status);
+        // The controller tells the scope that its earlier acquisition has closed.
+        system->dispatch->dispatchEvent(278 + scope->scopeNumber);
     }
     ~ScopeStation()
     {
@@ -82,6 +87,9 @@ void BM_ScopeDisplayRedraw(benchmark::State& state)
         return;
     }
     XYViewer* viewer = s.view->viewer();
+    // The frame is drawn through the viewer's own paint routine into an image the size
+    // of the window (an offscreen screen shows nothing by itself).
+    QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
     long frame = 0;
     const long refreshesBefore = viewer->refreshCount();
     for (auto _ : state) {
@@ -91,16 +99,17 @@ void BM_ScopeDisplayRedraw(benchmark::State& state)
         krm_test::setProperty("Reading", {int32_t(s.inputs[1]->channel)}, {5.0f * std::cos(phase)});
         s.scope->bufferCB(0);
         // Every data update is drawn before the next arrives.
-        viewer->repaint();
+        viewer->render(&image);
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["refreshes_per_frame"] =
         frames > 0 ? static_cast<double>(viewer->refreshCount() - refreshesBefore) / frames : 0.0;
+    state.counters["traces"] = static_cast<double>(viewer->lastSegmentCounts().size());
     state.counters["points"] = s.scope->channelAt(1)->points ? s.scope->channelAt(1)->points->getCount() : 0;
     // CPU per second of acquisition: one frame covers 0.5 s of acquisition.
-    state.counters["cpu_s_per_acq_s"] =
-        benchmark::Counter(frames / kRefreshSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_acq_s"] = benchmark::Counter(
+        frames / kRefreshSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("trace " + std::to_string(state.range(0)) + " s, 1600 x 900");
 }
 BENCHMARK(BM_ScopeDisplayRedraw)->Arg(10)->Arg(9000)->Unit(benchmark::kMillisecond);

@@ -12,8 +12,6 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/winkit/VArchiver.h"
 
-#include <cstring>
-
 CV_REGISTER(MeterDisplay, ViewManager)
 
 namespace {
@@ -21,10 +19,13 @@ constexpr long kRecordVersion = 2;
 constexpr int kMeterEditIndex = 10;
 } // namespace
 
-MeterDisplay::MeterDisplay() { initialize(); }
+MeterDisplay::MeterDisplay()
+{
+    initialize();
+}
 
-MeterDisplay::MeterDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                           VButton* button)
+MeterDisplay::MeterDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                           VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button)
 {
     initialize();
@@ -90,29 +91,32 @@ void MeterDisplay::adoptModel(VObject* model)
         bindSystem(cvCast<System>(model));
 }
 
-int MeterDisplay::isViewValid() { return meterList_ && meterList_->getCount() > 0 ? 1 : 0; }
+int MeterDisplay::isViewValid()
+{
+    return meterList_ && meterList_->getCount() > 0 ? 1 : 0;
+}
 
-OrderedAppView* MeterDisplay::window() const { return dynamic_cast<OrderedAppView*>(getWindow()); }
+OrderedAppView* MeterDisplay::window() const
+{
+    return dynamic_cast<OrderedAppView*>(getWindow());
+}
 
 CvPicButton* MeterDisplay::button(const char* which) const
 {
-    const std::pair<const char*, CvPicButton*> buttons[] = {
-        {"Meters", metersButton_}, {"Run", runButton_}, {"Stop", stopButton_}, {"Reset", resetButton_}};
-    for (auto [name, b] : buttons)
-        if (std::strcmp(name, which) == 0)
-            return b;
-    return nullptr;
+    return MonitorWindow::byName<CvPicButton>(
+        {{"Meters", metersButton_}, {"Run", runButton_}, {"Stop", stopButton_}, {"Reset", resetButton_}},
+        which);
 }
 
 VMenuItem* MeterDisplay::menuItem(const char* which) const
 {
-    const std::pair<const char*, VMenuItem*> items[] = {{"Run", runItem_},           {"Stop", stopItem_},
-                                                        {"Reset", resetItem_},       {"Vertical", verticalItem_},
-                                                        {"Horizontal", horizontalItem_}, {"Box", boxItem_}};
-    for (auto [name, item] : items)
-        if (std::strcmp(name, which) == 0)
-            return item;
-    return nullptr;
+    return MonitorWindow::byName<VMenuItem>({{"Run", runItem_},
+                                             {"Stop", stopItem_},
+                                             {"Reset", resetItem_},
+                                             {"Vertical", verticalItem_},
+                                             {"Horizontal", horizontalItem_},
+                                             {"Box", boxItem_}},
+                                            which);
 }
 
 int MeterDisplay::createWindow()
@@ -148,10 +152,7 @@ void MeterDisplay::buildToolBar(OrderedAppView* w)
 {
     CVToolBar* bar = w->addToolBar(1);
     bar->layout = 2;
-    Text editTip = Text::resource(5430);
-    if (ApplicationViewManager* views = getAppViewManager())
-        if (ViewManager* editor = views->viewModelAt(kMeterEditIndex))
-            editTip = editor->getStatusText();
+    const Text editTip = MonitorWindow::statusTextOf(*this, kMeterEditIndex, 5430);
     metersButton_ = MonitorWindow::addButton(bar, "METER", editTip, [this] { editMeters(); });
     runButton_ = MonitorWindow::addButton(bar, "RUN", Text::resource(2592), [this] { runButton(); });
     stopButton_ = MonitorWindow::addButton(bar, "STOP", Text::resource(2591), [this] { stopButton(); });
@@ -202,7 +203,10 @@ int MeterDisplay::meterListChanged(GenList& list, MStatus*)
     return 1;
 }
 
-void MeterDisplay::removeMeterViews() { MonitorWindow::removeAllControls(window()); }
+void MeterDisplay::removeMeterViews()
+{
+    MonitorWindow::removeAllControls(window());
+}
 
 void MeterDisplay::buildMeterViews(GenList& list)
 {
@@ -215,14 +219,19 @@ void MeterDisplay::buildMeterViews(GenList& list)
             continue;
         int row = -1, column = -1;
         switch (alignment_) {
-        case Vertical: row = placed, column = 0; break;
-        case Horizontal: row = 0, column = placed; break;
+        case Vertical:
+            row = placed, column = 0;
+            break;
+        case Horizontal:
+            row = 0, column = placed;
+            break;
         case Box:
             // The first column holds list positions 0 and 1, the second 2 and 3.
             if (j < 4)
                 row = j % 2, column = j / 2;
             break;
-        default: break;
+        default:
+            break;
         }
         if (row < 0)
             continue;
@@ -285,13 +294,7 @@ int MeterDisplay::resetAll()
     return 1;
 }
 
-namespace {
-void clearChildFocus(VWindow* w)
-{
-    if (w)
-        w->setFocus();
-}
-} // namespace
+using MonitorWindow::clearChildFocus;
 
 int MeterDisplay::runButton()
 {
@@ -313,10 +316,7 @@ int MeterDisplay::resetButton()
 
 int MeterDisplay::editMeters()
 {
-    clearChildFocus(getWindow());
-    if (ApplicationViewManager* views = getAppViewManager())
-        if (ViewManager* editor = views->viewModelAt(kMeterEditIndex))
-            editor->showWindow(getWindow());
+    MonitorWindow::showManager(*this, kMeterEditIndex);
     return 1;
 }
 

@@ -24,8 +24,8 @@ public:
     enum Alignment : int { Vertical = 0, Horizontal = 1, Box = 2 };
 
     MeterDisplay();
-    MeterDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-                 VButton* button = nullptr);
+    MeterDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                 VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~MeterDisplay() override;
 
     int viewClosed() override;

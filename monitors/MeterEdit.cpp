@@ -20,10 +20,13 @@ constexpr long kRecordVersion = 1;
 constexpr int kFixedRows = 2;
 } // namespace
 
-MeterEdit::MeterEdit() { initialize(); }
+MeterEdit::MeterEdit()
+{
+    initialize();
+}
 
-MeterEdit::MeterEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                     VButton* button)
+MeterEdit::MeterEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                     VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button)
 {
     initialize();
@@ -76,9 +79,15 @@ void MeterEdit::followSlot(SystemMeter* slot)
     currentSlot_ = slot;
 }
 
-int MeterEdit::isViewValid() { return meterChoice_.getCount() > 0 ? 1 : 0; }
+int MeterEdit::isViewValid()
+{
+    return meterChoice_.getCount() > 0 ? 1 : 0;
+}
 
-OrderedView* MeterEdit::window() const { return dynamic_cast<OrderedView*>(getWindow()); }
+OrderedView* MeterEdit::window() const
+{
+    return dynamic_cast<OrderedView*>(getWindow());
+}
 
 MeterTypeView* MeterEdit::typeView() const
 {
@@ -86,7 +95,10 @@ MeterTypeView* MeterEdit::typeView() const
     return w ? dynamic_cast<MeterTypeView*>(w->controlAt(1, 0)) : nullptr;
 }
 
-OneOfList* MeterEdit::getMeterTypeList() const { return currentSlot_ ? &currentSlot_->getTypeList() : nullptr; }
+OneOfList* MeterEdit::getMeterTypeList() const
+{
+    return currentSlot_ ? &currentSlot_->getTypeList() : nullptr;
+}
 
 OneOfList* MeterEdit::getDisplayState() const
 {

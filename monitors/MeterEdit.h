@@ -19,8 +19,8 @@ class MeterEdit : public ViewManager
     CV_CLASS(MeterEdit)
 public:
     MeterEdit();
-    MeterEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-              VButton* button = nullptr);
+    MeterEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+              VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~MeterEdit() override;
 
     int createWindow() override;

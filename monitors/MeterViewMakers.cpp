@@ -13,9 +13,10 @@
 namespace {
 template <class View> void registerView(const char* name)
 {
-    MeterViewFactory::registerMaker(name, [](Meter* meter, QWidget* parent, int width, int height) -> QWidget* {
-        return new View(meter, parent, width, height);
-    });
+    MeterViewFactory::registerMaker(name,
+                                    [](Meter* meter, QWidget* parent, int width, int height) -> QWidget* {
+                                        return new View(meter, parent, width, height);
+                                    });
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -1,5 +1,6 @@
 #include "monitors/MonitorWindow.h"
 
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/OrderedView.h"
@@ -70,6 +71,28 @@ void removeToolBar(OrderedView* window)
     }
     window->removeToolBar();
     window->setFocus();
+}
+
+void clearChildFocus(QWidget* window)
+{
+    if (window)
+        window->setFocus();
+}
+
+Text statusTextOf(const ViewManager& caller, int index, int fallbackId)
+{
+    if (ApplicationViewManager* views = caller.getAppViewManager())
+        if (ViewManager* m = views->viewModelAt(index))
+            return m->getStatusText();
+    return Text::resource(fallbackId);
+}
+
+void showManager(ViewManager& caller, int index)
+{
+    clearChildFocus(caller.getWindow());
+    if (ApplicationViewManager* views = caller.getAppViewManager())
+        if (ViewManager* m = views->viewModelAt(index))
+            m->showWindow(caller.getWindow());
 }
 
 } // namespace MonitorWindow

@@ -45,7 +45,8 @@ void ScopeColorDialog::buildControls()
     // The rows fill the area above the buttons, one fifth each.
     for (int i = 0; i < 5; ++i) {
         const double y = 0.02 + i * 0.195;
-        labels_[static_cast<size_t>(i)] = new StrTextBox(10426 + i, VFrame::fractions(0.015, y, 0.5, 0.18), this);
+        labels_[static_cast<size_t>(i)] =
+            new StrTextBox(10426 + i, VFrame::fractions(0.015, y, 0.5, 0.18), this);
         boxes_[static_cast<size_t>(i)] =
             new ChoiceBox(&working_[static_cast<size_t>(i)], VFrame::fractions(0.54, y, 0.44, 0.18), this);
     }

@@ -27,10 +27,12 @@ ScopeDefView::ScopeDefView(CvScope* scope, QWidget* parent, int width, int heigh
     new StrTextBox(10403, VFrame::fractions(0.02, 0.225, 0.315, 0.11), this);
     sweep_ = new TextChoiceBox(nullptr, VFrame::fractions(0.35, 0.22, 0.625, 0.11), this);
     new StrTextBox(10405, VFrame::fractions(0.02, 0.36, 0.315, 0.115), this);
-    trace_ = new VfyEditLineView(static_cast<Number*>(nullptr), VFrame::fractions(0.35, 0.355, 0.34, 0.11), this);
+    trace_ =
+        new VfyEditLineView(static_cast<Number*>(nullptr), VFrame::fractions(0.35, 0.355, 0.34, 0.11), this);
     traceUnit_ = new TextBxView(nullptr, 1, VFrame::fractions(0.7, 0.355, 0.28, 0.115), this);
     new StrTextBox(10404, VFrame::fractions(0.02, 0.48, 0.315, 0.115), this);
-    refresh_ = new VfyEditLineView(static_cast<Number*>(nullptr), VFrame::fractions(0.35, 0.475, 0.34, 0.11), this);
+    refresh_ =
+        new VfyEditLineView(static_cast<Number*>(nullptr), VFrame::fractions(0.35, 0.475, 0.34, 0.11), this);
     refreshUnit_ = new TextBxView(nullptr, 1, VFrame::fractions(0.7, 0.475, 0.28, 0.115), this);
     // The last label stands level with its box, clear of the label above it.
     const double labelY[] = {0.62, 0.735, 0.845};

@@ -23,7 +23,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
 
 CV_REGISTER(ScopeDisplay, ViewManager)
 
@@ -38,12 +37,6 @@ int desktopBottom()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().bottom() + 1 : 0;
-}
-
-void clearChildFocus(VWindow* window)
-{
-    if (window)
-        window->setFocus();
 }
 } // namespace
 
@@ -88,7 +81,8 @@ ScopeDisplay::~ScopeDisplay()
 
 void ScopeDisplay::initialize()
 {
-    MonitorWindow::initialize(*this, "SCOPED", kHelpId, 10420, 2526, VFrame(100, 100, 400, 300, VFrame::Pixels));
+    MonitorWindow::initialize(*this, "SCOPED", kHelpId, 10420, 2526,
+                              VFrame(100, 100, 400, 300, VFrame::Pixels));
     const FontDefaults d = fontDefaults(ShellFonts::languageName(), desktopBottom());
     faceName_ = d.faceName;
     pointSize_ = d.pointSize;
@@ -119,30 +113,29 @@ int ScopeDisplay::isViewValid()
 {
     if (KRMObject::programRunMode == KRMObject::RunModeUnknown)
         KRMObject::readProgramRunMode();
-    return KRMObject::programRunMode == KRMObject::RealController && scopeList_ && scopeList_->getCount() > 0 ? 1
-                                                                                                              : 0;
+    return KRMObject::programRunMode == KRMObject::RealController && scopeList_ && scopeList_->getCount() > 0
+               ? 1
+               : 0;
 }
 
-OrderedRelSizeView* ScopeDisplay::window() const { return dynamic_cast<OrderedRelSizeView*>(getWindow()); }
+OrderedRelSizeView* ScopeDisplay::window() const
+{
+    return dynamic_cast<OrderedRelSizeView*>(getWindow());
+}
 
 CvPicButton* ScopeDisplay::button(const char* which) const
 {
-    const std::pair<const char*, CvPicButton*> buttons[] = {{"Scope", scopeButton_}, {"Run", runButton_},
-                                                            {"Stop", stopButton_},   {"Reset", resetButton_},
-                                                            {"Print", printButton_}};
-    for (auto [name, b] : buttons)
-        if (std::strcmp(name, which) == 0)
-            return b;
-    return nullptr;
+    return MonitorWindow::byName<CvPicButton>({{"Scope", scopeButton_},
+                                               {"Run", runButton_},
+                                               {"Stop", stopButton_},
+                                               {"Reset", resetButton_},
+                                               {"Print", printButton_}},
+                                              which);
 }
 
 VMenuItem* ScopeDisplay::menuItem(const char* which) const
 {
-    if (std::strcmp(which, "Run") == 0)
-        return runItem_;
-    if (std::strcmp(which, "Stop") == 0)
-        return stopItem_;
-    return nullptr;
+    return MonitorWindow::byName<VMenuItem>({{"Run", runItem_}, {"Stop", stopItem_}}, which);
 }
 
 // ---- Window ----
@@ -185,21 +178,21 @@ void ScopeDisplay::buildToolBar(OrderedRelSizeView* w)
 {
     CVToolBar* bar = w->addToolBar(1);
     bar->layout = 2;
-    Text editTip = Text::resource(10400);
-    if (ApplicationViewManager* views = getAppViewManager())
-        if (ViewManager* editor = views->viewModelAt(kScopeEditIndex))
-            editTip = editor->getStatusText();
+    const Text editTip = MonitorWindow::statusTextOf(*this, kScopeEditIndex, 10400);
     auto pressed = [this](int (ScopeDisplay::*command)()) {
         return [this, command] {
-            clearChildFocus(getWindow());
+            MonitorWindow::clearChildFocus(getWindow());
             (this->*command)();
         };
     };
     scopeButton_ = MonitorWindow::addButton(bar, "SCOPE", editTip, [this] { editScope(); });
     runButton_ = MonitorWindow::addButton(bar, "RUN", Text::resource(2592), pressed(&ScopeDisplay::runAll));
-    stopButton_ = MonitorWindow::addButton(bar, "STOP", Text::resource(2591), pressed(&ScopeDisplay::stopAll));
-    resetButton_ = MonitorWindow::addButton(bar, "RESET", Text::resource(2593), pressed(&ScopeDisplay::resetAll));
-    printButton_ = MonitorWindow::addButton(bar, "PRINT", Text::resource(2594), pressed(&ScopeDisplay::print));
+    stopButton_ =
+        MonitorWindow::addButton(bar, "STOP", Text::resource(2591), pressed(&ScopeDisplay::stopAll));
+    resetButton_ =
+        MonitorWindow::addButton(bar, "RESET", Text::resource(2593), pressed(&ScopeDisplay::resetAll));
+    printButton_ =
+        MonitorWindow::addButton(bar, "PRINT", Text::resource(2594), pressed(&ScopeDisplay::print));
 }
 
 void ScopeDisplay::removeToolBar()
@@ -381,9 +374,15 @@ int ScopeDisplay::setStateOfAll(int state)
     return 1;
 }
 
-int ScopeDisplay::runAll() { return setStateOfAll(CvScope::Running); }
+int ScopeDisplay::runAll()
+{
+    return setStateOfAll(CvScope::Running);
+}
 
-int ScopeDisplay::stopAll() { return setStateOfAll(CvScope::Stopped); }
+int ScopeDisplay::stopAll()
+{
+    return setStateOfAll(CvScope::Stopped);
+}
 
 int ScopeDisplay::resetAll()
 {
@@ -446,7 +445,8 @@ void ScopeDisplay::closeColorDialog()
 
 int ScopeDisplay::chooseColors()
 {
-    auto* scope = scopeList_ && scopeList_->getCount() > 0 ? cvCast<CvScope>(scopeList_->getItemAt(0)) : nullptr;
+    auto* scope =
+        scopeList_ && scopeList_->getCount() > 0 ? cvCast<CvScope>(scopeList_->getItemAt(0)) : nullptr;
     if (colorDialog_) {
         colorDialog_->show();
         colorDialog_->raise();
@@ -498,10 +498,7 @@ int ScopeDisplay::selectFont()
 
 int ScopeDisplay::editScope()
 {
-    clearChildFocus(getWindow());
-    if (ApplicationViewManager* views = getAppViewManager())
-        if (ViewManager* editor = views->viewModelAt(kScopeEditIndex))
-            editor->showWindow(getWindow());
+    MonitorWindow::showManager(*this, kScopeEditIndex);
     return 1;
 }
 

@@ -42,8 +42,8 @@ public:
     };
 
     ScopeDisplay();
-    ScopeDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-                 VButton* button = nullptr);
+    ScopeDisplay(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                 VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~ScopeDisplay() override;
 
     // The display font's defaults by the configured language and the bottom edge of

@@ -24,8 +24,8 @@ ScopeEdit::ScopeEdit()
     connectCallbacks();
 }
 
-ScopeEdit::ScopeEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                     VButton* button)
+ScopeEdit::ScopeEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                     VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button)
 {
     initialize();
@@ -77,9 +77,15 @@ void ScopeEdit::adoptModel(VObject* model)
     setValidity();
 }
 
-int ScopeEdit::isViewValid() { return scopeChoice_.getList() && scopeChoice_.getCount() > 0 ? 1 : 0; }
+int ScopeEdit::isViewValid()
+{
+    return scopeChoice_.getList() && scopeChoice_.getCount() > 0 ? 1 : 0;
+}
 
-OrderedView* ScopeEdit::window() const { return dynamic_cast<OrderedView*>(getWindow()); }
+OrderedView* ScopeEdit::window() const
+{
+    return dynamic_cast<OrderedView*>(getWindow());
+}
 
 ScopeDefView* ScopeEdit::defView() const
 {

@@ -17,8 +17,8 @@ class ScopeEdit : public ViewManager
     CV_CLASS(ScopeEdit)
 public:
     ScopeEdit();
-    ScopeEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-              VButton* button = nullptr);
+    ScopeEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+              VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~ScopeEdit() override;
 
     int createWindow() override;

@@ -28,12 +28,12 @@ using IntCB = Callback1Ptr<int, int>;
 
 QColor ScopeView::standardColor(int index)
 {
-    static const Qt::GlobalColor colors[] = {Qt::black,     Qt::darkBlue,    Qt::darkGreen, Qt::darkCyan,
-                                             Qt::darkRed,   Qt::darkMagenta, Qt::darkYellow, Qt::lightGray,
-                                             Qt::gray,      Qt::darkGray,    Qt::blue,      Qt::green,
-                                             Qt::cyan,      Qt::red,         Qt::magenta,   Qt::yellow,
-                                             Qt::white};
-    return index >= 0 && index < static_cast<int>(std::size(colors)) ? QColor(colors[index]) : QColor(Qt::black);
+    static const Qt::GlobalColor colors[] = {
+        Qt::black,      Qt::darkBlue,  Qt::darkGreen, Qt::darkCyan, Qt::darkRed, Qt::darkMagenta,
+        Qt::darkYellow, Qt::lightGray, Qt::gray,      Qt::darkGray, Qt::blue,    Qt::green,
+        Qt::cyan,       Qt::red,       Qt::magenta,   Qt::yellow,   Qt::white};
+    return index >= 0 && index < static_cast<int>(std::size(colors)) ? QColor(colors[index])
+                                                                     : QColor(Qt::black);
 }
 
 ScopeView::ScopeView() = default;
@@ -304,6 +304,12 @@ int ScopeView::dataUpdated(int)
     return 1;
 }
 
-bool ScopeView::print(VPrinter* printer) { return viewer_ && viewer_->print(printer); }
+bool ScopeView::print(VPrinter* printer)
+{
+    return viewer_ && viewer_->print(printer);
+}
 
-void ScopeView::setContainerFont(const VFont* font) { CtrlContainer::setContainerFont(font); }
+void ScopeView::setContainerFont(const VFont* font)
+{
+    CtrlContainer::setContainerFont(font);
+}

@@ -6,10 +6,10 @@
 
 #include "monitors/MeterDispView.h"
 #include "monitors/MeterTypeView.h"
-#include "platform/viewutil/ChoiceBox.h"
 #include "monitors/PeakValleyMeterDispView.h"
 #include "monitors/RMaxMinMeterDispView.h"
 #include "monitors/TimedMeterDispView.h"
+#include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
@@ -29,7 +29,8 @@ std::vector<std::pair<int, int>> placesOf(OrderedAppView* w, GenList* list)
         std::pair<int, int> place{-1, -1};
         for (int r = 0; r < w->getNumRows(); ++r)
             for (int c = 0; c < w->getNumControls(r); ++c)
-                if (auto* v = dynamic_cast<MeterDispView*>(w->controlAt(r, c)); v && v->getMeter() == list->getItemAt(j))
+                if (auto* v = dynamic_cast<MeterDispView*>(w->controlAt(r, c));
+                    v && v->getMeter() == list->getItemAt(j))
                     place = {r, c};
         out.push_back(place);
     }
@@ -114,13 +115,16 @@ TEST_F(MeterDisplayTest, PlacementFollowsTheAlignment)
         SCOPED_TRACE(::testing::Message() << c.meters << " meters, alignment " << c.alignment);
         system->meterHardwareList->lock(0);
         while (system->meterHardwareList->getCount() < c.meters)
-            system->meterHardwareList->addItem(Text(u"Meter ") + Text::number(long(system->meterHardwareList->getCount() + 1)),
-                                               new SystemMeter(system.get(), 0, short(system->meterHardwareList->getCount() + 1)));
+            system->meterHardwareList->addItem(
+                Text(u"Meter ") + Text::number(long(system->meterHardwareList->getCount() + 1)),
+                new SystemMeter(system.get(), 0, short(system->meterHardwareList->getCount() + 1)));
         defineMeters(c.meters);
         makeViews();
         MeterDisplay* d = meterDisplay();
         ASSERT_EQ(d->showWindow(), 1);
-        const int set = c.alignment == 0 ? d->setVertical() : c.alignment == 1 ? d->setHorizontal() : d->setBox();
+        const int set = c.alignment == 0   ? d->setVertical()
+                        : c.alignment == 1 ? d->setHorizontal()
+                                           : d->setBox();
         EXPECT_EQ(set, 1);
         EXPECT_EQ(d->getAlignment(), c.alignment);
         EXPECT_EQ(placesOf(d->window(), system->meterValidList), c.places);
@@ -238,7 +242,8 @@ TEST_F(MeterDisplayTest, ValuesFollowThePollWithTheRealController)
     clock.advance(1000);
     clock.advance(1000);
     EXPECT_FLOAT_EQ(m->value1Number.getValue(), 2.5f);
-    EXPECT_NE(view->valueBox(0)->getText().toUtf8().find("2.5"), std::string::npos) << view->valueBox(0)->getText();
+    EXPECT_NE(view->valueBox(0)->getText().toUtf8().find("2.5"), std::string::npos)
+        << view->valueBox(0)->getText();
     // Stopped, the values stand still.
     d->stopAll();
     krm_test::setProperty("Reading", {int32_t(axial->channel)}, {7.0f});

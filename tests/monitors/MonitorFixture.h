@@ -72,11 +72,21 @@ protected:
         for (int i = 0; i < Places; ++i) {
             ViewManager* m = nullptr;
             switch (i) {
-            case MeterEditAt: m = new MeterEdit(system.get(), views.get(), nullptr); break;
-            case ScopeEditAt: m = new ScopeEdit(system.get(), views.get(), nullptr); break;
-            case MeterDisplayAt: m = new MeterDisplay(system.get(), views.get(), nullptr); break;
-            case ScopeDisplayAt: m = new ScopeDisplay(system.get(), views.get(), nullptr); break;
-            default: m = new ViewManager(views.get()); break;
+            case MeterEditAt:
+                m = new MeterEdit(system.get(), views.get(), nullptr);
+                break;
+            case ScopeEditAt:
+                m = new ScopeEdit(system.get(), views.get(), nullptr);
+                break;
+            case MeterDisplayAt:
+                m = new MeterDisplay(system.get(), views.get(), nullptr);
+                break;
+            case ScopeDisplayAt:
+                m = new ScopeDisplay(system.get(), views.get(), nullptr);
+                break;
+            default:
+                m = new ViewManager(views.get());
+                break;
             }
             views->addViewManager(m);
         }
@@ -93,7 +103,8 @@ protected:
         auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(at));
         EXPECT_NE(slot, nullptr);
         MStatus status;
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text::resource(3000 + SystemInputSignal::TypeDC), &status), 1)
+        EXPECT_EQ(
+            slot->getTypeList().setSelectedName(Text::resource(3000 + SystemInputSignal::TypeDC), &status), 1)
             << status.displayText().toUtf8();
         InputSignal* in = slot->getHeldSignal();
         Text n(name);
@@ -103,14 +114,18 @@ protected:
         return in;
     }
 
-    SystemMeter* meterSlot(int i) const { return cvCast<SystemMeter>(system->meterHardwareList->getItemAt(i)); }
+    SystemMeter* meterSlot(int i) const
+    {
+        return cvCast<SystemMeter>(system->meterHardwareList->getItemAt(i));
+    }
     Meter* meterAt(int i) const { return meterSlot(i)->getHeldMeter(); }
 
     // Makes meter slot `i` a meter of `type` (1 Timed .. 4 Running Max/Min) reading `signal`.
     Meter* defineMeter(int i, int type, Signal* signal)
     {
         MStatus status;
-        EXPECT_EQ(meterSlot(i)->getTypeList().setSelectedIndex(type, &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(meterSlot(i)->getTypeList().setSelectedIndex(type, &status), 1)
+            << status.displayText().toUtf8();
         Meter* m = meterAt(i);
         EXPECT_EQ(choose(m->signalList, signal), 1);
         return m;

@@ -173,8 +173,8 @@ TEST_F(MonitorRecordsTest, AnUnknownVersionIsRefusedAndTheManagerStillWorks)
         a.putLong(0);
     };
     auto refused = [&](auto& writer, const char* name) -> ViewManager* {
-        modals->answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object ") + Text::fromLatin1(name) +
-                                                        Text(u"."));
+        modals->answerMessage(MessageBoxResult::Ok,
+                              Text(u"Invalid version of object ") + Text::fromLatin1(name) + Text(u"."));
         using M = std::remove_reference_t<decltype(writer)>;
         ViewManager* m = readBack<typename M::Base>(&writer);
         EXPECT_EQ(modals->pendingSteps(), 0u) << name;

@@ -21,15 +21,23 @@ protected:
     // The parameters the group's nine bound controls show.
     static std::vector<Parameter*> boundTo(ScopeDefView* v)
     {
-        return {v->enableBox()->getParameter(),  v->sweepBox()->getParameter(),   v->traceLine()->getParameter(),
-                v->traceUnit()->getParameter(),  v->refreshLine()->getParameter(), v->refreshUnit()->getParameter(),
-                v->channelBox(0)->getParameter(), v->channelBox(1)->getParameter(), v->channelBox(2)->getParameter()};
+        return {v->enableBox()->getParameter(),   v->sweepBox()->getParameter(),
+                v->traceLine()->getParameter(),   v->traceUnit()->getParameter(),
+                v->refreshLine()->getParameter(), v->refreshUnit()->getParameter(),
+                v->channelBox(0)->getParameter(), v->channelBox(1)->getParameter(),
+                v->channelBox(2)->getParameter()};
     }
     static std::vector<Parameter*> parametersOf(CvScope* s)
     {
-        return {&s->enableState,         &s->sweepModeList,         &s->traceTimeNumber,
-                &s->traceTimeNumber,     &s->refreshTimeNumber,     &s->refreshTimeNumber,
-                &s->channelAt(0)->signalList, &s->channelAt(1)->signalList, &s->channelAt(2)->signalList};
+        return {&s->enableState,
+                &s->sweepModeList,
+                &s->traceTimeNumber,
+                &s->traceTimeNumber,
+                &s->refreshTimeNumber,
+                &s->refreshTimeNumber,
+                &s->channelAt(0)->signalList,
+                &s->channelAt(1)->signalList,
+                &s->channelAt(2)->signalList};
     }
 };
 
@@ -71,10 +79,10 @@ TEST_F(ScopeEditTest, TimesOutsideTheirRangesAreRefused)
         const char* entry;
         bool taken;
     };
-    const Case cases[] = {{view->traceLine(), "0.05", false}, {view->traceLine(), "9001", false},
-                          {view->traceLine(), "9000", true},  {view->traceLine(), "0.1", true},
+    const Case cases[] = {{view->traceLine(), "0.05", false},  {view->traceLine(), "9001", false},
+                          {view->traceLine(), "9000", true},   {view->traceLine(), "0.1", true},
                           {view->refreshLine(), "0.4", false}, {view->refreshLine(), "31", false},
-                          {view->refreshLine(), "30", true},  {view->refreshLine(), "0.5", true}};
+                          {view->refreshLine(), "30", true},   {view->refreshLine(), "0.5", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         auto* number = static_cast<Number*>(c.line->getParameter());

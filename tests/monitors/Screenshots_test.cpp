@@ -45,7 +45,8 @@ protected:
         // must then lie wholly on the screen.
         const QRect screen = window->screen()->availableGeometry();
         if (auto* rows = dynamic_cast<OrderedView*>(window);
-            rows && (rows->fittedSize().width() > screen.width() || rows->fittedSize().height() > screen.height())) {
+            rows &&
+            (rows->fittedSize().width() > screen.width() || rows->fittedSize().height() > screen.height())) {
             EXPECT_TRUE(screen.contains(window->frameGeometry())) << name;
             return;
         }
@@ -98,7 +99,8 @@ TEST_F(Screenshots, MeterEditorWithEachDefinitionView)
         ASSERT_EQ(e->showWindow(), 1);
         for (int type = 1; type <= 4; ++type) {
             ASSERT_EQ(e->typeView()->typeBox()->choose(type), 1);
-            picture(e->getWindow(), std::string("meter-editor-") + kinds[type] + "-" + std::to_string(size) + "pt");
+            picture(e->getWindow(),
+                    std::string("meter-editor-") + kinds[type] + "-" + std::to_string(size) + "pt");
         }
         e->closeWindow();
         QCoreApplication::processEvents();

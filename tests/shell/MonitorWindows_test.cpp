@@ -84,7 +84,8 @@ TEST_F(MonitorWindows, ARefusedMeterDisplayRecordLeavesAWorkingManager)
     views()->replaceViewManager(ShellSlots::MeterDisplay, future);
     const std::filesystem::path path = dir / "future.cvc";
     MStatus status;
-    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(path.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(path.string()), &status), 1)
+        << status.displayText().toUtf8();
     {
         ScriptedModals modals;
         modals.answerMessage(MessageBoxResult::Ok);
@@ -92,7 +93,8 @@ TEST_F(MonitorWindows, ARefusedMeterDisplayRecordLeavesAWorkingManager)
             << status.displayText().toUtf8();
         QCoreApplication::processEvents();
         ASSERT_EQ(modals.records().size(), 1u);
-        EXPECT_NE(modals.records()[0].text.toUtf8().find("Invalid version of object MeterDisplay."), std::string::npos)
+        EXPECT_NE(modals.records()[0].text.toUtf8().find("Invalid version of object MeterDisplay."),
+                  std::string::npos)
             << modals.records()[0].text;
     }
     auto* d = cvCast<MeterDisplay>(views()->viewModelAt(ShellSlots::MeterDisplay));
@@ -109,7 +111,8 @@ TEST_F(MonitorWindows, AReservedRecordOfAnOlderFileGivesTheMonitorWindowsTheirSt
     const std::filesystem::path fixture = std::filesystem::path(data) / "shell" / "reserved-places.cvc";
     ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture;
     MStatus status;
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     auto* edit = cvCast<MeterEdit>(views()->viewModelAt(ShellSlots::MeterEdit));
     ASSERT_NE(edit, nullptr);
