@@ -2,10 +2,13 @@
 
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/System.h"
+#include "displays/MeterViewFactory.h"
 #include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Signal.h"
+
+#include <string>
 
 CV_REGISTER(Meter, KRMValidObject)
 
@@ -226,6 +229,29 @@ int Meter::reset()
     showValue(1, 0.0f);
     showValue(2, 0.0f);
     return 1;
+}
+
+QWidget* Meter::makeView(QWidget* parent, int kind)
+{
+    // Each measuring kind has a definition view and a display view named after it;
+    // the running maximum/minimum's definition holds one signal only, so it is lower.
+    static constexpr const char* stems[] = {nullptr, "TimedMeter", "PeakValleyMeter", "SpanMeanMeter", "RMaxMinMeter"};
+    if (this->kind < KindTimed || this->kind > KindRunningMaxMin)
+        return nullptr;
+    const std::string stem = stems[this->kind];
+    switch (kind) {
+    case ViewDefinition:
+        return viewOf((stem + "DefView").c_str(), parent, 210, this->kind == KindRunningMaxMin ? 28 : 45);
+    case ViewDisplay:
+        return viewOf((stem + "DispView").c_str(), parent, 170, 47);
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* Meter::viewOf(const char* viewClass, QWidget* parent, int width, int height)
+{
+    return MeterViewFactory::make(viewClass, this, parent, width, height);
 }
 
 int Meter::update()

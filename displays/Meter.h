@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class QWidget;
 class Signal;
 
 class Meter : public KRMValidObject, public PolledMeter
@@ -47,6 +48,11 @@ public:
     virtual int signalChangedCB(Parameter& parameter, MStatus* status);
     // Enabled and reading a real signal.
     virtual int isActive();
+    // The kind's sub-view for the meter windows: kind 0 the definition view of the
+    // meter editor, kind 1 the display view of the meter display (through the
+    // meter view factory). The None kind makes none. The caller owns the view.
+    enum : int { ViewDefinition = 0, ViewDisplay = 1 };
+    virtual QWidget* makeView(QWidget* parent, int kind);
     virtual int release();
     virtual int unit1ChangedCB(Parameter& parameter, MStatus* status);
     virtual int unit2ChangedCB(Parameter& parameter, MStatus* status);
@@ -111,6 +117,9 @@ protected:
     bool realMode() const;
     // The item a signal choice shows for the signal `shown` (a get callback's body).
     static int showSignalItem(ListItem& item, Signal* shown, MStatus* status);
+
+    // The view of class `viewClass` for this meter, at `width` x `height` dialog units.
+    QWidget* viewOf(const char* viewClass, QWidget* parent, int width, int height);
 
     bool initialising_ = false;
 };

@@ -526,6 +526,8 @@ void CorvantaViews::getFrom(VArchiver& a)
         if (version == 1)
             appendLateManagers();
         adoptReservedPlaces();
+        for (int i = 0; i < getNumViewManagers(); ++i)
+            viewModelAt(i)->adoptModel(system_);
         followOverrunSwitch();
         if (getAppClass() && system_) {
             createWindow();

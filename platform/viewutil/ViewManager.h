@@ -56,6 +56,9 @@ public:
     virtual void connectToMenuItem(VMenuItem* item);
     virtual void connectToButton(VButton* button);
     virtual void connectToKeyAccel(int keyCode);
+    // The view root read its model root after this manager's record: a manager that
+    // its record did not give a model (a refused record) takes this one, so it works.
+    virtual void adoptModel(VObject*) {}
 
     // Re-asks isViewValid and enables or disables the menu item and the button.
     void setValidity();

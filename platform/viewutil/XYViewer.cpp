@@ -77,6 +77,7 @@ void XYViewer::refreshOn(int on)
 
 void XYViewer::refresh()
 {
+    ++refreshes_;
     if (!refreshOn_) {
         refreshWanted_ = true;
         return;

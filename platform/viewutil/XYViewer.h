@@ -50,6 +50,14 @@ public:
     void setSameYScale(int on) { sameY_ = on != 0; refresh(); }
     void setSameXScale(int on) { sameX_ = on != 0; refresh(); }
     void setCursor(int on) { cursor_ = on != 0; }
+    // Whether an axis is shown: 0 bottom, 1 left, 2 right, 3 top.
+    int isAxisShown(int axis) const { return axis >= 0 && axis < 4 && axes_[axis] ? 1 : 0; }
+    // The colour of a trace (see setYYDataColor); invalid when none was set.
+    QColor traceColor(int x, int y) const
+    {
+        const auto it = traceColor_.find({x, y});
+        return it == traceColor_.end() ? QColor() : it->second;
+    }
 
     // Colours.
     void setBackground(const QBrush& brush, int redraw = 1);
@@ -68,6 +76,8 @@ public:
     int isRefreshOn() const { return refreshOn_ ? 1 : 0; }
     // Redraws (unless suspended).
     void refresh();
+    // How often refresh was asked for, suspended or not (tests, benchmarks).
+    long refreshCount() const { return refreshes_; }
     // Prints the graph on a page of the printer; false when it could not print.
     bool print(VPrinter* printer);
 
@@ -116,5 +126,6 @@ private:
     bool cursor_ = false;
     bool refreshOn_ = true;
     bool refreshWanted_ = false;
+    long refreshes_ = 0;
     mutable std::vector<int> lastSegments_;
 };

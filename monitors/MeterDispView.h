@@ -1,0 +1,51 @@
+#pragma once
+// MeterDispView: what the four meter display views share: a group of two lines, each
+// a label, the value (two points larger than the rest of the window) and its unit,
+// bound to the meter's two values. The kinds give the title and the two labels. A
+// display view never takes the keyboard focus.
+
+#include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/VFont.h"
+
+class Meter;
+class TextBxView;
+
+class MeterDispView : public CtrlGroupBox
+{
+    CV_CLASS(MeterDispView)
+public:
+    MeterDispView();
+    ~MeterDispView() override;
+
+    Meter* getMeter() const { return meter_; }
+    TextBxView* valueBox(int which) const { return which == 0 ? value1_ : value2_; }
+    TextBxView* unitBox(int which) const { return which == 0 ? unit1_ : unit2_; }
+    QWidget* labelControl(int which) const { return which == 0 ? label1_ : label2_; }
+    const VFont& valueFont() const { return valueFont_; }
+
+    void setContainerFont(const VFont* font) override;
+    void givenFocus() override {}
+
+protected:
+    // The group titled by the meter's chosen signal, or by the text `titleId` when it
+    // is not 0; labels come from the kind (`makeLabels`).
+    MeterDispView(Meter* meter, QWidget* parent, int width, int height, int titleId);
+    // The two label controls, made by the kind; then the values and units.
+    void build(QWidget* first, QWidget* second);
+    static VFrame labelFrame(int which);
+
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The value font: the group's font, two points larger, its character set not taken.
+    void takeValueFont(const VFont& font);
+
+    Meter* meter_ = nullptr;
+    TextBxView* value1_ = nullptr;
+    TextBxView* unit1_ = nullptr;
+    TextBxView* value2_ = nullptr;
+    TextBxView* unit2_ = nullptr;
+    QWidget* label1_ = nullptr;
+    QWidget* label2_ = nullptr;
+    VFont valueFont_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// RMaxMinMeterDefView: the "Running Max/Min Definition" row of the meter editor: the
+// meter's input signal.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class ChoiceBox;
+class Meter;
+class StrTextBox;
+
+class RMaxMinMeterDefView : public CtrlGroupBox
+{
+    CV_CLASS(RMaxMinMeterDefView)
+public:
+    RMaxMinMeterDefView() = default;
+    RMaxMinMeterDefView(Meter* meter, QWidget* parent, int width, int height);
+    ~RMaxMinMeterDefView() override;
+
+    ChoiceBox* signalBox() const { return signal_; }
+
+private:
+    Meter* meter_ = nullptr;
+    StrTextBox* label_ = nullptr;
+    ChoiceBox* signal_ = nullptr;
+};

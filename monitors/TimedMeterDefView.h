@@ -1,0 +1,27 @@
+#pragma once
+// TimedMeterDefView: the "Timed Definition" row of the meter editor: the meter's two
+// input signals.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class ChoiceBox;
+class Meter;
+class StrTextBox;
+
+class TimedMeterDefView : public CtrlGroupBox
+{
+    CV_CLASS(TimedMeterDefView)
+public:
+    TimedMeterDefView() = default;
+    TimedMeterDefView(Meter* meter, QWidget* parent, int width, int height);
+    ~TimedMeterDefView() override;
+
+    ChoiceBox* signalBox(int which) const { return which == 0 ? signal1_ : signal2_; }
+
+private:
+    Meter* meter_ = nullptr;
+    StrTextBox* label1_ = nullptr;
+    ChoiceBox* signal1_ = nullptr;
+    StrTextBox* label2_ = nullptr;
+    ChoiceBox* signal2_ = nullptr;
+};
