@@ -9,8 +9,6 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TextEntry.h"
 
-#include <QPlainTextEdit>
-
 CV_REGISTER(LPStiffDialog, VerifyModalDialog)
 
 namespace {
@@ -60,9 +58,10 @@ void LPStiffDialog::buildControls()
     choiceBox_ = new ChoiceBox(choice_, VFrame::fractions(0.02, 0.13, 0.96, 0.11), this);
     choiceTwin_ = new TextBxView(choice_, VFrame::fractions(0.02, 0.13, 0.96, 0.11), this);
     descriptionLabel_ = new StrTextBox(2152, VFrame::fractions(0.02, 0.25, 0.55, 0.08), this);
+    // The description is the library's: nothing typed there would be kept, so the
+    // entry shows it read-only.
+    description_.lock(1);
     descriptionEntry_ = new TextEntry(&description_, VFrame::fractions(0.02, 0.33, 0.96, 0.53), this);
-    // The description is the library's: nothing typed there would be kept.
-    descriptionEntry_->editor()->setReadOnly(true);
     if (choice_) {
         choice_->conSelectionChangeCB(this, &LPStiffDialog::dataSetChoiceCB);
         dataSetChoiceCB(*choice_, nullptr);
