@@ -73,13 +73,14 @@ protected:
     }
     // Mode slot m of channel n made a mode of the kind ("PIDF", "CASC", "Command")
     // on the segment generator, fed back by the input.
-    ControlMode* mode(int n, int m, const char16_t* kind, InputSignal* feedback)
+    ControlMode* mode(int n, int m, const char16_t* kind, InputSignal* feedback,
+                      const char16_t* source = u"Segment Generator")
     {
         auto* slot = cvCast<SystemControlMode>(channel(n)->modeSlots->getItemAt(m - 1));
         MStatus status;
         EXPECT_EQ(slot->getTypeChoice().setSelectedName(Text(kind), &status), 1);
         ControlMode* mode = slot->getHeldMode();
-        mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+        mode->commandSourceChoice.setSelectedName(Text(source), &status);
         mode->feedbackChoice.setSelectedObject(feedback, &status);
         return mode;
     }
