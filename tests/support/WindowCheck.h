@@ -5,6 +5,7 @@
 // check an operator's eye would make, at a given font size.
 
 #include "core/system/System.h"
+#include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VWindow.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,7 +60,10 @@ inline void lookAt(QWidget* window, const std::string& name)
         ADD_FAILURE() << name << ": " << p;
 }
 
-// The same in the view font of `points` points.
+// The same in the view font of `points` points. A window of rows that needs more
+// than the whole screen in that font takes the screen and scrolls, as on a small
+// screen: then it is pictured and must lie wholly on the screen (the offscreen
+// platform's screen is 800 x 600).
 inline void lookAtInFont(VWindow* window, int points, const std::string& name)
 {
     ASSERT_NE(window, nullptr) << name;
@@ -66,7 +71,23 @@ inline void lookAtInFont(VWindow* window, int points, const std::string& name)
     window->setViewFont(&font);
     if (!window->parentWidget())
         window->fitWindow();
-    lookAt(window, name + "-" + std::to_string(points) + "pt");
+    const std::string shown = name + "-" + std::to_string(points) + "pt";
+    auto* rows = dynamic_cast<OrderedView*>(window);
+    window->show();
+    QCoreApplication::processEvents();
+    const QScreen* screen = window->screen();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    if (rows && screen &&
+        (rows->fittedSize().width() + decoration.width() > screen->availableGeometry().width() ||
+         rows->fittedSize().height() + decoration.height() > screen->availableGeometry().height())) {
+        const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            WindowProbe(window).savePng(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                        QString::fromStdString(shown) + QStringLiteral(".png"));
+        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry())) << shown;
+        return;
+    }
+    lookAt(window, shown);
 }
 
 // A configuration and a window manager written to one stream as the program writes
