@@ -1,4 +1,4 @@
-// The error and underpeak detector adjust windows and the limits group: groups bound
+// The error and underpeak detector adjust windows: groups bound
 // to the shown channel's detectors and modes and rebound in place, the mode rows only
 // while the channel has error-based modes, the detectors' refusals, the windows'
 // validity with the channel list, and their records.
@@ -6,7 +6,6 @@
 #include "control/CLC.h"
 #include "control/ErrorCtrlMode.h"
 #include "monitors/AdjustErrorDetectorView.h"
-#include "monitors/AdjustLimitsView.h"
 #include "monitors/AdjustUnderPeak.h"
 #include "monitors/DetSignalView.h"
 #include "monitors/ErrDetAdjust.h"
@@ -206,49 +205,6 @@ TEST_F(DetectorAdjustTest, UnderpeakGroupIsRebuiltNeverAndFollowsTheDetector)
     EXPECT_EQ(input->getChoice(), &other->getInputChoice());
     EXPECT_EQ(maxLine->getParameter(), &other->getMaximum());
     EXPECT_EQ(group->sensitivityRow().bar, nullptr);
-}
-
-TEST_F(DetectorAdjustTest, LimitsGroupIsMadeOnceAndRebound)
-{
-    ScriptedModals modals;
-    CtrlContainer host(VFrame::fromSize(330, 80), nullptr);
-    auto* group = new AdjustLimitsView(nullptr, &host, 320, 65);
-    EXPECT_FALSE(group->controlsBuilt());
-    EXPECT_FALSE(group->isEnabled());
-    EXPECT_EQ(group->upper().line, nullptr);
-
-    group->setSignal(load);
-    ASSERT_TRUE(group->controlsBuilt());
-    EXPECT_TRUE(group->isEnabled());
-    const AdjustLimitsView::Limit upper = group->upper();
-    auto* loadLimits = DetSignalView::detectorOf(load);
-    EXPECT_EQ(upper.line->getParameter(), &loadLimits->getUpperLimit());
-    EXPECT_EQ(upper.unit->getParameter(), &load->unitList);
-
-    group->setSignal(stroke);
-    auto* strokeLimits = DetSignalView::detectorOf(stroke);
-    EXPECT_EQ(group->upper().line, upper.line);
-    EXPECT_EQ(group->upper().bar, upper.bar);
-    EXPECT_EQ(group->upper().action, upper.action);
-    EXPECT_EQ(upper.line->getParameter(), &strokeLimits->getUpperLimit());
-    EXPECT_EQ(upper.bar->getParameter(), &strokeLimits->getUpperLimit());
-    EXPECT_EQ(group->lower().action->getChoice(), &strokeLimits->getLowerActionChoice());
-    EXPECT_EQ(upper.unit->getParameter(), &stroke->unitList);
-
-    group->setSignal(nullptr);
-    EXPECT_FALSE(group->isEnabled());
-    EXPECT_EQ(group->upper().line, upper.line);
-
-    // A signal without a limit detector: empty cells, disabled.
-    KRMSysObject* detector = load->limitDetector;
-    load->clearLimitDetector();
-    group->setSignal(load);
-    load->setLimitDetector(detector);
-    EXPECT_TRUE(group->isEnabled());
-    EXPECT_EQ(upper.line->getParameter(), nullptr);
-    EXPECT_FALSE(upper.line->isEnabled());
-    EXPECT_FALSE(group->lower().action->isEnabled());
-    EXPECT_TRUE(modals.records().empty());
 }
 
 TEST_F(DetectorAdjustTest, RecordsSelectTheStoredChannelAgainAndRefusedOnesAreTold)

@@ -3,7 +3,6 @@
 // its text not clipped) at 8 and 12 points.
 
 #include "monitors/ActionEdit.h"
-#include "monitors/AdjustLimitsView.h"
 #include "monitors/AdjustUnderPeak.h"
 #include "monitors/DetSelectView.h"
 #include "monitors/DetectorDisplay.h"
@@ -55,17 +54,6 @@ TEST_F(Screenshots, DetectorAdjustWindows)
     look(errors, "error-detectors");
     AdjustUnderPeak peaks(system.get(), nullptr, nullptr);
     look(peaks, "underpeak-detectors");
-}
-
-TEST_F(Screenshots, LimitsGroupInAHost)
-{
-    OrderedView host(nullptr, VFrame(100, 100, 330, 80), 0, nullptr);
-    auto* group = new AdjustLimitsView(nullptr, &host, 320, 65);
-    host.insertControlAt(group, 0, 0);
-    group->setSignal(load);
-    host.setMaxSize();
-    for (int points : {8, 12})
-        windowcheck::lookAtInFont(&host, points, "monitors-limits-group");
 }
 
 TEST_F(Screenshots, ActionEditorWithHoldAndRamp)
