@@ -1,7 +1,6 @@
 #include "monitors/AdjustUnderPeak.h"
 
 #include "control/ControlChannel.h"
-#include "core/objects/CtrlChanVTGenList.h"
 #include "core/system/System.h"
 #include "monitors/ChoiceRecord.h"
 #include "monitors/UnderPeakView.h"
@@ -11,7 +10,7 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/WindowValues.h"
 
-CV_REGISTER(AdjustUnderPeak, ViewManager)
+CV_REGISTER(AdjustUnderPeak, ChannelWindow)
 
 namespace {
 constexpr long kRecordVersion = 1;
@@ -23,33 +22,17 @@ UnderPeakDetector* underPeakOf(ControlChannel* channel)
 }
 } // namespace
 
-AdjustUnderPeak::AdjustUnderPeak() { initialize(); }
+AdjustUnderPeak::AdjustUnderPeak() { WindowValues::set(*this, "UNDERPK", 414, 6420, 2520); }
 
 AdjustUnderPeak::AdjustUnderPeak(System* system, ApplicationViewManager* views, const VFont* viewFont,
                                  VMenuItem* menuItem, VButton* button)
-    : ViewManager(views, menuItem, button), system_(system)
-{
-    initialize();
-    storeViewFont(viewFont);
-    if (system_)
-        channelChoice_.setList(system_->channelValidList);
-}
-
-AdjustUnderPeak::~AdjustUnderPeak()
-{
-    ViewManager::destroyWindow();
-    channelChoice_.disconSetupChangeCB(this, &AdjustUnderPeak::channelListChanged);
-    channelChoice_.disconSelectionChangeCB(this, &AdjustUnderPeak::channelSelected);
-}
-
-void AdjustUnderPeak::initialize()
+    : ChannelWindow(system, views, viewFont, menuItem, button)
 {
     WindowValues::set(*this, "UNDERPK", 414, 6420, 2520);
-    channelChoice_.conSetupChangeCB(this, &AdjustUnderPeak::channelListChanged);
-    channelChoice_.conSelectionChangeCB(this, &AdjustUnderPeak::channelSelected);
+    bindChannelList();
 }
 
-OrderedView* AdjustUnderPeak::window() const { return dynamic_cast<OrderedView*>(getWindow()); }
+AdjustUnderPeak::~AdjustUnderPeak() { ViewManager::destroyWindow(); }
 
 UnderPeakView* AdjustUnderPeak::valuesView() const
 {
@@ -57,67 +40,20 @@ UnderPeakView* AdjustUnderPeak::valuesView() const
     return w && !rowsPending_ ? dynamic_cast<UnderPeakView*>(w->controlAt(1, 0)) : nullptr;
 }
 
-int AdjustUnderPeak::isViewValid() { return channelChoice_.getList() && channelChoice_.getCount() > 0 ? 1 : 0; }
-
-int AdjustUnderPeak::createWindow()
+void AdjustUnderPeak::forgetSelection()
 {
-    if (!isViewValid())
-        return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
-    setWindow(w);
-    initWindowParms();
-    rowsPending_ = 1;
-    channelListChanged(channelChoice_, nullptr);
-    if (window())
-        window()->setMaxSize();
-    return 1;
+    ChannelWindow::forgetSelection();
+    shownDetector_ = nullptr;
 }
 
-int AdjustUnderPeak::viewClosed()
-{
-    rowsPending_ = 1;
-    return ViewManager::viewClosed();
-}
-
-void AdjustUnderPeak::destroyWindow()
-{
-    rowsPending_ = 1;
-    ViewManager::destroyWindow();
-}
-
-int AdjustUnderPeak::channelListChanged(Parameter& p, MStatus*)
-{
-    if (!cvCast<OneOfList>(&p))
-        return 0;
-    setValidity();
-    if (!isViewValid()) {
-        selectedChannel_ = nullptr;
-        shownDetector_ = nullptr;
-        destroyWindow();
-        return 1;
-    }
-    OrderedView* w = window();
-    if (!w)
-        return 1;
-    if (channelChoice_.isLocked()) {
-        w->enable(0);
-        return 1;
-    }
-    buildRows();
-    channelSelected(channelChoice_, nullptr);
-    if (window())
-        window()->enable(1);
-    return 1;
-}
-
-void AdjustUnderPeak::buildRows()
+void AdjustUnderPeak::buildChannelRows()
 {
     OrderedView* w = window();
     if (!w || !rowsPending_)
         return;
     rowsPending_ = 0;
     w->insertControlAt(new SelectorBar(&channelChoice_, 6421, VFrame(0, 0, kWidth, 24), w), 0, 0);
-    selectedChannel_ = cvCast<ControlChannel>(channelChoice_.getSelectedObject());
+    selectedChannel_ = chosenChannel();
     shownDetector_ = underPeakOf(selectedChannel_);
     w->insertControlAt(new UnderPeakView(shownDetector_, w, kWidth, 110), 1, 0);
 }
@@ -127,7 +63,7 @@ int AdjustUnderPeak::channelSelected(OneOfList&, MStatus*)
     OrderedView* w = window();
     if (!isViewValid() || !w)
         return 0;
-    auto* chosen = cvCast<ControlChannel>(channelChoice_.getSelectedObject());
+    ControlChannel* chosen = chosenChannel();
     if (chosen != selectedChannel_ || underPeakOf(chosen) != shownDetector_) {
         selectedChannel_ = chosen;
         shownDetector_ = underPeakOf(chosen);
@@ -156,14 +92,8 @@ void AdjustUnderPeak::getFrom(VArchiver& a)
     const long pending = a.getLong();
     if (!ChoiceRecord::get(a, channelChoice_))
         return;
-    system_ = system;
     rowsPending_ = pending ? 1 : 0;
-    if (!system_)
-        return;
-    ChoiceRecord::rebind(channelChoice_, system_->channelValidList);
-    channelListChanged(channelChoice_, nullptr);
-    if (channelChoice_.getCount() > 0)
-        channelChoice_.setSelectedIndex(channelChoice_.getSelectedIndex());
+    rebindAfterReading(system);
 }
 
 int AdjustUnderPeak::isEqual(const VObject* other) const

@@ -4,16 +4,12 @@
 // channel is chosen. The window is valid while a control channel is defined and
 // closes when the last one goes.
 
-#include "platform/parameters/OneOfList.h"
-#include "platform/viewutil/ViewManager.h"
+#include "monitors/ChannelWindow.h"
 
-class ControlChannel;
-class OrderedView;
-class System;
 class UnderPeakDetector;
 class UnderPeakView;
 
-class AdjustUnderPeak : public ViewManager
+class AdjustUnderPeak : public ChannelWindow
 {
     CV_CLASS(AdjustUnderPeak)
 public:
@@ -22,17 +18,8 @@ public:
                     VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~AdjustUnderPeak() override;
 
-    int isViewValid() override;
-    int createWindow() override;
-    int viewClosed() override;
-    void destroyWindow() override;
+    int channelSelected(OneOfList& choice, MStatus* status) override;
 
-    int channelListChanged(Parameter& choice, MStatus* status);
-    int channelSelected(OneOfList& choice, MStatus* status);
-
-    System* getSystem() const { return system_; }
-    OneOfList& channelChoice() { return channelChoice_; }
-    ControlChannel* getSelectedChannel() const { return selectedChannel_; }
     UnderPeakDetector* getShownDetector() const { return shownDetector_; }
     UnderPeakView* valuesView() const;
 
@@ -40,14 +27,12 @@ public:
     void getFrom(VArchiver& archiver) override;
     int isEqual(const VObject* other) const override;
 
-private:
-    void initialize();
-    OrderedView* window() const;
-    void buildRows();
+protected:
+    void setRowsPending() override { rowsPending_ = 1; }
+    void buildChannelRows() override;
+    void forgetSelection() override;
 
-    System* system_ = nullptr;
-    OneOfList channelChoice_;
-    ControlChannel* selectedChannel_ = nullptr;
+private:
     UnderPeakDetector* shownDetector_ = nullptr;
     int rowsPending_ = 1;
 };

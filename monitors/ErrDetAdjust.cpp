@@ -2,7 +2,6 @@
 
 #include "control/ControlChannel.h"
 #include "control/ErrorCtrlMode.h"
-#include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/system/System.h"
 #include "monitors/AdjustErrorDetectorView.h"
@@ -14,7 +13,7 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/WindowValues.h"
 
-CV_REGISTER(ErrDetAdjust, ViewManager)
+CV_REGISTER(ErrDetAdjust, ChannelWindow)
 
 namespace {
 constexpr long kRecordVersion = 1;
@@ -30,19 +29,15 @@ ErrDetAdjust::ErrDetAdjust() { initialize(); }
 
 ErrDetAdjust::ErrDetAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
                            VButton* button)
-    : ViewManager(views, menuItem, button), system_(system)
+    : ChannelWindow(system, views, viewFont, menuItem, button)
 {
     initialize();
-    storeViewFont(viewFont);
-    if (system_)
-        channelChoice_.setList(system_->channelValidList);
+    bindChannelList();
 }
 
 ErrDetAdjust::~ErrDetAdjust()
 {
     ViewManager::destroyWindow();
-    channelChoice_.disconSetupChangeCB(this, &ErrDetAdjust::channelListChanged);
-    channelChoice_.disconSelectionChangeCB(this, &ErrDetAdjust::channelSelected);
     modeChoice_.disconSetupChangeCB(this, &ErrDetAdjust::modeListChanged);
     modeChoice_.disconSelectionChangeCB(this, &ErrDetAdjust::modeSelected);
 }
@@ -50,13 +45,9 @@ ErrDetAdjust::~ErrDetAdjust()
 void ErrDetAdjust::initialize()
 {
     WindowValues::set(*this, "ERROR", 413, 6401, 2519);
-    channelChoice_.conSetupChangeCB(this, &ErrDetAdjust::channelListChanged);
-    channelChoice_.conSelectionChangeCB(this, &ErrDetAdjust::channelSelected);
     modeChoice_.conSetupChangeCB(this, &ErrDetAdjust::modeListChanged);
     modeChoice_.conSelectionChangeCB(this, &ErrDetAdjust::modeSelected);
 }
-
-OrderedView* ErrDetAdjust::window() const { return dynamic_cast<OrderedView*>(getWindow()); }
 
 ErrorDetActionView* ErrDetAdjust::actionView() const
 {
@@ -70,61 +61,16 @@ AdjustErrorDetectorView* ErrDetAdjust::valuesView() const
     return w && !modeRowsPending_ ? dynamic_cast<AdjustErrorDetectorView*>(w->controlAt(3, 0)) : nullptr;
 }
 
-int ErrDetAdjust::isViewValid() { return channelChoice_.getList() && channelChoice_.getCount() > 0 ? 1 : 0; }
-
-int ErrDetAdjust::createWindow()
-{
-    if (!isViewValid())
-        return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
-    setWindow(w);
-    initWindowParms();
-    channelRowsPending_ = 1;
-    modeRowsPending_ = 1;
-    channelListChanged(channelChoice_, nullptr);
-    if (window())
-        window()->setMaxSize();
-    return 1;
-}
-
-int ErrDetAdjust::viewClosed()
+void ErrDetAdjust::setRowsPending()
 {
     channelRowsPending_ = 1;
     modeRowsPending_ = 1;
-    return ViewManager::viewClosed();
 }
 
-void ErrDetAdjust::destroyWindow()
+void ErrDetAdjust::forgetSelection()
 {
-    channelRowsPending_ = 1;
-    modeRowsPending_ = 1;
-    ViewManager::destroyWindow();
-}
-
-int ErrDetAdjust::channelListChanged(Parameter& p, MStatus*)
-{
-    if (!cvCast<OneOfList>(&p))
-        return 0;
-    setValidity();
-    if (!isViewValid()) {
-        // The last defined channel went: so does the window.
-        selectedChannel_ = nullptr;
-        selectedMode_ = nullptr;
-        destroyWindow();
-        return 1;
-    }
-    OrderedView* w = window();
-    if (!w)
-        return 1;
-    if (channelChoice_.isLocked()) {
-        w->enable(0);
-        return 1;
-    }
-    buildChannelRows();
-    channelSelected(channelChoice_, nullptr);
-    if (window())
-        window()->enable(1);
-    return 1;
+    ChannelWindow::forgetSelection();
+    selectedMode_ = nullptr;
 }
 
 void ErrDetAdjust::buildChannelRows()
@@ -132,7 +78,7 @@ void ErrDetAdjust::buildChannelRows()
     OrderedView* w = window();
     if (!w || !channelRowsPending_)
         return;
-    selectedChannel_ = cvCast<ControlChannel>(channelChoice_.getSelectedObject());
+    selectedChannel_ = chosenChannel();
     w->insertControlAt(new SelectorBar(&channelChoice_, 6402, VFrame::fromSize(kWidth, 24), w), 0, 0);
     w->insertControlAt(new ErrorDetActionView(errorDetectorOf(selectedChannel_), w, kWidth, 42), 1, 0);
     channelRowsPending_ = 0;
@@ -142,7 +88,7 @@ int ErrDetAdjust::channelSelected(OneOfList&, MStatus*)
 {
     if (!isViewValid())
         return 0;
-    selectedChannel_ = cvCast<ControlChannel>(channelChoice_.getSelectedObject());
+    selectedChannel_ = chosenChannel();
     // The channel's error-based modes (PIDF, CASC); its first is selected.
     modeChoice_.setList(selectedChannel_ ? selectedChannel_->nonClcModes : nullptr);
     if (!selectedChannel_ || !selectedChannel_->nonClcModes)
@@ -216,16 +162,6 @@ int ErrDetAdjust::modeSelected(OneOfList&, MStatus*)
     return 1;
 }
 
-void ErrDetAdjust::bindLists()
-{
-    if (!system_)
-        return;
-    ChoiceRecord::rebind(channelChoice_, system_->channelValidList);
-    channelListChanged(channelChoice_, nullptr);
-    if (channelChoice_.getCount() > 0)
-        channelChoice_.setSelectedIndex(channelChoice_.getSelectedIndex());
-}
-
 void ErrDetAdjust::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
@@ -243,8 +179,7 @@ void ErrDetAdjust::getFrom(VArchiver& a)
     auto* system = cvCast<System>(a.getObject());
     if (!ChoiceRecord::get(a, channelChoice_) || !ChoiceRecord::get(a, modeChoice_))
         return;
-    system_ = system;
-    bindLists();
+    rebindAfterReading(system);
 }
 
 int ErrDetAdjust::isEqual(const VObject* other) const

@@ -6,17 +6,14 @@
 // The window is valid while a control channel is defined and closes when the last
 // one goes.
 
-#include "platform/parameters/OneOfList.h"
-#include "platform/viewutil/ViewManager.h"
+#include "monitors/ChannelWindow.h"
 
 class AdjustErrorDetectorView;
 class ControlChannel;
 class ErrorCtrlMode;
 class ErrorDetActionView;
-class OrderedView;
-class System;
 
-class ErrDetAdjust : public ViewManager
+class ErrDetAdjust : public ChannelWindow
 {
     CV_CLASS(ErrDetAdjust)
 public:
@@ -25,20 +22,11 @@ public:
                  VButton* button = nullptr);
     ~ErrDetAdjust() override;
 
-    int isViewValid() override;
-    int createWindow() override;
-    int viewClosed() override;
-    void destroyWindow() override;
-
-    int channelListChanged(Parameter& choice, MStatus* status);
-    int channelSelected(OneOfList& choice, MStatus* status);
+    int channelSelected(OneOfList& choice, MStatus* status) override;
     int modeListChanged(Parameter& choice, MStatus* status);
     int modeSelected(OneOfList& choice, MStatus* status);
 
-    System* getSystem() const { return system_; }
-    OneOfList& channelChoice() { return channelChoice_; }
     OneOfList& modeChoice() { return modeChoice_; }
-    ControlChannel* getSelectedChannel() const { return selectedChannel_; }
     ErrorCtrlMode* getSelectedMode() const { return selectedMode_; }
     ErrorDetActionView* actionView() const;
     AdjustErrorDetectorView* valuesView() const;
@@ -47,18 +35,17 @@ public:
     void getFrom(VArchiver& archiver) override;
     int isEqual(const VObject* other) const override;
 
+protected:
+    void setRowsPending() override;
+    void buildChannelRows() override;
+    void forgetSelection() override;
+
 private:
     void initialize();
-    void bindLists();
-    OrderedView* window() const;
-    void buildChannelRows();
     void buildModeRows();
     void removeModeRows();
 
-    System* system_ = nullptr;
-    OneOfList channelChoice_;
     OneOfList modeChoice_;
-    ControlChannel* selectedChannel_ = nullptr;
     ErrorCtrlMode* selectedMode_ = nullptr;
     int channelRowsPending_ = 1;
     int modeRowsPending_ = 1;
