@@ -165,18 +165,20 @@ void CorvantaViews::adoptReservedPlaces()
 {
     // A file holds a reserved record where a window was not there yet when it was
     // written; the window's manager, now that the program has it, takes the place
-    // and the window state of that record (its frame, whether it was open).
+    // and the window state of that record (its frame, whether it was open). So does
+    // a manager whose own record was refused.
     if (!system_)
         return;
     for (int index = 0; index < getNumViewManagers(); ++index) {
-        auto* reserved = cvCast<ReservedViewManager>(viewModelAt(index));
+        ViewManager* held = viewModelAt(index);
         ShellSlots::Maker make = ShellSlots::maker(index);
-        if (!reserved || !make)
+        ShellSlots::WholeCheck whole = ShellSlots::wholeCheck(index);
+        if (!held || !make || (!cvCast<ReservedViewManager>(held) && (!whole || whole(held))))
             continue;
         ViewManager* real = make(system_, this, viewFont_.get());
         if (!real)
             continue;
-        real->setWindowState(reserved->windowState());
+        real->setWindowState(held->windowState());
         replaceViewManager(index, real);
     }
 }

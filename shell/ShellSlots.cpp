@@ -1,6 +1,7 @@
 #include "shell/ShellSlots.h"
 
 #include "platform/viewutil/ViewManager.h"
+#include "platform/viewutil/WindowValues.h"
 
 namespace ShellSlots {
 
@@ -48,16 +49,9 @@ const Slot& slot(int index)
 void initialize(ViewManager& manager, int index)
 {
     const Slot& row = slot(index);
-    const Text stem = Text::fromLatin1(row.bitmapStem);
-    auto name = [&](int look) { return Text(u"CV_") + stem + Text::number(static_cast<long>(look)) + Text(u"_BMP"); };
-    manager.setBitmapNames(name(1), name(2), name(3), name(3));
-    manager.setHelpId(row.helpId);
-    manager.setCaption(Text::resource(row.captionId));
+    WindowValues::set(manager, row.bitmapStem, row.helpId, row.captionId, row.menuTextId);
     if (row.width || row.height)
         manager.setFrame(VFrame(row.x, row.y, row.width, row.height));
-    manager.setMenuText(Text::resource(row.menuTextId));
-    manager.setTipText(Text::resource(row.captionId));
-    manager.setStatusText(Text::resource(row.captionId));
 }
 
 namespace {
@@ -66,14 +60,26 @@ std::array<Maker, Count>& makers()
     static std::array<Maker, Count> m{};
     return m;
 }
+std::array<WholeCheck, Count>& checks()
+{
+    static std::array<WholeCheck, Count> c{};
+    return c;
+}
 } // namespace
 
-void setMaker(int index, Maker maker)
+void setMaker(int index, Maker maker, WholeCheck whole)
 {
-    if (index >= 0 && index < Count)
+    if (index >= 0 && index < Count) {
         makers()[static_cast<std::size_t>(index)] = maker;
+        checks()[static_cast<std::size_t>(index)] = whole;
+    }
 }
 
 Maker maker(int index) { return index >= 0 && index < Count ? makers()[static_cast<std::size_t>(index)] : nullptr; }
+
+WholeCheck wholeCheck(int index)
+{
+    return index >= 0 && index < Count ? checks()[static_cast<std::size_t>(index)] : nullptr;
+}
 
 } // namespace ShellSlots

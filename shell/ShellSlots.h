@@ -70,8 +70,13 @@ void initialize(ViewManager& manager, int index);
 // with a maker gets its manager from it, in a new configuration and in place of a
 // reserved record read from a file; a place without one stays reserved.
 using Maker = ViewManager* (*)(System* system, CorvantaViews* views, const VFont* viewFont);
-void setMaker(int index, Maker maker);
+// Whether a manager read from a file is whole: one whose record was refused (a
+// version it does not read) lacks its System and gives way to a new manager from
+// the maker, keeping its window state, like a reserved place.
+using WholeCheck = bool (*)(const ViewManager* manager);
+void setMaker(int index, Maker maker, WholeCheck whole = nullptr);
 Maker maker(int index);
+WholeCheck wholeCheck(int index);
 
 // Key codes of the main window (low byte the key, 0x2000 the modifier).
 inline constexpr int kUpdateRateKey = 8277;

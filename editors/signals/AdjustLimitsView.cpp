@@ -28,9 +28,20 @@ void AdjustLimitsView::setSignal(InputSignal* signal)
 {
     shownSignal_ = signal;
     // A signal without a limit detector (an input with no controller channel) shows
-    // as no signal: there is nothing to bind.
+    // as no signal: there is nothing to bind. Cells made for an earlier signal are
+    // left empty rather than showing that signal's limits.
     auto* detector = signal ? cvCast<LimitDetector>(signal->limitDetector) : nullptr;
     if (!detector) {
+        if (controlsBuilt_ && signal) {
+            upperUnit_->setupOneOfList(nullptr);
+            lowerUnit_->setupOneOfList(nullptr);
+            upperLine_->setupNumber(nullptr);
+            upperBar_->setupNumber(nullptr);
+            upperAction_->setup(nullptr);
+            lowerLine_->setupNumber(nullptr);
+            lowerBar_->setupNumber(nullptr);
+            lowerAction_->setup(nullptr);
+        }
         setEnabled(false);
         return;
     }

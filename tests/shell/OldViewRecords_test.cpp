@@ -155,8 +155,14 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
         EXPECT_EQ(m->getAppViewManager(), root) << i;
         EXPECT_NE(m->getViewFont(), nullptr) << i;
     }
+    // The late places hold their windows' managers where the program has them,
+    // reserved places elsewhere.
     for (int i : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust}) {
         auto* late = cvCast<ReservedViewManager>(root->viewModelAt(i));
+        if (ShellSlots::maker(i)) {
+            EXPECT_EQ(late, nullptr) << i;
+            continue;
+        }
         ASSERT_NE(late, nullptr) << i;
         EXPECT_EQ(late->getSlot(), i);
     }

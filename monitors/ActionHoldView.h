@@ -1,0 +1,27 @@
+#pragma once
+// ActionHoldView: the settings row of a hold action: the control channel it holds
+// and, for that channel, the control mode the hold switches to.
+
+#include "monitors/ActionSettingsView.h"
+
+class ActionHold;
+class ChoiceBox;
+class SelectorBar;
+
+class ActionHoldView : public ActionSettingsView
+{
+    CV_CLASS(ActionHoldView)
+public:
+    ActionHoldView();
+    ActionHoldView(ActionHold* action, QWidget* parent, int width, int height);
+    ~ActionHoldView() override;
+
+    ActionHold* getAction() const { return action_; }
+    SelectorBar* channelBar() const { return channelBar_; }
+    ChoiceBox* modeBox() const { return modeBox_; }
+
+private:
+    ActionHold* action_ = nullptr;
+    SelectorBar* channelBar_ = nullptr;
+    ChoiceBox* modeBox_ = nullptr;
+};

@@ -1,0 +1,24 @@
+#include "monitors/DetControllerCtrlView.h"
+
+#include "control/ControlChannel.h"
+#include "outputs/detectors/ErrorDetector.h"
+#include "outputs/detectors/UnderPeakDetector.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/TextBxView.h"
+
+CV_REGISTER(DetControllerCtrlView, CtrlContainer)
+
+DetControllerCtrlView::DetControllerCtrlView() = default;
+
+DetControllerCtrlView::DetControllerCtrlView(ControlChannel* channel, QWidget* parent, int width, int height)
+    : CtrlContainer(VFrame::fromSize(width, height), parent), channel_(channel)
+{
+    auto* peaks = channel ? cvCast<UnderPeakDetector>(channel->underPeakDetector) : nullptr;
+    auto* errors = channel ? cvCast<ErrorDetector>(channel->errorDetector) : nullptr;
+    name_ = new TextBxView(channel ? &channel->getNameParm() : nullptr, VFrame::fractions(0.005, 0.2, 0.21, 0.6), this);
+    underPeak_ = new ChoiceBox(peaks ? &peaks->getActionChoice() : nullptr, VFrame::fractions(0.24, 0.05, 0.25, 0.9), this);
+    minError_ = new ChoiceBox(errors ? &errors->getActionChoice() : nullptr, VFrame::fractions(0.495, 0.05, 0.25, 0.9), this);
+    maxError_ = new ChoiceBox(errors ? &errors->getMaxActionChoice() : nullptr, VFrame::fractions(0.75, 0.05, 0.25, 0.9), this);
+}
+
+DetControllerCtrlView::~DetControllerCtrlView() = default;

@@ -1,0 +1,40 @@
+#pragma once
+// DetSignalView: one row of the Limits table: the input signal's name, the upper
+// limit of its limit detector with its action, the lower limit with its action, and
+// the signal's unit. Limits and actions are the detector's own parameters. A signal
+// without a limit detector shows empty, disabled limit cells.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class ChoiceBox;
+class InputSignal;
+class LimitDetector;
+class TextBxView;
+class VfyEditLineView;
+
+class DetSignalView : public CtrlContainer
+{
+    CV_CLASS(DetSignalView)
+public:
+    DetSignalView();
+    DetSignalView(InputSignal* signal, QWidget* parent, int width, int height);
+    ~DetSignalView() override;
+
+    InputSignal* getSignal() const { return signal_; }
+    VfyEditLineView* upperLimitLine() const { return upper_; }
+    VfyEditLineView* lowerLimitLine() const { return lower_; }
+    ChoiceBox* upperActionBox() const { return upperAction_; }
+    ChoiceBox* lowerActionBox() const { return lowerAction_; }
+
+    // The limit detector of a signal, none when it has none.
+    static LimitDetector* detectorOf(InputSignal* signal);
+
+private:
+    InputSignal* signal_ = nullptr;
+    TextBxView* name_ = nullptr;
+    VfyEditLineView* upper_ = nullptr;
+    ChoiceBox* upperAction_ = nullptr;
+    VfyEditLineView* lower_ = nullptr;
+    ChoiceBox* lowerAction_ = nullptr;
+    TextBxView* unit_ = nullptr;
+};

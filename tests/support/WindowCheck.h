@@ -1,0 +1,133 @@
+#pragma once
+// Window tests: the scripted modal driver that answers every box and dialog of a
+// test (an unexpected one fails it), and the look of a window: its picture for
+// scripts/screenshots (CORVANTA_SCREENSHOTS names the folder) and the geometry
+// check an operator's eye would make, at a given font size.
+
+#include "core/system/System.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/WindowProbe.h"
+#include "platform/winkit/VArchiver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace windowcheck {
+
+struct ScriptedModals : ScriptedModalDriver
+{
+    ScriptedModals() : scope(*this)
+    {
+        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    // The texts of the message boxes shown so far, in order.
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const Record& r : records())
+            if (r.kind == ModalRequest::Kind::MessageBox)
+                out.push_back(r.text.toUtf8());
+        return out;
+    }
+    ScopedModalDriver scope;
+};
+
+// Shows the window, checks that every control is visible with a size, inside the
+// window, its text not clipped, and saves its picture as <name>.png when the
+// screenshot folder is set.
+inline void lookAt(QWidget* window, const std::string& name)
+{
+    ASSERT_NE(window, nullptr) << name;
+    window->show();
+    QCoreApplication::processEvents();
+    WindowProbe probe(window);
+    const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        EXPECT_TRUE(probe.savePng(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromStdString(name) +
+                                  QStringLiteral(".png")))
+            << name;
+    }
+    for (const std::string& p : probe.geometryProblems())
+        ADD_FAILURE() << name << ": " << p;
+}
+
+// The same in the view font of `points` points. A window of rows that needs more
+// than the whole screen in that font takes the screen and scrolls, as on a small
+// screen: then it is pictured and must lie wholly on the screen (the offscreen
+// platform's screen is 800 x 600).
+inline void lookAtInFont(VWindow* window, int points, const std::string& name)
+{
+    ASSERT_NE(window, nullptr) << name;
+    const VFont font(VFont().faceName(), points);
+    window->setViewFont(&font);
+    if (!window->parentWidget())
+        window->fitWindow();
+    const std::string shown = name + "-" + std::to_string(points) + "pt";
+    auto* rows = dynamic_cast<OrderedView*>(window);
+    window->show();
+    QCoreApplication::processEvents();
+    const QScreen* screen = window->screen();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    if (rows && screen &&
+        (rows->fittedSize().width() + decoration.width() > screen->availableGeometry().width() ||
+         rows->fittedSize().height() + decoration.height() > screen->availableGeometry().height())) {
+        const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            WindowProbe(window).savePng(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                        QString::fromStdString(shown) + QStringLiteral(".png"));
+        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry())) << shown;
+        return;
+    }
+    lookAt(window, shown);
+}
+
+// A configuration and a window manager written to one stream as the program writes
+// them (the model first) and read back: the new System and the new manager, which
+// refers to it. The manager goes before its System.
+template <class M> struct ReadBack
+{
+    std::unique_ptr<System> system;
+    std::unique_ptr<M> manager; // after the System: it goes first
+};
+
+template <class M> ReadBack<M> writtenAndRead(System& system, M& manager)
+{
+    ReadBack<M> back;
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(&system);
+    out.putObject(&manager);
+    EXPECT_TRUE(out.ok());
+    VArchiver in;
+    if (!in.openBufferForRead(out.buffer()))
+        return back;
+    back.system.reset(cvCast<System>(in.getObject()));
+    back.manager.reset(cvCast<M>(in.getObject()));
+    EXPECT_TRUE(in.ok());
+    return back;
+}
+
+// A manager record of another version: the library's window-state part, then the
+// version, read straight into `manager`.
+template <class M> void readVersion(M& manager, long version)
+{
+    VArchiver out;
+    out.openBufferForWrite();
+    ViewManager().putTo(out);
+    out.putLong(version);
+    out.putLong(0);
+    VArchiver in;
+    ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+    manager.getFrom(in);
+}
+
+} // namespace windowcheck
