@@ -171,6 +171,8 @@ void CorvantaViews::adoptReservedPlaces()
     for (int index = 0; index < getNumViewManagers(); ++index) {
         auto* reserved = cvCast<ReservedViewManager>(viewModelAt(index));
         ShellSlots::Maker make = ShellSlots::maker(index);
+        if (!reserved)
+            ShellSlots::completeAfterReading(viewModelAt(index), system_);
         if (!reserved || !make)
             continue;
         ViewManager* real = make(system_, this, viewFont_.get());

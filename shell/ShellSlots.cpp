@@ -74,6 +74,12 @@ void setMaker(int index, Maker maker)
         makers()[static_cast<std::size_t>(index)] = maker;
 }
 
-Maker maker(int index) { return index >= 0 && index < Count ? makers()[static_cast<std::size_t>(index)] : nullptr; }
+Maker maker(int index)
+{
+    if (index < 0 || index >= Count)
+        return nullptr;
+    Maker set = makers()[static_cast<std::size_t>(index)];
+    return set ? set : builtInMaker(index);
+}
 
 } // namespace ShellSlots

@@ -156,9 +156,13 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
         EXPECT_NE(m->getViewFont(), nullptr) << i;
     }
     for (int i : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust}) {
-        auto* late = cvCast<ReservedViewManager>(root->viewModelAt(i));
+        // The window's own manager where the program has it, else its reserved place.
+        ViewManager* late = root->viewModelAt(i);
         ASSERT_NE(late, nullptr) << i;
-        EXPECT_EQ(late->getSlot(), i);
+        if (auto* reserved = cvCast<ReservedViewManager>(late))
+            EXPECT_EQ(reserved->getSlot(), i);
+        else
+            EXPECT_STREQ(late->iam()->name(), ShellSlots::slot(i).className) << i;
     }
     EXPECT_EQ(root->getToolbarSelection(), views()->getToolbarSelection());
 
