@@ -107,10 +107,17 @@ int PidfSGTuneView::runAutoTune()
         return 1;
     if (startResult == VerifyModalDialog::ResultOk && started_) {
         int progressResult = VerifyModalDialog::ResultCancel;
-        // A completion or an abort that came while the start dialog closed acts here.
-        if (!completed_ && !aborted_) {
+        if (!aborted_) {
             progress_ = new AutoTuneProgressView(font, mode_, runWindow_, 0, 20);
             progress_->setHelpId(420);
+            if (completed_) {
+                // The completion came while the start dialog closed: the progress
+                // dialog shows only for a moment.
+                QTimer::singleShot(0, progress_, [p = progress_] {
+                    if (p)
+                        p->destructorEndModal();
+                });
+            }
             progressResult = progress_->viewDialog();
             delete progress_.data();
             if (!self)
