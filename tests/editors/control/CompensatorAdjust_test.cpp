@@ -76,13 +76,11 @@ TEST_F(CompensatorAdjustTest, EachCompensatorBringsItsGroupAndReChoosingRebuilds
     ASSERT_EQ(m->compensatorChoice().setSelectedObject(pv, &status), 1);
     EXPECT_EQ(m->group(), group) << "the shown compensator again rebuilds nothing";
     checkGeometry(*m, "peak/valley");
-    picture(m->getWindow(), "compensators-peak-valley");
 
     ASSERT_EQ(m->compensatorChoice().setSelectedObject(pac, &status), 1);
     EXPECT_NE(cvCast<CompPacAdjustView>(m->group()), nullptr);
     EXPECT_EQ(m->shownCompensator(), pac);
     checkGeometry(*m, "PAC");
-    picture(m->getWindow(), "compensators-pac");
 
     // The None compensator, where the channel offers it, shows the two bars alone.
     Compensator* none = compensator(1, 1);
@@ -90,7 +88,6 @@ TEST_F(CompensatorAdjustTest, EachCompensatorBringsItsGroupAndReChoosingRebuilds
         ASSERT_EQ(m->compensatorChoice().setSelectedObject(none, &status), 1);
         EXPECT_EQ(rows(*m), 2);
         EXPECT_EQ(m->group(), nullptr);
-        picture(m->getWindow(), "compensators-none");
     }
 }
 

@@ -91,8 +91,6 @@ TEST_F(CtrlChanAdjustTest, TheTuningGroupFollowsTheModesKindAndCommandSource)
         EXPECT_STREQ(groupClass(*m), c.cls);
         EXPECT_EQ(m->shownMode(), c.mode);
         checkGeometry(*m, c.cls);
-        std::string name = std::string("tuning-") + c.cls;
-        picture(m->getWindow(), name.c_str());
     }
 
     // Choosing the shown mode again keeps its group.

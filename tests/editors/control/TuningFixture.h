@@ -236,19 +236,6 @@ protected:
         QCoreApplication::processEvents();
         for (const std::string& p : WindowProbe(dialog).geometryProblems())
             ADD_FAILURE() << what << ": " << p;
-        picture(dialog, what);
-    }
-    // A picture for scripts/screenshots (CORVANTA_SCREENSHOTS), when it asks for them.
-    static void picture(QWidget* window, const char* name)
-    {
-        const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
-        if (folder.isEmpty() || !window)
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        window->show();
-        QCoreApplication::processEvents();
-        WindowProbe(window).savePng(QString::fromLocal8Bit(folder) + QStringLiteral("/control-") +
-                                    QLatin1String(name) + QStringLiteral(".png"));
     }
 
     std::optional<TestStation> station;
