@@ -15,15 +15,16 @@ class ControlMode;
 class KRMSysObject;
 class KRMValidObject;
 class System;
+class ValveDriver;
 
 struct ControlParts
 {
     // The valve driver of drive type `type` (0 None, 1 371, 2 Dual 371, 3 375/376)
     // for the channel, with the polarity code (1 Normal, 0 Inverted).
-    KRMValidObject* (*valveDriver)(System* system, ControlChannel* channel, int type, int polarity) = nullptr;
+    ValveDriver* (*valveDriver)(System* system, ControlChannel* channel, int type, int polarity) = nullptr;
     // A valve driver's drive type code and polarity code.
-    int (*driveTypeOf)(KRMValidObject* driver) = nullptr;
-    int (*polarityOf)(KRMValidObject* driver) = nullptr;
+    int (*driveTypeOf)(ValveDriver* driver) = nullptr;
+    int (*polarityOf)(ValveDriver* driver) = nullptr;
     // Compensator number `number` of type `type` (0 None, 1 Peak/Valley, 2 PAC).
     KRMValidObject* (*compensator)(System* system, ControlChannel* channel, int type, short number) = nullptr;
     // A CASC (type index 3) or CLC (type index 2) mode of the channel.

@@ -6,6 +6,7 @@
 #include "control/ControlParts.h"
 #include "control/ControlViewFactory.h"
 #include "control/PIDF.h"
+#include "control/valves/ValveDriver.h"
 #include "core/objects/HydSM.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/SGOnlyGenList.h"
@@ -116,7 +117,7 @@ void ControllerCtrlChan::sendChannelType()
     }
 }
 
-KRMValidObject* ControllerCtrlChan::createDriver(int type, int polarity)
+ValveDriver* ControllerCtrlChan::createDriver(int type, int polarity)
 {
     auto make = ControlParts::get().valveDriver;
     return make ? make(owner_, this, type < Drive371 || type > Drive375 ? DriveNone : type, polarity) : nullptr;
@@ -251,9 +252,9 @@ QWidget* ControllerCtrlChan::makeView(QWidget* parent, int kind)
 
 // ---- Drive type, auto tuning, defined state ----
 
-void ControllerCtrlChan::replaceDriver(KRMValidObject* driver)
+void ControllerCtrlChan::replaceDriver(ValveDriver* driver)
 {
-    KRMValidObject* old = valveDriver;
+    ValveDriver* old = valveDriver;
     valveDriver = driver;
     updateDefined();
     if (old) {
@@ -264,13 +265,25 @@ void ControllerCtrlChan::replaceDriver(KRMValidObject* driver)
 
 int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
 {
-    const int type = driveTypeOf(item.getName());
+    // A new driver starts with its D/A scale at zero: not while the valve is under pressure.
+    if (owner_ && owner_->hydraulicsOn) {
+        MStatus refused(1);
+        refused << "Cannot change the drive type while hydraulics are on";
+        MStatus::handleIt(refused, status);
+        return 0;
+    }
+    changeDriveType(driveTypeOf(item.getName()));
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControllerCtrlChan::changeDriveType(int type)
+{
     const ControlParts& parts = ControlParts::get();
     const int polarity = valveDriver && parts.polarityOf ? parts.polarityOf(valveDriver) : 1;
     driveType = type;
     replaceDriver(createDriver(type, polarity));
-    if (status)
-        status->clear();
     return 1;
 }
 
@@ -336,17 +349,13 @@ int ControllerCtrlChan::getErrorStatus(MStatus* out)
     MStatus scratch;
     const ControlParts& parts = ControlParts::get();
     if (parts.valveDriver && (!valveDriver || !valveDriver->getErrorStatus(&scratch))) {
-        ListItem none(driveName(DriveNone), nullptr);
-        if (!setDriveType(none, &scratch))
-            return 0;
+        changeDriveType(DriveNone);
+        buildDriveTypeList();
     }
     if (programRunMode == RealController) {
         const int kind = valveBoardKind();
-        if ((kind < 3 && driveType != DriveNone) || (kind == 3 && driveType == Drive375)) {
-            ListItem none(driveName(DriveNone), nullptr);
-            if (!setDriveType(none, &scratch))
-                return 0;
-        }
+        if ((kind < 3 && driveType != DriveNone) || (kind == 3 && driveType == Drive375))
+            changeDriveType(DriveNone);
         offerDriveType(Drive371, kind >= 3);
         offerDriveType(DriveDual371, kind >= 3);
         offerDriveType(Drive375, kind == 4);
@@ -472,7 +481,7 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
         return;
     }
     valveSignal = owned::take<SgcSignal>(archiver);
-    valveDriver = owned::take<KRMValidObject>(archiver);
+    valveDriver = owned::take<ValveDriver>(archiver);
     hydraulics = owned::take<HydSM>(archiver);
     const ControlParts& parts = ControlParts::get();
     driveType = valveDriver && parts.driveTypeOf ? parts.driveTypeOf(valveDriver) : DriveNone;

@@ -11,6 +11,7 @@
 #include "signals/FeedbackChannel.h"
 
 class HydSM;
+class ValveDriver;
 
 class ControllerCtrlChan : public ControlChannel, public ManifoldControlChannel, public FeedbackChannel
 {
@@ -43,7 +44,7 @@ public:
 
     // The driver of the type for this channel, through the valve drivers' maker; none
     // while there is no maker.
-    KRMValidObject* createDriver(int type, int polarity);
+    ValveDriver* createDriver(int type, int polarity);
     static int driveTypeOf(const Text& name);
     // The board kind of the channel's valve slot: 3 or 4 for a valve card in slots
     // 11-14 (the Valve_Slot_<n> key), else 0.
@@ -56,7 +57,7 @@ public:
     int modeListChangedCB(GenList& list, MStatus* status);
 
     SgcSignal* valveSignal = nullptr;
-    KRMValidObject* valveDriver = nullptr;
+    ValveDriver* valveDriver = nullptr;
     HydSM* hydraulics = nullptr;
     OneOfList autoTuneModeChoice;
     ControlMode* autoTuneMode = nullptr;
@@ -80,7 +81,9 @@ private:
     void bindAutoTuneChoice();
     // After reading: channel type, mean compensation, the segment generator, pod mode.
     void sendOwnDefinition();
-    void replaceDriver(KRMValidObject* driver);
+    void replaceDriver(ValveDriver* driver);
+    // A new driver of the type for this channel, keeping the polarity; 1.
+    int changeDriveType(int type);
     template <class Writer> void writeReport(Writer& writer);
 
     bool ownCallbacks_ = false;

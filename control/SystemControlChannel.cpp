@@ -188,7 +188,7 @@ void SystemControlChannel::getFrom(VArchiver& archiver)
     const bool good = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
     if (good) {
         deleteHeld();
-        auto* read = cvCast<ControlChannel>(archiver.getObject());
+        auto* read = archiver.getObjectAs<ControlChannel>();
         heldChannel = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type choice is read and dropped: the choices are built afresh.

@@ -202,7 +202,7 @@ void SystemControlMode::getFrom(VArchiver& archiver)
     if (good) {
         deleteHeld();
         channel = dynamic_cast<ControlChannel*>(archiver.getObject());
-        auto* read = cvCast<ControlMode>(archiver.getObject());
+        auto* read = archiver.getObjectAs<ControlMode>();
         mode = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type choice is read and dropped: the choices are built afresh.

@@ -484,7 +484,7 @@ void PaneModel::getFrom(VArchiver& archiver)
     selectedRow = archiver.getLong();
     if (selectedRow < 0 || selectedRow >= kRows)
         selectedRow = 0;
-    selectedObject = cvCast<KRMValidObject>(archiver.getObject());
+    selectedObject = archiver.getObjectAs<KRMValidObject>();
     setDefaultName(Text::format(Text::resource(5020), static_cast<long>(paneNumber)));
     if (owner_ && owner_->paneDisplayList)
         linesList.setList(owner_->paneDisplayList);

@@ -87,7 +87,10 @@ void ScopeChannel::connectSignal()
     Range* followed = followedRange();
     if (!followed)
         return;
+    disconnectSignal();
     followed->conSetupChangeCB(this, &ScopeChannel::rangeChangedCB);
+    connectedRange_ = followed;
+    connectedSignal_ = signal;
     rangeCopy = new Range(followed->getMinimum(), followed->getMaximum(), followed->getDimension(),
                           followed->getResolution());
     rangeCopy->setParmName(signal->getName());
@@ -100,14 +103,14 @@ void ScopeChannel::connectSignal()
 
 void ScopeChannel::disconnectSignal()
 {
-    if (!isDefined())
-        return;
-    if (showsRealSignal()) {
-        if (Range* followed = followedRange())
-            followed->disconSetupChangeCB(this, &ScopeChannel::rangeChangedCB);
-        signal->disconSetupChangeCB(this, &ScopeChannel::signalDeletedCB);
-        signal->disconNameChangeCB(KRMSysObject::NameChangeCB(this, &ScopeChannel::signalRenamedCB));
+    if (connectedRange_)
+        connectedRange_->disconSetupChangeCB(this, &ScopeChannel::rangeChangedCB);
+    if (connectedSignal_) {
+        connectedSignal_->disconSetupChangeCB(this, &ScopeChannel::signalDeletedCB);
+        connectedSignal_->disconNameChangeCB(KRMSysObject::NameChangeCB(this, &ScopeChannel::signalRenamedCB));
     }
+    connectedRange_ = nullptr;
+    connectedSignal_ = nullptr;
     delete points;
     points = nullptr;
     delete rangeCopy;
@@ -256,12 +259,12 @@ void ScopeChannel::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, ScopeChannel::classInfo());
         return;
     }
-    scope = cvCast<CvScope>(archiver.getObject());
+    scope = archiver.getObjectAs<CvScope>();
     channelIndex = archiver.getLong();
     signalList.lock(0);
     signalList.clearSelectCB();
     archiver.getObject(&signalList);
-    signal = cvCast<Signal>(archiver.getObject());
+    signal = archiver.getObjectAs<Signal>();
     if (owner_) {
         GenList* list = channelIndex == 0 ? static_cast<GenList*>(owner_->signalPlusTimeList)
                                           : static_cast<GenList*>(owner_->signalPlusUndefinedList);

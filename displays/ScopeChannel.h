@@ -63,6 +63,11 @@ private:
     void firePointsChange();
     void fireRefreshOn(int on);
 
+    // What connectSignal connected to, so that exactly that is disconnected again
+    // whatever the channel's defined state says (a damaged file can disagree).
+    Signal* connectedSignal_ = nullptr;
+    Range* connectedRange_ = nullptr;
+
     CallbackList<ScopeChannel&, MStatus*> channelChanges_;
     CallbackList<ScopeChannel&, MStatus*> pointsChanges_;
     CallbackList<int> refreshOn_;

@@ -166,7 +166,7 @@ void SystemMeter::getFrom(VArchiver& archiver)
     const bool known = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
     if (known) {
         deleteHeld();
-        Meter* read = cvCast<Meter>(archiver.getObject());
+        Meter* read = archiver.getObjectAs<Meter>();
         heldMeter = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type choice is read and dropped: the list is built afresh.

@@ -291,7 +291,7 @@ void TimedMeter::getFrom(VArchiver& archiver)
         connectCallbacks();
         return;
     }
-    signal2 = cvCast<Signal>(archiver.getObject());
+    signal2 = archiver.getObjectAs<Signal>();
     whileUnlocked(signal2List, [&] {
         signal2List.clearSelectCB();
         archiver.getObject(&signal2List);

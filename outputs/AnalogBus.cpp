@@ -299,14 +299,14 @@ void AnalogBus::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, AnalogBus::classInfo());
         return;
     }
-    auto* readDevice = cvCast<HardwareSlot>(archiver.getObject());
+    auto* readDevice = archiver.getObjectAs<HardwareSlot>();
     device = readDevice && readDevice->getNoneObject() != readDevice ? readDevice : nullptr;
-    sourceList = cvCast<SysPlusGenList>(archiver.getObject());
+    sourceList = archiver.getObjectAs<SysPlusGenList>();
     if (!sourceList && owner_)
         sourceList = owner_->analogOutputList;
     // The output owns its device list; one that another object already owns (a
     // damaged file) is not taken, and the list is built afresh below.
-    auto* readList = cvCast<MutexGenList>(archiver.getObject());
+    auto* readList = archiver.getObjectAs<MutexGenList>();
     deleteDeviceList(deviceList);
     deviceList = readList && takeCharge(readList) ? readList : nullptr;
     archiver.getObject(&deviceChoice);

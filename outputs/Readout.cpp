@@ -261,7 +261,7 @@ void Readout::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, Readout::classInfo());
         return;
     }
-    signal = cvCast<Signal>(archiver.getObject());
+    signal = archiver.getObjectAs<Signal>();
     archiver.getObject(&signalChoice);
     scaleValue = static_cast<float>(archiver.getDouble());
     archiver.getObject(&scale);

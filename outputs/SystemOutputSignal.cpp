@@ -205,7 +205,7 @@ void SystemOutputSignal::getFrom(VArchiver& archiver)
     const bool known = version == 1 || (version == 2 && systemArchiveVersion >= 2);
     if (known) {
         deleteHeld();
-        auto* read = cvCast<OutputSignal>(archiver.getObject());
+        auto* read = archiver.getObjectAs<OutputSignal>();
         output = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type choice is read and dropped: the list is built afresh.

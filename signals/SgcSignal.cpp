@@ -424,16 +424,16 @@ void SgcSignal::getFrom(VArchiver& archiver)
     const long version = readVersionAndBase(archiver, [&] { Signal::getFrom(archiver); });
     auto readKindAndOwner = [&] {
         kind = archiver.getLong();
-        owner = cvCast<KRMSysObject>(archiver.getObject());
+        owner = archiver.getObjectAs<KRMSysObject>();
     };
-    auto readFeedback = [&] { feedbackSignal = cvCast<Signal>(archiver.getObject()); };
+    auto readFeedback = [&] { feedbackSignal = archiver.getObjectAs<Signal>(); };
     const bool known = olderFormat ? (version == 1 || version == 2) : (version >= 2 && version <= kRecordVersion);
     if (!known) {
         reportInvalidVersion(archiver, SgcSignal::classInfo());
     } else if (!archiver.isRefused()) {
         readKindAndOwner();
         if (version == kRecordVersion) {
-            followedMode = cvCast<KRMSysObject>(archiver.getObject());
+            followedMode = archiver.getObjectAs<KRMSysObject>();
             readFeedback();
         } else {
             readFeedback();

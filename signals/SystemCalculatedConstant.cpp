@@ -47,7 +47,7 @@ void SystemCalculatedConstant::getFrom(VArchiver& archiver)
         return;
     }
     deleteConstant();
-    auto* read = cvCast<CalculatedConstant>(archiver.getObject());
+    auto* read = archiver.getObjectAs<CalculatedConstant>();
     constant = read && takeCharge(read) ? read : nullptr;
     readCheckMark(archiver);
 }

@@ -245,7 +245,7 @@ void SystemInputSignal::getFrom(VArchiver& archiver)
     long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
     if (version == 1 || version == 2) {
         deleteHeld();
-        InputSignal* read = cvCast<InputSignal>(archiver.getObject());
+        InputSignal* read = archiver.getObjectAs<InputSignal>();
         heldSignal = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type list is read and dropped: the list is built afresh.

@@ -234,7 +234,7 @@ void HydSM::getFrom(VArchiver& archiver)
         KRMObject::reportInvalidVersion(archiver, HydSM::classInfo());
         return;
     }
-    channel_ = cvCast<KRMValidObject>(archiver.getObject());
+    channel_ = archiver.getObjectAs<KRMValidObject>();
     takeNumberFromChannel();
     // The present station's profile applies; the state starts as Off.
     resetState();

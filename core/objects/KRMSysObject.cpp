@@ -366,7 +366,7 @@ void KRMSysObject::getFrom(VArchiver& archiver)
 {
     long version = readVersionAndBase(archiver, [&] { KRMObject::getFrom(archiver); });
     if (version == 1) {
-        System* owner = cvCast<System>(archiver.getObject());
+        System* owner = archiver.getObjectAs<System>();
         if (owner != owner_ && callbacksConnected_)
             disconnectCallbacks();
         owner_ = owner;

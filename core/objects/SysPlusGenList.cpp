@@ -61,7 +61,7 @@ void SysPlusGenList::getFrom(VArchiver& archiver)
         KRMObject::reportInvalidVersion(archiver, SysPlusGenList::classInfo());
         return;
     }
-    plus_ = cvCast<KRMSysObject>(archiver.getObject());
+    plus_ = archiver.getObjectAs<KRMSysObject>();
     // The plus object is followed, so the list hears of its deletion.
     if (plus_ && !watched_.contains(plus_))
         follow(plus_);

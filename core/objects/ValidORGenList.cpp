@@ -92,7 +92,7 @@ void ValidORGenList::getFrom(VArchiver& archiver)
         return;
     }
     fallbackInserted_ = archiver.getLong() ? 1 : 0;
-    fallback_ = cvCast<KRMValidObject>(archiver.getObject());
+    fallback_ = archiver.getObjectAs<KRMValidObject>();
     if (!fallback_)
         fallbackInserted_ = 0;
     // Followed, so the list hears of its deletion.

@@ -70,6 +70,6 @@ void ValidPlusGenList::getFrom(VArchiver& archiver)
         KRMObject::reportInvalidVersion(archiver, ValidPlusGenList::classInfo());
         return;
     }
-    plus_ = cvCast<KRMValidObject>(archiver.getObject());
+    plus_ = archiver.getObjectAs<KRMValidObject>();
     ensureFollowed(plus_);
 }

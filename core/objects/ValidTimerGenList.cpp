@@ -124,5 +124,5 @@ void ValidTimerGenList::getFrom(VArchiver& archiver)
     long period = archiver.getLong();
     if (period > 0)
         period_ = period;
-    owner_ = cvCast<System>(archiver.getObject());
+    owner_ = archiver.getObjectAs<System>();
 }

@@ -23,6 +23,7 @@ struct SystemDispatch::ThreadState
     SystemDispatchWindow* target = nullptr; // null once the dispatcher stops listening
     int post = 1;
     std::atomic<bool> abandoned{false}; // end without waiting for 405
+    std::atomic<bool> stopping{false};  // the dispatcher asked this thread to end
 
     bool postMessage(int message, std::int64_t value)
     {
@@ -39,6 +40,9 @@ namespace {
 // How long the event thread waits before it asks again after a failed wait, so that
 // it never spins on a library that keeps failing at once.
 constexpr std::chrono::milliseconds kRetryWait{100};
+// How long a thread that passed on another thread's end message waits before it
+// asks again, so that the thread being ended gets its turn.
+constexpr std::chrono::milliseconds kPassOnWait{2};
 // How often stopEventThread tries to queue the end message before it gives the
 // thread up.
 constexpr int kEndAttempts = 20;
@@ -56,8 +60,17 @@ void eventThreadProc(std::shared_ptr<SystemDispatch::ThreadState> state, int pos
         int16_t messageStatus = 0;
         int16_t status = 0;
         MciGetMessage(&id, &messageStatus, &status);
-        if (id == SystemDispatch::kEndEventId)
-            return;
+        if (id == SystemDispatch::kEndEventId) {
+            if (state->stopping.load())
+                return;
+            // Another configuration's thread is being ended: while a file is read, the
+            // configuration on screen and the one read wait on the same queue side by
+            // side. The end message is theirs: put it back for them and wait on.
+            int16_t requeued = 0;
+            MciInsMessage(SystemDispatch::kEndEventId, &requeued);
+            std::this_thread::sleep_for(kPassOnWait);
+            continue;
+        }
         if (state->abandoned.load())
             return;
         const int16_t failure = status ? status : messageStatus;
@@ -151,6 +164,7 @@ int SystemDispatch::stopEventThread()
 {
     if (!thread_)
         return 1;
+    threadState_->stopping.store(true);
     bool queued = false;
     for (int attempt = 0; attempt < kEndAttempts && !queued; ++attempt) {
         int16_t status = 0;

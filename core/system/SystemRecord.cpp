@@ -101,6 +101,14 @@ public:
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
     }
 
+    // A list whose items belong to other lists or objects read before it: its items
+    // and its plus object come only as references to those objects.
+    template <class T> void references(T*& member)
+    {
+        VArchiver::ReferenceZone zone(archiver_, KRMSysObject::classInfo());
+        list(member);
+    }
+
 private:
     VArchiver& archiver_;
     std::unordered_set<const VObject*> taken_;
@@ -352,48 +360,49 @@ void System::getFrom(VArchiver& archiver)
     if (!section(Constants))
         return;
     taker.list(constantHardwareList);
-    taker.list(constantUserList);
+    taker.references(constantUserList);
     if (!section(Inputs))
         return;
     taker.list(inputHardwareList);
-    taker.list(inputValidList);
-    taker.list(inputPlusUndefinedList);
-    taker.list(inputPlusTimeList);
+    taker.references(inputValidList);
+    taker.references(inputPlusUndefinedList);
+    taker.references(inputPlusTimeList);
     if (!section(Channels))
         return;
     taker.list(channelHardwareList);
-    taker.list(channelValidList);
-    taker.list(channelControllerList);
-    taker.list(signalPlusUndefinedList);
-    taker.list(signalPlusTimeList);
+    taker.references(channelValidList);
+    taker.references(channelControllerList);
+    taker.references(signalPlusUndefinedList);
+    taker.references(signalPlusTimeList);
+    // The detectors are written in full here; each joins its signal or channel as it is read.
     taker.list(limitDetectorList);
     taker.list(channelDetectorList);
     if (!section(Actions))
         return;
     taker.list(actionHardwareList);
-    taker.list(actionValidList);
+    taker.references(actionValidList);
     if (actionHardwareList && actionHardwareList->getCount() > 2)
         if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
             fixedAction2 = dynamic_cast<KRMValidObject*>(holder->getHeldObject());
     if (!section(Outputs))
         return;
-    taker.list(analogOutputList);
+    taker.references(analogOutputList);
     taker.list(outputHardwareList);
-    taker.list(outputValidList);
+    taker.references(outputValidList);
     if (!section(Panes))
         return;
     taker.list(paneLinesList);
-    taker.list(paneDisplayList);
+    taker.references(paneDisplayList);
     taker.list(paneList);
-    taker.list(paneValidList);
+    taker.references(paneValidList);
     if (!section(Meters))
         return;
     taker.list(meterHardwareList);
-    taker.list(meterValidList);
+    taker.references(meterValidList);
     if (!section(Scopes))
         return;
     taker.list(scopeList);
-    taker.list(scopeValidList);
+    taker.references(scopeValidList);
     if (systemArchiveVersion >= 2) {
         if (!section(LpStiff))
             return;

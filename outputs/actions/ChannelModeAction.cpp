@@ -313,8 +313,8 @@ void ChannelModeAction::getEntries(VArchiver& archiver, bool withEndValues)
         selectedEntry = -1;
     for (int i = 0; i < kEntries; ++i) {
         Entry& e = entries[i];
-        e.channel = cvCast<ControlChannel>(archiver.getObject());
-        e.mode = cvCast<ControlMode>(archiver.getObject());
+        e.channel = archiver.getObjectAs<ControlChannel>();
+        e.mode = archiver.getObjectAs<ControlMode>();
         if (withEndValues)
             e.endValue = static_cast<float>(archiver.getDouble());
         // An entry belongs to the channel of its place, and its mode to that channel.
@@ -323,7 +323,7 @@ void ChannelModeAction::getEntries(VArchiver& archiver, bool withEndValues)
         if (!e.channel || (e.mode && e.mode->channel != e.channel))
             e.mode = nullptr;
     }
-    watchedList = cvCast<GenList>(archiver.getObject());
+    watchedList = archiver.getObjectAs<GenList>();
     if (owner_ && watchedList != owner_->channelValidList)
         watchedList = owner_->channelValidList;
     archiver.getObject(&channelChoice);

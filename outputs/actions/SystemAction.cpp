@@ -176,7 +176,7 @@ void SystemAction::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, SystemAction::classInfo());
     else if (version == 1 || version == 2) {
         deleteHeld();
-        Action* read = cvCast<Action>(archiver.getObject());
+        Action* read = archiver.getObjectAs<Action>();
         heldAction = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {
             // The stored type choice is read and dropped: the choices are built afresh.

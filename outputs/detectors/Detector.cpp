@@ -128,7 +128,7 @@ void Detector::getFrom(VArchiver& archiver)
 {
     const long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
     if (version == 1) {
-        action = cvCast<Action>(archiver.getObject());
+        action = archiver.getObjectAs<Action>();
         archiver.getObject(&actionChoice);
     } else {
         reportInvalidVersion(archiver, Detector::classInfo());

@@ -227,8 +227,8 @@ void ErrorDetector::getFrom(VArchiver& archiver)
 {
     const long version = readVersionAndBase(archiver, [&] { Detector::getFrom(archiver); });
     if (version == 1) {
-        channel = cvCast<ControlChannel>(archiver.getObject());
-        maxAction = cvCast<Action>(archiver.getObject());
+        channel = archiver.getObjectAs<ControlChannel>();
+        maxAction = archiver.getObjectAs<Action>();
         archiver.getObject(&maxActionChoice);
     } else {
         reportInvalidVersion(archiver, ErrorDetector::classInfo());

@@ -369,12 +369,12 @@ void LimitDetector::getFrom(VArchiver& archiver)
 {
     const long version = readVersionAndBase(archiver, [&] { Detector::getFrom(archiver); });
     if (version == 1) {
-        signal = cvCast<InputSignal>(archiver.getObject());
+        signal = archiver.getObjectAs<InputSignal>();
         upperValue = static_cast<float>(archiver.getDouble());
         archiver.getObject(&upperLimit);
         lowerValue = static_cast<float>(archiver.getDouble());
         archiver.getObject(&lowerLimit);
-        lowerAction = cvCast<Action>(archiver.getObject());
+        lowerAction = archiver.getObjectAs<Action>();
         archiver.getObject(&lowerActionChoice);
     } else {
         reportInvalidVersion(archiver, LimitDetector::classInfo());

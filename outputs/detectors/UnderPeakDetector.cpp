@@ -381,8 +381,8 @@ void UnderPeakDetector::getFrom(VArchiver& archiver)
 {
     const long version = readVersionAndBase(archiver, [&] { Detector::getFrom(archiver); });
     if (version == 1) {
-        channel = cvCast<ControlChannel>(archiver.getObject());
-        inputSignal = cvCast<InputSignal>(archiver.getObject());
+        channel = archiver.getObjectAs<ControlChannel>();
+        inputSignal = archiver.getObjectAs<InputSignal>();
         archiver.getObject(&inputChoice);
         maximumValue = static_cast<float>(archiver.getDouble());
         archiver.getObject(&maximum);

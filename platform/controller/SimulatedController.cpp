@@ -43,6 +43,9 @@ int defaultCardType(int slot)
         return 2;
     return 0;
 }
+// Valve cards sit in card slots 11 to 14; the station has type-7 cards in 11 and 12.
+constexpr int32_t kFirstValveSlot = 11;
+constexpr int32_t kLastValveSlot = 14;
 int defaultValveType(int slot)
 {
     return slot == 11 || slot == 12 ? 7 : 0;
@@ -1122,7 +1125,6 @@ void SimulatedController::defineControl()
     setter("CdSetOutputPrgmLabelW", "OutputPrgmLabel", 1, 1, kOutputs);
     setter("CdSetOutputStateValid", "OutputValid", 1, 1, kOutputs);
 
-    setter("AioEnableValve", "ValveEnabled", 1, 1, 14);
     setter("AioLimitEnable", "LimitActions", 1, 0, KRM_AD_VALUE_COUNT - 1);
     // An output is mapped to a controller channel (an input, a channel's signal, a
     // programmable source) or to none (0), and scaled; both read back by output.
@@ -1176,23 +1178,43 @@ void SimulatedController::defineControl()
     sgcSetter("SgcSetPodRateLimit", "PodRateLimit", 0);
     sgcSetter("SgcSetDepChans", "DepChans", 1);
 
-    // Valve drivers, by card slot; each setting reads back through its getter.
+    // Valve drivers, by card slot; each setting reads back through its getter. A card
+    // starts with its power-on settings. Every valve call (and the valve enable) to a
+    // card slot without a valve card (11-14, "ValveType" not 0) is refused.
     const struct
     {
         const char* name;
         CallArg fallback;
-    } valveSettings[] = {{"AcGain", 1.0f},    {"BalA", 0.0f},      {"BalB", 0.0f},          {"BalSel", 0},
-                         {"DitherAmp", 0.0f}, {"DitherFreq", 0.0f}, {"InnerLoopGain", 1.0f}, {"PhaseAdjust", 0.0f},
-                         {"RateGain", 0.0f},  {"RateInput", 0},    {"ResetSel", 0},          {"SpoolZero", 0.0f},
-                         {"XducerPolarity", 0}};
+    } valveSettings[] = {{"AcGain", 1.0f},    {"BalA", 0.0f},        {"BalB", 0.0f},          {"BalSel", 0},
+                         {"DitherAmp", 0.1f}, {"DitherFreq", 625.0f}, {"InnerLoopGain", 1.0f}, {"PhaseAdjust", 0.0f},
+                         {"RateGain", 0.0f},  {"RateInput", 0},      {"ResetSel", 1},          {"SpoolZero", 0.0f},
+                         {"XducerPolarity", 1}};
+    std::vector<std::string> valveCalls{"AioEnableValve", "ValGetMasterOscFreq", "ValReadout", "ValValvePhase",
+                                        "ValValveSelect"};
     for (const auto& v : valveSettings) {
         setter(std::string("Val") + v.name, std::string("Val") + v.name, 1, 1, 14);
         getter(std::string("ValGet") + v.name, std::string("Val") + v.name, 1, {v.fallback}, 1, 14);
+        valveCalls.push_back(std::string("Val") + v.name);
+        valveCalls.push_back(std::string("ValGet") + v.name);
     }
-    getter("ValGetMasterOscFreq", "ValMasterOscFreq", 1, {1000.0f}, 1, 14);
+    setter("AioEnableValve", "ValveEnabled", 1, 1, 14);
+    // The valve drivers' master oscillator, the same for every card.
+    getter("ValGetMasterOscFreq", "ValMasterOscFreq", 0, {10000.0f});
+    // The readout code routed to a bus, by slot: (bus, code).
     setter("ValReadout", "ValReadout", 1, 1, 14);
     setter("ValValvePhase", "ValValvePhase", 1, 1, 14);
     setter("ValValveSelect", "ValValveSelect", 1, 1, 14);
+    for (const std::string& name : valveCalls) {
+        Handler inner = handlers_[name];
+        handlers_[name] = [this, inner](const CallArgs& args) {
+            // A card slot (1-14) that holds no valve card.
+            const int32_t slot = intArg(args, 0);
+            if (slot >= 1 && slot <= 14 &&
+                (slot < kFirstValveSlot || C::toInt(prop("ValveType", {slot}, {defaultValveType(slot)})[0]) == 0))
+                return ControllerReply::failed(KRM_NO_CARD);
+            return inner(args);
+        };
+    }
 
     setter("ActSetType", "ActType", 1, 1, 64);
     setter("ActSetHoldParms", "ActHold", 1, 1, 64);

@@ -639,6 +639,19 @@ std::u16string VArchiver::getString()
     return s;
 }
 
+VArchiver::ReferenceZone::ReferenceZone(VArchiver& archiver, const VClass& refused)
+    : archiver_(archiver), previousClass_(archiver.zoneRefused_), previousDepth_(archiver.zoneDepth_)
+{
+    archiver_.zoneRefused_ = &refused;
+    archiver_.zoneDepth_ = archiver_.frames_.size();
+}
+
+VArchiver::ReferenceZone::~ReferenceZone()
+{
+    archiver_.zoneRefused_ = previousClass_;
+    archiver_.zoneDepth_ = previousDepth_;
+}
+
 VObject* VArchiver::getObject(VObject* target)
 {
     return readObject(target, nullptr);
@@ -718,6 +731,11 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
     }
     // A class the place does not hold is not made at all.
     if (expected && !cls->isA(expected)) {
+        formatError();
+        return nullptr;
+    }
+    // Inside a reference zone, deeper than the zone's own record.
+    if (!target && zoneRefused_ && frames_.size() > zoneDepth_ && cls->isA(zoneRefused_)) {
         formatError();
         return nullptr;
     }

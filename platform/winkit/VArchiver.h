@@ -142,6 +142,25 @@ public:
     // stream that knows it stops with a format error.
     static bool mayTakeOver(const VObject* object);
 
+    // While a reference zone is open, the record being read next (a list whose items
+    // belong to others) may name objects of class `refused` only by reference: such
+    // an object written in full anywhere inside it is a format error and is not made,
+    // so a damaged file cannot slip in an object that nobody would own. The record's
+    // own object and objects of other classes (its parts) are read as usual.
+    class ReferenceZone
+    {
+    public:
+        ReferenceZone(VArchiver& archiver, const VClass& refused);
+        ~ReferenceZone();
+        ReferenceZone(const ReferenceZone&) = delete;
+        ReferenceZone& operator=(const ReferenceZone&) = delete;
+
+    private:
+        VArchiver& archiver_;
+        const VClass* previousClass_;
+        std::size_t previousDepth_;
+    };
+
     // Reads a count of items that follow (a list's length) and checks it against the
     // bytes left in the current record, so a damaged count cannot run a loop on
     // without end; a bad count stops the stream with 1320 and gives 0.
@@ -235,5 +254,8 @@ private:
     std::uint32_t formatVersion_ = 0;
     bool sealed_ = false;
     bool registered_ = false;
+    // The open reference zone: the class refused in full, below which frame depth.
+    const VClass* zoneRefused_ = nullptr;
+    std::size_t zoneDepth_ = 0;
     VArchiver* nextReader_ = nullptr;
 };

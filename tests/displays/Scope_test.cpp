@@ -343,3 +343,22 @@ TEST_F(ScopeTest, RefusedTraceTimeRestoresBothValues)
     EXPECT_EQ(status.getNumber(), 1343);
     EXPECT_EQ(s->runState, CvScope::Stopped);
 }
+
+TEST_F(ScopeTest, AChannelLeavesTheSignalItFollowsWhateverItsDefinedStateSays)
+{
+    // A damaged record can read a channel as not defined while naming a real signal:
+    // the channel follows that signal all the same, and must leave it when it goes,
+    // or the signal's next change calls into a deleted channel (found by the
+    // sanitizers).
+    Text name(u"Spare");
+    auto* channel = new ScopeChannel(0, system.get(), scope(), 1, &name);
+    ASSERT_EQ(choose(channel->signalList, torque), 1);
+    ASSERT_EQ(channel->isDefined(), 1);
+    channel->setDefined(0);
+    channel->deleteSelf();
+    torque->fullScaleRange.setLimits(-20.0f, 20.0f);
+    Text renamed(u"Twist");
+    torque->getNameParm().puts(renamed);
+    torque->setDefined(0);
+    EXPECT_EQ(torque->isDefined(), 0);
+}

@@ -1,6 +1,9 @@
 // The analog-bus output: devices offered, choosing and giving up a device, signals
 // routed through the device, the other bus's devices, device deletion, the record.
 
+#include "control/ControllerCtrlChan.h"
+#include "control/SystemControlChannel.h"
+#include "control/valves/DriverDual371.h"
 #include "core/objects/HardwareSlot.h"
 #include "core/objects/SysPlusGenList.h"
 #include "outputs/AnalogBus.h"
@@ -176,6 +179,58 @@ TEST_F(AnalogBusTest, RecordComesBackWithItsDevice)
     // The bus output without an owner answers with its choice as it is.
     AnalogBus loose;
     EXPECT_EQ(loose.getSignalList(), &loose.signalChoice);
+}
+
+} // namespace
+
+namespace {
+
+class ValveBusTest : public AnalogBusTest
+{
+protected:
+    ControllerCtrlChan* channelOne()
+    {
+        auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(0));
+        return slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
+    }
+    ValveDriver* pickDrive(const char16_t* type)
+    {
+        MStatus status;
+        EXPECT_EQ(channelOne()->driveTypeChoice.setSelectedName(Text(type), &status), 1);
+        return channelOne()->valveDriver;
+    }
+};
+
+TEST_F(ValveBusTest, AValveDriverPutsItsReadoutOnTheBus)
+{
+    auto* bus = make<AnalogBus>(2, u"Analog Bus");
+    ValveDriver* none = channelOne()->valveDriver;
+    const std::string name = channelOne()->getName().toUtf8() + ":Valve";
+    EXPECT_EQ(none->getName().toUtf8(), name);
+    EXPECT_EQ(devicesOffered(bus), (std::vector<std::string>{"Disconnect", "Stroke:Conditioner", "Load:Conditioner"}))
+        << "a None driver is no device";
+    ValveDriver* dual = pickDrive(u"Dual 371 Valve");
+    ASSERT_NE(cvCast<DriverDual371>(dual), nullptr);
+    EXPECT_EQ(devicesOffered(bus),
+              (std::vector<std::string>{"Disconnect", "Stroke:Conditioner", "Load:Conditioner", name}));
+    MStatus status;
+    ASSERT_EQ(choose(bus, dual, &status), 1) << status.displayText().toUtf8();
+    EXPECT_EQ(bus->signalChoice.getList(), dual->getSignalChoice());
+    // "Balance B" is the fifth readout of the dual card, code 6.
+    ASSERT_EQ(pickSignal(bus, 4, &status), 1) << status.displayText().toUtf8();
+    EXPECT_EQ(dual->isBusInUse(), 1);
+    EXPECT_EQ(dual->getSelectedIndex(), 6);
+    EXPECT_EQ(dual->getSelectedName(), Text(u"Balance B"));
+
+    // Another drive type deletes the driver: the bus lets it go.
+    ValveDriver* single = pickDrive(u"371 Valve");
+    EXPECT_EQ(bus->getDevice(), nullptr);
+    EXPECT_EQ(bus->deviceChoice.getSelectedObject(), system->disconnectSlot);
+    EXPECT_EQ(devicesOffered(bus),
+              (std::vector<std::string>{"Disconnect", "Stroke:Conditioner", "Load:Conditioner", name}));
+    ASSERT_EQ(choose(bus, single, &status), 1);
+    ASSERT_EQ(pickSignal(bus, 2, &status), 1);
+    EXPECT_EQ(single->getSelectedIndex(), 5) << "Balance A";
 }
 
 } // namespace

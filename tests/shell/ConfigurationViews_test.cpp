@@ -5,6 +5,9 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
+#include "editors/signals/SignalAdjust.h"
+#include "editors/signals/SignalDisplay.h"
+#include "editors/signals/SignalEdit.h"
 #include "shell/CorvantaViews.h"
 #include "shell/FaultModel.h"
 #include "shell/ReservedViewManager.h"
@@ -51,78 +54,43 @@ bool damageLast(const std::filesystem::path& file, std::u16string_view from, std
     return true;
 }
 
-// A window that a later part of the program puts at a place reserved today.
-class LaterWindow : public ViewManager
-{
-    CV_CLASS(LaterWindow)
-public:
-    LaterWindow() = default;
-    LaterWindow(System*, CorvantaViews* views, const VFont* font) : ViewManager(views)
-    {
-        storeViewFont(font);
-        ShellSlots::initialize(*this, ShellSlots::SignalDisplay);
-        setFrame(VFrame(0, 0, 60, 40));
-    }
-    int createWindow() override
-    {
-        auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
-        setWindow(window);
-        initWindowParms();
-        window->show();
-        return 1;
-    }
-};
-CV_REGISTER(LaterWindow, ViewManager)
-
 } // namespace
 
-// A file written by this version holds reserved records where the windows still
-// to come will be. Read once such a window exists, its manager takes the place and
-// the window state of the record (the file is kept as written today).
-TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesALaterWindowItsState)
+// A file written before the input-signal windows existed holds reserved records in
+// their places (4, 13 and 18). Read now, the windows' managers take those places
+// and the window state of the records (the file is kept as it was written).
+TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsTheirState)
 {
     const char* data = std::getenv("CORVANTA_TEST_DATA");
     if (!data)
         GTEST_SKIP() << "CORVANTA_TEST_DATA is not set (run through ctest)";
     const std::filesystem::path fixture = std::filesystem::path(data) / "shell" / "reserved-places.cvc";
     const VFrame moved(130, 90, 450, 206);
-    MStatus status;
-    if (std::getenv("CORVANTA_WRITE_FIXTURES")) {
-        // How the fixture was made: a new configuration, its input display's place
-        // given a frame of its own.
-        ViewManager* reserved = views()->viewModelAt(ShellSlots::SignalDisplay);
-        ASSERT_NE(cvCast<ReservedViewManager>(reserved), nullptr);
-        ViewManager::WindowState state = reserved->windowState();
-        state.frame = moved;
-        reserved->setWindowState(state);
-        std::filesystem::create_directories(fixture.parent_path());
-        ASSERT_EQ(app->archiveApplication(Text::fromUtf8(fixture.string()), &status), 1);
-    }
     ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture;
+    {
+        // The fixture holds reserved records in these places.
+        std::ifstream in(fixture, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find("ReservedViewManager"), std::string::npos);
+    }
 
-    // Today: the place stays reserved, with the record's state.
+    MStatus status;
     ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1) << status.displayText().toUtf8();
     QCoreApplication::processEvents();
-    ASSERT_NE(cvCast<ReservedViewManager>(views()->viewModelAt(ShellSlots::SignalDisplay)), nullptr);
-    EXPECT_EQ(views()->viewModelAt(ShellSlots::SignalDisplay)->getFrame(), moved);
-
-    // Later: the window's manager takes the place and its state.
-    ShellSlots::setMaker(ShellSlots::SignalDisplay, [](System* s, CorvantaViews* v, const VFont* f) -> ViewManager* {
-        return new LaterWindow(s, v, f);
-    });
-    const int restored = app->restoreApplication(Text::fromUtf8(fixture.string()), &status);
-    QCoreApplication::processEvents();
-    auto* later = cvCast<LaterWindow>(views()->viewModelAt(ShellSlots::SignalDisplay));
-    const VFrame frame = later ? later->getFrame() : VFrame();
-    const bool onToolbar = views()->isToolbarItemSelected(ShellSlots::SignalDisplay);
-    const int shown = later ? later->showWindow() : 0;
-    ShellSlots::setMaker(ShellSlots::SignalDisplay, nullptr);
-    ASSERT_EQ(restored, 1) << status.displayText().toUtf8();
-    ASSERT_NE(later, nullptr);
-    EXPECT_EQ(frame, moved);
-    EXPECT_TRUE(onToolbar);
-    EXPECT_EQ(shown, 1);
+    ASSERT_NE(views(), nullptr);
     EXPECT_EQ(views()->getNumViewManagers(), 28);
+    EXPECT_NE(cvCast<SignalEdit>(views()->viewModelAt(ShellSlots::SignalEdit)), nullptr);
+    EXPECT_NE(cvCast<SignalAdjust>(views()->viewModelAt(ShellSlots::SignalAdjust)), nullptr);
+    auto* display = cvCast<SignalDisplay>(views()->viewModelAt(ShellSlots::SignalDisplay));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->getFrame(), moved);
+    EXPECT_TRUE(views()->isToolbarItemSelected(ShellSlots::SignalDisplay));
+    // The managers work on the configuration read: the editor on its first slot.
+    auto* edit = cvCast<SignalEdit>(views()->viewModelAt(ShellSlots::SignalEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->getSystem(), system());
+    EXPECT_EQ(edit->showWindow(), 1);
+    EXPECT_NE(edit->getCurrentSlot(), nullptr);
 }
 
 TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews)

@@ -332,6 +332,50 @@ TEST_F(ConfigurationTest, DamagedMarkerNamesTheSectionBeforeIt)
     }
 }
 
+// An object that counts how many of it are alive.
+class StrayObject : public sysdoubles::Held
+{
+    CV_CLASS(StrayObject)
+public:
+    static inline int alive = 0;
+    StrayObject() { ++alive; }
+    StrayObject(System* owner, const Text& name) : Held(owner, 1, name, name) { ++alive; }
+    ~StrayObject() override { --alive; }
+};
+CV_REGISTER(StrayObject, sysdoubles::Held)
+
+TEST_F(ConfigurationTest, AnObjectWrittenInFullInAListOfReferencesIsRefusedAndNeverMade)
+{
+    // Lists whose items belong to other lists name them by reference only. A damaged
+    // file that writes an object in full there would hand it to a list that never
+    // releases it: the read stops and the object is not made.
+    using ListOf = GenList* (*)(System&);
+    const ListOf lists[] = {[](System& s) -> GenList* { return s.inputValidList; },
+                            [](System& s) -> GenList* { return s.signalPlusUndefinedList; },
+                            [](System& s) -> GenList* { return s.analogOutputList; },
+                            [](System& s) -> GenList* { return s.actionValidList; },
+                            [](System& s) -> GenList* { return s.meterValidList; }};
+    for (ListOf listOf : lists) {
+        auto s = build(profileWith("915", "Standard"));
+        GenList* list = listOf(*s);
+        StrayObject::alive = 0;
+        std::string bytes;
+        {
+            StrayObject stray(s.get(), Text(u"Stray"));
+            list->addItem(Text(u"Stray"), &stray);
+            bytes = write(*s);
+            list->removeItem(&stray);
+        }
+        ASSERT_EQ(StrayObject::alive, 0);
+        auto back = read(bytes);
+        EXPECT_EQ(StrayObject::alive, 0);
+        if (back) {
+            MStatus status;
+            EXPECT_EQ(back->getErrorStatus(&status), 0);
+        }
+    }
+}
+
 TEST_F(ConfigurationTest, CompatibilityRefusals)
 {
     struct Case

@@ -262,6 +262,30 @@ TEST_F(SystemDispatchTest, EventsArriveInOrderOnTheGuiThread)
     dispatch().stopEventThread();
 }
 
+TEST_F(SystemDispatchTest, EndingOneOfTwoThreadsOnTheSameQueueEndsThatOneAndLeavesTheOther)
+{
+    // While a file is read, the configuration on screen and the one read each have
+    // an event thread waiting on the one queue. Ending either must end that one
+    // (not hang in its join because the other took the end message), and the other
+    // must go on serving events.
+    start(KRMObject::RealController);
+    const EventCB cb(&recorder, &Recorder::onEvent);
+    dispatch().addEventCallback(20, cb);
+    ASSERT_EQ(dispatch().startEventThread(), 1);
+    for (int round = 0; round < 20; ++round) {
+        SystemDispatch other;
+        ASSERT_EQ(other.startEventThread(), 1);
+        runFor(2ms);
+        EXPECT_EQ(other.stopEventThread(), 1);
+        EXPECT_EQ(other.isEventThreadRunning(), 0);
+    }
+    EXPECT_EQ(dispatch().isEventThreadRunning(), 1);
+    dispatch().injectEvent(20);
+    ASSERT_TRUE(runUntil([&] { return recorder.ids.size() == 1; }));
+    EXPECT_EQ(dispatch().stopEventThread(), 1);
+    EXPECT_EQ(krm_test::queuedMessages(), 0u);
+}
+
 TEST_F(SystemDispatchTest, ThePostingFlagIsTakenWhenTheThreadStarts)
 {
     start(KRMObject::ControllerDefSim);

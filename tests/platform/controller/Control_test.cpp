@@ -60,6 +60,20 @@ TEST_F(ControlTest, ValveSettingsReadBack)
     }
     ValAcGain(15, 1.0f, &status);
     EXPECT_EQ(status, KRM_BAD_ARGUMENT) << "slots are 1 to 14";
+    // Slots 13 and 14 hold no valve card on this station, slot 4 is a conditioner's.
+    for (int16_t slot : {4, 13}) {
+        ValAcGain(slot, 1.0f, &status);
+        EXPECT_EQ(status, KRM_NO_CARD);
+        AioEnableValve(slot, &status);
+        EXPECT_EQ(status, KRM_NO_CARD);
+    }
+    krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(5)});
+    ValAcGain(13, 2.0f, &status);
+    EXPECT_EQ(status, 0);
+    float oscillator = 0.0f;
+    ValGetMasterOscFreq(13, &oscillator, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(oscillator, 10000.0f) << "the cards' master oscillator";
 }
 
 TEST_F(ControlTest, AutoTunerAnswersAfterADelayWithItsEventsAndDerivedGains)

@@ -1,0 +1,68 @@
+#pragma once
+// InChanCondDefView: the "Sensor" group of an input on a conditioner card (and the
+// base of the external inputs' group): the assigned sensor, its range choice and
+// units, and the "Assign Sensor" button, which opens the sensor assignment dialog.
+// The buttons are disabled while test applications run.
+//
+// A dialog the group opens is held while it stays open (a dialog without a modal
+// loop): a second press brings it forward, a font change reaches it, and it ends
+// and goes with the group. The held pointer never outlives its dialog.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class NumberChoiceBox;
+class SensorAssignView;
+class SensorInputSignal;
+class StrTextBox;
+class TextBxView;
+class VButton;
+class VerifyModalDialog;
+
+class InChanCondDefView : public CtrlGroupBox
+{
+    CV_CLASS(InChanCondDefView)
+public:
+    InChanCondDefView();
+    InChanCondDefView(SensorInputSignal* model, QWidget* parent, int width, int height);
+    ~InChanCondDefView() override;
+
+    // Disables (nonzero) or enables the assignment buttons; returns 1.
+    virtual int lockButtons(int locked);
+    int assignSensorPressed();
+    void setContainerFont(const VFont* font) override;
+    int testsRunningChanged(long running);
+
+    // Whether the dialogs run a modal loop (the default) or stay open without one.
+    void setDialogsModal(int on) { dialogsModal_ = on != 0; }
+    SensorAssignView* heldAssignDialog() const;
+    VButton* assignButton() const { return assignButton_; }
+    SensorInputSignal* getModel() const { return model_; }
+
+protected:
+    // Where the group's dialogs open, in dialog units.
+    static constexpr int kDialogX = 10;
+    static constexpr int kDialogY = 100;
+
+    // Opens the dialog that `make` builds, or brings the one `held` holds forward.
+    int openHeld(QPointer<VerifyModalDialog>& held, const std::function<VerifyModalDialog*()>& make, int helpId);
+    // Ends and deletes a held dialog.
+    static void endHeld(QPointer<VerifyModalDialog>& held);
+    static void passFont(const QPointer<VerifyModalDialog>& held, const VFont* font);
+    int testsRunningNow() const;
+
+    SensorInputSignal* model_ = nullptr;
+    NumberChoiceBox* rangeBox_ = nullptr;
+    StrTextBox* rangeCaption_ = nullptr;
+    TextBxView* sensorBox_ = nullptr;
+    TextBxView* unitBox_ = nullptr;
+    VButton* assignButton_ = nullptr;
+    QPointer<VerifyModalDialog> assignDialog_;
+
+private:
+    bool dialogsModal_ = true;
+    bool followsSystem_ = false;
+};

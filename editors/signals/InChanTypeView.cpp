@@ -1,0 +1,83 @@
+#include "editors/signals/InChanTypeView.h"
+
+#include "editors/signals/SignalEdit.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VfyEditLineView.h"
+
+CV_REGISTER(InChanTypeView, CtrlGroupBox)
+
+namespace {
+constexpr double kCaptionX = 0.01, kCaptionWidth = 0.315;
+constexpr double kEditorX = 0.35, kEditorWidth = 0.625;
+constexpr double kRowHeight = 0.14;
+constexpr double kNameY = 0.10, kTypeY = 0.28, kDimensionY = 0.46, kUnitY = 0.64, kLabelY = 0.82;
+
+VFrame captionAt(double y)
+{
+    return VFrame::fractions(kCaptionX, y, kCaptionWidth, kRowHeight);
+}
+
+VFrame editorAt(double y)
+{
+    return VFrame::fractions(kEditorX, y, kEditorWidth, kRowHeight);
+}
+} // namespace
+
+InChanTypeView::InChanTypeView() = default;
+
+InChanTypeView::InChanTypeView(SignalEdit* host, QWidget* parent, int width, int height)
+    : CtrlGroupBox(3402, VFrame::fromSize(width, height), parent), host_(host)
+{
+    nameCaption_ = new StrTextBox(3403, captionAt(kNameY), this);
+    dimensionCaption_ = new StrTextBox(3405, captionAt(kDimensionY), this);
+    labelCaption_ = new StrTextBox(3407, captionAt(kLabelY), this);
+    typeCaption_ = new StrTextBox(3404, captionAt(kTypeY), this);
+    unitCaption_ = new StrTextBox(3406, captionAt(kUnitY), this);
+
+    nameLine_ = new VfyEditLineView(host ? host->getSignalNameParm() : nullptr, editorAt(kNameY), this);
+    dimensionBox_ = new ChoiceBox(host ? host->getDimensionList() : nullptr, editorAt(kDimensionY), this);
+    labelBox_ = new ChoiceBox(host ? host->getLabelList() : nullptr, editorAt(kLabelY), this);
+    typeBox_ = new ChoiceBox(host ? host->getSignalTypeList() : nullptr, editorAt(kTypeY), this);
+    unitBox_ = new ChoiceBox(host ? host->getUnitList() : nullptr, editorAt(kUnitY), this);
+
+    nameTwin_ = ReadOnlyTwin(nameLine_);
+    dimensionTwin_ = ReadOnlyTwin(dimensionBox_);
+    labelTwin_ = ReadOnlyTwin(labelBox_);
+    typeTwin_ = ReadOnlyTwin(typeBox_);
+    updateEditState(0);
+}
+
+InChanTypeView::~InChanTypeView() = default;
+
+void InChanTypeView::bindSignal(SignalEdit* host)
+{
+    host_ = host;
+    if (!host_ || !nameLine_)
+        return;
+    nameLine_->setupText(host_->getSignalNameParm());
+    nameTwin_.twin()->setupText(host_->getSignalNameParm());
+    typeBox_->setup(host_->getSignalTypeList());
+    dimensionBox_->setup(host_->getDimensionList());
+    unitBox_->setup(host_->getUnitList());
+    labelBox_->setup(host_->getLabelList());
+    typeTwin_.twin()->setupOneOfList(host_->getSignalTypeList());
+    dimensionTwin_.twin()->setupOneOfList(host_->getDimensionList());
+    labelTwin_.twin()->setupOneOfList(host_->getLabelList());
+}
+
+void InChanTypeView::updateEditState(int)
+{
+    if (!host_ || !nameLine_)
+        return;
+    const bool testsRunning = host_->testsRunning() != 0;
+    const bool hydraulicsOn = host_->hydraulicsOn() != 0;
+    // Running tests freeze all but the units; hydraulics alone only what the
+    // controller's feedback depends on (type and dimension).
+    nameTwin_.showReadOnly(testsRunning);
+    labelTwin_.showReadOnly(testsRunning);
+    typeTwin_.showReadOnly(testsRunning || hydraulicsOn);
+    dimensionTwin_.showReadOnly(testsRunning || hydraulicsOn);
+    unitBox_->show();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// PanelTitleView: the title strip over the rows of the "Display Input Signals"
+// window: "Signal", "Output", "Zero" and "Range", each over its column.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class StrTextBox;
+
+class PanelTitleView : public CtrlContainer
+{
+    CV_CLASS(PanelTitleView)
+public:
+    PanelTitleView();
+    PanelTitleView(QWidget* parent, int width, int height);
+    ~PanelTitleView() override;
+
+private:
+    StrTextBox* signalLabel_ = nullptr;
+    StrTextBox* outputLabel_ = nullptr;
+    StrTextBox* zeroLabel_ = nullptr;
+    StrTextBox* rangeLabel_ = nullptr;
+};

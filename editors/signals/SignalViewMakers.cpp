@@ -1,0 +1,37 @@
+// The sub-views of the input signals that this library builds, registered with the
+// inputs' view factory under the names the inputs ask for: the definition groups
+// of the editor window and the rows of the display window.
+
+#include "editors/signals/InChanCalcDefView.h"
+#include "editors/signals/InChanCondDefView.h"
+#include "editors/signals/InChanExtDefView.h"
+#include "editors/signals/PanelCalculationView.h"
+#include "editors/signals/PanelExternalView.h"
+#include "editors/signals/PanelInputSignalView.h"
+#include "signals/CalculatedInput.h"
+#include "signals/CondInputSignal.h"
+#include "signals/ExternalInput.h"
+#include "signals/InputViewFactory.h"
+
+namespace {
+
+// A maker of view V on inputs of class M; an input of another class gets none.
+template <class V, class M> InputViewFactory::Maker makerOf()
+{
+    return [](InputSignal* input, QWidget* parent, int width, int height) -> QWidget* {
+        auto* model = cvCast<M>(input);
+        return model ? new V(model, parent, width, height) : nullptr;
+    };
+}
+
+const bool registered = [] {
+    InputViewFactory::registerMaker("InChanCondDefView", makerOf<InChanCondDefView, SensorInputSignal>());
+    InputViewFactory::registerMaker("InChanExtDefView", makerOf<InChanExtDefView, ExternalInput>());
+    InputViewFactory::registerMaker("InChanCalcDefView", makerOf<InChanCalcDefView, CalculatedInput>());
+    InputViewFactory::registerMaker("PanelInputSignalView", makerOf<PanelInputSignalView, CondInputSignal>());
+    InputViewFactory::registerMaker("PanelExternalView", makerOf<PanelExternalView, ExternalInput>());
+    InputViewFactory::registerMaker("PanelCalculationView", makerOf<PanelCalculationView, InputSignal>());
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The table values of the three input-signal windows (editor, adjuster, display):
+// pictures, help number, caption, frame and menu text, set by each manager's
+// initialisation step as the view root's table has them; and the head of their records.
+
+class System;
+class VArchiver;
+class VClass;
+class ViewManager;
+
+namespace SignalWindowText {
+
+enum Window { Edit, Adjust, Display };
+
+void initialize(ViewManager& manager, Window window);
+
+// The head of the editor's and adjuster's records after the manager's base part:
+// version 1, the rebuild flag, the System. Reading answers false for another
+// version (refused by the class's name) and leaves the flag and System as they are.
+void putRecordHead(VArchiver& archiver, int contentsStale, System* system);
+bool getRecordHead(VArchiver& archiver, const VClass& cls, int& contentsStale, System*& system);
+
+} // namespace SignalWindowText

@@ -1,0 +1,25 @@
+// The input-signal windows take their fixed places in the view root: in a new
+// configuration, and in place of a reserved record read from an older file.
+
+#include "editors/signals/SignalAdjust.h"
+#include "editors/signals/SignalDisplay.h"
+#include "editors/signals/SignalEdit.h"
+#include "shell/CorvantaViews.h"
+#include "shell/ShellSlots.h"
+
+namespace {
+
+const bool registered = [] {
+    ShellSlots::setMaker(ShellSlots::SignalEdit, [](System* s, CorvantaViews* v, const VFont* f) -> ViewManager* {
+        return new SignalEdit(s, v, f);
+    });
+    ShellSlots::setMaker(ShellSlots::SignalAdjust, [](System* s, CorvantaViews* v, const VFont* f) -> ViewManager* {
+        return new SignalAdjust(s, v, f);
+    });
+    ShellSlots::setMaker(ShellSlots::SignalDisplay, [](System* s, CorvantaViews* v, const VFont* f) -> ViewManager* {
+        return new SignalDisplay(s, v, f);
+    });
+    return true;
+}();
+
+} // namespace

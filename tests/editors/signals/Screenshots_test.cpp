@@ -1,0 +1,99 @@
+#include "SignalWindowsFixture.h"
+
+#include "editors/signals/ExtTempSensorView.h"
+#include "editors/signals/InChanCondDefView.h"
+#include "editors/signals/InChanExtDefView.h"
+#include "editors/signals/SensorAssignView.h"
+#include "signals/CalculatedInput.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace sigwin;
+
+// Writes pictures of the input-signal windows into the folder named by
+// CORVANTA_SCREENSHOTS (scripts/screenshots); without it, into a temporary folder.
+// Each window pictured is checked as an operator would look at it at 8 and 12
+// points: a control that is empty, clipped, covered or too narrow fails.
+class Screenshots : public SignalWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        SignalWindowsTest::SetUp();
+        const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
+        folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
+        QDir().mkpath(folder);
+    }
+
+    void picture(QWidget* window, const std::string& name)
+    {
+        ASSERT_NE(window, nullptr) << name;
+        window->show();
+        QCoreApplication::processEvents();
+        WindowProbe probe(window);
+        EXPECT_TRUE(probe.savePng(folder + QStringLiteral("/signals-") + QString::fromStdString(name) +
+                                  QStringLiteral(".png")))
+            << name;
+        for (const std::string& p : probe.geometryProblems())
+            ADD_FAILURE() << name << ": " << p;
+    }
+
+    // The manager's window pictured at the default font, then checked at 8 and 12 points.
+    void pictureWindow(ViewManager& m, const std::string& name)
+    {
+        const VFont standard;
+        m.setViewFont(&standard);
+        if (m.getWindow())
+            m.getWindow()->setViewFont(&standard);
+        if (auto* w = windowOf(m))
+            w->setMaxSize(); // fitted to its rows, as a window opened afresh
+        picture(m.getWindow(), name);
+        expectLooksRight(m, name.c_str());
+        m.setViewFont(&standard);
+        if (m.getWindow())
+            m.getWindow()->setViewFont(&standard);
+    }
+
+    QTemporaryDir temp;
+    QString folder;
+};
+
+TEST_F(Screenshots, InputSignalWindows)
+{
+    make(1, kAC, u"Stroke", u"Length");
+    make(2, kDC, u"Load", u"Force");
+    krm_test::setProperty("LoadWasher", {int32_t(7)}, {int32_t(1)});
+    make(7, kExternal, u"Washer", u"Force");
+    const int calc = firstSlotOffering(kCalculation);
+    auto* sum = cvCast<CalculatedInput>(make(calc, kCalculation, u"Twice Load"));
+    ASSERT_EQ(sum->equationParm.puts(Text(u"{Load} * 2")), 1);
+    makeManagers();
+
+    ASSERT_EQ(edit->showWindow(), 1);
+    const std::pair<int, const char*> pages[] = {{1, "editor-ac"}, {7, "editor-external"},
+                                                 {calc, "editor-calculation"}, {3, "editor-none"}};
+    for (auto [number, name] : pages) {
+        ASSERT_EQ(edit->signalChoice().setSelectedObject(slot(number)), 1);
+        pictureWindow(*edit, name);
+    }
+
+    ASSERT_EQ(edit->signalChoice().setSelectedObject(slot(7)), 1);
+    auto* group = cvCast<InChanExtDefView>(windowOf(*edit)->controlAt(2, 0));
+    ASSERT_NE(group, nullptr);
+    modals->runDialog([&](ModalRequest& r) {
+        picture(r.dialog, "assign-sensor");
+        r.endFromOutside();
+    });
+    group->assignButton()->press();
+    modals->runDialog([&](ModalRequest& r) {
+        picture(r.dialog, "define-external-sensor");
+        r.endFromOutside();
+    });
+    group->temporaryButton()->press();
+
+    ASSERT_EQ(adjust->showWindow(), 1);
+    pictureWindow(*adjust, "adjust");
+    ASSERT_EQ(display->showWindow(), 1);
+    pictureWindow(*display, "display");
+}

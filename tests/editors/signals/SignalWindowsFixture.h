@@ -1,0 +1,189 @@
+#pragma once
+// A new configuration (915 board, standard A/D, total simulation unless the test
+// starts another run mode) with the input-signal windows' managers on it, the
+// scripted modal driver answering every box and dialog loop, and helpers that
+// give slots a type, a name and a sensor as an operator would.
+
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "editors/signals/SignalAdjust.h"
+#include "editors/signals/SignalDisplay.h"
+#include "editors/signals/SignalEdit.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/VFont.h"
+#include "platform/viewutil/WindowProbe.h"
+#include "signals/InputSignal.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemInputSignal.h"
+#include "tests/support/NewConfigurationTest.h"
+
+#include <QCoreApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace sigwin {
+
+struct Modals : ScriptedModalDriver
+{
+    Modals() : scope(*this)
+    {
+        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    ScopedModalDriver scope;
+};
+
+inline const Text kNone = Text::resource(3000);
+inline const Text kAC = Text::resource(3001);
+inline const Text kDC = Text::resource(3002);
+inline const Text kExternal = Text::resource(3003);
+inline const Text kCalculation = Text::resource(3004);
+
+class SignalWindowsTest : public NewConfigurationTest
+{
+protected:
+    void SetUp() override { start(KRMObject::TotalSim); }
+
+    void TearDown() override
+    {
+        edit.reset();
+        adjust.reset();
+        display.reset();
+        QCoreApplication::processEvents();
+        modals.reset();
+        NewConfigurationTest::TearDown();
+    }
+
+    // A new configuration in `runMode`; the journal starts empty.
+    void start(int runMode, const std::string& aio = "Standard")
+    {
+        edit.reset();
+        adjust.reset();
+        display.reset();
+        // Drivers go in the reverse order of their installing.
+        modals.reset();
+        system.reset();
+        station.reset();
+        station.emplace(TestStation::profile("915", aio));
+        KRMObject::programRunMode = runMode;
+        system = std::make_unique<System>();
+        MStatus status;
+        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        modals = std::make_unique<Modals>();
+        krm_test::clearJournal();
+    }
+
+    void makeManagers()
+    {
+        edit = std::make_unique<SignalEdit>(system.get(), nullptr, &font);
+        adjust = std::make_unique<SignalAdjust>(system.get(), nullptr, &font);
+        display = std::make_unique<SignalDisplay>(system.get(), nullptr, &font);
+    }
+
+    SystemInputSignal* slot(int number) const
+    {
+        return cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(number - 1));
+    }
+    InputSignal* input(int number) const { return slot(number)->getHeldSignal(); }
+
+    // The number of the first slot that offers the type.
+    int firstSlotOffering(const Text& type) const
+    {
+        for (int n = 1; n <= system->inputHardwareList->getCount(); ++n)
+            if (slot(n)->getTypeList().getList()->includes(type))
+                return n;
+        return 0;
+    }
+
+    // Gives slot `number` the type, the name and (sensor inputs) a sensor of the
+    // dimension offered first.
+    InputSignal* make(int number, const Text& type, const char16_t* name, const char16_t* dimension = nullptr,
+                      bool sensor = true)
+    {
+        EXPECT_EQ(slot(number)->getTypeList().setSelectedName(type), 1) << type.toUtf8();
+        InputSignal* in = input(number);
+        EXPECT_EQ(in->getNameParm().puts(Text(name)), 1);
+        if (dimension) {
+            MStatus status;
+            EXPECT_EQ(in->dimensionList.setSelectedName(Text(dimension), &status), 1)
+                << status.displayText().toUtf8();
+        }
+        auto* sensorInput = cvCast<SensorInputSignal>(in);
+        if (sensor && sensorInput) {
+            OneOfList* sensors = sensorInput->getSensorList();
+            if (sensors && sensors->getCount() > 0) {
+                ListItem pick(sensors->getList()->getItemNameAt(0), nullptr);
+                MStatus status;
+                EXPECT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
+            }
+            sensorInput->freeSensorList();
+        }
+        return in;
+    }
+
+    static OrderedView* windowOf(ViewManager& m) { return dynamic_cast<OrderedView*>(m.getWindow()); }
+
+    static std::vector<std::string> labelNames(OneOfList& choice)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < choice.getCount(); ++i)
+            out.push_back(choice.getItemNameAt(i).toUtf8());
+        return out;
+    }
+
+    static std::size_t callCount(const std::string& name) { return krm_test::calls(name).size(); }
+    // The labels sent to the controller since the journal was cleared, in order.
+    static std::vector<std::string> labelsSent()
+    {
+        std::vector<std::string> out;
+        for (const auto& e : krm_test::journal()) {
+            if (e.call.name != "CdSetInputLabelW")
+                continue;
+            const auto* text = e.call.args.size() > 1 ? std::get_if<std::u16string>(&e.call.args[1]) : nullptr;
+            out.push_back(text ? Text(*text).toUtf8() : std::string("?"));
+        }
+        return out;
+    }
+
+    // Every problem an operator would see with the window at 8 and 12 points. A
+    // window whose rows need more than the test screen at the larger font (the
+    // offscreen screen is 800 x 600) must still lie wholly on it, scrolling.
+    static void expectLooksRight(ViewManager& m, const char* name)
+    {
+        for (int size : {8, 12}) {
+            const VFont f(VFont().faceName(), size);
+            m.setViewFont(&f);
+            if (m.getWindow())
+                m.getWindow()->setViewFont(&f);
+            QCoreApplication::processEvents();
+            auto* w = windowOf(m);
+            if (!w)
+                continue;
+            w->relayout();
+            QCoreApplication::processEvents();
+            const QRect screen = w->screen()->availableGeometry();
+            const QSize decoration = w->frameGeometry().size() - w->size();
+            const QSize needed = w->fittedSize() + decoration;
+            if (needed.width() > screen.width() || needed.height() > screen.height()) {
+                EXPECT_TRUE(screen.contains(w->frameGeometry())) << name << " at " << size << " pt";
+                continue;
+            }
+            for (const std::string& p : WindowProbe(w).geometryProblems(screen.size()))
+                ADD_FAILURE() << name << " at " << size << " pt: " << p;
+        }
+    }
+
+    VFont font;
+    std::unique_ptr<Modals> modals;
+    std::unique_ptr<SignalEdit> edit;
+    std::unique_ptr<SignalAdjust> adjust;
+    std::unique_ptr<SignalDisplay> display;
+};
+
+} // namespace sigwin

@@ -1,0 +1,75 @@
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "editors/signals/SignalAdjust.h"
+#include "editors/signals/SignalDisplay.h"
+#include "editors/signals/SignalEdit.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "shell/CorvantaViews.h"
+#include "shell/ShellSlots.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemInputSignal.h"
+#include "tests/shell/ProgramFixture.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SignalWindows = ProgramTest;
+
+} // namespace
+
+// The three input-signal windows stand in their places with their menu items: the
+// editor opens from the Edit menu on the first slot; the adjuster and the display
+// wait for a defined signal.
+TEST_F(SignalWindows, TheMenusOpenTheInputSignalWindowsInTheirPlaces)
+{
+    auto* edit = cvCast<SignalEdit>(views()->viewModelAt(ShellSlots::SignalEdit));
+    auto* adjust = cvCast<SignalAdjust>(views()->viewModelAt(ShellSlots::SignalAdjust));
+    auto* display = cvCast<SignalDisplay>(views()->viewModelAt(ShellSlots::SignalDisplay));
+    ASSERT_TRUE(edit && adjust && display);
+    for (ViewManager* m : std::initializer_list<ViewManager*>{edit, adjust, display})
+        ASSERT_NE(m->getMenuItem(), nullptr) << m->getCaption().toUtf8();
+    EXPECT_EQ(edit->getMenuItem()->label(), Text::resource(2507));
+    EXPECT_EQ(adjust->getMenuItem()->label(), Text::resource(2517));
+    EXPECT_EQ(display->getMenuItem()->label(), Text::resource(2523));
+    EXPECT_TRUE(views()->isToolbarItemSelected(ShellSlots::SignalDisplay));
+
+    edit->getMenuItem()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(edit->getWindow(), nullptr);
+    EXPECT_EQ(edit->getWindow()->title(), Text::resource(3400));
+    auto* first = cvCast<SystemInputSignal>(system()->inputHardwareList->getItemAt(0));
+    EXPECT_EQ(edit->getCurrentSlot(), first);
+
+    EXPECT_FALSE(adjust->getMenuItem()->isItemEnabled());
+    EXPECT_FALSE(display->getMenuItem()->isItemEnabled());
+    adjust->getMenuItem()->trigger();
+    EXPECT_EQ(adjust->getWindow(), nullptr);
+
+    // Defining a signal enables both.
+    auto* slot = cvCast<SystemInputSignal>(system()->inputHardwareList->getItemAt(6));
+    ASSERT_EQ(slot->getTypeList().setSelectedName(Text::resource(3003)), 1);
+    auto* input = cvCast<SensorInputSignal>(slot->getHeldSignal());
+    ListItem calibration(Text::resource(3019), nullptr);
+    MStatus status;
+    ASSERT_EQ(input->selectSensor(&calibration, &status), 1) << status.displayText().toUtf8();
+    EXPECT_TRUE(adjust->getMenuItem()->isItemEnabled());
+    EXPECT_TRUE(display->getMenuItem()->isItemEnabled());
+    display->getMenuItem()->trigger();
+    adjust->getMenuItem()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(display->getWindow(), nullptr);
+    ASSERT_NE(adjust->getWindow(), nullptr);
+    EXPECT_EQ(adjust->getCurrentSignal(), input);
+
+    // The open windows come back with the configuration's file.
+    const std::string bytes = fileBytes();
+    const auto path = writeFile("signals.cvc", bytes);
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(path.string()), &status), 1) << status.displayText().toUtf8();
+    QCoreApplication::processEvents();
+    for (int index : {ShellSlots::SignalEdit, ShellSlots::SignalAdjust, ShellSlots::SignalDisplay})
+        EXPECT_NE(views()->viewModelAt(index)->getWindow(), nullptr) << index;
+}
