@@ -165,41 +165,27 @@ TEST_F(CompensatorAdjustTest, TheRecordKeepsTheChannelAndRefusesOtherVersions)
     auto m = makeWindow();
     MStatus status;
     ASSERT_EQ(m->channelChoice().setSelectedObject(channel(2), &status), 1);
-    VArchiver out;
-    out.openBufferForWrite();
-    out.putObject(system.get());
-    out.putObject(m.get());
-    ASSERT_TRUE(out.ok());
     {
-        VArchiver in;
-        ASSERT_TRUE(in.openBufferForRead(out.buffer()));
-        std::unique_ptr<System> readSystem(cvCast<System>(in.getObject()));
-        std::unique_ptr<CompensatorAdjust> read(cvCast<CompensatorAdjust>(in.getObject()));
-        ASSERT_TRUE(readSystem && read);
-        EXPECT_EQ(read->getSystem(), readSystem.get());
-        EXPECT_EQ(read->channelChoice().getSelectedIndex(), 1);
-        EXPECT_EQ(read->barsPending(), 1);
-        ASSERT_NE(read->shownChannel(), nullptr);
-        EXPECT_EQ(read->shownChannel()->getName(), channel(2)->getName());
-        read.reset();
+        auto back = writtenAndRead<CompensatorAdjust>(*m);
+        ASSERT_TRUE(back.system && back.manager);
+        CompensatorAdjust& read = *back.manager;
+        EXPECT_EQ(read.getSystem(), back.system.get());
+        EXPECT_EQ(read.channelChoice().getSelectedIndex(), 1);
+        EXPECT_EQ(read.barsPending(), 1);
+        ASSERT_NE(read.shownChannel(), nullptr);
+        EXPECT_EQ(read.shownChannel()->getName(), channel(2)->getName());
+        back.manager.reset();
     }
 
     // The version comes first in this record: a 2 there is refused at once.
     VersionTwo writer(system.get(), views.get());
-    VArchiver out2;
-    out2.openBufferForWrite();
-    out2.putObject(system.get());
-    out2.putObject(&writer);
-    const std::string bytes = out2.buffer();
     tunetest::ScriptedModals modals;
     modals.answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object CompensatorAdjust."));
-    VArchiver in;
-    ASSERT_TRUE(in.openBufferForRead(bytes));
-    std::unique_ptr<System> readSystem(cvCast<System>(in.getObject()));
-    std::unique_ptr<CompensatorAdjust> read(cvCast<CompensatorAdjust>(in.getObject()));
+    auto back = writtenAndRead<CompensatorAdjust>(writer);
+    std::unique_ptr<CompensatorAdjust>& read = back.manager;
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->getSystem(), nullptr);
-    read->attachSystem(readSystem.get());
+    read->attachSystem(back.system.get());
     EXPECT_EQ(read->isViewValid(), 1);
     read.reset();
 }

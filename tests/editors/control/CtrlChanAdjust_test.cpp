@@ -72,18 +72,19 @@ TEST_F(CtrlChanAdjustTest, WithoutADefinedChannelThereIsNoWindowUntilOneIsDefine
 TEST_F(CtrlChanAdjustTest, TheTuningGroupFollowsTheModesKindAndCommandSource)
 {
     build(KRMObject::ControllerDefSim);
-    PIDF* sg = definedPidf(1, 1);
-    PIDF* pod = definedPidf(1, 2, u"Pod");
-    CASC* casc = definedCasc(1, 3);
-    CLC* clc = definedClc(1, 4);
-    ASSERT_TRUE(sg && pod && casc && clc);
+    const FourModes modes = defineFourModes();
+    ASSERT_TRUE(modes.ok());
+    PIDF* sg = modes.sg;
     auto m = makeWindow();
     ASSERT_EQ(m->showWindow(), 1);
     const struct
     {
         ControlMode* mode;
         const char* cls;
-    } cases[] = {{sg, "PidfSGTuneView"}, {pod, "PidfTuneView"}, {casc, "CascTuneView"}, {clc, "ClcTuneView"}};
+    } cases[] = {{modes.sg, "PidfSGTuneView"},
+                 {modes.pod, "PidfTuneView"},
+                 {modes.casc, "CascTuneView"},
+                 {modes.clc, "ClcTuneView"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         MStatus status;
@@ -201,24 +202,16 @@ TEST_F(CtrlChanAdjustTest, TheRecordKeepsTheChosenChannelAndRefusesOtherVersions
     MStatus status;
     ASSERT_EQ(m->channelChoice().setSelectedObject(channel(2), &status), 1);
 
-    VArchiver out;
-    out.openBufferForWrite();
-    out.putObject(system.get());
-    out.putObject(m.get());
-    ASSERT_TRUE(out.ok());
     {
-        VArchiver in;
-        ASSERT_TRUE(in.openBufferForRead(out.buffer()));
-        std::unique_ptr<System> readSystem(cvCast<System>(in.getObject()));
-        ASSERT_NE(readSystem, nullptr);
-        std::unique_ptr<CtrlChanAdjust> read(cvCast<CtrlChanAdjust>(in.getObject()));
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->getSystem(), readSystem.get());
-        EXPECT_EQ(read->channelChoice().getSelectedIndex(), 1);
-        ASSERT_NE(read->shownChannel(), nullptr);
-        EXPECT_EQ(read->shownChannel()->getName(), channel(2)->getName());
-        EXPECT_EQ(read->modeChoice().getCount(), 1) << "the mode list is derived from the channel";
-        read.reset();
+        auto back = writtenAndRead<CtrlChanAdjust>(*m);
+        ASSERT_TRUE(back.system && back.manager);
+        CtrlChanAdjust& read = *back.manager;
+        EXPECT_EQ(read.getSystem(), back.system.get());
+        EXPECT_EQ(read.channelChoice().getSelectedIndex(), 1);
+        ASSERT_NE(read.shownChannel(), nullptr);
+        EXPECT_EQ(read.shownChannel()->getName(), channel(2)->getName());
+        EXPECT_EQ(read.modeChoice().getCount(), 1) << "the mode list is derived from the channel";
+        back.manager.reset();
     }
 
     // Another version: refused with the message, nothing more read; once it has a
@@ -226,12 +219,8 @@ TEST_F(CtrlChanAdjustTest, TheRecordKeepsTheChosenChannelAndRefusesOtherVersions
     tunetest::ScriptedModals modals;
     modals.answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object CtrlChanAdjust."));
     VersionTwo two(system.get(), views.get());
-    VArchiver out2;
-    out2.openBufferForWrite();
-    out2.putObject(&two);
-    VArchiver in2;
-    ASSERT_TRUE(in2.openBufferForRead(out2.buffer()));
-    std::unique_ptr<CtrlChanAdjust> refused(cvCast<CtrlChanAdjust>(in2.getObject()));
+    auto back = writtenAndRead<CtrlChanAdjust>(two);
+    std::unique_ptr<CtrlChanAdjust>& refused = back.manager;
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->getSystem(), nullptr);
     refused->attachSystem(system.get());

@@ -69,16 +69,17 @@ protected:
 TEST_F(Screenshots, TuningWindowDialogsAndCompensators)
 {
     build(KRMObject::ControllerDefSim);
-    PIDF* sg = definedPidf(1, 1);
-    PIDF* pod = definedPidf(1, 2, u"Pod");
-    CASC* casc = definedCasc(1, 3);
-    CLC* clc = definedClc(1, 4);
-    ASSERT_TRUE(sg && pod && casc && clc);
+    const FourModes defined = defineFourModes();
+    ASSERT_TRUE(defined.ok());
+    PIDF* sg = defined.sg;
 
     CtrlChanAdjust tuning(system.get(), views.get(), nullptr);
     ASSERT_EQ(tuning.showWindow(), 1);
     const std::pair<ControlMode*, const char*> modes[] = {
-        {sg, "tuning-pidf-auto"}, {pod, "tuning-pidf"}, {casc, "tuning-casc"}, {clc, "tuning-clc"}};
+        {defined.sg, "tuning-pidf-auto"},
+        {defined.pod, "tuning-pidf"},
+        {defined.casc, "tuning-casc"},
+        {defined.clc, "tuning-clc"}};
     for (auto [mode, name] : modes) {
         MStatus status;
         ASSERT_EQ(tuning.modeChoice().setSelectedObject(mode, &status), 1) << name;

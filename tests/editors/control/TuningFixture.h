@@ -25,6 +25,7 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowProbe.h"
+#include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
@@ -183,6 +184,48 @@ protected:
         EXPECT_EQ(clc->getLimitChannelList().setSelectedObject(stroke(), &status), 1);
         giveDrive(n);
         return clc;
+    }
+
+    // A defined mode of each kind in slots 1-4 of channel 1: PIDF on the segment
+    // generator, PIDF on the pod, CASC, CLC.
+    struct FourModes
+    {
+        PIDF* sg = nullptr;
+        PIDF* pod = nullptr;
+        CASC* casc = nullptr;
+        CLC* clc = nullptr;
+        bool ok() const { return sg && pod && casc && clc; }
+    };
+    FourModes defineFourModes()
+    {
+        FourModes modes;
+        modes.sg = definedPidf(1, 1);
+        modes.pod = definedPidf(1, 2, u"Pod");
+        modes.casc = definedCasc(1, 3);
+        modes.clc = definedClc(1, 4);
+        return modes;
+    }
+
+    // The System and a window manager written to one stream and read back as a new
+    // System and manager (none where a read failed).
+    template <class Manager> struct ReadBack
+    {
+        std::unique_ptr<System> system;
+        std::unique_ptr<Manager> manager;
+    };
+    template <class Manager> ReadBack<Manager> writtenAndRead(ViewManager& written)
+    {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(system.get());
+        out.putObject(&written);
+        ReadBack<Manager> back;
+        VArchiver in;
+        if (!out.ok() || !in.openBufferForRead(out.buffer()))
+            return back;
+        back.system.reset(cvCast<System>(in.getObject()));
+        back.manager.reset(cvCast<Manager>(in.getObject()));
+        return back;
     }
 
     static int define(ControlMode* mode, const char16_t* source, InputSignal* feedback)
