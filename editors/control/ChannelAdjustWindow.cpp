@@ -15,23 +15,13 @@ constexpr int kBarHeight = 24;
 } // namespace
 
 ChannelAdjustWindow::ChannelAdjustWindow()
-    : channelWatch_([this] { if (!channelWatch_.get()) shownChannel_ = nullptr; }),
-      objectWatch_([this] {
-          if (shownObject_ && !objectWatch_.get())
-              forgetShown();
-      })
 {
     connectCallbacks();
 }
 
 ChannelAdjustWindow::ChannelAdjustWindow(System* system, ApplicationViewManager* views, const VFont* viewFont,
                                          VMenuItem* menuItem, VButton* button)
-    : ViewManager(views, menuItem, button), system_(system),
-      channelWatch_([this] { if (!channelWatch_.get()) shownChannel_ = nullptr; }),
-      objectWatch_([this] {
-          if (shownObject_ && !objectWatch_.get())
-              forgetShown();
-      })
+    : ViewManager(views, menuItem, button), system_(system)
 {
     connectCallbacks();
     storeViewFont(viewFont);

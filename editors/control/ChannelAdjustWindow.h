@@ -101,7 +101,14 @@ private:
     OneOfList objectChoice_;
     ControlChannel* shownChannel_ = nullptr;
     VObject* shownObject_ = nullptr;
-    ParmBinding channelWatch_;
-    ParmBinding objectWatch_;
+    // A shown channel or object that is being deleted is forgotten at once.
+    ParmBinding channelWatch_{[this] {
+        if (!channelWatch_.get())
+            shownChannel_ = nullptr;
+    }};
+    ParmBinding objectWatch_{[this] {
+        if (shownObject_ && !objectWatch_.get())
+            forgetShown();
+    }};
     bool rebuildPending_ = false;
 };

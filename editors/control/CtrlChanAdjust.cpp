@@ -19,15 +19,13 @@
 CV_REGISTER(CtrlChanAdjust, ChannelAdjustWindow)
 
 CtrlChanAdjust::CtrlChanAdjust()
-    : sourceWatch_([this] { modeSourcesChanged(); }), limitWatch_([this] { modeSourcesChanged(); })
 {
     ControlEditorViews::registerAll();
 }
 
 CtrlChanAdjust::CtrlChanAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont,
                                VMenuItem* menuItem, VButton* button)
-    : ChannelAdjustWindow(system, views, viewFont, menuItem, button),
-      sourceWatch_([this] { modeSourcesChanged(); }), limitWatch_([this] { modeSourcesChanged(); })
+    : ChannelAdjustWindow(system, views, viewFont, menuItem, button)
 {
     ControlEditorViews::registerAll();
     if (system)

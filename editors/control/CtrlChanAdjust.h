@@ -41,6 +41,13 @@ private:
     // The shown mode's command source or limit channel changed.
     void modeSourcesChanged();
 
-    ParmBinding sourceWatch_;
-    ParmBinding limitWatch_;
+    // A choice that goes (its mode is being deleted) asks for nothing.
+    ParmBinding sourceWatch_{[this] {
+        if (sourceWatch_.get())
+            modeSourcesChanged();
+    }};
+    ParmBinding limitWatch_{[this] {
+        if (limitWatch_.get())
+            modeSourcesChanged();
+    }};
 };
