@@ -7,6 +7,7 @@
 #include "editors/control/AutoTuneInitView.h"
 #include "editors/control/AutoTuneProgressView.h"
 #include "editors/control/AutoTuneResultView.h"
+#include "editors/control/CtrlChanAdjust.h"
 #include "editors/control/PidfSGTuneView.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/VButton.h"
@@ -15,6 +16,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -81,6 +83,9 @@ protected:
         EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 0; }));
         EXPECT_TRUE(window->isCloseItemEnabled());
         EXPECT_FALSE(view->isRunning());
+        const auto inserted = krm_test::calls("MciInsMessage");
+        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(19)"), 1);
+        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(20)"), 1) << "the test application ends once";
         for (int id : {1, 5, 18, 283})
             EXPECT_EQ(system->dispatch->getEventCallbackCount(id) , baseline[id]) << id;
     }
@@ -156,7 +161,8 @@ TEST_F(AutoTuneRunTest, TheStartDialogsChecksKeepItOpen)
     const float before = pidf->gain(PIDF::GainP);
     view->autoTuneButton()->press();
     EXPECT_EQ(modals.pendingSteps(), 0u);
-    EXPECT_TRUE(krm_test::calls("MciInsMessage(283)").empty()) << "no start";
+    const auto inserted = krm_test::calls("MciInsMessage");
+    EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(283)"), 0) << "no start";
     EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), before);
     endRun();
 }
@@ -267,6 +273,36 @@ TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown
     EXPECT_EQ(modals.pendingSteps(), 0u);
     EXPECT_EQ(krm_test::calls("ATStartAutoTune").size(), 1u);
     endRun();
+}
+
+TEST_F(AutoTuneRunTest, TheTuningWindowKeepsAGroupWhileItsRunIsOnTheStack)
+{
+    build(KRMObject::ControllerDefSim);
+    PIDF* first = definedPidf(1, 1);
+    PIDF* second = definedPidf(1, 2);
+    ASSERT_TRUE(first && second);
+    CtrlChanAdjust tuning(system.get(), views.get(), nullptr);
+    ASSERT_EQ(tuning.showWindow(), 1);
+    MStatus status;
+    ASSERT_EQ(tuning.modeChoice().setSelectedObject(first, &status), 1);
+    auto* group = cvCast<PidfSGTuneView>(tuning.group());
+    ASSERT_NE(group, nullptr);
+    QPointer<PidfSGTuneView> alive(group);
+    tunetest::ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
+    modals.runDialog([&](ModalRequest& r) {
+        // Another mode chosen while the start dialog is up: the group stays until the run ends.
+        ASSERT_EQ(tuning.modeChoice().setSelectedObject(second, &status), 1);
+        EXPECT_EQ(tuning.group(), group);
+        EXPECT_FALSE(tuning.getWindow()->isCloseItemEnabled());
+        cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog))->cancel();
+    });
+    group->autoTuneButton()->press();
+    EXPECT_TRUE(tunetest::runUntil([&] { return alive.isNull(); }));
+    auto* rebuilt = cvCast<PidfSGTuneView>(tuning.group());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->mode(), second);
+    EXPECT_TRUE(tuning.getWindow()->isCloseItemEnabled());
 }
 
 TEST_F(AutoTuneRunTest, TheEndLevelRangeOfTheRealControllerIsSymmetric)
