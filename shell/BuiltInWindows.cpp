@@ -9,7 +9,8 @@
 
 namespace ShellSlots {
 namespace {
-template <class Manager, int Index> ViewManager* make(System* system, CorvantaViews* views, const VFont* viewFont)
+template <class Manager, int Index>
+ViewManager* make(System* system, CorvantaViews* views, const VFont* viewFont)
 {
     auto* manager = new Manager(system, views, viewFont);
     initialize(*manager, Index);
@@ -20,9 +21,12 @@ template <class Manager, int Index> ViewManager* make(System* system, CorvantaVi
 Maker builtInMaker(int index)
 {
     switch (index) {
-    case CtrlChanAdjust: return &make<::CtrlChanAdjust, CtrlChanAdjust>;
-    case CompensatorAdjust: return &make<::CompensatorAdjust, CompensatorAdjust>;
-    default: return nullptr;
+    case CtrlChanAdjust:
+        return &make<::CtrlChanAdjust, CtrlChanAdjust>;
+    case CompensatorAdjust:
+        return &make<::CompensatorAdjust, CompensatorAdjust>;
+    default:
+        return nullptr;
     }
 }
 

@@ -17,7 +17,10 @@
 CV_REGISTER(AutoTuneInitView, VerifyModalDialog)
 
 namespace {
-ControllerCtrlChan* controllerOf(PIDF* mode) { return mode ? cvCast<ControllerCtrlChan>(mode->channel) : nullptr; }
+ControllerCtrlChan* controllerOf(PIDF* mode)
+{
+    return mode ? cvCast<ControllerCtrlChan>(mode->channel) : nullptr;
+}
 
 // No auto-tuning mode is chosen for the channel: its auto-tuning mode is the None mode.
 bool noAutoTuneMode(PIDF* mode)
@@ -119,9 +122,10 @@ int AutoTuneInitView::applyChanges(MStatus* status)
         result = 1405;
     } else {
         const int warning = noAutoTuneMode(mode_) ? 7490 : 7491;
-        const unsigned flags = MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation |
-                               MessageBoxFlags::SetForeground;
-        if (Modal::messageBox(this, Text::resource(warning), Text::resource(7471), flags) != MessageBoxResult::Ok) {
+        const unsigned flags =
+            MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation | MessageBoxFlags::SetForeground;
+        if (Modal::messageBox(this, Text::resource(warning), Text::resource(7471), flags) !=
+            MessageBoxResult::Ok) {
             result = 7493;
         } else {
             mode_->startAutoTune(channel->autoTuneMode, level1_.getValue(), level2_.getValue(), &result);

@@ -31,7 +31,9 @@ void AutoTuneResultView::buildControls()
     setTitle(Text::resource(7500));
     constexpr double kColumns[3] = {0.01, 0.34, 0.67};
     constexpr double kRows[5] = {0.02, 0.215, 0.41, 0.605, 0.80};
-    auto cell = [&](int row, int column) { return VFrame::fractions(kColumns[column], kRows[row], 0.31, 0.17); };
+    auto cell = [&](int row, int column) {
+        return VFrame::fractions(kColumns[column], kRows[row], 0.31, 0.17);
+    };
     new StrTextBox(7504, cell(0, 0), this);
     new StrTextBox(7503, cell(0, 1), this);
     new StrTextBox(7502, cell(0, 2), this);

@@ -14,8 +14,8 @@ class AutoTuneResultView : public VerifyModalDialog
     CV_CLASS(AutoTuneResultView)
 public:
     AutoTuneResultView();
-    AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent, const PIDF::AutoTuneResult& record, int x,
-                       int y);
+    AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent, const PIDF::AutoTuneResult& record,
+                       int x, int y);
     ~AutoTuneResultView() override;
 
     Number& newGain(int gain) { return newGains_[gain]; }

@@ -67,7 +67,10 @@ void ChannelAdjustWindow::attachSystem(System* system)
     channelChoice_.setList(channelList(*system_));
 }
 
-OrderedView* ChannelAdjustWindow::orderedWindow() const { return cvCast<OrderedView>(getWindow()); }
+OrderedView* ChannelAdjustWindow::orderedWindow() const
+{
+    return cvCast<OrderedView>(getWindow());
+}
 
 VWindow* ChannelAdjustWindow::group() const
 {
@@ -75,7 +78,10 @@ VWindow* ChannelAdjustWindow::group() const
     return w && w->getNumRows() > GroupRow ? w->controlAt(GroupRow, 0) : nullptr;
 }
 
-int ChannelAdjustWindow::isViewValid() { return hasItems(channelChoice_) ? 1 : 0; }
+int ChannelAdjustWindow::isViewValid()
+{
+    return hasItems(channelChoice_) ? 1 : 0;
+}
 
 int ChannelAdjustWindow::createWindow()
 {

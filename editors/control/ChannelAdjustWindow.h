@@ -59,8 +59,8 @@ public:
 
 protected:
     ChannelAdjustWindow();
-    ChannelAdjustWindow(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                        VButton* button);
+    ChannelAdjustWindow(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                        VMenuItem* menuItem, VButton* button);
 
     // What the kind adds.
     virtual GenList* channelList(System& system) const = 0;

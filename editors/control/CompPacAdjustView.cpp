@@ -12,8 +12,10 @@ CompPacAdjustView::CompPacAdjustView(PacCompensator* compensator, QWidget* paren
 {
     if (!compensator_)
         return;
-    const TuneRows::RowFrames rate{{0.05, 0.19, 0.45, 0.18}, {0.505, 0.19, 0.35, 0.18}, {0.05, 0.39, 0.90, 0.12}};
-    const TuneRows::RowFrames limit{{0.05, 0.59, 0.45, 0.18}, {0.505, 0.59, 0.35, 0.18}, {0.05, 0.79, 0.90, 0.12}};
+    const TuneRows::RowFrames rate{
+        {0.05, 0.19, 0.45, 0.18}, {0.505, 0.19, 0.35, 0.18}, {0.05, 0.39, 0.90, 0.12}};
+    const TuneRows::RowFrames limit{
+        {0.05, 0.59, 0.45, 0.18}, {0.505, 0.59, 0.35, 0.18}, {0.05, 0.79, 0.90, 0.12}};
     TuneRows::addGainRow(this, compensator_->convergenceRate, rate, controls_);
     TuneRows::addGainRow(this, compensator_->limit, limit, controls_);
 }

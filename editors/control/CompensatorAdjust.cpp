@@ -11,7 +11,10 @@
 
 CV_REGISTER(CompensatorAdjust, ChannelAdjustWindow)
 
-CompensatorAdjust::CompensatorAdjust() { ControlEditorViews::registerAll(); }
+CompensatorAdjust::CompensatorAdjust()
+{
+    ControlEditorViews::registerAll();
+}
 
 CompensatorAdjust::CompensatorAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont,
                                      VMenuItem* menuItem, VButton* button)
@@ -22,13 +25,25 @@ CompensatorAdjust::CompensatorAdjust(System* system, ApplicationViewManager* vie
         channelChoice().setList(channelList(*system));
 }
 
-CompensatorAdjust::~CompensatorAdjust() { destroyWindow(); }
+CompensatorAdjust::~CompensatorAdjust()
+{
+    destroyWindow();
+}
 
-Compensator* CompensatorAdjust::shownCompensator() const { return cvCast<Compensator>(shownObject()); }
+Compensator* CompensatorAdjust::shownCompensator() const
+{
+    return cvCast<Compensator>(shownObject());
+}
 
-GenList* CompensatorAdjust::channelList(System& system) const { return system.channelControllerList; }
+GenList* CompensatorAdjust::channelList(System& system) const
+{
+    return system.channelControllerList;
+}
 
-GenList* CompensatorAdjust::objectList(ControlChannel& channel) const { return channel.validCompensators; }
+GenList* CompensatorAdjust::objectList(ControlChannel& channel) const
+{
+    return channel.validCompensators;
+}
 
 VWindow* CompensatorAdjust::makeGroup(VObject* object, VWindow* window)
 {

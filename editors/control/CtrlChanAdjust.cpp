@@ -39,11 +39,20 @@ CtrlChanAdjust::~CtrlChanAdjust()
     limitWatch_.release();
 }
 
-ControlMode* CtrlChanAdjust::shownMode() const { return cvCast<ControlMode>(shownObject()); }
+ControlMode* CtrlChanAdjust::shownMode() const
+{
+    return cvCast<ControlMode>(shownObject());
+}
 
-GenList* CtrlChanAdjust::channelList(System& system) const { return system.channelValidList; }
+GenList* CtrlChanAdjust::channelList(System& system) const
+{
+    return system.channelValidList;
+}
 
-GenList* CtrlChanAdjust::objectList(ControlChannel& channel) const { return channel.validModes; }
+GenList* CtrlChanAdjust::objectList(ControlChannel& channel) const
+{
+    return channel.validModes;
+}
 
 VWindow* CtrlChanAdjust::makeGroup(VObject* object, VWindow* window)
 {

@@ -28,7 +28,10 @@ constexpr int kTestStartedEvent = 19;
 constexpr int kTestEndedEvent = 20;
 constexpr int kAutoTuneCompleteEvent = 283;
 
-void logLine(const char16_t* text) { MlWriteMessageW(u"CV", 73, text); }
+void logLine(const char16_t* text)
+{
+    MlWriteMessageW(u"CV", 73, text);
+}
 
 // The gain rows at a pitch of 0.189 of the group's height.
 TuneRows::RowFrames rowFrames(int row)
@@ -92,7 +95,8 @@ int PidfSGTuneView::runAutoTune()
     start->setHelpId(419);
     if (controller()->autoTuneMode == mode_->getNoneObject())
         Modal::messageBox(runWindow_, Text::resource(7494), Text::resource(7471),
-                          MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation | MessageBoxFlags::SetForeground);
+                          MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation |
+                              MessageBoxFlags::SetForeground);
     if (!self)
         return 1;
     running_ = 1;
@@ -144,7 +148,8 @@ void PidfSGTuneView::showResults()
         ViewsErrorManager::displayWinModal(this, status);
         return;
     }
-    QPointer<AutoTuneResultView> result = new AutoTuneResultView(&resultFont, mode_, runWindow_, record, 0, 20);
+    QPointer<AutoTuneResultView> result =
+        new AutoTuneResultView(&resultFont, mode_, runWindow_, record, 0, 20);
     result->setHelpId(421);
     result->viewDialog();
     delete result.data();
@@ -169,7 +174,8 @@ void PidfSGTuneView::connectHandlers()
     if (handlersConnected_)
         return;
     handlersConnected_ = true;
-    controller()->hydraulics->conStateChangeCB(HydSM::StateChangeCB(this, &PidfSGTuneView::hydraulicsStateCB));
+    controller()->hydraulics->conStateChangeCB(
+        HydSM::StateChangeCB(this, &PidfSGTuneView::hydraulicsStateCB));
     using EventCB = SystemDispatch::EventCB;
     mode_->connectSystemEvent(kProgInterlockEvent, EventCB(this, &PidfSGTuneView::progInterlockCB));
     mode_->connectSystemEvent(kActionFiredEvent, EventCB(this, &PidfSGTuneView::actionFiredCB));
@@ -188,7 +194,8 @@ void PidfSGTuneView::disconnectHandlers()
     mode_->disconnectSystemEvent(kProgInterlockEvent, EventCB(this, &PidfSGTuneView::progInterlockCB));
     mode_->disconnectSystemEvent(kActionFiredEvent, EventCB(this, &PidfSGTuneView::actionFiredCB));
     if (ControllerCtrlChan* channel = controller(); channel && channel->hydraulics)
-        channel->hydraulics->disconStateChangeCB(HydSM::StateChangeCB(this, &PidfSGTuneView::hydraulicsStateCB));
+        channel->hydraulics->disconStateChangeCB(
+            HydSM::StateChangeCB(this, &PidfSGTuneView::hydraulicsStateCB));
 }
 
 int PidfSGTuneView::autoTuneCompleteCB(int)

@@ -7,7 +7,10 @@
 
 namespace TuneRows {
 namespace {
-VFrame frameOf(const double f[4]) { return VFrame::fractions(f[0], f[1], f[2], f[3]); }
+VFrame frameOf(const double f[4])
+{
+    return VFrame::fractions(f[0], f[1], f[2], f[3]);
+}
 } // namespace
 
 const RowFrames* fourGainRows()
@@ -21,7 +24,8 @@ const RowFrames* fourGainRows()
     return rows;
 }
 
-void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames, std::vector<VWindow*>& controls)
+void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
+                std::vector<VWindow*>& controls)
 {
     controls.push_back(new RangeButton(&gain, frameOf(frames.button), group, 0, 1));
     addNumberRow(group, gain, frames.line, frames.bar, controls);

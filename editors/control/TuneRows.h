@@ -25,7 +25,8 @@ const RowFrames* fourGainRows();
 
 // Builds the range button, edit line and scroll bar of `gain` inside `group`,
 // appending them to `controls` in that order.
-void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames, std::vector<VWindow*>& controls);
+void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
+                std::vector<VWindow*>& controls);
 // The same without the range button (plain numbers: an edit line and a scroll bar).
 void addNumberRow(QWidget* group, Number& number, const double line[4], const double bar[4],
                   std::vector<VWindow*>& controls);

@@ -1,8 +1,8 @@
 // The tuning and compensator adjust windows in the view root: their places, menu
 // values and System, their records in the configuration file, reserved places of
 // older files giving way to them, and a record of another version.
-#include "core/system/CorvantaAppClass.h"
 #include "core/objects/CtrlChanVTGenList.h"
+#include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "editors/control/CompensatorAdjust.h"
 #include "editors/control/CtrlChanAdjust.h"
@@ -43,8 +43,9 @@ TEST_F(TuningWindows, TheViewRootMakesBothWindowsInTheirPlaces)
         const char16_t* caption;
         const char16_t* menu;
         int help;
-    } cases[] = {{ShellSlots::CtrlChanAdjust, "CtrlChanAdjust", u"Adjust Tuning", u"&Tuning", 409},
-                 {ShellSlots::CompensatorAdjust, "CompensatorAdjust", u"Adjust Compensators", u"&Compensators", 418}};
+    } cases[] = {
+        {ShellSlots::CtrlChanAdjust, "CtrlChanAdjust", u"Adjust Tuning", u"&Tuning", 409},
+        {ShellSlots::CompensatorAdjust, "CompensatorAdjust", u"Adjust Compensators", u"&Compensators", 418}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         auto* m = cvCast<ChannelAdjustWindow>(views()->viewModelAt(c.index));

@@ -49,7 +49,8 @@ protected:
     void chooseAutoTuneMode()
     {
         MStatus status;
-        ASSERT_EQ(controller(1)->autoTuneModeChoice.setSelectedObject(pidf, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(controller(1)->autoTuneModeChoice.setSelectedObject(pidf, &status), 1)
+            << status.displayText().toUtf8();
         ASSERT_EQ(controller(1)->autoTuneMode, pidf);
     }
     // Types the end levels into the start dialog.
@@ -85,9 +86,10 @@ protected:
         EXPECT_FALSE(view->isRunning());
         const auto inserted = krm_test::calls("MciInsMessage");
         EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(19)"), 1);
-        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(20)"), 1) << "the test application ends once";
+        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(20)"), 1)
+            << "the test application ends once";
         for (int id : {1, 5, 18, 283})
-            EXPECT_EQ(system->dispatch->getEventCallbackCount(id) , baseline[id]) << id;
+            EXPECT_EQ(system->dispatch->getEventCallbackCount(id), baseline[id]) << id;
     }
     void countBaseline()
     {
@@ -107,7 +109,8 @@ TEST_F(AutoTuneRunTest, ARunInTheDefinitionSimulationOffersPPlusAThousandth)
     countBaseline();
     tunetest::ScriptedModals modals;
     modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
-    pressStart(modals, u"Remove Specimen and move crosshead out of the way to allow for full actuator movement");
+    pressStart(modals,
+               u"Remove Specimen and move crosshead out of the way to allow for full actuator movement");
     modals.runDialog([&](ModalRequest& r) {
         auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
         ASSERT_NE(d, nullptr);
@@ -177,18 +180,17 @@ TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
         long message; // 0: no box
     };
     const Case cases[] = {
-        {"manifold low", [this](auto&) { setManifold(1, HydSM::StateLow); },
-         "Auto Tuning - Hydraulics Off", 1263},
-        {"manifold off", [this](auto&) { setManifold(1, HydSM::StateOff); },
-         "Auto Tuning - Hydraulics Off", 1263},
+        {"manifold low", [this](auto&) { setManifold(1, HydSM::StateLow); }, "Auto Tuning - Hydraulics Off",
+         1263},
+        {"manifold off", [this](auto&) { setManifold(1, HydSM::StateOff); }, "Auto Tuning - Hydraulics Off",
+         1263},
         {"program interlock", [this](auto&) { system->dispatch->dispatchEvent(5); },
          "Auto Tuning - ProgInterlock Tripped", 1267},
         {"detector action", [this](auto&) { system->dispatch->dispatchEvent(18); },
          "Auto Tuning - Action Fired", 1266},
         {"emergency stop", [this](auto&) { system->dispatch->dispatchEvent(1); },
          "Auto Tuning - EStop Tripped", 0},
-        {"stop pressed", [](AutoTuneProgressView& d) { d.ok(); },
-         "Auto Tuning - Stopped By User", 0},
+        {"stop pressed", [](AutoTuneProgressView& d) { d.ok(); }, "Auto Tuning - Stopped By User", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +200,8 @@ TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
         countBaseline();
         krm_test::clearJournal();
         tunetest::ScriptedModals modals;
-        pressStart(modals, u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
+        pressStart(modals,
+                   u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
         modals.runDialog([&](ModalRequest& r) {
             auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
             ASSERT_NE(d, nullptr);
@@ -316,7 +319,9 @@ TEST_F(AutoTuneRunTest, TheEndLevelRangeOfTheRealControllerIsSymmetric)
     // A failed scale, or a negative one: the feedback's full-scale range.
     for (const std::function<void()>& spoil : std::vector<std::function<void()>>{
              [] { krm_test::injectStatus("AioGetADScale", 1061); },
-             [&] { krm_test::setProperty("ADScale", {int32_t(load()->channel)}, {-100.0f, 0.5f}); }}) {
+             [&] {
+                 krm_test::setProperty("ADScale", {int32_t(load()->channel)}, {-100.0f, 0.5f});
+             }}) {
         spoil();
         AutoTuneInitView::endLevelRange(*load(), KRMObject::RealController, minimum, maximum);
         EXPECT_FLOAT_EQ(minimum, load()->fullScaleRange.getMinimum());

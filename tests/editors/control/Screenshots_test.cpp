@@ -75,11 +75,10 @@ TEST_F(Screenshots, TuningWindowDialogsAndCompensators)
 
     CtrlChanAdjust tuning(system.get(), views.get(), nullptr);
     ASSERT_EQ(tuning.showWindow(), 1);
-    const std::pair<ControlMode*, const char*> modes[] = {
-        {defined.sg, "tuning-pidf-auto"},
-        {defined.pod, "tuning-pidf"},
-        {defined.casc, "tuning-casc"},
-        {defined.clc, "tuning-clc"}};
+    const std::pair<ControlMode*, const char*> modes[] = {{defined.sg, "tuning-pidf-auto"},
+                                                          {defined.pod, "tuning-pidf"},
+                                                          {defined.casc, "tuning-casc"},
+                                                          {defined.clc, "tuning-clc"}};
     for (auto [mode, name] : modes) {
         MStatus status;
         ASSERT_EQ(tuning.modeChoice().setSelectedObject(mode, &status), 1) << name;
@@ -106,7 +105,8 @@ TEST_F(Screenshots, TuningWindowDialogsAndCompensators)
     shootWindow(compensators, "compensators-pac");
     // With no compensator running, the bars alone.
     for (int number : {2, 3})
-        cvCast<Compensator>(channel(1)->compensators->getItemAt(number - 1))->enableState.setState(0, &status);
+        cvCast<Compensator>(channel(1)->compensators->getItemAt(number - 1))
+            ->enableState.setState(0, &status);
     EXPECT_EQ(compensators.group(), nullptr);
     EXPECT_EQ(compensators.compensatorChoice().getCount(), 0);
     shootWindow(compensators, "compensators-none");

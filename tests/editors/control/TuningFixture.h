@@ -56,7 +56,8 @@ struct ScriptedModals : ScriptedModalDriver
 };
 
 // Runs the event loop until `done` (false when it did not come within the limit).
-inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+inline bool runUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -255,7 +256,9 @@ protected:
     void setManifold(int n, long state)
     {
         MStatus status;
-        ASSERT_EQ(controller(n)->getHydSM()->getStateChoice().setSelectedIndex(static_cast<int>(state), &status), 1);
+        ASSERT_EQ(
+            controller(n)->getHydSM()->getStateChoice().setSelectedIndex(static_cast<int>(state), &status),
+            1);
     }
 
     // The window's problems an operator would see, at 8 and at 12 points.
