@@ -173,7 +173,10 @@ void CorvantaViews::adoptReservedPlaces()
         ViewManager* held = viewModelAt(index);
         ShellSlots::Maker make = ShellSlots::maker(index);
         ShellSlots::WholeCheck whole = ShellSlots::wholeCheck(index);
-        if (!held || !make || (!cvCast<ReservedViewManager>(held) && (!whole || whole(held))))
+        const bool reserved = cvCast<ReservedViewManager>(held) != nullptr;
+        if (held && !reserved)
+            ShellSlots::completeAfterReading(held, system_);
+        if (!held || !make || (!reserved && (!whole || whole(held))))
             continue;
         ViewManager* real = make(system_, this, viewFont_.get());
         if (!real)

@@ -75,7 +75,13 @@ void setMaker(int index, Maker maker, WholeCheck whole)
     }
 }
 
-Maker maker(int index) { return index >= 0 && index < Count ? makers()[static_cast<std::size_t>(index)] : nullptr; }
+Maker maker(int index)
+{
+    if (index < 0 || index >= Count)
+        return nullptr;
+    Maker set = makers()[static_cast<std::size_t>(index)];
+    return set ? set : builtInMaker(index);
+}
 
 WholeCheck wholeCheck(int index)
 {

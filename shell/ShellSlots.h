@@ -77,6 +77,12 @@ using WholeCheck = bool (*)(const ViewManager* manager);
 void setMaker(int index, Maker maker, WholeCheck whole = nullptr);
 Maker maker(int index);
 WholeCheck wholeCheck(int index);
+// The makers of the windows the program brings itself (the tuning and compensator
+// adjust windows); what `maker` gives for a place without a maker set.
+Maker builtInMaker(int index);
+// After a file was read: a manager whose record could not be read gets the System
+// (and with it its lists and callbacks); the others are left as they are.
+void completeAfterReading(ViewManager* manager, System* system);
 
 // Key codes of the main window (low byte the key, 0x2000 the modifier).
 inline constexpr int kUpdateRateKey = 8277;

@@ -6,7 +6,10 @@
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VFont.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -70,10 +73,24 @@ void VerifyModalDialog::placeChildren()
     const int bh = du.toPixelsY(kButtonHeight);
     const int gap = du.toPixelsX(6);
     const int y = height() - buttonRowHeight() + (buttonRowHeight() - bh) / 2;
-    int x = width() - 3 * bw - 3 * gap;
-    for (VButton* b : {ok_, cancel_, help_}) {
-        b->setGeometry(x, y, bw, bh);
-        x += bw + gap;
+    // Right-aligned, the hidden ones left out; a button is widened to its label.
+    int widths[3] = {0, 0, 0};
+    VButton* const buttons[3] = {ok_, cancel_, help_};
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (buttons[i]->isHidden())
+            continue;
+        const QAbstractButton* face = buttons[i]->button();
+        const int text = face ? face->fontMetrics().horizontalAdvance(face->text()) + 2 * gap : 0;
+        widths[i] = std::max(bw, text);
+        total += widths[i] + gap;
+    }
+    int x = width() - total;
+    for (int i = 0; i < 3; ++i) {
+        if (!widths[i])
+            continue;
+        buttons[i]->setGeometry(x, y, widths[i], bh);
+        x += widths[i] + gap;
     }
 }
 

@@ -158,13 +158,13 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
     // The late places hold their windows' managers where the program has them,
     // reserved places elsewhere.
     for (int i : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust}) {
-        auto* late = cvCast<ReservedViewManager>(root->viewModelAt(i));
-        if (ShellSlots::maker(i)) {
-            EXPECT_EQ(late, nullptr) << i;
-            continue;
-        }
+        // The window's own manager where the program has it, else its reserved place.
+        ViewManager* late = root->viewModelAt(i);
         ASSERT_NE(late, nullptr) << i;
-        EXPECT_EQ(late->getSlot(), i);
+        if (auto* reserved = cvCast<ReservedViewManager>(late))
+            EXPECT_EQ(reserved->getSlot(), i);
+        else
+            EXPECT_STREQ(late->iam()->name(), ShellSlots::slot(i).className) << i;
     }
     EXPECT_EQ(root->getToolbarSelection(), views()->getToolbarSelection());
 

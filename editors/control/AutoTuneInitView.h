@@ -1,0 +1,63 @@
+#pragma once
+// AutoTuneInitView: the start dialog of an auto-tuning run ("Auto Tuning"). It
+// offers the two end levels between which the tuner drives the mode's feedback,
+// within the feedback's range (on the real controller the A/D range of its
+// channel, symmetric about zero). With no auto-tuning mode chosen for the channel
+// the levels are the whole range and cannot be changed. "Start Auto Tuning" checks
+// the levels, has the operator confirm the warning and starts the tuner; every
+// refusal keeps the dialog open with its message.
+
+#include "platform/parameters/Number.h"
+#include "platform/parameters/Range.h"
+#include "platform/viewutil/VerifyModalDialog.h"
+
+#include <functional>
+
+class PIDF;
+class Signal;
+class StrTextBox;
+class TextBxView;
+class VfyEditLineView;
+
+class AutoTuneInitView : public VerifyModalDialog
+{
+    CV_CLASS(AutoTuneInitView)
+public:
+    AutoTuneInitView();
+    AutoTuneInitView(const VFont* font, PIDF* mode, QWidget* parent, int x, int y);
+    ~AutoTuneInitView() override;
+
+    // The end-level range of a feedback signal: on the real controller from the A/D
+    // scale s and offset o of its channel, 10 s - o s down to its negation; elsewhere,
+    // or when the controller gives no usable scale, the signal's full-scale range.
+    // The minimum is never above the maximum.
+    static void endLevelRange(const Signal& feedback, int runMode, float& minimum, float& maximum);
+
+    Number& endLevel1() { return level1_; }
+    Number& endLevel2() { return level2_; }
+    const Range& endLevelRange() const { return range_; }
+    // True while the levels are shown read-only (no auto-tuning mode chosen).
+    bool levelsReadOnly() const { return readOnly_; }
+    VfyEditLineView* endLevelLine(int level) const { return level == 1 ? line1_ : line2_; }
+
+    // Called once the tuner was started, before the dialog closes.
+    void setStartedHandler(std::function<void()> handler) { started_ = std::move(handler); }
+
+protected:
+    int applyChanges(MStatus* status) override;
+
+private:
+    void buildControls();
+    void showEndLevelControls();
+
+    PIDF* mode_ = nullptr;
+    Range range_;
+    Number level1_;
+    Number level2_;
+    bool readOnly_ = false;
+    VfyEditLineView* line1_ = nullptr;
+    VfyEditLineView* line2_ = nullptr;
+    TextBxView* value1_ = nullptr;
+    TextBxView* value2_ = nullptr;
+    std::function<void()> started_;
+};

@@ -1,0 +1,63 @@
+#include "editors/control/AutoTuneResultView.h"
+
+#include "control/ControllerCtrlChan.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VButton.h"
+
+CV_REGISTER(AutoTuneResultView, VerifyModalDialog)
+
+AutoTuneResultView::AutoTuneResultView() = default;
+
+AutoTuneResultView::AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent,
+                                       const PIDF::AutoTuneResult& record, int x, int y)
+    : VerifyModalDialog(font, x, y, 200, 100, parent), mode_(mode), record_(record)
+{
+    fillNewGains();
+    buildControls();
+}
+
+AutoTuneResultView::~AutoTuneResultView() = default;
+
+void AutoTuneResultView::fillNewGains()
+{
+    for (int g = PIDF::GainP; g <= PIDF::GainF; ++g)
+        newGains_[g].setValue(record_.gains[g]);
+}
+
+void AutoTuneResultView::buildControls()
+{
+    setTitle(Text::resource(7500));
+    constexpr double kColumns[3] = {0.01, 0.34, 0.67};
+    constexpr double kRows[5] = {0.02, 0.215, 0.41, 0.605, 0.80};
+    auto cell = [&](int row, int column) {
+        return VFrame::fractions(kColumns[column], kRows[row], 0.31, 0.17);
+    };
+    new StrTextBox(7504, cell(0, 0), this);
+    new StrTextBox(7503, cell(0, 1), this);
+    new StrTextBox(7502, cell(0, 2), this);
+    for (int g = PIDF::GainP; g <= PIDF::GainF; ++g) {
+        new StrTextBox(7433 + g, cell(g + 1, 0), this);
+        if (mode_)
+            new TextBxView(&mode_->gainParm(g), 0, cell(g + 1, 1), this);
+        new TextBxView(&newGains_[g], 0, cell(g + 1, 2), this);
+    }
+    okButton()->setLabel(Text::resource(7501));
+    cancelButton()->setLabel(Text::resource(9047));
+}
+
+int AutoTuneResultView::applyChanges(MStatus* status)
+{
+    MStatus result;
+    if (!mode_ || !mode_->setTunedGains(record_.gains, &result)) {
+        if (result.isOk())
+            result = 1281;
+    } else if (record_.code != 0) {
+        if (auto* channel = cvCast<ControllerCtrlChan>(mode_->channel))
+            channel->setDefaultAutoTuneMode(mode_, &result);
+    }
+    if (status)
+        *status = result;
+    return result.isOk() ? 1 : 0;
+}

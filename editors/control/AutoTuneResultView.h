@@ -1,0 +1,34 @@
+#pragma once
+// AutoTuneResultView: the last dialog of an auto-tuning run ("Accepting New
+// Gains"): the mode's present gains beside the tuner's proposal. "Accept Gains"
+// takes the four proposed gains as one set (each sub-range widened to hold its
+// gain; a refusal changes none and keeps the dialog open with the message) and,
+// when the tuner flagged it, makes the mode the channel's auto-tuning mode.
+
+#include "control/PIDF.h"
+#include "platform/parameters/Number.h"
+#include "platform/viewutil/VerifyModalDialog.h"
+
+class AutoTuneResultView : public VerifyModalDialog
+{
+    CV_CLASS(AutoTuneResultView)
+public:
+    AutoTuneResultView();
+    AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent, const PIDF::AutoTuneResult& record,
+                       int x, int y);
+    ~AutoTuneResultView() override;
+
+    Number& newGain(int gain) { return newGains_[gain]; }
+    const PIDF::AutoTuneResult& record() const { return record_; }
+
+protected:
+    int applyChanges(MStatus* status) override;
+
+private:
+    void fillNewGains();
+    void buildControls();
+
+    PIDF* mode_ = nullptr;
+    PIDF::AutoTuneResult record_;
+    Number newGains_[4];
+};

@@ -1,0 +1,47 @@
+#include "editors/control/ClcTuneView.h"
+
+#include "control/CLC.h"
+#include "editors/control/TuneRows.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "signals/Signal.h"
+
+CV_REGISTER(ClcTuneView, CtrlGroupBox)
+
+ClcTuneView::ClcTuneView() = default;
+
+ClcTuneView::ClcTuneView(CLC* mode, QWidget* parent, int width, int height)
+    : CtrlGroupBox(7437, VFrame::fromSize(width, height), parent), mode_(mode)
+{
+    if (!mode_)
+        return;
+    const TuneRows::RowFrames master = TuneRows::fourGainRows()[0];
+    TuneRows::RowFrames limit = TuneRows::fourGainRows()[1];
+    limit.line[1] = 0.335;
+    TuneRows::addGainRow(this, mode_->gains.parm(CLC::MasterP), master, controls_);
+    TuneRows::addGainRow(this, mode_->gains.parm(CLC::LimitP), limit, controls_);
+
+    const double upperLine[4] = {0.35, 0.56, 0.34, 0.12};
+    const double upperBar[4] = {0.05, 0.69, 0.90, 0.075};
+    controls_.push_back(new StrTextBox(7440, VFrame::fractions(0.05, 0.575, 0.295, 0.11), this));
+    TuneRows::addNumberRow(this, mode_->upperLimitParm, upperLine, upperBar, controls_);
+    upperUnits_ = unitBox(0.575);
+    controls_.insert(controls_.end() - 1, upperUnits_);
+
+    const double lowerLine[4] = {0.35, 0.77, 0.34, 0.12};
+    const double lowerBar[4] = {0.05, 0.90, 0.90, 0.075};
+    controls_.push_back(new StrTextBox(7441, VFrame::fractions(0.05, 0.785, 0.295, 0.11), this));
+    TuneRows::addNumberRow(this, mode_->lowerLimitParm, lowerLine, lowerBar, controls_);
+    lowerUnits_ = unitBox(0.785);
+    controls_.insert(controls_.end() - 1, lowerUnits_);
+}
+
+ClcTuneView::~ClcTuneView() = default;
+
+TextBxView* ClcTuneView::unitBox(double y)
+{
+    const VFrame frame = VFrame::fractions(0.70, y, 0.29, 0.11);
+    // Without a limit-channel signal there is no unit choice to show: the box stays empty.
+    Signal* limitChannel = mode_->getLimitChannel();
+    return limitChannel ? new TextBxView(&limitChannel->unitList, frame, this) : new TextBxView(frame, this);
+}

@@ -1,0 +1,23 @@
+#include "editors/control/CompPacAdjustView.h"
+
+#include "control/PacCompensator.h"
+#include "editors/control/TuneRows.h"
+
+CV_REGISTER(CompPacAdjustView, CtrlGroupBox)
+
+CompPacAdjustView::CompPacAdjustView() = default;
+
+CompPacAdjustView::CompPacAdjustView(PacCompensator* compensator, QWidget* parent, int width, int height)
+    : CtrlGroupBox(8432, VFrame::fromSize(width, height), parent), compensator_(compensator)
+{
+    if (!compensator_)
+        return;
+    const TuneRows::RowFrames rate{
+        {0.05, 0.19, 0.45, 0.18}, {0.505, 0.19, 0.35, 0.18}, {0.05, 0.39, 0.90, 0.12}};
+    const TuneRows::RowFrames limit{
+        {0.05, 0.59, 0.45, 0.18}, {0.505, 0.59, 0.35, 0.18}, {0.05, 0.79, 0.90, 0.12}};
+    TuneRows::addGainRow(this, compensator_->convergenceRate, rate, controls_);
+    TuneRows::addGainRow(this, compensator_->limit, limit, controls_);
+}
+
+CompPacAdjustView::~CompPacAdjustView() = default;

@@ -1,0 +1,20 @@
+#include "editors/control/CompValAdjustView.h"
+
+#include "control/CompensatorValues.h"
+#include "editors/control/TuneRows.h"
+
+CV_REGISTER(CompValAdjustView, CtrlGroupBox)
+
+CompValAdjustView::CompValAdjustView() = default;
+
+CompValAdjustView::CompValAdjustView(CompensatorValues* compensator, QWidget* parent, int width, int height)
+    : CtrlGroupBox(8432, VFrame::fromSize(width, height), parent), compensator_(compensator)
+{
+    if (!compensator_)
+        return;
+    const TuneRows::RowFrames row{
+        {0.05, 0.32, 0.45, 0.315}, {0.505, 0.32, 0.35, 0.315}, {0.05, 0.70, 0.90, 0.21}};
+    TuneRows::addGainRow(this, compensator_->convergenceRate, row, controls_);
+}
+
+CompValAdjustView::~CompValAdjustView() = default;

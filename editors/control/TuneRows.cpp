@@ -1,0 +1,42 @@
+#include "editors/control/TuneRows.h"
+
+#include "platform/parameters/SubRangeNumber.h"
+#include "platform/viewutil/NumberScrollBar.h"
+#include "platform/viewutil/RangeButton.h"
+#include "platform/viewutil/VfyEditLineView.h"
+
+namespace TuneRows {
+namespace {
+VFrame frameOf(const double f[4])
+{
+    return VFrame::fractions(f[0], f[1], f[2], f[3]);
+}
+} // namespace
+
+const RowFrames* fourGainRows()
+{
+    static const RowFrames rows[4] = {
+        {{0.05, 0.10, 0.295, 0.11}, {0.35, 0.09, 0.34, 0.12}, {0.05, 0.22, 0.90, 0.075}},
+        {{0.05, 0.335, 0.295, 0.11}, {0.35, 0.325, 0.34, 0.12}, {0.05, 0.455, 0.90, 0.075}},
+        {{0.05, 0.56, 0.295, 0.11}, {0.35, 0.55, 0.34, 0.12}, {0.05, 0.67, 0.90, 0.075}},
+        {{0.05, 0.78, 0.295, 0.11}, {0.35, 0.77, 0.34, 0.12}, {0.05, 0.90, 0.90, 0.075}},
+    };
+    return rows;
+}
+
+void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
+                std::vector<VWindow*>& controls)
+{
+    controls.push_back(new RangeButton(&gain, frameOf(frames.button), group, 0, 1));
+    addNumberRow(group, gain, frames.line, frames.bar, controls);
+}
+
+void addNumberRow(QWidget* group, Number& number, const double line[4], const double bar[4],
+                  std::vector<VWindow*>& controls)
+{
+    controls.push_back(new VfyEditLineView(&number, frameOf(line), group));
+    // Paging stays on: the rows set no step of their own.
+    controls.push_back(new NumberScrollBar(&number, frameOf(bar), group));
+}
+
+} // namespace TuneRows

@@ -1,0 +1,34 @@
+#pragma once
+// The rows the tuning and adjust groups share: a gain row binds a range button
+// (value-box look, flag 1) on the gain's sub-range, an edit line and a scroll bar
+// to one gain; and the frames of the four-row tuning groups.
+
+#include <vector>
+
+class Number;
+class QWidget;
+class SubRangeNumber;
+class VWindow;
+
+namespace TuneRows {
+
+// Fractions x, y, width, height of the group, for each of a row's three controls.
+struct RowFrames
+{
+    double button[4];
+    double line[4];
+    double bar[4];
+};
+
+// The rows of the four-gain tuning groups, top to bottom (108 units high).
+const RowFrames* fourGainRows();
+
+// Builds the range button, edit line and scroll bar of `gain` inside `group`,
+// appending them to `controls` in that order.
+void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
+                std::vector<VWindow*>& controls);
+// The same without the range button (plain numbers: an edit line and a scroll bar).
+void addNumberRow(QWidget* group, Number& number, const double line[4], const double bar[4],
+                  std::vector<VWindow*>& controls);
+
+} // namespace TuneRows

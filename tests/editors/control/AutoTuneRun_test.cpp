@@ -1,0 +1,383 @@
+// Auto tuning from the tuning group: the whole run through its three dialogs on the
+// simulated controller, the start checks of the start dialog, the ways a run is
+// aborted, the blinking progress text and taking the tuned gains.
+#include "tests/editors/control/TuningFixture.h"
+
+#include "core/system/SystemDispatch.h"
+#include "editors/control/AutoTuneInitView.h"
+#include "editors/control/AutoTuneProgressView.h"
+#include "editors/control/AutoTuneResultView.h"
+#include "editors/control/CtrlChanAdjust.h"
+#include "editors/control/PidfSGTuneView.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VfyEditLineView.h"
+#include "platform/winkit/VTestClock.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const Text kCaption(u"Auto Tuning");
+
+bool logged(const std::string& line)
+{
+    for (const std::string& l : krm_test::logLines())
+        if (l.find(line) != std::string::npos)
+            return true;
+    return false;
+}
+
+class AutoTuneRunTest : public tunetest::TuningTest
+{
+protected:
+    void start(int runMode)
+    {
+        build(runMode);
+        pidf = definedPidf(1, 1);
+        ASSERT_NE(pidf, nullptr);
+        ASSERT_EQ(pidf->isDefined(), 1);
+        window = std::make_unique<VWindow>();
+        view = new PidfSGTuneView(pidf, window.get(), 260, 128);
+        window->resize(400, 300);
+        krm_test::clearJournal();
+        countBaseline();
+    }
+    void chooseAutoTuneMode()
+    {
+        MStatus status;
+        ASSERT_EQ(controller(1)->autoTuneModeChoice.setSelectedObject(pidf, &status), 1)
+            << status.displayText().toUtf8();
+        ASSERT_EQ(controller(1)->autoTuneMode, pidf);
+    }
+    // Types the end levels into the start dialog.
+    static void typeLevels(AutoTuneInitView& d, const char* first, const char* second)
+    {
+        d.endLevelLine(1)->lineEdit()->setText(QString::fromLatin1(first));
+        d.endLevelLine(1)->commit();
+        d.endLevelLine(2)->lineEdit()->setText(QString::fromLatin1(second));
+        d.endLevelLine(2)->commit();
+    }
+    // The start dialog pressed "Start Auto Tuning" with levels that may start (a mode
+    // chosen: typed in first).
+    void pressStart(tunetest::ScriptedModals& modals, const char16_t* warning)
+    {
+        modals.runDialog([this, warning, &modals](ModalRequest& r) {
+            auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+            ASSERT_NE(d, nullptr);
+            checkDialog(d, "auto-tuning-start");
+            EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 1; }));
+            EXPECT_FALSE(window->isCloseItemEnabled());
+            if (!d->levelsReadOnly())
+                typeLevels(*d, "-1", "1");
+            (void)modals;
+            (void)warning;
+            d->ok();
+        });
+        modals.answerMessage(MessageBoxResult::Ok, Text(warning));
+    }
+    void endRun()
+    {
+        EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 0; }));
+        EXPECT_TRUE(window->isCloseItemEnabled());
+        EXPECT_FALSE(view->isRunning());
+        const auto inserted = krm_test::calls("MciInsMessage");
+        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(19)"), 1);
+        EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(20)"), 1)
+            << "the test application ends once";
+        for (int id : {1, 5, 18, 283})
+            EXPECT_EQ(system->dispatch->getEventCallbackCount(id), baseline[id]) << id;
+    }
+    void countBaseline()
+    {
+        for (int id : {1, 5, 18, 283})
+            baseline[id] = system->dispatch->getEventCallbackCount(id);
+    }
+
+    PIDF* pidf = nullptr;
+    std::unique_ptr<VWindow> window;
+    PidfSGTuneView* view = nullptr;
+    std::map<int, int> baseline;
+};
+
+TEST_F(AutoTuneRunTest, ARunInTheDefinitionSimulationOffersPPlusAThousandth)
+{
+    start(KRMObject::ControllerDefSim);
+    countBaseline();
+    tunetest::ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
+    pressStart(modals,
+               u"Remove Specimen and move crosshead out of the way to allow for full actuator movement");
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        checkDialog(d, "auto-tuning-progress");
+        EXPECT_FALSE(d->isCloseItemEnabled());
+        EXPECT_EQ(system->testsRunning, 1);
+        // The completion the start queued ends the dialog.
+        EXPECT_TRUE(tunetest::runUntil([&] { return !r.isOpen(); }));
+    });
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneResultView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        checkDialog(d, "auto-tuning-result");
+        EXPECT_FLOAT_EQ(d->newGain(PIDF::GainP).getValue(), 1.001f);
+        EXPECT_FLOAT_EQ(d->newGain(PIDF::GainI).getValue(), 0.0f);
+        EXPECT_EQ(d->record().code, 0);
+        d->ok();
+    });
+    view->autoTuneButton()->press();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 1.001f);
+    EXPECT_TRUE(logged("Auto Tuning Complete Message Received"));
+    EXPECT_EQ(controller(1)->autoTuneMode, pidf->getNoneObject()) << "a zero flag chooses no mode";
+    endRun();
+}
+
+TEST_F(AutoTuneRunTest, TheStartDialogsChecksKeepItOpen)
+{
+    start(KRMObject::ControllerDefSim);
+    chooseAutoTuneMode();
+    tunetest::ScriptedModals modals;
+    // No warning before the start dialog: a mode is chosen.
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->levelsReadOnly());
+        const Range& range = d->endLevelRange();
+        EXPECT_FLOAT_EQ(d->endLevel1().getValue(), (range.getMinimum() + range.getMaximum()) / 2);
+        // Equal levels: 1405, the dialog stays.
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(1405));
+        EXPECT_EQ(d->ok(), 0);
+        EXPECT_TRUE(r.isOpen());
+        // The warning cancelled: 7493, the dialog stays.
+        typeLevels(*d, "-1", "1");
+        modals.answerMessage(MessageBoxResult::Cancel, Text::resource(7491));
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(7493));
+        EXPECT_EQ(d->ok(), 0);
+        EXPECT_TRUE(r.isOpen());
+        d->cancel();
+    });
+    const float before = pidf->gain(PIDF::GainP);
+    view->autoTuneButton()->press();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    const auto inserted = krm_test::calls("MciInsMessage");
+    EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(283)"), 0) << "no start";
+    EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), before);
+    endRun();
+}
+
+TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AutoTuneProgressView&)> act;
+        const char* logLine;
+        long message; // 0: no box
+    };
+    const Case cases[] = {
+        {"manifold low", [this](auto&) { setManifold(1, HydSM::StateLow); }, "Auto Tuning - Hydraulics Off",
+         1263},
+        {"manifold off", [this](auto&) { setManifold(1, HydSM::StateOff); }, "Auto Tuning - Hydraulics Off",
+         1263},
+        {"program interlock", [this](auto&) { system->dispatch->dispatchEvent(5); },
+         "Auto Tuning - ProgInterlock Tripped", 1267},
+        {"detector action", [this](auto&) { system->dispatch->dispatchEvent(18); },
+         "Auto Tuning - Action Fired", 1266},
+        {"emergency stop", [this](auto&) { system->dispatch->dispatchEvent(1); },
+         "Auto Tuning - EStop Tripped", 0},
+        {"stop pressed", [](AutoTuneProgressView& d) { d.ok(); }, "Auto Tuning - Stopped By User", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(KRMObject::RealController);
+        chooseAutoTuneMode();
+        setManifold(1, HydSM::StateHigh);
+        countBaseline();
+        krm_test::clearJournal();
+        tunetest::ScriptedModals modals;
+        pressStart(modals,
+                   u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
+        modals.runDialog([&](ModalRequest& r) {
+            auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
+            ASSERT_NE(d, nullptr);
+            // Low to High is no abort.
+            view->hydraulicsStateCB(HydSM::StateHigh);
+            EXPECT_TRUE(r.isOpen());
+            if (c.message)
+                modals.answerMessage(MessageBoxResult::Ok, Text::resource(static_cast<int>(c.message)));
+            c.act(*d);
+            EXPECT_FALSE(r.isOpen());
+        });
+        view->autoTuneButton()->press();
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+        EXPECT_EQ(krm_test::calls("ATStartAutoTune").size(), 1u);
+        EXPECT_GE(krm_test::calls("ATStopAutoTune").size(), 1u) << "the tuner is stopped";
+        EXPECT_TRUE(krm_test::calls("ATGetAutoTuneValues").empty()) << "no results";
+        EXPECT_TRUE(logged(c.logLine));
+        EXPECT_TRUE(logged("Stop Auto Tuning - Before ATStopAutoTune"));
+        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 1.0f);
+        endRun();
+        krm_test::clearJournal();
+    }
+}
+
+TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown)
+{
+    start(KRMObject::RealController);
+    chooseAutoTuneMode();
+    tunetest::ScriptedModals modals;
+    // The start refused in the model's order while the channel's state is wrong.
+    const struct
+    {
+        std::function<void()> arrange;
+        int message;
+    } refusals[] = {{[] { krm_test::setProperty("ActFired", {}, {1}); }, 1266},
+                    {[] { krm_test::setProperty("ActFired", {}, {0}); }, 1264},
+                    {[&] {
+                         setManifold(1, HydSM::StateHigh);
+                         krm_test::setProperty("Interlock", {4}, {1});
+                     },
+                     1267},
+                    {[&] {
+                         krm_test::setProperty("Interlock", {4}, {0});
+                         channel(1)->podActive = 1;
+                     },
+                     1265}};
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        typeLevels(*d, "-1", "1");
+        for (const auto& refusal : refusals) {
+            refusal.arrange();
+            EXPECT_EQ(d->ok(), 0) << refusal.message;
+            EXPECT_TRUE(r.isOpen());
+        }
+        channel(1)->podActive = 0;
+        EXPECT_EQ(d->ok(), 1);
+    });
+    for (const auto& refusal : refusals) {
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(7491));
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(refusal.message));
+    }
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7491));
+    // The tuner completes with an error: 1401, no result dialog.
+    modals.runDialog([&](ModalRequest& r) {
+        krm_test::injectStatus("ATGetAutoTuneValues", 4);
+        system->dispatch->dispatchEvent(283);
+        EXPECT_FALSE(r.isOpen());
+    });
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(1401));
+    view->autoTuneButton()->press();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    EXPECT_EQ(krm_test::calls("ATStartAutoTune").size(), 1u);
+    endRun();
+}
+
+TEST_F(AutoTuneRunTest, TheTuningWindowKeepsAGroupWhileItsRunIsOnTheStack)
+{
+    build(KRMObject::ControllerDefSim);
+    PIDF* first = definedPidf(1, 1);
+    PIDF* second = definedPidf(1, 2);
+    ASSERT_TRUE(first && second);
+    CtrlChanAdjust tuning(system.get(), views.get(), nullptr);
+    ASSERT_EQ(tuning.showWindow(), 1);
+    MStatus status;
+    ASSERT_EQ(tuning.modeChoice().setSelectedObject(first, &status), 1);
+    auto* group = cvCast<PidfSGTuneView>(tuning.group());
+    ASSERT_NE(group, nullptr);
+    QPointer<PidfSGTuneView> alive(group);
+    tunetest::ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
+    modals.runDialog([&](ModalRequest& r) {
+        // Another mode chosen while the start dialog is up: the group stays until the run ends.
+        ASSERT_EQ(tuning.modeChoice().setSelectedObject(second, &status), 1);
+        EXPECT_EQ(tuning.group(), group);
+        EXPECT_FALSE(tuning.getWindow()->isCloseItemEnabled());
+        cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog))->cancel();
+    });
+    group->autoTuneButton()->press();
+    EXPECT_TRUE(tunetest::runUntil([&] { return alive.isNull(); }));
+    auto* rebuilt = cvCast<PidfSGTuneView>(tuning.group());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->mode(), second);
+    EXPECT_TRUE(tuning.getWindow()->isCloseItemEnabled());
+}
+
+TEST_F(AutoTuneRunTest, TheEndLevelRangeOfTheRealControllerIsSymmetric)
+{
+    start(KRMObject::RealController);
+    krm_test::setProperty("ADScale", {int32_t(load()->channel)}, {100.0f, 0.5f});
+    float minimum = 0, maximum = 0;
+    AutoTuneInitView::endLevelRange(*load(), KRMObject::RealController, minimum, maximum);
+    EXPECT_FLOAT_EQ(maximum, 950.0f);
+    EXPECT_FLOAT_EQ(minimum, -950.0f);
+    // A failed scale, or a negative one: the feedback's full-scale range.
+    for (const std::function<void()>& spoil : std::vector<std::function<void()>>{
+             [] { krm_test::injectStatus("AioGetADScale", 1061); },
+             [&] {
+                 krm_test::setProperty("ADScale", {int32_t(load()->channel)}, {-100.0f, 0.5f});
+             }}) {
+        spoil();
+        AutoTuneInitView::endLevelRange(*load(), KRMObject::RealController, minimum, maximum);
+        EXPECT_FLOAT_EQ(minimum, load()->fullScaleRange.getMinimum());
+        EXPECT_FLOAT_EQ(maximum, load()->fullScaleRange.getMaximum());
+        EXPECT_LE(minimum, maximum);
+    }
+    AutoTuneInitView::endLevelRange(*load(), KRMObject::ControllerDefSim, minimum, maximum);
+    EXPECT_FLOAT_EQ(maximum, load()->fullScaleRange.getMaximum());
+}
+
+TEST_F(AutoTuneRunTest, TheProgressTextBlinksEveryTwoSeconds)
+{
+    start(KRMObject::ControllerDefSim);
+    VTestClock clock;
+    AutoTuneProgressView d(nullptr, pidf, window.get(), 0, 20);
+    EXPECT_EQ(d.text()->getText(), Text::resource(7481));
+    clock.advance(1999);
+    EXPECT_EQ(d.text()->getText(), Text::resource(7481));
+    clock.advance(1);
+    EXPECT_EQ(d.text()->getText(), Text::resource(7483));
+    clock.advance(2000);
+    EXPECT_EQ(d.text()->getText(), Text::resource(7481));
+    EXPECT_FALSE(d.isCloseItemEnabled());
+}
+
+TEST_F(AutoTuneRunTest, AcceptingTakesAllGainsOrNoneAndSetsTheFlaggedMode)
+{
+    start(KRMObject::RealController);
+    PIDF::AutoTuneResult record;
+    record.gains[PIDF::GainP] = 12.0f;
+    record.gains[PIDF::GainI] = 0.5f;
+    record.code = 1;
+    {
+        // Refused by the controller: nothing changes, the dialog stays with 1281.
+        AutoTuneResultView d(nullptr, pidf, window.get(), record, 0, 20);
+        tunetest::ScriptedModals modals;
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(1281));
+        krm_test::injectStatus("SgcSetPidfGains", 1061);
+        EXPECT_EQ(d.ok(), 0);
+        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 1.0f);
+        EXPECT_FLOAT_EQ(pidf->gainSubRange(PIDF::GainP).getMaximum(), 10.0f);
+        EXPECT_EQ(controller(1)->autoTuneMode, pidf->getNoneObject());
+        // Accepted: P 12 widens 0.1-10 to 12; the flag makes it the auto-tuning mode.
+        EXPECT_EQ(d.ok(), 1);
+        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 12.0f);
+        EXPECT_FLOAT_EQ(pidf->gainSubRange(PIDF::GainP).getMinimum(), 0.1f);
+        EXPECT_FLOAT_EQ(pidf->gainSubRange(PIDF::GainP).getMaximum(), 12.0f);
+        EXPECT_EQ(controller(1)->autoTuneMode, pidf);
+    }
+    {
+        // Cancel changes nothing.
+        record.gains[PIDF::GainP] = 3.0f;
+        AutoTuneResultView d(nullptr, pidf, window.get(), record, 0, 20);
+        d.cancel();
+        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 12.0f);
+    }
+}
+
+} // namespace
