@@ -108,7 +108,8 @@ TEST_F(CtrlModeEditTest, ViewingNeverWritesALabelOnlyThePickDoes)
     show(2, 1);
     show(1, 1);
     EXPECT_EQ(callCount("CdSetCtrlModeLabelW"), 0u);
-    ASSERT_TRUE(WindowProbe(windowOf(*modeEdit)).pick(typeView()->labelBox(), modeEdit->getLabelChoice()->getItemNameAt(3)));
+    ASSERT_TRUE(WindowProbe(windowOf(*modeEdit))
+                    .pick(typeView()->labelBox(), modeEdit->getLabelChoice()->getItemNameAt(3)));
     EXPECT_EQ(callCount("CdSetCtrlModeLabelW"), 1u);
     EXPECT_EQ(mode(1, 1)->label, modeEdit->getLabelChoice()->getItemNameAt(3));
     show(1, 2);
@@ -148,7 +149,8 @@ TEST_F(CtrlModeEditTest, ATypeChangeShowsTheNewModesDefinitionView)
                           {ControlMode::TypeNone, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        ASSERT_TRUE(WindowProbe(windowOf(*modeEdit)).pick(typeView()->typeBox(), Text::resource(7020 + c.type)));
+        ASSERT_TRUE(
+            WindowProbe(windowOf(*modeEdit)).pick(typeView()->typeBox(), Text::resource(7020 + c.type)));
         EXPECT_EQ(modeEdit->getShownMode(), mode(1, 1));
         EXPECT_EQ(typeView()->nameLine()->lineEdit()->text().toStdString(), mode(1, 1)->getName().toUtf8());
         if (c.view) {
@@ -173,7 +175,8 @@ TEST_F(CtrlModeEditTest, TheGroupsFollowTestsAndHydraulics)
         bool name, type, label, definition;
     };
     const Case cases[] = {
-        {true, false, true, true, true, true},    {true, true, true, true, true, true},
+        {true, false, true, true, true, true},
+        {true, true, true, true, true, true},
         {false, true, false, true, false, true}, // one flag cleared: still read-only
         {false, false, false, false, false, false},
     };
@@ -187,7 +190,8 @@ TEST_F(CtrlModeEditTest, TheGroupsFollowTestsAndHydraulics)
         EXPECT_EQ(typeView()->typeTwin().isReadOnly(), c.type);
         EXPECT_EQ(typeView()->labelTwin().isReadOnly(), c.label);
         ASSERT_NE(definitionView(), nullptr);
-        for (auto row : {ModeDefinitionView::Feedback, ModeDefinitionView::CommandSource, ModeDefinitionView::Third})
+        for (auto row :
+             {ModeDefinitionView::Feedback, ModeDefinitionView::CommandSource, ModeDefinitionView::Third})
             EXPECT_EQ(definitionView()->valueBox(row).isReadOnly(), c.definition);
     }
     // Built with hydraulics on, a definition view opens read-only.
@@ -227,7 +231,9 @@ TEST_F(CtrlModeEditTest, RefusalsAreShownAndTheControlsKeepTheirValues)
     ASSERT_NE(view, nullptr);
     const Text feedback = before->feedbackChoice.getSelectedName();
     modals->answerMessage(MessageBoxResult::Ok, Text::resource(1286));
-    EXPECT_EQ(view->choiceBox(ModeDefinitionView::Feedback)->choose(before->feedbackChoice.getList()->getIndexOfItem(other)), 0);
+    EXPECT_EQ(view->choiceBox(ModeDefinitionView::Feedback)
+                  ->choose(before->feedbackChoice.getList()->getIndexOfItem(other)),
+              0);
     EXPECT_EQ(before->feedbackChoice.getSelectedName(), feedback);
     EXPECT_EQ(view->valueBox(ModeDefinitionView::Feedback).twin()->getText(), feedback);
     EXPECT_EQ(modals->pendingSteps(), 0u);
