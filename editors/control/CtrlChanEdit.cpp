@@ -39,6 +39,7 @@ CtrlChanEdit::~CtrlChanEdit()
     disconnectSystem();
     destroyWindow();
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });
+    channelChoice_.disconSetupChangeCB(this, &CtrlChanEdit::channelChoiceChanged);
     followHolder(nullptr);
     channelChoice_.releaseList();
 }
@@ -54,6 +55,7 @@ void CtrlChanEdit::initialize()
 void CtrlChanEdit::connectChoice()
 {
     unlocked(channelChoice_, [&] { channelChoice_.setSelectCB(this, &CtrlChanEdit::channelChosen); });
+    channelChoice_.conSetupChangeCB(this, &CtrlChanEdit::channelChoiceChanged);
 }
 
 void CtrlChanEdit::systemAdopted()
@@ -101,6 +103,15 @@ int CtrlChanEdit::channelReplaced(ControlChannel* channel)
     channel_ = channel;
     rebuildLabelList();
     refreshViews();
+    return 1;
+}
+
+int CtrlChanEdit::channelChoiceChanged(Parameter&, MStatus*)
+{
+    // The System changed the list under the choice: the choice moved without a pick.
+    auto* holder = cvCast<SystemControlChannel>(channelChoice_.getSelectedObject());
+    if (holder != holder_)
+        followHolder(holder);
     return 1;
 }
 

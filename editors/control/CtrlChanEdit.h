@@ -32,6 +32,7 @@ public:
     int channelChosen(ListItem& item, MStatus* status);
     int channelReplaced(ControlChannel* channel);
     int holderChanged(Parameter& holder, MStatus* status);
+    int channelChoiceChanged(Parameter& choice, MStatus* status);
 
     OneOfList& channelChoice() { return channelChoice_; }
     ControlChannel* getShownChannel() const { return channel_; }

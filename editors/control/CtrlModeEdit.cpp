@@ -43,6 +43,8 @@ CtrlModeEdit::~CtrlModeEdit()
     destroyWindow();
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });
     unlocked(modeChoice_, [&] { modeChoice_.clearSelectCB(); });
+    channelChoice_.disconSetupChangeCB(this, &CtrlModeEdit::choiceChanged);
+    modeChoice_.disconSetupChangeCB(this, &CtrlModeEdit::choiceChanged);
     followChannelHolder(nullptr);
     modeChoice_.releaseList();
     channelChoice_.releaseList();
@@ -62,6 +64,8 @@ void CtrlModeEdit::connectChoices()
 {
     unlocked(modeChoice_, [&] { modeChoice_.setSelectCB(this, &CtrlModeEdit::modeChosen); });
     unlocked(channelChoice_, [&] { channelChoice_.setSelectCB(this, &CtrlModeEdit::channelChosen); });
+    channelChoice_.conSetupChangeCB(this, &CtrlModeEdit::choiceChanged);
+    modeChoice_.conSetupChangeCB(this, &CtrlModeEdit::choiceChanged);
 }
 
 void CtrlModeEdit::systemAdopted()
@@ -107,6 +111,21 @@ int CtrlModeEdit::channelReplaced(ControlChannel* channel)
     else {
         modeChoice_.releaseList();
         followModeHolder(nullptr);
+    }
+    return 1;
+}
+
+int CtrlModeEdit::choiceChanged(Parameter& choice, MStatus*)
+{
+    // The System changed a list under a choice: the choice moved without a pick.
+    if (&choice == &channelChoice_) {
+        auto* holder = cvCast<SystemControlChannel>(channelChoice_.getSelectedObject());
+        if (holder != channelHolder_)
+            followChannelHolder(holder);
+    } else if (&choice == &modeChoice_) {
+        auto* holder = cvCast<SystemControlMode>(modeChoice_.getSelectedObject());
+        if (holder != modeHolder_)
+            followModeHolder(holder);
     }
     return 1;
 }

@@ -36,6 +36,7 @@ public:
     int modeChosen(ListItem& item, MStatus* status);
     int modeReplaced(ControlMode* mode);
     int feedbackChanged(const Text& dimension, const Text& typeName);
+    int choiceChanged(Parameter& choice, MStatus* status);
 
     OneOfList& channelChoice() { return channelChoice_; }
     OneOfList& modeChoice() { return modeChoice_; }
