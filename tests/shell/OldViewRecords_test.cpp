@@ -56,18 +56,10 @@ public:
         if (record_.version == 1 || record_.version == 2) {
             Text marker(u"an old view object");
             switch (record_.extra) {
-            case Extra::None:
-                a.putObject(nullptr);
-                break;
-            case Extra::NewText:
-                a.putObject(&marker, 1);
-                break;
-            case Extra::SystemReference:
-                a.putObject(system_);
-                break;
-            case Extra::SelfReference:
-                a.putObject(this);
-                break;
+            case Extra::None: a.putObject(nullptr); break;
+            case Extra::NewText: a.putObject(&marker, 1); break;
+            case Extra::SystemReference: a.putObject(system_); break;
+            case Extra::SelfReference: a.putObject(this); break;
             }
         }
         a.putString(record_.face.str());
@@ -205,12 +197,14 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, OldViewVersions,
-    ::testing::Values(VersionCase{"Version1", {1, 25, Extra::NewText}, 1},
-                      VersionCase{"Version1WithoutExtra", {1, 25, Extra::None}, 1},
-                      VersionCase{"Version2", {2, 28, Extra::NewText}, 1},
-                      VersionCase{"Version3", {3, 28}, 1}, VersionCase{"Version4", {4, 28}, 128},
-                      // A version-1 record that already holds every manager gets none added.
-                      VersionCase{"Version1AlreadyComplete", {1, 28, Extra::NewText}, 1}),
+    ::testing::Values(
+        VersionCase{"Version1", {1, 25, Extra::NewText}, 1},
+        VersionCase{"Version1WithoutExtra", {1, 25, Extra::None}, 1},
+        VersionCase{"Version2", {2, 28, Extra::NewText}, 1},
+        VersionCase{"Version3", {3, 28}, 1},
+        VersionCase{"Version4", {4, 28}, 128},
+        // A version-1 record that already holds every manager gets none added.
+        VersionCase{"Version1AlreadyComplete", {1, 28, Extra::NewText}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The extra object of the oldest records is released after reading, but an object
@@ -242,14 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Shell, OldViewExtra,
                          ::testing::Values(Extra::NewText, Extra::SystemReference, Extra::SelfReference),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Extra::NewText:
-                                 return std::string("NewText");
-                             case Extra::SystemReference:
-                                 return std::string("SystemReference");
-                             case Extra::SelfReference:
-                                 return std::string("SelfReference");
-                             default:
-                                 return std::string("None");
+                             case Extra::NewText: return std::string("NewText");
+                             case Extra::SystemReference: return std::string("SystemReference");
+                             case Extra::SelfReference: return std::string("SelfReference");
+                             default: return std::string("None");
                              }
                          });
 
@@ -289,8 +279,7 @@ TEST_F(OldViewRecords, AVersionOneFileOpensWithEveryMenuAndWindow)
     ASSERT_NE(root->getMainWindow(), nullptr);
     EXPECT_EQ(root->getNumViewManagers(), 28);
     EXPECT_EQ(root->getMainWindow()->getNumRows(), 1);
-    EXPECT_EQ(root->getChannelList(),
-              static_cast<GenList*>(cvCast<System>(r.system.get())->channelValidList));
+    EXPECT_EQ(root->getChannelList(), static_cast<GenList*>(cvCast<System>(r.system.get())->channelValidList));
     EXPECT_EQ(root->getMainWindow()->popups().front()->title().toStdU16String(), u"&File");
     // The windows of the file go before its System.
     r.views.reset();
