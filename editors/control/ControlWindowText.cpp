@@ -1,6 +1,7 @@
 #include "editors/control/ControlWindowText.h"
 
 #include "platform/viewutil/ViewManager.h"
+#include "platform/winkit/VArchiver.h"
 
 namespace ControlWindowText {
 
@@ -16,6 +17,18 @@ void initialize(ViewManager& manager, const Values& values)
     manager.setMenuText(Text::resource(values.menuTextId));
     manager.setTipText(caption);
     manager.setStatusText(caption);
+}
+
+long readVersion(VArchiver& a, const VClass& cls, long lowest, long highest)
+{
+    const long version = a.getLong();
+    if (!a.ok())
+        return 0;
+    if (version < lowest || version > highest) {
+        ViewManager::refuseRecordVersion(a, cls);
+        return 0;
+    }
+    return version;
 }
 
 } // namespace ControlWindowText

@@ -4,6 +4,8 @@
 // number, the caption (also the window title and both further texts) and the menu
 // text.
 
+class VArchiver;
+class VClass;
 class ViewManager;
 
 namespace ControlWindowText {
@@ -21,5 +23,10 @@ inline constexpr Values kCtrlModeEdit{u"MODE", 326, 7414, 2528};
 inline constexpr Values kValveAdjust{u"DRIVE", 415, 8401, 2521};
 
 void initialize(ViewManager& manager, const Values& values);
+
+// Reads the version of a manager's record: the version when it lies in [lowest,
+// highest], else 0 after refusing the rest of the record with "Invalid version of
+// object <class>." (also 0 when the stream failed).
+long readVersion(VArchiver& archiver, const VClass& cls, long lowest, long highest);
 
 } // namespace ControlWindowText

@@ -180,13 +180,9 @@ void CtrlChanEdit::putTo(VArchiver& a)
 void CtrlChanEdit::getFrom(VArchiver& a)
 {
     ViewManager::getFrom(a);
-    const long version = a.getLong();
-    if (!a.ok())
+    const long version = ControlWindowText::readVersion(a, classInfo(), 1, kRecordVersion);
+    if (!version)
         return;
-    if (version != 1 && version != 2) {
-        refuseRecordVersion(a, classInfo());
-        return;
-    }
     buildFlag_ = a.getLong() ? 1 : 0;
     adoptSystem(cvCast<System>(a.getObject()));
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });

@@ -232,13 +232,8 @@ void CtrlModeEdit::putTo(VArchiver& a)
 
 void CtrlModeEdit::getFrom(VArchiver& a)
 {
-    const long version = a.getLong();
-    if (!a.ok())
+    if (!ControlWindowText::readVersion(a, classInfo(), kRecordVersion, kRecordVersion))
         return;
-    if (version != kRecordVersion) {
-        refuseRecordVersion(a, classInfo());
-        return;
-    }
     ViewManager::getFrom(a);
     buildFlag_ = a.getLong() ? 1 : 0;
     adoptSystem(cvCast<System>(a.getObject()));

@@ -301,13 +301,8 @@ void ValveAdjust::putTo(VArchiver& a)
 void ValveAdjust::getFrom(VArchiver& a)
 {
     ViewManager::getFrom(a);
-    const long version = a.getLong();
-    if (!a.ok())
+    if (!ControlWindowText::readVersion(a, classInfo(), kRecordVersion, kRecordVersion))
         return;
-    if (version != kRecordVersion) {
-        refuseRecordVersion(a, classInfo());
-        return;
-    }
     bindSystem(cvCast<System>(a.getObject()));
     selectorBarPending_ = a.getLong() ? 1 : 0;
     a.getObject(&channelChoice_);
