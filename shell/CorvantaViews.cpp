@@ -2,6 +2,7 @@
 
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/system/System.h"
+#include "core/system/SystemBound.h"
 #include "core/system/SystemDispatch.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/GenList.h"
@@ -184,6 +185,10 @@ void CorvantaViews::adoptReservedPlaces()
         real->setWindowState(held->windowState());
         replaceViewManager(index, real);
     }
+    // A manager whose own record was refused has no System yet: it takes this one.
+    for (int index = 0; index < getNumViewManagers(); ++index)
+        if (auto* bound = dynamic_cast<SystemBound*>(viewModelAt(index)))
+            bound->bindSystem(system_);
 }
 
 void CorvantaViews::selectDefaultToolbar()

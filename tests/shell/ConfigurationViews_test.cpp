@@ -5,6 +5,11 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/MutexGenList.h"
+#include "editors/control/CtrlChanEdit.h"
+#include "editors/control/CtrlModeEdit.h"
+#include "editors/control/ValveAdjust.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
@@ -91,6 +96,19 @@ TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsThei
     EXPECT_EQ(edit->getSystem(), system());
     EXPECT_EQ(edit->showWindow(), 1);
     EXPECT_NE(edit->getCurrentSlot(), nullptr);
+    // So do the control editors and the drive window in their places.
+    auto* channels = cvCast<CtrlChanEdit>(views()->viewModelAt(ShellSlots::CtrlChanEdit));
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->getSystem(), system());
+    EXPECT_EQ(channels->channelChoice().getList(), system()->channelHardwareList);
+    EXPECT_EQ(channels->getSelectedHolder() != nullptr, system()->channelHardwareList->getCount() > 0);
+    auto* modes = cvCast<CtrlModeEdit>(views()->viewModelAt(ShellSlots::CtrlModeEdit));
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->channelChoice().getList(), system()->channelHardwareList);
+    auto* drive = cvCast<ValveAdjust>(views()->viewModelAt(ShellSlots::ValveAdjust));
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->getSystem(), system());
+    EXPECT_EQ(drive->channelChoice().getList(), system()->channelValidList);
 }
 
 TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews)

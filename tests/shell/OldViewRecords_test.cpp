@@ -155,10 +155,9 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
         EXPECT_EQ(m->getAppViewManager(), root) << i;
         EXPECT_NE(m->getViewFont(), nullptr) << i;
     }
-    // The late places hold their windows' managers where the program has them,
-    // reserved places elsewhere.
+    // The late places hold their window's manager, or keep the place while the program
+    // has none yet.
     for (int i : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust}) {
-        // The window's own manager where the program has it, else its reserved place.
         ViewManager* late = root->viewModelAt(i);
         ASSERT_NE(late, nullptr) << i;
         if (auto* reserved = cvCast<ReservedViewManager>(late))

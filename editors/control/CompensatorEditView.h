@@ -1,0 +1,35 @@
+#pragma once
+// CompensatorEditView: one compensator row of a Controller channel's editor: the
+// compensator's name and whether it is enabled. The choice is read-only while test
+// applications run, while hydraulics are on and while the compensator locks it.
+
+#include "editors/control/SystemStateWatch.h"
+#include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/ReadOnlyTwin.h"
+#include "platform/viewutil/TextBxView.h"
+
+class ChoiceBox;
+class Compensator;
+class StrTextBox;
+
+class CompensatorEditView : public CtrlContainer
+{
+    CV_CLASS(CompensatorEditView)
+public:
+    CompensatorEditView();
+    CompensatorEditView(Compensator* compensator, QWidget* parent, int width, int height);
+    ~CompensatorEditView() override;
+
+    void applyLockState();
+    int enableChanged(Parameter& parm, MStatus* status);
+
+    ChoiceBox* enableBox() const { return enableBox_; }
+    const ReadOnlyTwin& enableTwin() const { return enableTwin_; }
+
+private:
+    Compensator* compensator_ = nullptr;
+    StrTextBox* nameCaption_ = nullptr;
+    ChoiceBox* enableBox_ = nullptr;
+    ReadOnlyTwin enableTwin_;
+    SystemStateWatch states_;
+};

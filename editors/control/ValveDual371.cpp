@@ -1,0 +1,26 @@
+#include "editors/control/ValveDual371.h"
+
+#include "control/valves/DriverDual371.h"
+#include "platform/viewutil/NumberScrollBar.h"
+
+CV_REGISTER(ValveDual371, CtrlGroupBox)
+
+using namespace ValvePanelParts;
+
+ValveDual371::ValveDual371() = default;
+
+ValveDual371::ValveDual371(DriverDual371* driver, QWidget* parent, int width, int height)
+    : CtrlGroupBox(8410, VFrame::fromSize(width, height), parent), driver_(driver)
+{
+    if (!driver_)
+        return;
+    rows_[BalanceA] = makeValueRow(this, driver_->balanceA(), 8403, 8404, Left, row371(0));
+    rows_[BalanceB] = makeValueRow(this, driver_->balanceB(), 8405, 8404, Left, row371(1));
+    rows_[DitherAmplitude] = makeValueRow(this, driver_->ditherAmplitude(), 8406, 8408, Right, row371(0));
+    rows_[DitherFrequency] = makeValueRow(this, driver_->ditherFrequency(), 8407, 8409, Right, row371(1));
+    setup_ = makeSetupButton(this, driver_->setupTrigger, 0.81, 0.16);
+    rows_[BalanceA].scrollBar->disablePaging();
+    rows_[BalanceB].scrollBar->disablePaging();
+}
+
+ValveDual371::~ValveDual371() = default;

@@ -1,0 +1,23 @@
+#pragma once
+// ValveSetup371: the setup container of a 371 valve: the "Polarity" radio group. The
+// driver locks the polarity while hydraulics are on; the buttons follow the lock.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class Driver371;
+class ExclusiveListGrp;
+
+class ValveSetup371 : public CtrlContainer
+{
+    CV_CLASS(ValveSetup371)
+public:
+    ValveSetup371();
+    ValveSetup371(Driver371* driver, QWidget* parent, int width, int height);
+    ~ValveSetup371() override;
+
+    ExclusiveListGrp* polarityGroup() const { return polarity_; }
+
+private:
+    Driver371* driver_ = nullptr;
+    ExclusiveListGrp* polarity_ = nullptr;
+};
