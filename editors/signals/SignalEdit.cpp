@@ -36,8 +36,8 @@ SignalEdit::SignalEdit()
     connectCallbacks();
 }
 
-SignalEdit::SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                       VButton* button)
+SignalEdit::SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                       VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button), system_(system)
 {
     initialize();
@@ -255,7 +255,8 @@ void SignalEdit::placeDefinitionView()
     if (window->getNumRows() >= 3)
         delete window->removeControlAt(2, 0);
     if (currentSignal_)
-        if (auto* group = dynamic_cast<VWindow*>(currentSignal_->makeView(window, InputSignal::ViewDefinition)))
+        if (auto* group =
+                dynamic_cast<VWindow*>(currentSignal_->makeView(window, InputSignal::ViewDefinition)))
             window->insertControlAt(group, 2, 0);
     window->relayout();
 }
