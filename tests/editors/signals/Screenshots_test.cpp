@@ -6,7 +6,9 @@
 #include "editors/signals/InChanCondDefView.h"
 #include "editors/signals/InChanExtDefView.h"
 #include "editors/signals/SensorAssignView.h"
+#include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
+#include "signals/SystemCalculatedConstant.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -138,4 +140,22 @@ TEST_F(Screenshots, AdjustViews)
         ASSERT_EQ(adjust->signalChoice().setSelectedObject(signal), 1);
         pictureWindow(*adjust, name);
     }
+}
+
+TEST_F(Screenshots, ConstantEditor)
+{
+    make(7, kDC, u"Load", u"Force");
+    auto* area = cvCast<SystemCalculatedConstant>(system->constantHardwareList->getItemAt(0))->getConstant();
+    ASSERT_EQ(area->getNameParm().puts(Text(u"Area")), 1);
+    int made = 0;
+    for (int n = 1; n <= system->inputHardwareList->getCount() && made < 2; ++n) {
+        if (!slot(n)->getTypeList().getList()->includes(kCalculation))
+            continue;
+        auto* in = cvCast<CalculatedInput>(make(n, kCalculation, made ? u"Stress" : u"Twice Area"));
+        ASSERT_EQ(in->equationParm.puts(Text(made ? u"{Load} / {Area}" : u"{Area} * 2")), 1);
+        ++made;
+    }
+    constants = std::make_unique<CalcConstEdit>(system.get(), nullptr, &font);
+    ASSERT_EQ(constants->showWindow(), 1);
+    pictureWindow(*constants, "constants");
 }

@@ -6,6 +6,7 @@
 
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
+#include "editors/signals/CalcConstEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
@@ -57,6 +58,7 @@ protected:
         edit.reset();
         adjust.reset();
         display.reset();
+        constants.reset();
         QCoreApplication::processEvents();
         modals.reset();
         NewConfigurationTest::TearDown();
@@ -71,6 +73,7 @@ protected:
         edit.reset();
         adjust.reset();
         display.reset();
+        constants.reset();
         // Drivers go in the reverse order of their installing.
         modals.reset();
         system.reset();
@@ -209,6 +212,7 @@ protected:
     std::unique_ptr<SignalEdit> edit;
     std::unique_ptr<SignalAdjust> adjust;
     std::unique_ptr<SignalDisplay> display;
+    std::unique_ptr<CalcConstEdit> constants;
 };
 
 } // namespace sigwin
