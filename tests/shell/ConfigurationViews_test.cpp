@@ -1,6 +1,7 @@
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
@@ -98,6 +99,11 @@ TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsThei
     ASSERT_NE(constants, nullptr);
     EXPECT_EQ(constants->showWindow(), 1);
     EXPECT_NE(constants->getCurrentSlot(), nullptr);
+    auto* outputs = cvCast<OutputSignalEdit>(views()->viewModelAt(ShellSlots::OutputSignalEdit));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->showWindow(), 1);
+    // This file's System has no output slots: the editor opens and binds nothing.
+    EXPECT_EQ(outputs->getCurrentSlot() != nullptr, system()->outputHardwareList->getCount() > 0);
 }
 
 TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews)

@@ -1,9 +1,11 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
+#include "outputs/SystemOutputSignal.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
@@ -91,4 +93,18 @@ TEST_F(SignalWindows, TheConstantEditorOpensFromItsMenuItem)
     EXPECT_EQ(constants->getWindow()->title(), Text::resource(3410));
     EXPECT_EQ(static_cast<VObject*>(constants->getCurrentSlot()),
               system()->constantHardwareList->getItemAt(0));
+}
+
+// The output editor opens from the Edit menu on the first output slot.
+TEST_F(SignalWindows, TheOutputEditorOpensFromItsMenuItem)
+{
+    auto* outputs = cvCast<OutputSignalEdit>(views()->viewModelAt(ShellSlots::OutputSignalEdit));
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_NE(outputs->getMenuItem(), nullptr);
+    EXPECT_EQ(outputs->getMenuItem()->label(), Text::resource(2508));
+    outputs->getMenuItem()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(outputs->getWindow(), nullptr);
+    EXPECT_EQ(outputs->getWindow()->title(), Text::resource(4400));
+    EXPECT_EQ(static_cast<VObject*>(outputs->getCurrentSlot()), system()->outputHardwareList->getItemAt(0));
 }

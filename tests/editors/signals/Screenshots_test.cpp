@@ -6,6 +6,8 @@
 #include "editors/signals/InChanCondDefView.h"
 #include "editors/signals/InChanExtDefView.h"
 #include "editors/signals/SensorAssignView.h"
+#include "outputs/Readout.h"
+#include "outputs/SystemOutputSignal.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SystemCalculatedConstant.h"
@@ -158,4 +160,24 @@ TEST_F(Screenshots, ConstantEditor)
     constants = std::make_unique<CalcConstEdit>(system.get(), nullptr, &font);
     ASSERT_EQ(constants->showWindow(), 1);
     pictureWindow(*constants, "constants");
+}
+
+TEST_F(Screenshots, OutputEditor)
+{
+    make(1, kAC, u"Stroke", u"Length");
+    make(2, kDC, u"Load", u"Force");
+    outputs = std::make_unique<OutputSignalEdit>(system.get(), nullptr, &font);
+    ASSERT_EQ(outputs->showWindow(), 1);
+    auto* first = cvCast<SystemOutputSignal>(system->outputHardwareList->getItemAt(0));
+    const std::pair<int, const char*> kinds[] = {{4001, "outputs-readout"},
+                                                 {4002, "outputs-programmable"},
+                                                 {4003, "outputs-analog-bus"},
+                                                 {4000, "outputs-none"}};
+    for (auto [kind, name] : kinds) {
+        ASSERT_EQ(first->getTypeList().setSelectedName(Text::resource(kind)), 1) << name;
+        // The readout on a signal, so that the gain shows its unit.
+        if (auto* readout = cvCast<Readout>(first->getOutput()))
+            ASSERT_EQ(readout->signalChoice.setSelectedName(Text(u"Load")), 1);
+        pictureWindow(*outputs, name);
+    }
 }

@@ -7,6 +7,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
@@ -59,6 +60,7 @@ protected:
         adjust.reset();
         display.reset();
         constants.reset();
+        outputs.reset();
         QCoreApplication::processEvents();
         modals.reset();
         NewConfigurationTest::TearDown();
@@ -74,6 +76,7 @@ protected:
         adjust.reset();
         display.reset();
         constants.reset();
+        outputs.reset();
         // Drivers go in the reverse order of their installing.
         modals.reset();
         system.reset();
@@ -213,6 +216,7 @@ protected:
     std::unique_ptr<SignalAdjust> adjust;
     std::unique_ptr<SignalDisplay> display;
     std::unique_ptr<CalcConstEdit> constants;
+    std::unique_ptr<OutputSignalEdit> outputs;
 };
 
 } // namespace sigwin
