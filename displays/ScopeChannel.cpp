@@ -31,6 +31,30 @@ ScopeChannel::~ScopeChannel()
     signalList.lock(0);
     signalList.clearSelectCB();
     disconnectSignal();
+    followScope(nullptr);
+}
+
+void ScopeChannel::followScope(CvScope* followed)
+{
+    if (followed == followedScope_)
+        return;
+    if (followedScope_)
+        followedScope_->disconSetupChangeCB(this, &ScopeChannel::scopeChangedCB);
+    followedScope_ = followed;
+    if (followedScope_)
+        followedScope_->conSetupChangeCB(this, &ScopeChannel::scopeChangedCB);
+}
+
+int ScopeChannel::scopeChangedCB(Parameter& parameter, MStatus* status)
+{
+    if (&parameter == followedScope_ && followedScope_->isDeleting()) {
+        disconnectSignal();
+        followScope(nullptr);
+        scope = nullptr;
+    }
+    if (status)
+        status->clear();
+    return 1;
 }
 
 void ScopeChannel::init(bool registerChannel, const Text* name)
@@ -51,6 +75,7 @@ void ScopeChannel::init(bool registerChannel, const Text* name)
         }
     }
     connectChoiceCB();
+    followScope(scope);
     if (registerChannel && scope)
         scope->watchChannel(this);
 }
@@ -260,6 +285,7 @@ void ScopeChannel::getFrom(VArchiver& archiver)
         return;
     }
     scope = archiver.getObjectAs<CvScope>();
+    followScope(scope);
     channelIndex = archiver.getLong();
     signalList.lock(0);
     signalList.clearSelectCB();

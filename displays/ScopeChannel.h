@@ -67,6 +67,12 @@ private:
     // whatever the channel's defined state says (a damaged file can disagree).
     Signal* connectedSignal_ = nullptr;
     Range* connectedRange_ = nullptr;
+    // The scope whose time axis and point count the channel uses: when it goes first
+    // (a damaged file can name another scope than the one holding the channel), the
+    // channel lets go of everything of it.
+    void followScope(CvScope* followed);
+    int scopeChangedCB(Parameter& parameter, MStatus* status);
+    CvScope* followedScope_ = nullptr;
 
     CallbackList<ScopeChannel&, MStatus*> channelChanges_;
     CallbackList<ScopeChannel&, MStatus*> pointsChanges_;

@@ -333,3 +333,36 @@ TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
     EXPECT_EQ(slot->getHeldChannel()->getName(), Text(u"Axial"));
     EXPECT_EQ(slot->getHeldChannel()->channelNumber, 1);
 }
+
+TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecomesNone)
+{
+    build(KRMObject::RealController);
+    load = definedInput(3, u"Load");
+    ASSERT_NE(load, nullptr);
+    MStatus status;
+    ASSERT_EQ(define(makePidf(1, 1), u"Segment Generator", load, &status), 1);
+    ASSERT_EQ(define(makePidf(1, 2), u"Pod", load, &status), 1);
+
+    // The controller refuses every mode definition while the file is read.
+    krm_test::injectStatus("SgcDefineMode", 1063, true);
+    ScriptedOperator op;
+    std::unique_ptr<System> back = writtenAndRead(*system);
+    krm_test::clearInjections();
+    ASSERT_NE(back, nullptr);
+    // The check after loading, as the program makes it.
+    ASSERT_EQ(back->getErrorStatus(&status), 1) << status.displayText().toUtf8();
+    back->migrateToHardware(&status);
+    ControlChannel* channelRead = channel(*back, 1);
+    ASSERT_NE(channelRead, nullptr);
+    for (int m : {1, 2}) {
+        SCOPED_TRACE(m);
+        SystemControlMode* slot = modeSlot(channelRead, m);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->getHeldMode(), nullptr);
+        EXPECT_STREQ(slot->getHeldMode()->iam()->name(), "ControlMode");
+        EXPECT_EQ(slot->getTypeChoice().getSelectedName(), Text(u"None"));
+    }
+    // The configuration read goes (its event thread with it) while this one runs on.
+    back.reset();
+    EXPECT_EQ(system->dispatch->isEventThreadRunning(), 1);
+}

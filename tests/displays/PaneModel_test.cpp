@@ -5,6 +5,11 @@
 
 #include "core/objects/PaneVTGenList.h"
 #include "core/objects/ValidFullGenList.h"
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "core/objects/MutexGenList.h"
 #include "core/system/SystemDispatch.h"
 #include "displays/PaneLine.h"
 #include "displays/PaneModel.h"
@@ -25,6 +30,17 @@ namespace {
 class PaneTest : public NewConfigurationTest
 {
 protected:
+    // The valve card of channel 1 in card slot 11, so that channel can be given a drive.
+    std::string profileText() const override
+    {
+        std::string profile = NewConfigurationTest::profileText();
+        const std::string section = "[Control_Channel_Section]\n";
+        const auto at = profile.find(section);
+        if (at != std::string::npos)
+            profile.insert(at + section.size(), "Valve_Slot_1=11\n");
+        return profile;
+    }
+
     void SetUp() override
     {
         station.emplace(profileText());
@@ -308,4 +324,36 @@ TEST_F(PaneTest, PanesAreSavedAndReadBack)
     }());
     p->linesList.clearSelection();
     pane->linesList.clearSelection();
+}
+
+TEST_F(PaneTest, AControllerChannelThatRunsIsALineWithTheNextModeAction)
+{
+    // A controller channel with a drive and a defined mode joins the lines a pane
+    // offers; its row shows its name and modes, and soft key 1 steps its next pod mode.
+    auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(0));
+    ASSERT_NE(slot, nullptr);
+    ControlChannel* channel = slot->getHeldChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(system->paneDisplayList->getIndexOfItem(channel), -1);
+    MStatus status;
+    ASSERT_EQ(channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status), 1);
+    auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(0));
+    ASSERT_EQ(modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
+    ControlMode* mode = modeSlot->getHeldMode();
+    ASSERT_EQ(mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status), 1);
+    ASSERT_EQ(mode->feedbackChoice.setSelectedObject(axial, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(channel->getNameParm().puts(Text(u"Frame")), 1);
+    ASSERT_EQ(mode->isDefined(), 1);
+    ASSERT_EQ(channel->isDefined(), 1) << channel->driveTypeChoice.getSelectedName().toUtf8();
+    ASSERT_GE(system->paneDisplayList->getIndexOfItem(channel), 0);
+
+    choose({channel});
+    enable();
+    pane->refresh();
+    Text line;
+    channel->getPaneLine(line);
+    EXPECT_EQ(screenRow(0).second, padded(line.toUtf8()));
+    EXPECT_EQ(screenRow(0).second.rfind("Frame", 0), 0u);
+    system->dispatch->dispatchEvent(paneEvent(268));
+    EXPECT_EQ(pane->selectedObject, channel);
 }

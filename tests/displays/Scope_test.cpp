@@ -362,3 +362,20 @@ TEST_F(ScopeTest, AChannelLeavesTheSignalItFollowsWhateverItsDefinedStateSays)
     torque->setDefined(0);
     EXPECT_EQ(torque->isDefined(), 0);
 }
+
+TEST_F(ScopeTest, AChannelWhoseScopeGoesFirstLetsGoOfItsTimeAxis)
+{
+    // A damaged file can name, as a channel's scope, another scope than the one that
+    // holds it. When that scope goes first, the channel must not keep its time axis
+    // or point count (the sanitizers found the deleted range used afterwards).
+    auto* other = new CvScope(system.get(), 2);
+    Text name(u"Spare");
+    auto* channel = new ScopeChannel(0, system.get(), other, 0, &name);
+    ASSERT_EQ(choose(channel->signalList, time()), 1);
+    ASSERT_NE(channel->points, nullptr);
+    other->deleteSelf();
+    EXPECT_EQ(channel->scope, nullptr);
+    EXPECT_EQ(channel->points, nullptr);
+    ASSERT_EQ(choose(channel->signalList, axial), 1);
+    channel->deleteSelf();
+}
