@@ -1,6 +1,7 @@
 #include "editors/signals/OutSignalProgView.h"
 
 #include "core/system/System.h"
+#include "editors/signals/SignalWindowText.h"
 #include "outputs/Programmable.h"
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/MStatus.h"
@@ -39,10 +40,8 @@ void OutSignalProgView::connectCallbacks()
         system->conTestsRunningCB(System::StateCB(this, &OutSignalProgView::testsRunningChanged));
         followsSystem_ = true;
     }
-    const int wasLocked = labelChoice_.isLocked();
-    labelChoice_.unlock();
-    labelChoice_.setSelectCB(this, &OutSignalProgView::labelSelected);
-    labelChoice_.lock(wasLocked);
+    SignalWindowText::unlocked(labelChoice_,
+                               [&] { labelChoice_.setSelectCB(this, &OutSignalProgView::labelSelected); });
 }
 
 void OutSignalProgView::buildLabelChoices()

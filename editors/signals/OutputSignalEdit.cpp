@@ -16,15 +16,7 @@ CV_REGISTER(OutputSignalEdit, ViewManager)
 namespace {
 using ReplacedCB = SystemOutputSignal::OutputReplacedCB;
 constexpr int kDefinitionKind = 0;
-
-// Runs `connect` on a choice that may be locked: unlocked for the moment.
-template <class F> void unlocked(OneOfList& choice, F&& connect)
-{
-    const int wasLocked = choice.isLocked();
-    choice.unlock();
-    connect();
-    choice.lock(wasLocked);
-}
+using SignalWindowText::unlocked;
 } // namespace
 
 OutputSignalEdit::OutputSignalEdit()

@@ -19,15 +19,7 @@ namespace {
 constexpr int kLabelsPerDimension = 20;
 using ReplacedCB = SystemInputSignal::SignalReplacedCB;
 using SelectionCB = OneOfList::SelectionChangeCB;
-
-// Runs `connect` on a choice that may be locked: unlocked for the moment.
-template <class F> void unlocked(OneOfList& choice, F&& connect)
-{
-    const int wasLocked = choice.isLocked();
-    choice.unlock();
-    connect();
-    choice.lock(wasLocked);
-}
+using SignalWindowText::unlocked;
 } // namespace
 
 SignalEdit::SignalEdit()

@@ -21,4 +21,14 @@ void initialize(ViewManager& manager, Window window);
 void putRecordHead(VArchiver& archiver, int contentsStale, System* system);
 bool getRecordHead(VArchiver& archiver, const VClass& cls, int& contentsStale, System*& system);
 
+// Runs `connect` on a choice that may be locked: unlocked for the moment, then
+// locked again only if it was before.
+template <class Choice, class F> void unlocked(Choice& choice, F&& connect)
+{
+    const int wasLocked = choice.isLocked();
+    choice.unlock();
+    connect();
+    choice.lock(wasLocked);
+}
+
 } // namespace SignalWindowText

@@ -62,11 +62,6 @@ protected:
                 return n;
         return 0;
     }
-    void setHydraulics(long on)
-    {
-        system->hydraulicsOn = on;
-        system->notifyHydraulicsOn(on);
-    }
 
     int dcSlot = 0;
     int extSlot = 0;
@@ -148,12 +143,12 @@ TEST_F(AdjustViewsSimTest, ADCInputWithCompensationShowsItsZeroShuntAndCompensat
     a.polarityButton->press();
     a.polarityButton->press();
     EXPECT_TRUE(a.polarityList->isVisibleTo(accel));
-    setHydraulics(1);
+    setSystemStates(0, 1);
     EXPECT_TRUE(load->accel.accelPolarityChoice.isLocked());
     EXPECT_FALSE(load->accel.accelGain.isLocked());
     EXPECT_FALSE(a.polarityList->buttonAt(0)->isEnabled());
     EXPECT_TRUE(a.gainLine->isEnabled());
-    setHydraulics(0);
+    setSystemStates(0, 0);
     EXPECT_TRUE(a.polarityList->buttonAt(0)->isEnabled());
 
     // Close and reopen: the list hidden again, the lock as the input holds it.

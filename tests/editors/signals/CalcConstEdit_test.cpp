@@ -124,14 +124,7 @@ TEST_F(CalcConstEditTest, NameDimensionAndValueFollowTestsAndHydraulics)
                           {0, 0, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tests " << c.tests << " hydraulics " << c.hydraulics);
-        if (system->testsRunning != c.tests) {
-            system->testsRunning = c.tests;
-            system->notifyTestsRunning(c.tests);
-        }
-        if (system->hydraulicsOn != c.hydraulics) {
-            system->hydraulicsOn = c.hydraulics;
-            system->notifyHydraulicsOn(c.hydraulics);
-        }
+        setSystemStates(c.tests, c.hydraulics);
         EXPECT_EQ(v->nameTwin().isReadOnly(), c.name);
         EXPECT_EQ(v->dimensionTwin().isReadOnly(), c.dimension);
         EXPECT_EQ(v->valueTwin().isReadOnly(), c.value);

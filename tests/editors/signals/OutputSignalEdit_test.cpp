@@ -54,11 +54,6 @@ protected:
             out.push_back(choice.getItemNameAt(i).toUtf8());
         return out;
     }
-    void setTests(long running)
-    {
-        system->testsRunning = running;
-        system->notifyTestsRunning(running);
-    }
 };
 
 class OutputEditRealTest : public OutputEditTest
@@ -142,15 +137,14 @@ TEST_F(OutputEditTest, TestsRunningMakeTheNameReadOnlyAndLockTheLabel)
     OutChanTypeView* type = outputs->typeView();
     for (long running : {1L, 0L}) {
         SCOPED_TRACE(running);
-        setTests(running);
+        setSystemStates(running, 0);
         EXPECT_EQ(type->nameTwin().isReadOnly(), running != 0);
         EXPECT_EQ(type->nameLine()->isVisibleTo(type), running == 0);
         EXPECT_EQ(prog->labelChoice().isLocked(), running != 0);
         EXPECT_TRUE(type->typeBox()->isVisibleTo(type));
     }
     // Hydraulics alone change nothing here.
-    system->hydraulicsOn = 1;
-    system->notifyHydraulicsOn(1);
+    setSystemStates(0, 1);
     EXPECT_FALSE(type->nameTwin().isReadOnly());
     EXPECT_FALSE(prog->labelChoice().isLocked());
 }

@@ -150,14 +150,7 @@ TEST_F(SignalEditTest, TheDefinitionRowsFollowTestsAndHydraulics)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tests " << c.tests << " hydraulics " << c.hydraulics);
         // Each state reaches the window the moment the System reports it.
-        if (system->testsRunning != c.tests) {
-            system->testsRunning = c.tests;
-            system->notifyTestsRunning(c.tests);
-        }
-        if (system->hydraulicsOn != c.hydraulics) {
-            system->hydraulicsOn = c.hydraulics;
-            system->notifyHydraulicsOn(c.hydraulics);
-        }
+        setSystemStates(c.tests, c.hydraulics);
         InChanTypeView* v = typeView();
         EXPECT_EQ(v->nameTwin().isReadOnly(), c.name);
         EXPECT_EQ(v->typeTwin().isReadOnly(), c.type);

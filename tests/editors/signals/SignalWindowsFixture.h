@@ -109,6 +109,19 @@ protected:
               [] { krm_test::setProperty("AccelCard", {int32_t(14)}, {int32_t(1)}); });
     }
 
+    // The System reports the test and hydraulics states, as its events do, when they change.
+    void setSystemStates(long tests, long hydraulics)
+    {
+        if (system->testsRunning != tests) {
+            system->testsRunning = tests;
+            system->notifyTestsRunning(tests);
+        }
+        if (system->hydraulicsOn != hydraulics) {
+            system->hydraulicsOn = hydraulics;
+            system->notifyHydraulicsOn(hydraulics);
+        }
+    }
+
     void makeManagers()
     {
         edit = std::make_unique<SignalEdit>(system.get(), nullptr, &font);
