@@ -50,15 +50,21 @@ void AdjustLimitsView::setSignal(InputSignal* signal)
     if (!controlsBuilt_) {
         upperUnit_ = new TextBxView(units, VFrame::fractions(0.45, 0.16, 0.16, 0.175), this);
         lowerUnit_ = new TextBxView(units, VFrame::fractions(0.45, 0.58, 0.16, 0.175), this);
-        upperLine_ = new VfyEditLineView(&detector->getUpperLimit(), VFrame::fractions(0.27, 0.15, 0.17, 0.2), this);
-        upperBar_ = new NumberScrollBar(&detector->getUpperLimit(), VFrame::fractions(0.015, 0.37, 0.56, 0.13), this);
-        upperAction_ = new ChoiceBox(&detector->getActionChoice(), VFrame::fractions(0.62, 0.34, 0.37, 0.2), this);
-        lowerLine_ = new VfyEditLineView(&detector->getLowerLimit(), VFrame::fractions(0.27, 0.57, 0.17, 0.2), this);
-        lowerBar_ = new NumberScrollBar(&detector->getLowerLimit(), VFrame::fractions(0.015, 0.8, 0.56, 0.13), this);
-        lowerAction_ = new ChoiceBox(&detector->getLowerActionChoice(), VFrame::fractions(0.62, 0.75, 0.37, 0.2), this);
+        upperLine_ =
+            new VfyEditLineView(&detector->getUpperLimit(), VFrame::fractions(0.27, 0.15, 0.17, 0.2), this);
+        upperBar_ =
+            new NumberScrollBar(&detector->getUpperLimit(), VFrame::fractions(0.015, 0.37, 0.56, 0.13), this);
+        upperAction_ =
+            new ChoiceBox(&detector->getActionChoice(), VFrame::fractions(0.62, 0.34, 0.37, 0.2), this);
+        lowerLine_ =
+            new VfyEditLineView(&detector->getLowerLimit(), VFrame::fractions(0.27, 0.57, 0.17, 0.2), this);
+        lowerBar_ =
+            new NumberScrollBar(&detector->getLowerLimit(), VFrame::fractions(0.015, 0.8, 0.56, 0.13), this);
+        lowerAction_ =
+            new ChoiceBox(&detector->getLowerActionChoice(), VFrame::fractions(0.62, 0.75, 0.37, 0.2), this);
         controlsBuilt_ = 1;
-        for (QWidget* w : std::initializer_list<QWidget*>{upperUnit_, lowerUnit_, upperLine_, upperBar_, upperAction_,
-                                                          lowerLine_, lowerBar_, lowerAction_})
+        for (QWidget* w : std::initializer_list<QWidget*>{upperUnit_, lowerUnit_, upperLine_, upperBar_,
+                                                          upperAction_, lowerLine_, lowerBar_, lowerAction_})
             w->show();
         placeChildren();
         return;

@@ -47,7 +47,8 @@ ExtTempSensorView::ExtTempSensorView(const VFont* font, ExternalInput* model, QW
     offsetCaption_ = new StrTextBox(3083, VFrame::fractions(0.01, kOffsetY, 0.40, kRowHeight), this);
     offsetLine_ = new VfyEditLineView(&offset_, VFrame::fractions(0.43, kOffsetY, 0.27, kRowHeight), this);
     offsetUnit_ = new TextBxView(&offset_, 1, VFrame::fractions(0.72, kOffsetY, 0.26, kRowHeight), this);
-    polarityBox_ = new CheckBoxView(&polarity_, 3071, VFrame::fractions(0.05, kPolarityY, 0.90, kRowHeight), this);
+    polarityBox_ =
+        new CheckBoxView(&polarity_, 3071, VFrame::fractions(0.05, kPolarityY, 0.90, kRowHeight), this);
     setInitialFocusObj(nameLine_);
 }
 

@@ -18,10 +18,10 @@ InChanCalcDefView::InChanCalcDefView(CalculatedInput* model, QWidget* parent, in
     maximumUnit_ = new TextBxView(units, VFrame::fractions(0.76, 0.11, 0.23, 0.13), this);
     minimumCaption_ = new StrTextBox(3427, VFrame::fractions(0.01, 0.27, 0.315, 0.13), this);
     minimumUnit_ = new TextBxView(units, VFrame::fractions(0.76, 0.27, 0.23, 0.13), this);
-    maximumLine_ = new TextLine(model_ ? &model_->maximumNumber : nullptr, VFrame::fractions(0.35, 0.10, 0.30, 0.15),
-                                this);
-    minimumLine_ = new TextLine(model_ ? &model_->minimumNumber : nullptr, VFrame::fractions(0.35, 0.26, 0.30, 0.15),
-                                this);
+    maximumLine_ = new TextLine(model_ ? &model_->maximumNumber : nullptr,
+                                VFrame::fractions(0.35, 0.10, 0.30, 0.15), this);
+    minimumLine_ = new TextLine(model_ ? &model_->minimumNumber : nullptr,
+                                VFrame::fractions(0.35, 0.26, 0.30, 0.15), this);
     definitionGroup_ = new CtrlGroupBox(3419, VFrame::fractions(0.05, 0.43, 0.90, 0.54), this);
     equationEntry_ = new TextEntry(model_ ? &model_->equationParm : nullptr,
                                    VFrame::fractions(0.02, 0.20, 0.96, 0.75), definitionGroup_);

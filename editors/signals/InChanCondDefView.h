@@ -8,11 +8,10 @@
 // loop): a second press brings it forward, a font change reaches it, and it ends
 // and goes with the group. The held pointer never outlives its dialog.
 
+#include "editors/signals/HeldDialog.h"
+
 #include "platform/viewutil/CtrlContainer.h"
-
-#include <QPointer>
-
-#include <functional>
+#include "platform/viewutil/VerifyModalDialog.h"
 
 class NumberChoiceBox;
 class SensorAssignView;
@@ -20,7 +19,6 @@ class SensorInputSignal;
 class StrTextBox;
 class TextBxView;
 class VButton;
-class VerifyModalDialog;
 
 class InChanCondDefView : public CtrlGroupBox
 {
@@ -48,10 +46,7 @@ protected:
     static constexpr int kDialogY = 100;
 
     // Opens the dialog that `make` builds, or brings the one `held` holds forward.
-    int openHeld(QPointer<VerifyModalDialog>& held, const std::function<VerifyModalDialog*()>& make, int helpId);
-    // Ends and deletes a held dialog.
-    static void endHeld(QPointer<VerifyModalDialog>& held);
-    static void passFont(const QPointer<VerifyModalDialog>& held, const VFont* font);
+    int openHeld(HeldDialog& held, const std::function<VerifyModalDialog*()>& make, int helpId);
     int testsRunningNow() const;
 
     SensorInputSignal* model_ = nullptr;
@@ -60,7 +55,7 @@ protected:
     TextBxView* sensorBox_ = nullptr;
     TextBxView* unitBox_ = nullptr;
     VButton* assignButton_ = nullptr;
-    QPointer<VerifyModalDialog> assignDialog_;
+    HeldDialog assignDialog_;
 
 private:
     bool dialogsModal_ = true;

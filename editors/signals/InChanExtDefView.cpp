@@ -23,7 +23,7 @@ InChanExtDefView::InChanExtDefView(ExternalInput* model, QWidget* parent, int wi
 
 InChanExtDefView::~InChanExtDefView()
 {
-    endHeld(temporaryDialog_);
+    temporaryDialog_.end();
     if (temporaryButton_)
         temporaryButton_->setHandler(nullptr);
 }
@@ -38,7 +38,7 @@ int InChanExtDefView::lockButtons(int locked)
 
 ExtTempSensorView* InChanExtDefView::heldTemporaryDialog() const
 {
-    return static_cast<ExtTempSensorView*>(temporaryDialog_.data());
+    return static_cast<ExtTempSensorView*>(temporaryDialog_.get());
 }
 
 int InChanExtDefView::assignTemporaryPressed()
@@ -46,16 +46,17 @@ int InChanExtDefView::assignTemporaryPressed()
     auto* input = cvCast<ExternalInput>(model_);
     if (!input)
         return 1;
-    return openHeld(temporaryDialog_,
-                    [this, input] {
-                        const VFont groupFont = VFont::fromQFont(font());
-                        return new ExtTempSensorView(&groupFont, input, parentWidget(), kDialogX, kDialogY);
-                    },
-                    kTemporaryHelp);
+    return openHeld(
+        temporaryDialog_,
+        [this, input] {
+            const VFont groupFont = VFont::fromQFont(font());
+            return new ExtTempSensorView(&groupFont, input, parentWidget(), kDialogX, kDialogY);
+        },
+        kTemporaryHelp);
 }
 
 void InChanExtDefView::setContainerFont(const VFont* font)
 {
     InChanCondDefView::setContainerFont(font);
-    passFont(temporaryDialog_, font);
+    temporaryDialog_.passFont(font);
 }

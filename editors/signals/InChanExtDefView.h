@@ -25,5 +25,5 @@ public:
 
 private:
     VButton* temporaryButton_ = nullptr;
-    QPointer<VerifyModalDialog> temporaryDialog_;
+    HeldDialog temporaryDialog_;
 };

@@ -14,9 +14,10 @@ PanelCalculationView::PanelCalculationView(InputSignal* signal, QWidget* parent,
     Trigger* trigger = signal_ ? &signal_->nameTrigger : nullptr;
     nameButton_ = new TrigButton(trigger, signal_ ? signal_->nameTrigger.getParmName() : Text(),
                                  VFrame::fractions(0.005, 0.05, 0.265, 0.9), this);
-    valueBox_ = new TextBxView(signal_ ? &signal_->valueNumber : nullptr, 0, VFrame::fractions(0.28, 0.15, 0.165, 0.7),
-                               this);
-    unitBox_ = new TextBxView(signal_ ? &signal_->unitList : nullptr, VFrame::fractions(0.45, 0.15, 0.175, 0.7), this);
+    valueBox_ = new TextBxView(signal_ ? &signal_->valueNumber : nullptr, 0,
+                               VFrame::fractions(0.28, 0.15, 0.165, 0.7), this);
+    unitBox_ = new TextBxView(signal_ ? &signal_->unitList : nullptr,
+                              VFrame::fractions(0.45, 0.15, 0.175, 0.7), this);
     if (signal_)
         signal_->nameTrigger.conSetupChangeCB(this, &PanelCalculationView::nameChanged);
 }

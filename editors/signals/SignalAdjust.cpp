@@ -20,8 +20,8 @@ SignalAdjust::SignalAdjust()
     initialize();
 }
 
-SignalAdjust::SignalAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                           VButton* button)
+SignalAdjust::SignalAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                           VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button), system_(system)
 {
     initialize();

@@ -25,8 +25,8 @@ class SignalAdjust : public ViewManager
     CV_CLASS(SignalAdjust)
 public:
     SignalAdjust();
-    SignalAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-                 VButton* button = nullptr);
+    SignalAdjust(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                 VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~SignalAdjust() override;
 
     void initialize();

@@ -19,15 +19,7 @@ namespace {
 constexpr int kLabelsPerDimension = 20;
 using ReplacedCB = SystemInputSignal::SignalReplacedCB;
 using SelectionCB = OneOfList::SelectionChangeCB;
-
-// Runs `connect` on a choice that may be locked: unlocked for the moment.
-template <class F> void unlocked(OneOfList& choice, F&& connect)
-{
-    const int wasLocked = choice.isLocked();
-    choice.unlock();
-    connect();
-    choice.lock(wasLocked);
-}
+using SignalWindowText::unlocked;
 } // namespace
 
 SignalEdit::SignalEdit()
@@ -36,8 +28,8 @@ SignalEdit::SignalEdit()
     connectCallbacks();
 }
 
-SignalEdit::SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem,
-                       VButton* button)
+SignalEdit::SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+                       VMenuItem* menuItem, VButton* button)
     : ViewManager(views, menuItem, button), system_(system)
 {
     initialize();
@@ -255,7 +247,8 @@ void SignalEdit::placeDefinitionView()
     if (window->getNumRows() >= 3)
         delete window->removeControlAt(2, 0);
     if (currentSignal_)
-        if (auto* group = dynamic_cast<VWindow*>(currentSignal_->makeView(window, InputSignal::ViewDefinition)))
+        if (auto* group =
+                dynamic_cast<VWindow*>(currentSignal_->makeView(window, InputSignal::ViewDefinition)))
             window->insertControlAt(group, 2, 0);
     window->relayout();
 }

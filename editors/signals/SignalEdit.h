@@ -25,8 +25,8 @@ class SignalEdit : public ViewManager
     CV_CLASS(SignalEdit)
 public:
     SignalEdit();
-    SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont, VMenuItem* menuItem = nullptr,
-               VButton* button = nullptr);
+    SignalEdit(System* system, ApplicationViewManager* views, const VFont* viewFont,
+               VMenuItem* menuItem = nullptr, VButton* button = nullptr);
     ~SignalEdit() override;
 
     void initialize();

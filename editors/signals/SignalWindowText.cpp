@@ -20,10 +20,17 @@ struct Row
 Row rowOf(Window window)
 {
     switch (window) {
-    case Adjust: return {u"INA", 401, 3430, 2517, VFrame()};
-    case Display: return {u"IND", 501, 5401, 2523, VFrame(100, 100, 450, 206)};
+    case Adjust:
+        return {u"INA", 401, 3430, 2517, VFrame()};
+    case Display:
+        return {u"IND", 501, 5401, 2523, VFrame(100, 100, 450, 206)};
+    case OutputEdit:
+        return {u"OUT", 308, 4400, 2508, VFrame()};
+    case ConstantEdit:
+        return {u"CONST", 318, 3410, 2510, VFrame()};
     case Edit:
-    default: return {u"IN", 301, 3400, 2507, VFrame()};
+    default:
+        return {u"IN", 301, 3400, 2507, VFrame()};
     }
 }
 } // namespace

@@ -10,14 +10,21 @@
 #include "editors/control/CtrlChanEdit.h"
 #include "editors/control/CtrlModeEdit.h"
 #include "editors/control/ValveAdjust.h"
+#include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/MStatus.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/ViewManager.h"
+#include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VPathString.h"
 #include "shell/CorvantaViews.h"
 #include "shell/FaultModel.h"
 #include "shell/ReservedViewManager.h"
-#include "platform/viewutil/OrderedView.h"
-#include "platform/viewutil/ViewManager.h"
 #include "shell/ShellSlots.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
@@ -80,7 +87,8 @@ TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsThei
     }
 
     MStatus status;
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(fixture.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     ASSERT_NE(views(), nullptr);
     EXPECT_EQ(views()->getNumViewManagers(), 28);
@@ -109,6 +117,16 @@ TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsThei
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->getSystem(), system());
     EXPECT_EQ(drive->channelChoice().getList(), system()->channelValidList);
+    // So do the constant and output editors in their places.
+    auto* constants = cvCast<CalcConstEdit>(views()->viewModelAt(ShellSlots::CalcConstEdit));
+    ASSERT_NE(constants, nullptr);
+    EXPECT_EQ(constants->showWindow(), 1);
+    EXPECT_NE(constants->getCurrentSlot(), nullptr);
+    auto* outputs = cvCast<OutputSignalEdit>(views()->viewModelAt(ShellSlots::OutputSignalEdit));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->showWindow(), 1);
+    // This file's System has no output slots: the editor opens and binds nothing.
+    EXPECT_EQ(outputs->getCurrentSlot() != nullptr, system()->outputHardwareList->getCount() > 0);
 }
 
 TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews)
@@ -119,7 +137,8 @@ TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews
     const std::filesystem::path full = dir / "full.cvc";
     const std::filesystem::path model = dir / "model.cvc";
     MStatus status;
-    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(full.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(full.string()), &status), 1)
+        << status.displayText().toUtf8();
     {
         VArchiver out;
         ASSERT_TRUE(out.openForWrite(VPathString::fromUtf8(model.string())));
@@ -128,13 +147,15 @@ TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews
     }
 
     // The full file brings the open window back.
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(full.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(full.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     ASSERT_NE(views(), nullptr);
     EXPECT_NE(views()->viewModelAt(ShellSlots::Fault)->getWindow(), nullptr);
 
     // A model-only file: the default views, main window up, fault window closed.
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(model.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(model.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     ASSERT_NE(views(), nullptr);
     EXPECT_EQ(views()->getNumViewManagers(), 28);
@@ -145,7 +166,8 @@ TEST_F(ConfigurationViews, ModelOnlyFileAndDamagedViewFooterLoadWithDefaultViews
     ASSERT_TRUE(damageLast(full, u"Corvanta 4.0 Model Class Footer", u"Corvanta 4.0 Model Class Fooxer"));
     ScriptedOperator op;
     op.expect(MessageAnswer::Ok, Text(u"window layout"));
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(full.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(full.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     ASSERT_NE(views(), nullptr);
     EXPECT_EQ(views()->getNumViewManagers(), 28);

@@ -1,13 +1,17 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
+#include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
+#include "outputs/SystemOutputSignal.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "signals/SensorInputSignal.h"
+#include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/ProgramFixture.h"
 
@@ -68,8 +72,39 @@ TEST_F(SignalWindows, TheMenusOpenTheInputSignalWindowsInTheirPlaces)
     // The open windows come back with the configuration's file.
     const std::string bytes = fileBytes();
     const auto path = writeFile("signals.cvc", bytes);
-    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(path.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(path.string()), &status), 1)
+        << status.displayText().toUtf8();
     QCoreApplication::processEvents();
     for (int index : {ShellSlots::SignalEdit, ShellSlots::SignalAdjust, ShellSlots::SignalDisplay})
         EXPECT_NE(views()->viewModelAt(index)->getWindow(), nullptr) << index;
+}
+
+// The constant editor opens from the Edit menu on the first constant slot.
+TEST_F(SignalWindows, TheConstantEditorOpensFromItsMenuItem)
+{
+    auto* constants = cvCast<CalcConstEdit>(views()->viewModelAt(ShellSlots::CalcConstEdit));
+    ASSERT_NE(constants, nullptr);
+    ASSERT_NE(constants->getMenuItem(), nullptr);
+    EXPECT_EQ(constants->getMenuItem()->label(), Text::resource(2510));
+    EXPECT_TRUE(constants->getMenuItem()->isItemEnabled());
+    constants->getMenuItem()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(constants->getWindow(), nullptr);
+    EXPECT_EQ(constants->getWindow()->title(), Text::resource(3410));
+    EXPECT_EQ(static_cast<VObject*>(constants->getCurrentSlot()),
+              system()->constantHardwareList->getItemAt(0));
+}
+
+// The output editor opens from the Edit menu on the first output slot.
+TEST_F(SignalWindows, TheOutputEditorOpensFromItsMenuItem)
+{
+    auto* outputs = cvCast<OutputSignalEdit>(views()->viewModelAt(ShellSlots::OutputSignalEdit));
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_NE(outputs->getMenuItem(), nullptr);
+    EXPECT_EQ(outputs->getMenuItem()->label(), Text::resource(2508));
+    outputs->getMenuItem()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(outputs->getWindow(), nullptr);
+    EXPECT_EQ(outputs->getWindow()->title(), Text::resource(4400));
+    EXPECT_EQ(static_cast<VObject*>(outputs->getCurrentSlot()), system()->outputHardwareList->getItemAt(0));
 }

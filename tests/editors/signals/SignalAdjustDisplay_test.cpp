@@ -155,7 +155,6 @@ TEST_F(AdjustDisplayTest, DisplayRowsPerFamilyFollowDefinitionsRenamesAndScrolli
     EXPECT_EQ(windowOf(*display)->getNumRows(), 1 + system->inputValidList->getCount());
     EXPECT_NE(rowOf(extra), nullptr);
     expectLooksRight(*display, "display");
-
 }
 
 // With more rows than the screen shows, the window scrolls, and it opens again
@@ -166,7 +165,8 @@ TEST_F(AdjustDisplayTest, TheDisplayKeepsItsScrollPositionAcrossClosing)
     for (int n = 7; n <= 30; ++n)
         make(n, kExternal, (u"Input " + Text::number(long(n)).str()).c_str());
     for (int n = firstSlotOffering(kCalculation); n > 0 && n <= system->inputHardwareList->getCount(); ++n) {
-        auto* in = cvCast<CalculatedInput>(make(n, kCalculation, (u"Sum " + Text::number(long(n)).str()).c_str()));
+        auto* in =
+            cvCast<CalculatedInput>(make(n, kCalculation, (u"Sum " + Text::number(long(n)).str()).c_str()));
         ASSERT_EQ(in->equationParm.puts(Text(u"{Input 7} * 2")), 1);
     }
     makeManagers();
@@ -176,7 +176,8 @@ TEST_F(AdjustDisplayTest, TheDisplayKeepsItsScrollPositionAcrossClosing)
     windowOf(*display)->setScrollPosition(0, 120);
     int x = 0, y = 0;
     windowOf(*display)->getScrollPosition(x, y);
-    ASSERT_GT(y, 0) << "the window scrolls: " << windowOf(*display)->height() << " of " << windowOf(*display)->fittedSize().height();
+    ASSERT_GT(y, 0) << "the window scrolls: " << windowOf(*display)->height() << " of "
+                    << windowOf(*display)->fittedSize().height();
     display->closeWindow();
     QCoreApplication::processEvents();
     ASSERT_EQ(display->showWindow(), 1);

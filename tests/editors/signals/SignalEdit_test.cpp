@@ -143,21 +143,14 @@ TEST_F(SignalEditTest, TheDefinitionRowsFollowTestsAndHydraulics)
         bool name, type, dimension, label; // read-only
     };
     const Case cases[] = {
-        {1, 0, true, true, true, true},     {1, 1, true, true, true, true},
-        {0, 1, false, true, true, false},   {0, 0, false, false, false, false},
+        {1, 0, true, true, true, true},   {1, 1, true, true, true, true},
+        {0, 1, false, true, true, false}, {0, 0, false, false, false, false},
         {0, 1, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tests " << c.tests << " hydraulics " << c.hydraulics);
         // Each state reaches the window the moment the System reports it.
-        if (system->testsRunning != c.tests) {
-            system->testsRunning = c.tests;
-            system->notifyTestsRunning(c.tests);
-        }
-        if (system->hydraulicsOn != c.hydraulics) {
-            system->hydraulicsOn = c.hydraulics;
-            system->notifyHydraulicsOn(c.hydraulics);
-        }
+        setSystemStates(c.tests, c.hydraulics);
         InChanTypeView* v = typeView();
         EXPECT_EQ(v->nameTwin().isReadOnly(), c.name);
         EXPECT_EQ(v->typeTwin().isReadOnly(), c.type);
@@ -214,7 +207,8 @@ TEST_F(SignalEditDefinitionTest, ATypeChangeCarriesAFreeLabelToTheNewSignalOnce)
     makeManagers();
     int dc = 0;
     for (int n = 1; n <= 14 && !dc; ++n)
-        if (slot(n)->getTypeList().getList()->includes(kDC) && slot(n)->getTypeList().getList()->includes(kExternal))
+        if (slot(n)->getTypeList().getList()->includes(kDC) &&
+            slot(n)->getTypeList().getList()->includes(kExternal))
             dc = n;
     ASSERT_GT(dc, 0) << "a slot for DC and external inputs";
     make(dc, kDC, u"Load", u"Force");
@@ -239,7 +233,8 @@ TEST_F(SignalEditTest, TheLabelChoiceOffersTheDimensionsLabelsOtherSignalsLeaveF
     InputSignal* third = make(3, kDC, u"Third", u"Force");
     make(4, kDC, u"Fourth", u"Force"); // no label: removes nothing
     make(5, kDC, u"Pressure", u"Pressure");
-    ListItem force1(Text(u"Force 1"), nullptr), force3(Text(u"Force 3"), nullptr), force2(Text(u"Force 2"), nullptr);
+    ListItem force1(Text(u"Force 1"), nullptr), force3(Text(u"Force 3"), nullptr),
+        force2(Text(u"Force 2"), nullptr);
     first->setLabel(force1, nullptr);
     third->setLabel(force3, nullptr);
     input(5)->setLabel(force2, nullptr); // another dimension's signal: removes nothing

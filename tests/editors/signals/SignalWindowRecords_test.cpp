@@ -1,6 +1,9 @@
 #include "SignalWindowsFixture.h"
 
 #include "core/objects/InpSigVTGenList.h"
+#include "editors/signals/CalcVarDefView.h"
+#include "outputs/SystemOutputSignal.h"
+#include "signals/SystemCalculatedConstant.h"
 
 using namespace sigwin;
 
@@ -127,7 +130,8 @@ TEST_F(SignalWindowRecords, AnotherVersionIsRefusedByNameAndLeavesTheManagerUsab
         int between; // longs between the version and the System reference
         const char* name;
     };
-    const Case cases[] = {{edit.get(), 1, "SignalEdit"}, {adjust.get(), 1, "SignalAdjust"},
+    const Case cases[] = {{edit.get(), 1, "SignalEdit"},
+                          {adjust.get(), 1, "SignalAdjust"},
                           {display.get(), 0, "SignalDisplay"}};
     for (const Case& c : cases) {
         for (char version : {char(0), char(2)}) {
@@ -145,5 +149,87 @@ TEST_F(SignalWindowRecords, AnotherVersionIsRefusedByNameAndLeavesTheManagerUsab
             r.manager->closeWindow();
             QCoreApplication::processEvents();
         }
+    }
+}
+
+TEST_F(SignalWindowRecords, TheConstantEditorComesBackOnItsConstant)
+{
+    constants = std::make_unique<CalcConstEdit>(system.get(), nullptr, &font);
+    auto* third = system->constantHardwareList->getItemAt(2);
+    ASSERT_EQ(constants->constantChoice().setSelectedObject(third), 1);
+    ASSERT_EQ(constants->showWindow(), 1);
+    QCoreApplication::processEvents();
+
+    Read r;
+    readBack(written(*constants), r);
+    auto* read = cvCast<CalcConstEdit>(r.manager.get());
+    ASSERT_NE(read, nullptr);
+    expectSameState(*read, *constants);
+    EXPECT_EQ(read->constantChoice().getList(), r.system->constantHardwareList);
+    EXPECT_EQ(read->constantChoice().getSelectedIndex(), 2);
+    EXPECT_EQ(static_cast<VObject*>(read->getCurrentSlot()), r.system->constantHardwareList->getItemAt(2));
+    EXPECT_EQ(read->isContentsStale(), constants->isContentsStale());
+    EXPECT_EQ(read->isEqual(read), 1);
+    EXPECT_EQ(read->isEqual(constants.get()), 0) << "another System";
+    ASSERT_EQ(read->showWindow(), 1);
+    ASSERT_NE(read->definitionView(), nullptr);
+    EXPECT_EQ(read->definitionView()->getSlot(), read->getCurrentSlot());
+    read->closeWindow();
+
+    for (char version : {char(0), char(2)}) {
+        SCOPED_TRACE(version);
+        modals->answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object CalcConstEdit."));
+        Read bad;
+        readBack(withVersion(written(*constants), 1, version), bad);
+        EXPECT_EQ(modals->pendingSteps(), 0u);
+        ASSERT_NE(bad.manager, nullptr);
+        EXPECT_EQ(bad.manager->isViewValid(), 0);
+        bad.manager->showWindow();
+        EXPECT_EQ(bad.manager->getWindow(), nullptr);
+    }
+}
+
+TEST_F(SignalWindowRecords, TheOutputEditorComesBackOnItsOutput)
+{
+    outputs = std::make_unique<OutputSignalEdit>(system.get(), nullptr, &font);
+    auto* fourth = cvCast<SystemOutputSignal>(system->outputHardwareList->getItemAt(3));
+    ASSERT_EQ(fourth->getTypeList().setSelectedName(Text::resource(4001)), 1);
+    ASSERT_EQ(outputs->outputChoice().setSelectedObject(fourth), 1);
+    ASSERT_EQ(outputs->showWindow(), 1);
+    QCoreApplication::processEvents();
+
+    Read r;
+    readBack(written(*outputs), r);
+    auto* read = cvCast<OutputSignalEdit>(r.manager.get());
+    ASSERT_NE(read, nullptr);
+    expectSameState(*read, *outputs);
+    EXPECT_EQ(read->getSystem(), r.system.get());
+    EXPECT_EQ(read->outputChoice().getList(), r.system->outputHardwareList);
+    EXPECT_EQ(read->outputChoice().getSelectedIndex(), 3);
+    auto* readSlot = cvCast<SystemOutputSignal>(r.system->outputHardwareList->getItemAt(3));
+    EXPECT_EQ(read->getCurrentSlot(), readSlot);
+    EXPECT_EQ(read->isContentsStale(), outputs->isContentsStale());
+    EXPECT_EQ(read->isEqual(read), 1);
+    EXPECT_EQ(read->isEqual(outputs.get()), 0) << "another System";
+    ASSERT_EQ(read->showWindow(), 1);
+    auto* w = windowOf(*read);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getNumRows(), 3);
+    // The slot read follows its kind changes into the window.
+    ASSERT_EQ(readSlot->getTypeList().setSelectedName(Text::resource(4000)), 1);
+    EXPECT_EQ(w->getNumRows(), 2);
+    read->closeWindow();
+
+    for (char version : {char(0), char(2)}) {
+        SCOPED_TRACE(version);
+        modals->answerMessage(MessageBoxResult::Ok, Text(u"Invalid version of object OutputSignalEdit."));
+        Read bad;
+        readBack(withVersion(written(*outputs), 1, version), bad);
+        EXPECT_EQ(modals->pendingSteps(), 0u);
+        auto* m = cvCast<OutputSignalEdit>(bad.manager.get());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->getCurrentSlot(), nullptr);
+        EXPECT_EQ(m->showWindow(), 1);
+        m->closeWindow();
     }
 }

@@ -6,12 +6,15 @@
 
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
+#include "editors/signals/CalcConstEdit.h"
+#include "editors/signals/OutputSignalEdit.h"
 #include "editors/signals/SignalAdjust.h"
 #include "editors/signals/SignalDisplay.h"
 #include "editors/signals/SignalEdit.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "signals/InputSignal.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,28 +59,67 @@ protected:
         edit.reset();
         adjust.reset();
         display.reset();
+        constants.reset();
+        outputs.reset();
         QCoreApplication::processEvents();
         modals.reset();
         NewConfigurationTest::TearDown();
     }
 
-    // A new configuration in `runMode`; the journal starts empty.
-    void start(int runMode, const std::string& aio = "Standard")
+    // A new configuration in `runMode`; the journal starts empty. `extra` holds
+    // further profile sections (by default, no acceleration compensation).
+    void start(int runMode, const std::string& aio = "Standard",
+               const std::string& extra = "[Accel_Comp_Section]\nEnabled=0\n",
+               const std::function<void()>& prepareStation = {})
     {
         edit.reset();
         adjust.reset();
         display.reset();
+        constants.reset();
+        outputs.reset();
         // Drivers go in the reverse order of their installing.
         modals.reset();
         system.reset();
         station.reset();
-        station.emplace(TestStation::profile("915", aio));
+        station.emplace(TestStation::profile("915", aio, 2, extra));
+        if (prepareStation)
+            prepareStation();
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();
         MStatus status;
         ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
         modals = std::make_unique<Modals>();
         krm_test::clearJournal();
+    }
+
+    // A configuration whose DC and external slots found first carry acceleration
+    // compensation (the DC one with phase 1, the external one with phase 0).
+    void startWithAccel(int runMode, int& dcSlot, int& extSlot)
+    {
+        start(runMode);
+        dcSlot = firstSlotOffering(kDC);
+        extSlot = firstSlotOffering(kExternal);
+        ASSERT_GT(dcSlot, 0);
+        ASSERT_GT(extSlot, 0);
+        const std::string table =
+            "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\nAccel_Channel_1=" +
+            std::to_string(dcSlot) + "\nAccel_Phase_1=1\nAccel_Channel_2=" + std::to_string(extSlot) +
+            "\nAccel_Phase_2=0\n";
+        start(runMode, "Standard", table,
+              [] { krm_test::setProperty("AccelCard", {int32_t(14)}, {int32_t(1)}); });
+    }
+
+    // The System reports the test and hydraulics states, as its events do, when they change.
+    void setSystemStates(long tests, long hydraulics)
+    {
+        if (system->testsRunning != tests) {
+            system->testsRunning = tests;
+            system->notifyTestsRunning(tests);
+        }
+        if (system->hydraulicsOn != hydraulics) {
+            system->hydraulicsOn = hydraulics;
+            system->notifyHydraulicsOn(hydraulics);
+        }
     }
 
     void makeManagers()
@@ -145,7 +188,8 @@ protected:
         for (const auto& e : krm_test::journal()) {
             if (e.call.name != "CdSetInputLabelW")
                 continue;
-            const auto* text = e.call.args.size() > 1 ? std::get_if<std::u16string>(&e.call.args[1]) : nullptr;
+            const auto* text =
+                e.call.args.size() > 1 ? std::get_if<std::u16string>(&e.call.args[1]) : nullptr;
             out.push_back(text ? Text(*text).toUtf8() : std::string("?"));
         }
         return out;
@@ -184,6 +228,8 @@ protected:
     std::unique_ptr<SignalEdit> edit;
     std::unique_ptr<SignalAdjust> adjust;
     std::unique_ptr<SignalDisplay> display;
+    std::unique_ptr<CalcConstEdit> constants;
+    std::unique_ptr<OutputSignalEdit> outputs;
 };
 
 } // namespace sigwin

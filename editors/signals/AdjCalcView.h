@@ -1,0 +1,30 @@
+#pragma once
+// AdjCalcView: the adjust view of a calculated input, the "Calculation" group: the
+// live output with its unit and, read-only, the equation the input is calculated
+// from. Nothing in it can be changed.
+
+#include "platform/viewutil/CtrlContainer.h"
+
+class CalculatedInput;
+class StrTextBox;
+class TextBxView;
+
+class AdjCalcView : public CtrlGroupBox
+{
+    CV_CLASS(AdjCalcView)
+public:
+    AdjCalcView();
+    AdjCalcView(CalculatedInput* input, QWidget* parent, int width, int height);
+    ~AdjCalcView() override;
+
+    TextBxView* equationBox() const { return equationBox_; }
+    TextBxView* outputBox() const { return outputBox_; }
+
+private:
+    CalculatedInput* input_ = nullptr;
+    StrTextBox* outputLabel_ = nullptr;
+    TextBxView* outputBox_ = nullptr;
+    TextBxView* unitBox_ = nullptr;
+    CtrlGroupBox* definitionGroup_ = nullptr;
+    TextBxView* equationBox_ = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "editors/signals/AdjDCCondView.h"
+
+#include "editors/signals/ShuntCalView.h"
+#include "platform/viewutil/ExclusiveListGrp.h"
+#include "platform/viewutil/TrigButton.h"
+#include "platform/viewutil/VFont.h"
+#include "signals/DCInput.h"
+
+CV_REGISTER(AdjDCCondView, CtrlContainer)
+
+namespace {
+constexpr int kShuntHelp = 408;
+constexpr int kDialogX = 10;
+constexpr int kDialogY = 50;
+} // namespace
+
+AdjDCCondView::AdjDCCondView() : controls_(nullptr) {}
+
+AdjDCCondView::AdjDCCondView(DCInput* input, QWidget* parent, int width, int height)
+    : CtrlContainer(VFrame::fromSize(width, height), parent), controls_(input)
+{
+    if (input) {
+        shuntTrigger_ = &input->shuntCalTrigger;
+        shuntTrigger_->conTrigFireCB(this, &AdjDCCondView::shuntCalFiredCB);
+    }
+    controls_.buildZero(this);
+    shuntList_ = new ExclusiveListGrp(input ? &input->shuntPolarityChoice : nullptr, 3444,
+                                      VFrame::fractions(0.50, 0, 0.50, 0.40), this);
+    shuntList_->createListButtons(0.03, 0.40, 0.50, 0.40, 1);
+    shuntButton_ = new TrigButton(shuntTrigger_, shuntTrigger_ ? shuntTrigger_->getParmName() : Text(),
+                                  VFrame::fractions(0.54, 0.40, 0.43, 0.40), shuntList_);
+    controls_.buildSensor(this);
+    shuntList_->show();
+    controls_.zeroList->show();
+}
+
+AdjDCCondView::~AdjDCCondView()
+{
+    dialog_.end();
+    // An input that went first took its trigger with it.
+    if (shuntTrigger_ && controls_.input())
+        shuntTrigger_->disconTrigFireCB(this, &AdjDCCondView::shuntCalFiredCB);
+    shuntTrigger_ = nullptr;
+    controls_.release();
+}
+
+ShuntCalView* AdjDCCondView::heldDialog() const
+{
+    return static_cast<ShuntCalView*>(dialog_.get());
+}
+
+int AdjDCCondView::shuntCalFiredCB(Trigger&, MStatus*)
+{
+    auto* input = static_cast<DCInput*>(controls_.input());
+    if (!input)
+        return 1;
+    return dialog_.open(
+        this,
+        [this, input] {
+            const VFont viewFont = VFont::fromQFont(font());
+            return new ShuntCalView(&viewFont, input, window(), kDialogX, kDialogY);
+        },
+        kShuntHelp, dialogModal_,
+        [](VerifyModalDialog& held) { static_cast<ShuntCalView&>(held).takeReadings(); });
+}
+
+void AdjDCCondView::setContainerFont(const VFont* font)
+{
+    CtrlContainer::setContainerFont(font);
+    dialog_.passFont(font);
+}

@@ -1,0 +1,25 @@
+#include "editors/signals/AdjExtView.h"
+
+#include "platform/viewutil/NumberChoiceBox.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "signals/ExternalInput.h"
+
+CV_REGISTER(AdjExtView, CtrlGroupBox)
+
+AdjExtView::AdjExtView() = default;
+
+AdjExtView::AdjExtView(ExternalInput* input, QWidget* parent, int width, int height)
+    : CtrlGroupBox(Text(), VFrame::fromSize(width, height), parent), input_(input)
+{
+    rangeLabel_ = new StrTextBox(3447, VFrame::fractions(0.02, 0.30, 0.15, 0.625), this);
+    rangeChoice_ = new NumberChoiceBox(input_ ? &input_->rangeList : nullptr,
+                                       VFrame::fractions(0.18, 0.28, 0.25, 0.625), this);
+    outputLabel_ = new StrTextBox(3445, VFrame::fractions(0.55, 0.30, 0.14, 0.625), this);
+    outputBox_ = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
+                                VFrame::fractions(0.70, 0.30, 0.14, 0.625), this);
+    unitBox_ = new TextBxView(input_ ? &input_->unitList : nullptr,
+                              VFrame::fractions(0.85, 0.30, 0.14, 0.625), this);
+}
+
+AdjExtView::~AdjExtView() = default;
