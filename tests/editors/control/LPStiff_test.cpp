@@ -177,11 +177,11 @@ TEST_F(LPStiffTest, RunningTestsMakeTheChoiceReadOnlyAndOkSendsNothing)
 }
 
 // scripts/screenshots runs the Screenshots suites of every test program.
-class Screenshots : public LPStiffTest
+class ScreenshotsOfTheStiffnessDialog : public LPStiffTest
 {
 };
 
-TEST_F(Screenshots, LoadPathStiffnessDialogInEachFont)
+TEST_F(ScreenshotsOfTheStiffnessDialog, LoadPathStiffnessDialogInEachFont)
 {
     ScriptedModals modals;
     open(modals, [&](LPStiffDialog& d) {
