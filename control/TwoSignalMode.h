@@ -289,6 +289,13 @@ protected:
         secondChoice.lock(this->commandSourceIndex == loopSource() ? 0 : 1);
     }
 
+    // Equality of the second signal's part and of the signals-followed flag.
+    int secondIsEqual(const TwoSignalMode& other) const
+    {
+        return other.secondChoice.isEqual(&secondChoice) && this->sameOrEqual(other.secondList, secondList) &&
+               this->sameOrEqual(other.second, second) && other.signalsFollowed_ == signalsFollowed_;
+    }
+
     // The definition of a mode read from a file, sent again; a refusal marks the mode
     // in error (its slot then makes it a None mode).
     void resendLoop()
