@@ -77,12 +77,8 @@ void CLC::init(bool newObject)
 void CLC::connectOwnCallbacks()
 {
     for (auto [parm, member] : {std::pair{&lowerLimitParm, &CLC::setLowerLimitCB},
-                                std::pair{&upperLimitParm, &CLC::setUpperLimitCB}}) {
-        const int locked = parm->isLocked();
-        parm->lock(0);
-        parm->mapSetCB(this, member);
-        parm->lock(locked);
-    }
+                                std::pair{&upperLimitParm, &CLC::setUpperLimitCB}})
+        mapUnlocked(*parm, this, member);
     using Member = int (CLC::*)(float, MStatus*);
     static constexpr Member members[2] = {&CLC::setMasterPGainCB, &CLC::setLimitPGainCB};
     gains.connect(this, members);

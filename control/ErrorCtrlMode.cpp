@@ -41,12 +41,8 @@ void ErrorCtrlMode::bindErrorRange()
 void ErrorCtrlMode::connectErrorCallbacks()
 {
     for (auto [parm, member] : {std::pair{&minErrorParm, &ErrorCtrlMode::setMinErrorCB},
-                                std::pair{&maxErrorParm, &ErrorCtrlMode::setMaxErrorCB}}) {
-        const int locked = parm->isLocked();
-        parm->lock(0);
-        parm->mapSetCB(this, member);
-        parm->lock(locked);
-    }
+                                std::pair{&maxErrorParm, &ErrorCtrlMode::setMaxErrorCB}})
+        mapUnlocked(*parm, this, member);
 }
 
 void ErrorCtrlMode::disconnectErrorCallbacks()

@@ -35,12 +35,8 @@ public:
     void bind();
     template <class Mode> void connect(Mode* mode, int (Mode::*const* members)(float, MStatus*))
     {
-        for (int g = 0; g < count_; ++g) {
-            const int locked = parms_[g].isLocked();
-            parms_[g].lock(0);
-            parms_[g].mapSetCB(mode, members[g]);
-            parms_[g].lock(locked);
-        }
+        for (int g = 0; g < count_; ++g)
+            mapUnlocked(parms_[g], mode, members[g]);
     }
     void disconnect();
     // Unlocks the gains, unmaps their callbacks and drops every binding (destruction).

@@ -67,15 +67,8 @@ void ActionRamp::connectCallbacks()
 {
     if (callbacksBound_)
         return;
-    for (Number* n : {&rampTime, &endLevel}) {
-        const int locked = n->isLocked();
-        n->lock(0);
-        if (n == &rampTime)
-            n->mapSetCB(this, &ActionRamp::rampTimeCB);
-        else
-            endLevelHandler = n->mapSetCB(this, &ActionRamp::endLevelCB);
-        n->lock(locked);
-    }
+    mapUnlocked(rampTime, this, &ActionRamp::rampTimeCB);
+    endLevelHandler = mapUnlocked(endLevel, this, &ActionRamp::endLevelCB);
     ChannelModeAction::connectCallbacks();
 }
 

@@ -79,8 +79,6 @@ protected:
     void addFault(int textId, const Text& sourceName);
     // Follows (or no longer follows) the kind's two trip events with `trip`.
     template <class D> void followTrips(int firstEvent, int secondEvent, int (D::*trip)(int), bool connect);
-    // Maps the choice's select handler, leaving its lock as it is.
-    template <class D> void mapChoice(OneOfList& choice, int (D::*handler)(ListItem&, MStatus*));
     // Destruction of a kind's second side: its choice unmapped and emptied, its action
     // unlinked (the reference links stay while the first side binds the same action).
     template <class D>
@@ -199,14 +197,6 @@ template <class D> void Detector::followTrips(int firstEvent, int secondEvent, i
         else
             disconnectSystemEvent(eventId, EventCB(static_cast<D*>(this), trip));
     }
-}
-
-template <class D> void Detector::mapChoice(OneOfList& choice, int (D::*handler)(ListItem&, MStatus*))
-{
-    const int locked = choice.isLocked();
-    choice.lock(0);
-    choice.mapSetCB(static_cast<D*>(this), handler);
-    choice.lock(locked);
 }
 
 template <class D>

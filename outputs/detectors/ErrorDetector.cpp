@@ -87,7 +87,7 @@ void ErrorDetector::connectCallbacks()
 {
     if (channel)
         channel->conNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
-    mapChoice(maxActionChoice, &ErrorDetector::setMaxAction);
+    mapUnlocked(maxActionChoice, this, &ErrorDetector::setMaxAction);
     if (channel)
         followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &ErrorDetector::tripCB, true);
 }

@@ -103,15 +103,9 @@ void LimitDetector::connectCallbacks()
 {
     if (signal)
         signal->conNameChangeCB(NameChangeCB(this, &LimitDetector::signalRenamedCB));
-    int locked = lowerLimit.isLocked();
-    lowerLimit.lock(0);
-    lowerHandler = lowerLimit.mapSetCB(this, &LimitDetector::lowerSetCB);
-    lowerLimit.lock(locked);
-    locked = upperLimit.isLocked();
-    upperLimit.lock(0);
-    upperHandler = upperLimit.mapSetCB(this, &LimitDetector::upperSetCB);
-    upperLimit.lock(locked);
-    mapChoice(lowerActionChoice, &LimitDetector::setLowerAction);
+    lowerHandler = mapUnlocked(lowerLimit, this, &LimitDetector::lowerSetCB);
+    upperHandler = mapUnlocked(upperLimit, this, &LimitDetector::upperSetCB);
+    mapUnlocked(lowerActionChoice, this, &LimitDetector::setLowerAction);
     if (signal)
         followTrips(inputNumber() + kLowerTrip, inputNumber() + kUpperTrip, &LimitDetector::tripCB, true);
 }

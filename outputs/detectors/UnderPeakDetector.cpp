@@ -109,16 +109,10 @@ void UnderPeakDetector::connectCallbacks()
 {
     if (channel)
         channel->conNameChangeCB(NameChangeCB(this, &UnderPeakDetector::channelRenamedCB));
-    auto map = [](Parameter& p, auto&& bind) {
-        const int locked = p.isLocked();
-        p.lock(0);
-        bind();
-        p.lock(locked);
-    };
-    map(maximum, [this] { maximum.mapSetCB(this, &UnderPeakDetector::maximumSetCB); });
-    map(minimum, [this] { minimum.mapSetCB(this, &UnderPeakDetector::minimumSetCB); });
-    map(sensitivity, [this] { sensitivity.mapSetCB(this, &UnderPeakDetector::sensitivitySetCB); });
-    mapChoice(inputChoice, &UnderPeakDetector::inputSetCB);
+    mapUnlocked(maximum, this, &UnderPeakDetector::maximumSetCB);
+    mapUnlocked(minimum, this, &UnderPeakDetector::minimumSetCB);
+    mapUnlocked(sensitivity, this, &UnderPeakDetector::sensitivitySetCB);
+    mapUnlocked(inputChoice, this, &UnderPeakDetector::inputSetCB);
     if (channel)
         followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &UnderPeakDetector::tripCB, true);
 }
