@@ -426,6 +426,29 @@ void ControlMode::setDefined(long defined)
     }
 }
 
+int ControlMode::pickLoopCommandSource(ListItem& choice, MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    commandSourceIndex = commandSourceIndexOf(choice.getName());
+    MStatus ignored;
+    if (commandSourceIndex == SourceNone) {
+        commandAbbreviation = commandSourceAbbreviation(SourceNone);
+        if (!feedbackChoice.isLocked()) {
+            feedbackChoice.setSelectedIndex(0, &ignored);
+            feedbackChoice.lock(1);
+        }
+    } else {
+        if (feedbackChoice.isLocked())
+            feedbackChoice.lock(0);
+        commandAbbreviation = commandSourceAbbreviation(commandSourceIndex);
+        feedbackChoice.setSelectedIndex(0, &ignored);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
 int ControlMode::beginLoopReport(ReportWriter& writer, unsigned feedbackLabel)
 {
     const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));

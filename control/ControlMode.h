@@ -134,6 +134,10 @@ protected:
     // Runs a choice callback of this mode with the choice's current entry.
     void runWithCurrent(OneOfList& choice, int (ControlMode::*callback)(ListItem&, MStatus*));
     void freeCommandSourceList();
+    // The command-source pick of a loop-closing kind (refused on the current mode under
+    // hydraulics, 1286): None locks the feedback choice on its first entry, another
+    // source unlocks it and goes back to its first entry.
+    int pickLoopCommandSource(ListItem& choice, MStatus* status);
     // A loop-closing kind's report opens a group with the name, the type, the command
     // source and the feedback (under `feedbackLabel`); gives the label width.
     int beginLoopReport(ReportWriter& writer, unsigned feedbackLabel);

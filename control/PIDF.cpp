@@ -250,25 +250,7 @@ int PIDF::sendDependentChannels(Signal* feedbackSignal, Signal* external)
 
 int PIDF::setCommandSource(ListItem& choice, MStatus* status)
 {
-    if (!checkNotCurrentUnderHydraulics(1286, status))
-        return 0;
-    commandSourceIndex = commandSourceIndexOf(choice.getName());
-    MStatus ignored;
-    if (commandSourceIndex == SourceNone) {
-        commandAbbreviation = commandSourceAbbreviation(SourceNone);
-        if (!feedbackChoice.isLocked()) {
-            feedbackChoice.setSelectedIndex(0, &ignored);
-            feedbackChoice.lock(1);
-        }
-    } else {
-        if (feedbackChoice.isLocked())
-            feedbackChoice.lock(0);
-        commandAbbreviation = commandSourceAbbreviation(commandSourceIndex);
-        feedbackChoice.setSelectedIndex(0, &ignored);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return pickLoopCommandSource(choice, status);
 }
 
 int PIDF::setFeedback(ListItem& choice, MStatus* status)

@@ -28,26 +28,7 @@ public:
 
     int setCommandSource(ListItem& choice, MStatus* status) override
     {
-        if (!this->checkNotCurrentUnderHydraulics(1286, status))
-            return 0;
-        this->commandSourceIndex = ControlMode::commandSourceIndexOf(choice.getName());
-        MStatus ignored;
-        OneOfList& feedbackChoice = this->feedbackChoice;
-        if (this->commandSourceIndex == ControlMode::SourceNone) {
-            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
-            if (!feedbackChoice.isLocked()) {
-                feedbackChoice.setSelectedIndex(0, &ignored);
-                feedbackChoice.lock(1);
-            }
-        } else {
-            if (feedbackChoice.isLocked())
-                feedbackChoice.lock(0);
-            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(this->commandSourceIndex);
-            feedbackChoice.setSelectedIndex(0, &ignored);
-        }
-        if (status)
-            status->clear();
-        return 1;
+        return this->pickLoopCommandSource(choice, status);
     }
 
     int setFeedback(ListItem& choice, MStatus* status) override
