@@ -1,7 +1,6 @@
 #include "control/CASC.h"
 
 #include "control/ControlViewFactory.h"
-#include "core/system/ProfileKeys.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 
@@ -10,13 +9,6 @@ CV_REGISTER(CASC, ErrorCtrlMode)
 namespace {
 constexpr ModeGains::Default kGainDefaults[4] = {
     {7057, 1.0f, 0.0f, 10.0f}, {7058, 0.0f, 0.0f, 0.1f}, {7059, 0.0f, 0.0f, 10.0f}, {7060, 0.0f, 0.0f, 1.0f}};
-// The full-scale value of a signal: its range's top.
-float fullScaleOf(Signal* signal)
-{
-    if (auto* input = dynamic_cast<InputSignal*>(signal))
-        return input->fullScaleMax;
-    return signal ? signal->fullScaleRange.getMaximum() : 1.0f;
-}
 } // namespace
 
 CASC::CASC()
@@ -80,17 +72,9 @@ void CASC::connectOwnCallbacks()
 
 int CASC::sendGains(float outerP, float outerD, float innerP, float innerI, MStatus* status)
 {
-    if (!isDefined())
-        return 1;
-    clearStatus();
-    if (programRunMode == RealController) {
+    return sendWhileDefined(1281, status, [&] {
         SgcSetCascGains(sgcHandle(), modeNumber, outerP, outerD, innerP, innerI, statusWord());
-        if (getStatus() != 0)
-            return MStatus::refuse(1281, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    });
 }
 
 int CASC::sendStoredGains(MStatus* status)
@@ -100,12 +84,7 @@ int CASC::sendStoredGains(MStatus* status)
 
 int CASC::setGainCB(int which, float value, MStatus* status)
 {
-    float next[4];
-    gains.withValue(which, value, next);
-    if (!sendGains(next[0], next[1], next[2], next[3], status))
-        return 0;
-    gains.store(which, value);
-    return 1;
+    return gains.set(which, value, [&](const float* next) { return sendGains(next[0], next[1], next[2], next[3], status); });
 }
 
 int CASC::setOuterPGainCB(float value, MStatus* status)
@@ -147,10 +126,7 @@ void CASC::loopSignalsChosen(bool fresh)
     if (!fresh || !feedback)
         return;
     // Both thresholds start at twice the outer feedback's full scale.
-    const float top = 2.0f * fullScaleOf(feedback);
-    errorRange.setMaximum(top);
-    errorRange.setDimension(feedback->dimId);
-    resetThresholds(top);
+    thresholdsFromFeedback(feedback);
 }
 
 // ---- Views, report ----
@@ -164,25 +140,16 @@ QWidget* CASC::makeView(QWidget* parent, int kind)
     return nullptr;
 }
 
-template <class Writer> void CASC::writeReport(Writer& writer)
+void CASC::writeReport(ReportWriter& writer)
 {
-    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
-    writer.beginGroup();
-    writer.writeText(width, 7077, getDefaultName());
-    writer.writeText(width, 7078, typeName);
-    writer.writeText(width, 7075, commandSourceChoice);
-    writer.writeText(width, 7100, feedbackChoice);
+    const int width = beginLoopReport(writer, 7100);
     writer.writeText(width, 7101, secondChoice);
     writer.writeText(7079);
     writer.beginGroup();
     for (int g = 0; g < 4; ++g)
         writer.writeText(width, static_cast<unsigned>(7096 + g), gains.parm(g));
     writer.endGroup();
-    writer.writeText(7090);
-    writer.beginGroup();
-    writer.writeConvText(width, 7092, minErrorParm);
-    writer.writeConvText(width, 7091, maxErrorParm);
-    writer.endGroup();
+    writeThresholds(writer, width);
     writer.endGroup();
 }
 
@@ -207,9 +174,7 @@ int CASC::isEqual(const VObject* other) const
         return 0;
     if (o == this)
         return 1;
-    return ErrorCtrlMode::isEqual(other) && o->gains.isEqual(gains) && o->secondChoice.isEqual(&secondChoice) &&
-           sameOrEqual(o->secondList, secondList) && sameOrEqual(o->second, second) &&
-           o->followsSignals() == followsSignals();
+    return ErrorCtrlMode::isEqual(other) && o->gains.isEqual(gains) && secondIsEqual(*o);
 }
 
 void CASC::putTo(VArchiver& archiver)
@@ -239,22 +204,16 @@ void CASC::getFrom(VArchiver& archiver)
         ControlMode::getFrom(archiver);
         if (archiver.getLong() == 1) {
             gains.getFrom(archiver);
-            disconnectErrorCallbacks();
-            readThresholds(archiver);
-            connectErrorCallbacks();
+            readOwnThresholds(archiver);
             getSecond(archiver);
             good = true;
         } else {
             reportInvalidVersion(archiver, CASC::classInfo());
         }
     }
-    if (good && channel && modeNumber > 0) {
+    finishReading(good, archiver, [this] {
         gains.bind();
         resendLoop();
         connectOwnCallbacks();
-    } else {
-        // Nothing usable was read: the slot makes the mode a None mode after loading.
-        setInError(MStatus(1105));
-    }
-    readCheckMark(archiver);
+    });
 }

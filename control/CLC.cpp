@@ -1,7 +1,6 @@
 #include "control/CLC.h"
 
 #include "control/ControlViewFactory.h"
-#include "core/system/ProfileKeys.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 
@@ -78,12 +77,8 @@ void CLC::init(bool newObject)
 void CLC::connectOwnCallbacks()
 {
     for (auto [parm, member] : {std::pair{&lowerLimitParm, &CLC::setLowerLimitCB},
-                                std::pair{&upperLimitParm, &CLC::setUpperLimitCB}}) {
-        const int locked = parm->isLocked();
-        parm->lock(0);
-        parm->mapSetCB(this, member);
-        parm->lock(locked);
-    }
+                                std::pair{&upperLimitParm, &CLC::setUpperLimitCB}})
+        mapUnlocked(*parm, this, member);
     using Member = int (CLC::*)(float, MStatus*);
     static constexpr Member members[2] = {&CLC::setMasterPGainCB, &CLC::setLimitPGainCB};
     gains.connect(this, members);
@@ -94,17 +89,9 @@ void CLC::connectOwnCallbacks()
 
 int CLC::sendGains(float masterP, float limitP, float upper, float lower, MStatus* status)
 {
-    if (!isDefined())
-        return 1;
-    clearStatus();
-    if (programRunMode == RealController) {
+    return sendWhileDefined(1281, status, [&] {
         SgcSetClcGains(sgcHandle(), modeNumber, masterP, limitP, kThirdGain, lower, upper, statusWord());
-        if (getStatus() != 0)
-            return MStatus::refuse(1281, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    });
 }
 
 int CLC::sendStoredGains(MStatus* status)
@@ -114,12 +101,9 @@ int CLC::sendStoredGains(MStatus* status)
 
 int CLC::setGainCB(int which, float value, MStatus* status)
 {
-    float next[2];
-    gains.withValue(which, value, next);
-    if (!sendGains(next[MasterP], next[LimitP], upper_, lower_, status))
-        return 0;
-    gains.store(which, value);
-    return 1;
+    return gains.set(which, value, [&](const float* next) {
+        return sendGains(next[MasterP], next[LimitP], upper_, lower_, status);
+    });
 }
 
 int CLC::setMasterPGainCB(float value, MStatus* status)
@@ -226,14 +210,9 @@ QWidget* CLC::makeView(QWidget* parent, int kind)
     return nullptr;
 }
 
-template <class Writer> void CLC::writeReport(Writer& writer)
+void CLC::writeReport(ReportWriter& writer)
 {
-    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
-    writer.beginGroup();
-    writer.writeText(width, 7077, getDefaultName());
-    writer.writeText(width, 7078, typeName);
-    writer.writeText(width, 7075, commandSourceChoice);
-    writer.writeText(width, 7076, feedbackChoice);
+    const int width = beginLoopReport(writer, 7076);
     writer.writeText(width, 7085, secondChoice);
     writer.writeText(7079);
     writer.beginGroup();
@@ -267,9 +246,7 @@ int CLC::isEqual(const VObject* other) const
     if (o == this)
         return 1;
     return ControlMode::isEqual(other) && o->gains.isEqual(gains) && o->upperLimitParm.isEqual(&upperLimitParm) &&
-           o->lowerLimitParm.isEqual(&lowerLimitParm) && o->secondChoice.isEqual(&secondChoice) &&
-           sameOrEqual(o->secondList, secondList) && sameOrEqual(o->second, second) &&
-           o->followsSignals() == followsSignals();
+           o->lowerLimitParm.isEqual(&lowerLimitParm) && secondIsEqual(*o);
 }
 
 void CLC::putTo(VArchiver& archiver)
@@ -314,13 +291,9 @@ void CLC::getFrom(VArchiver& archiver)
     }
     if (!good)
         reportInvalidVersion(archiver, CLC::classInfo());
-    if (good && channel && modeNumber > 0) {
+    finishReading(good, archiver, [this] {
         gains.bind();
         resendLoop();
         connectOwnCallbacks();
-    } else {
-        // Nothing usable was read: the slot makes the mode a None mode after loading.
-        setInError(MStatus(1105));
-    }
-    readCheckMark(archiver);
+    });
 }

@@ -67,7 +67,7 @@ private:
     void init(bool newObject);
     void connectOwnCallbacks();
     int setGainCB(int which, float value, MStatus* status);
-    template <class Writer> void writeReport(Writer& writer);
+    void writeReport(ReportWriter& writer);
 
     float upper_ = kNoLimit;
     float lower_ = -kNoLimit;

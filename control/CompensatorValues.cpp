@@ -41,10 +41,7 @@ CompensatorValues::~CompensatorValues()
 
 void CompensatorValues::mapRateCB()
 {
-    const int locked = convergenceRate.isLocked();
-    convergenceRate.lock(0);
-    convergenceRate.mapSetCB(this, &CompensatorValues::convergenceRateCB);
-    convergenceRate.lock(locked);
+    mapUnlocked(convergenceRate, this, &CompensatorValues::convergenceRateCB);
 }
 
 void CompensatorValues::setRate(float value, float subRangeMax)

@@ -5,6 +5,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
 #include "core/objects/ValidPlusGenList.h"
+#include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -423,6 +424,40 @@ void ControlMode::setDefined(long defined)
         if (modeNumber > 0 && channel)
             CdSetCtrlModeStateValid(channelNumber(), modeNumber, static_cast<int16_t>(defined), statusWord());
     }
+}
+
+int ControlMode::pickLoopCommandSource(ListItem& choice, MStatus* status)
+{
+    if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    commandSourceIndex = commandSourceIndexOf(choice.getName());
+    MStatus ignored;
+    if (commandSourceIndex == SourceNone) {
+        commandAbbreviation = commandSourceAbbreviation(SourceNone);
+        if (!feedbackChoice.isLocked()) {
+            feedbackChoice.setSelectedIndex(0, &ignored);
+            feedbackChoice.lock(1);
+        }
+    } else {
+        if (feedbackChoice.isLocked())
+            feedbackChoice.lock(0);
+        commandAbbreviation = commandSourceAbbreviation(commandSourceIndex);
+        feedbackChoice.setSelectedIndex(0, &ignored);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int ControlMode::beginLoopReport(ReportWriter& writer, unsigned feedbackLabel)
+{
+    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
+    writer.beginGroup();
+    writer.writeText(width, 7077, getDefaultName());
+    writer.writeText(width, 7078, typeName);
+    writer.writeText(width, 7075, commandSourceChoice);
+    writer.writeText(width, feedbackLabel, feedbackChoice);
+    return width;
 }
 
 void ControlMode::printToPort(KRMPort& port)

@@ -20,6 +20,7 @@
 class ControlChannel;
 class MutexGenList;
 class QWidget;
+class ReportWriter;
 class Signal;
 
 class ControlMode : public KRMValidObject, public ControlModeKind, public FeedbackControlMode
@@ -133,6 +134,39 @@ protected:
     // Runs a choice callback of this mode with the choice's current entry.
     void runWithCurrent(OneOfList& choice, int (ControlMode::*callback)(ListItem&, MStatus*));
     void freeCommandSourceList();
+    // The command-source pick of a loop-closing kind (refused on the current mode under
+    // hydraulics, 1286): None locks the feedback choice on its first entry, another
+    // source unlocks it and goes back to its first entry.
+    int pickLoopCommandSource(ListItem& choice, MStatus* status);
+    // A loop-closing kind's report opens a group with the name, the type, the command
+    // source and the feedback (under `feedbackLabel`); gives the label width.
+    int beginLoopReport(ReportWriter& writer, unsigned feedbackLabel);
+    // While the mode is defined, `send` makes the controller call (real controller
+    // only); a status the controller sets refuses with `refusal`.
+    template <class Send> int sendWhileDefined(long refusal, MStatus* status, Send&& send)
+    {
+        if (!isDefined())
+            return 1;
+        clearStatus();
+        if (programRunMode == RealController) {
+            send();
+            if (getStatus() != 0)
+                return MStatus::refuse(refusal, status);
+        }
+        if (status)
+            status->clear();
+        return 1;
+    }
+    // The end of a kind's record: a good record of a real slot brings the loop back with
+    // `restore`; otherwise the mode is in error and its slot makes it a None mode.
+    template <class Restore> void finishReading(bool good, VArchiver& archiver, Restore&& restore)
+    {
+        if (good && channel && modeNumber > 0)
+            restore();
+        else
+            setInError(MStatus(1105));
+        readCheckMark(archiver);
+    }
 
     GenList* commandSourceList_ = nullptr;
     bool callbacksConnected_ = false;

@@ -2,7 +2,9 @@
 
 #include "control/ControlChannel.h"
 #include "platform/controller/krm.h"
+#include "platform/viewutil/ReportWriter.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/InputSignal.h"
 
 CV_REGISTER(ErrorCtrlMode, ControlMode)
 
@@ -39,12 +41,8 @@ void ErrorCtrlMode::bindErrorRange()
 void ErrorCtrlMode::connectErrorCallbacks()
 {
     for (auto [parm, member] : {std::pair{&minErrorParm, &ErrorCtrlMode::setMinErrorCB},
-                                std::pair{&maxErrorParm, &ErrorCtrlMode::setMaxErrorCB}}) {
-        const int locked = parm->isLocked();
-        parm->lock(0);
-        parm->mapSetCB(this, member);
-        parm->lock(locked);
-    }
+                                std::pair{&maxErrorParm, &ErrorCtrlMode::setMaxErrorCB}})
+        mapUnlocked(*parm, this, member);
 }
 
 void ErrorCtrlMode::disconnectErrorCallbacks()
@@ -120,6 +118,37 @@ void ErrorCtrlMode::resetThresholds(float top)
     minErrorParm.setValue(0.0f, &ignored);
     maxErrorParm.setValue(top, &ignored);
     minErrorParm.setValue(top, &ignored);
+}
+
+void ErrorCtrlMode::thresholdsFromFeedback(Signal* feedbackSignal)
+{
+    const float top = 2.0f * fullScaleOf(feedbackSignal);
+    errorRange.setMaximum(top);
+    errorRange.setDimension(feedbackSignal->dimId);
+    resetThresholds(top);
+}
+
+void ErrorCtrlMode::readOwnThresholds(VArchiver& archiver)
+{
+    disconnectErrorCallbacks();
+    readThresholds(archiver);
+    connectErrorCallbacks();
+}
+
+void ErrorCtrlMode::writeThresholds(ReportWriter& writer, int width)
+{
+    writer.writeText(7090);
+    writer.beginGroup();
+    writer.writeConvText(width, 7092, minErrorParm);
+    writer.writeConvText(width, 7091, maxErrorParm);
+    writer.endGroup();
+}
+
+float ErrorCtrlMode::fullScaleOf(Signal* signal)
+{
+    if (auto* input = dynamic_cast<InputSignal*>(signal))
+        return input->fullScaleMax;
+    return signal ? signal->fullScaleRange.getMaximum() : 1.0f;
 }
 
 void ErrorCtrlMode::resendErrorLimits()

@@ -49,4 +49,14 @@ protected:
     void readThresholds(VArchiver& archiver);
     // Sets both thresholds through their callbacks to the top of the range `top`.
     void resetThresholds(float top);
+    // A new feedback: the range 0 to twice its full scale, in its dimension, and both
+    // thresholds at the top.
+    void thresholdsFromFeedback(Signal* feedbackSignal);
+    // Old files keep the thresholds inside the kind's own record: read without running
+    // their callbacks.
+    void readOwnThresholds(VArchiver& archiver);
+    // The report's thresholds group.
+    void writeThresholds(ReportWriter& writer, int width);
+    // The full-scale value of a signal: its range's top.
+    static float fullScaleOf(Signal* signal);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// ModeGains: the gains of a loop-closing control mode (CASC, CLC): for each gain a
+// ModeGains: the gains of a loop-closing control mode (PIDF, CASC, CLC): for each gain a
 // SubRangeNumber moved within its own adjustable SubRange, all inside one gain Range
 // that starts at 0, and the value the controller last accepted. The mode maps its own
 // set callbacks on the gains; this keeps the binding, the read-back and the record.
@@ -35,12 +35,8 @@ public:
     void bind();
     template <class Mode> void connect(Mode* mode, int (Mode::*const* members)(float, MStatus*))
     {
-        for (int g = 0; g < count_; ++g) {
-            const int locked = parms_[g].isLocked();
-            parms_[g].lock(0);
-            parms_[g].mapSetCB(mode, members[g]);
-            parms_[g].lock(locked);
-        }
+        for (int g = 0; g < count_; ++g)
+            mapUnlocked(parms_[g], mode, members[g]);
     }
     void disconnect();
     // Unlocks the gains, unmaps their callbacks and drops every binding (destruction).
@@ -59,6 +55,16 @@ public:
     void store(int g, float value) { stored_[g] = value; }
     // The stored values with one replaced.
     void withValue(int g, float value, float* out) const;
+    // Gain g takes `value` when `send` accepts the stored values with it replaced.
+    template <class Send> int set(int g, float value, Send&& send)
+    {
+        float next[kMaxGains];
+        withValue(g, value, next);
+        if (!send(next))
+            return 0;
+        store(g, value);
+        return 1;
+    }
 
     int isEqual(const ModeGains& other) const;
     // The gain range, then for each gain its stored value (double), sub-range and gain.

@@ -5,7 +5,6 @@
 #include "core/objects/HydSM.h"
 #include "core/objects/ManifoldControlChannel.h"
 #include "core/objects/MutexGenList.h"
-#include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -23,13 +22,6 @@ constexpr ModeGains::Default kGainDefaults[4] = {
     {7050, 1.0f, 0.1f, 10.0f}, {7051, 0.0f, 0.0f, 1.0f}, {7052, 0.0f, 0.0f, 0.1f}, {7053, 0.0f, 0.0f, 1.0f}};
 // Controller codes of the command sources (Pod and External swapped).
 constexpr int16_t kControllerSource[4] = {0, 1, 3, 2};
-// The full-scale value of a signal: its range's top.
-float fullScaleOf(Signal* signal)
-{
-    if (auto* input = dynamic_cast<InputSignal*>(signal))
-        return input->fullScaleMax;
-    return signal ? signal->fullScaleRange.getMaximum() : 1.0f;
-}
 } // namespace
 
 PIDF::PIDF()
@@ -96,28 +88,18 @@ void PIDF::connectGainCallbacks()
 
 int PIDF::sendGains(float p, float i, float d, float f, MStatus* status)
 {
-    if (!isDefined())
-        return 1;
-    clearStatus();
-    if (programRunMode == RealController) {
-        SgcSetPidfGains(sgcHandle(), modeNumber, p, i, d, f, statusWord());
-        if (getStatus() != 0)
-            return MStatus::refuse(1281, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sendWhileDefined(1281, status, [&] { SgcSetPidfGains(sgcHandle(), modeNumber, p, i, d, f, statusWord()); });
+}
+
+int PIDF::sendStoredGains(MStatus* status)
+{
+    return sendGains(gainSet_.stored(0), gainSet_.stored(1), gainSet_.stored(2), gainSet_.stored(3), status);
 }
 
 int PIDF::setGainCB(int which, float value, MStatus* status)
 {
-    float next[4];
-    gainSet_.withValue(which, value, next);
-    next[which] = value;
-    if (!sendGains(next[0], next[1], next[2], next[3], status))
-        return 0;
-    gainSet_.store(which, value);
-    return 1;
+    return gainSet_.set(which, value,
+                        [&](const float* next) { return sendGains(next[0], next[1], next[2], next[3], status); });
 }
 
 int PIDF::setPGainCB(float value, MStatus* status)
@@ -213,10 +195,7 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
     feedback = feedbackSignal;
     externalSource = external;
     connectFeedbackCallbacks();
-    const float top = 2.0f * fullScaleOf(feedbackSignal);
-    errorRange.setMaximum(top);
-    errorRange.setDimension(feedbackSignal->dimId);
-    resetThresholds(top);
+    thresholdsFromFeedback(feedbackSignal);
     const short channelNo = channelNumber();
     if (programRunMode >= ControllerDefSim) {
         CdSetCtrlModeFdbk(channelNo, modeNumber, feedbackSignal->index, statusWord());
@@ -225,7 +204,7 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
     }
     setDefined(1);
     MStatus gainFailure;
-    if (!sendGains(gainSet_.stored(0), gainSet_.stored(1), gainSet_.stored(2), gainSet_.stored(3), &gainFailure)) {
+    if (!sendStoredGains(&gainFailure)) {
         // The loop is defined but the controller kept other gains: the operator is
         // told, and the gains it holds are shown.
         gainFailure.display();
@@ -271,25 +250,7 @@ int PIDF::sendDependentChannels(Signal* feedbackSignal, Signal* external)
 
 int PIDF::setCommandSource(ListItem& choice, MStatus* status)
 {
-    if (!checkNotCurrentUnderHydraulics(1286, status))
-        return 0;
-    commandSourceIndex = commandSourceIndexOf(choice.getName());
-    MStatus ignored;
-    if (commandSourceIndex == SourceNone) {
-        commandAbbreviation = commandSourceAbbreviation(SourceNone);
-        if (!feedbackChoice.isLocked()) {
-            feedbackChoice.setSelectedIndex(0, &ignored);
-            feedbackChoice.lock(1);
-        }
-    } else {
-        if (feedbackChoice.isLocked())
-            feedbackChoice.lock(0);
-        commandAbbreviation = commandSourceAbbreviation(commandSourceIndex);
-        feedbackChoice.setSelectedIndex(0, &ignored);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return pickLoopCommandSource(choice, status);
 }
 
 int PIDF::setFeedback(ListItem& choice, MStatus* status)
@@ -458,14 +419,9 @@ QWidget* PIDF::makeView(QWidget* parent, int kind)
     return nullptr;
 }
 
-template <class Writer> void PIDF::writeReport(Writer& writer)
+void PIDF::writeReport(ReportWriter& writer)
 {
-    const int width = static_cast<int>(ProfileKeys::toDecimal(Text::resource(7070)));
-    writer.beginGroup();
-    writer.writeText(width, 7077, getDefaultName());
-    writer.writeText(width, 7078, typeName);
-    writer.writeText(width, 7075, commandSourceChoice);
-    writer.writeText(width, 7076, feedbackChoice);
+    const int width = beginLoopReport(writer, 7076);
     if (commandSourceIndex == SourceExternal)
         writer.writeText(width, 7084, externalSourceChoice);
     writer.writeText(7079);
@@ -473,11 +429,7 @@ template <class Writer> void PIDF::writeReport(Writer& writer)
     for (int g = 0; g < 4; ++g)
         writer.writeText(width, static_cast<unsigned>(7080 + g), gainSet_.parm(g));
     writer.endGroup();
-    writer.writeText(7090);
-    writer.beginGroup();
-    writer.writeConvText(width, 7092, minErrorParm);
-    writer.writeConvText(width, 7091, maxErrorParm);
-    writer.endGroup();
+    writeThresholds(writer, width);
     writer.endGroup();
 }
 
@@ -539,9 +491,7 @@ void PIDF::getFrom(VArchiver& archiver)
         ControlMode::getFrom(archiver);
         if (archiver.getLong() == 1) {
             readGainsPart();
-            disconnectErrorCallbacks();
-            readThresholds(archiver);
-            connectErrorCallbacks();
+            readOwnThresholds(archiver);
             followed = archiver.getLong();
             reserved_ = archiver.getLong();
             good = true;
@@ -551,15 +501,11 @@ void PIDF::getFrom(VArchiver& archiver)
     }
     (void)followed; // the links are made again by the definition below
     signalsFollowed_ = 0;
-    if (good && channel && modeNumber > 0) {
+    finishReading(good, archiver, [this] {
         gainSet_.bind();
         resendDefinition();
         connectGainCallbacks();
-    } else {
-        // Nothing usable was read: the slot makes the mode a None mode after loading.
-        setInError(MStatus(1105));
-    }
-    readCheckMark(archiver);
+    });
 }
 
 void PIDF::resendDefinition()
@@ -589,7 +535,7 @@ void PIDF::resendDefinition()
     connectFeedbackCallbacks();
     setDefined(1);
     MStatus failure;
-    if (!sendGains(gainSet_.stored(0), gainSet_.stored(1), gainSet_.stored(2), gainSet_.stored(3), &failure))
+    if (!sendStoredGains(&failure))
         setInError(failure);
 }
 

@@ -94,6 +94,7 @@ private:
     void init();
     void connectGainCallbacks();
     int setGainCB(int which, float value, MStatus* status);
+    int sendStoredGains(MStatus* status);
     void connectFeedbackCallbacks();
     void disconnectFeedbackCallbacks();
     void followSignal(Signal* signal, bool isFeedback, bool connect);
@@ -110,7 +111,7 @@ private:
     // A followed signal went away or became undefined: the loop is undefined and the
     // choice goes back to its first entry.
     int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored);
-    template <class Writer> void writeReport(Writer& writer);
+    void writeReport(ReportWriter& writer);
 
     ModeGains gainSet_{4};
     long signalsFollowed_ = 0;

@@ -69,10 +69,7 @@ void PacCompensator::init(bool newObject)
 
 void PacCompensator::mapLimitCB()
 {
-    const int locked = limit.isLocked();
-    limit.lock(0);
-    limit.mapSetCB(this, &PacCompensator::limitCB);
-    limit.lock(locked);
+    mapUnlocked(limit, this, &PacCompensator::limitCB);
 }
 
 void PacCompensator::sendDefinition()

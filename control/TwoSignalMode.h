@@ -28,26 +28,7 @@ public:
 
     int setCommandSource(ListItem& choice, MStatus* status) override
     {
-        if (!this->checkNotCurrentUnderHydraulics(1286, status))
-            return 0;
-        this->commandSourceIndex = ControlMode::commandSourceIndexOf(choice.getName());
-        MStatus ignored;
-        OneOfList& feedbackChoice = this->feedbackChoice;
-        if (this->commandSourceIndex == ControlMode::SourceNone) {
-            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
-            if (!feedbackChoice.isLocked()) {
-                feedbackChoice.setSelectedIndex(0, &ignored);
-                feedbackChoice.lock(1);
-            }
-        } else {
-            if (feedbackChoice.isLocked())
-                feedbackChoice.lock(0);
-            this->commandAbbreviation = ControlMode::commandSourceAbbreviation(this->commandSourceIndex);
-            feedbackChoice.setSelectedIndex(0, &ignored);
-        }
-        if (status)
-            status->clear();
-        return 1;
+        return this->pickLoopCommandSource(choice, status);
     }
 
     int setFeedback(ListItem& choice, MStatus* status) override
@@ -287,6 +268,13 @@ protected:
         signalsFollowed_ = 0;
         ControlMode::rebindChoice(secondChoice, secondList, second);
         secondChoice.lock(this->commandSourceIndex == loopSource() ? 0 : 1);
+    }
+
+    // Equality of the second signal's part and of the signals-followed flag.
+    int secondIsEqual(const TwoSignalMode& other) const
+    {
+        return other.secondChoice.isEqual(&secondChoice) && this->sameOrEqual(other.secondList, secondList) &&
+               this->sameOrEqual(other.second, second) && other.signalsFollowed_ == signalsFollowed_;
     }
 
     // The definition of a mode read from a file, sent again; a refusal marks the mode

@@ -117,10 +117,7 @@ protected:
     // Maps a set-value handler with the parameter's lock lifted meanwhile.
     template <class Parm, class Obj, class MemPtr> static void mapHandler(Parm& parm, Obj* object, MemPtr member)
     {
-        const int locked = parm.isLocked();
-        parm.lock(0);
-        parm.mapSetCB(object, member);
-        parm.lock(locked);
+        mapUnlocked(parm, object, member);
     }
     // With hydraulics on at construction the set-up items start locked.
     void lockIfHydraulicsOn();

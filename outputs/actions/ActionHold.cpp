@@ -33,11 +33,7 @@ ActionHold::~ActionHold()
 void ActionHold::construct(bool registering)
 {
     setKind(KindHold);
-    sendType(getActionCode());
-    modeChoice.lock(1);
-    attachChannels();
-    if (registering && owner_)
-        owner_->registerAction(this);
+    finishConstruction(registering);
 }
 
 QWidget* ActionHold::makeView(QWidget* parent, int viewKind)
@@ -75,12 +71,8 @@ int ActionHold::modeChoiceCB(ListItem& item, MStatus* status)
     e.mode = mode;
     if (!isNoneMode(i, mode)) {
         linkMode(mode);
-        if (programRunMode == RealController && !sendEntry(i)) {
-            releaseMode(i);
-            e.mode = e.channel->getNoneMode();
-            setDefined(0);
-            return MStatus::refuse(1221, status);
-        }
+        if (programRunMode == RealController && !sendEntry(i))
+            return refuseEntry(i, status);
     }
     updateDefined();
     if (status)
@@ -106,18 +98,9 @@ void ActionHold::putTo(VArchiver& archiver)
 
 void ActionHold::getFrom(VArchiver& archiver)
 {
-    const long version = readVersionAndBase(archiver, [&] { Action::getFrom(archiver); });
-    if (version == 1) {
+    const bool good = readRecordHead(archiver, ActionHold::classInfo());
+    if (good)
         getEntries(archiver, false);
-    } else {
-        reportInvalidVersion(archiver, ActionHold::classInfo());
-        // Nothing of the entries is known: no channel chosen, an undefined action that
-        // the slot's check after loading replaces.
-        setInError(MStatus(1221));
-    }
     rebindChoices();
-    if (version == 1)
-        sendAll();
-    connectCallbacks();
-    readCheckMark(archiver);
+    finishReading(archiver, good);
 }

@@ -53,13 +53,9 @@ void ActionRamp::construct(bool registering)
 {
     setKind(KindRamp);
     initDefaults();
-    sendType(getActionCode());
     rampTime.lock(1);
     endLevel.lock(1);
-    modeChoice.lock(1);
-    attachChannels();
-    if (registering && owner_)
-        owner_->registerAction(this);
+    finishConstruction(registering);
 }
 
 QWidget* ActionRamp::makeView(QWidget* parent, int viewKind)
@@ -71,15 +67,8 @@ void ActionRamp::connectCallbacks()
 {
     if (callbacksBound_)
         return;
-    for (Number* n : {&rampTime, &endLevel}) {
-        const int locked = n->isLocked();
-        n->lock(0);
-        if (n == &rampTime)
-            n->mapSetCB(this, &ActionRamp::rampTimeCB);
-        else
-            endLevelHandler = n->mapSetCB(this, &ActionRamp::endLevelCB);
-        n->lock(locked);
-    }
+    mapUnlocked(rampTime, this, &ActionRamp::rampTimeCB);
+    endLevelHandler = mapUnlocked(endLevel, this, &ActionRamp::endLevelCB);
     ChannelModeAction::connectCallbacks();
 }
 
@@ -181,11 +170,8 @@ int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
             clearStatus();
             ActSetRampParms(actionNumber, handleOf(i), channelOf(i), modeNumberOf(mode), 0.0f, statusWord());
             if (!isStatusOk()) {
-                releaseMode(i);
-                e.mode = e.channel->getNoneMode();
-                setDefined(0);
                 endLevel.lock(1);
-                return MStatus::refuse(1222, status);
+                return refuseEntry(i, status);
             }
         }
         if (Range* range = feedbackRange(mode)) {
@@ -259,16 +245,13 @@ void ActionRamp::putTo(VArchiver& archiver)
 
 void ActionRamp::getFrom(VArchiver& archiver)
 {
-    const long version = readVersionAndBase(archiver, [&] { Action::getFrom(archiver); });
-    if (version == 1) {
+    const bool good = readRecordHead(archiver, ActionRamp::classInfo());
+    if (good) {
         getEntries(archiver, true);
         archiver.getObject(&endLevel);
         rampTimeValue = static_cast<float>(archiver.getDouble());
         archiver.getObject(&rampTimeRange);
         archiver.getObject(&rampTime);
-    } else {
-        reportInvalidVersion(archiver, ActionRamp::classInfo());
-        setInError(MStatus(1222));
     }
     // A Number's record keeps no range: the ramp time and the shown end level take theirs.
     rampTime.setRange(&rampTimeRange);
@@ -276,8 +259,5 @@ void ActionRamp::getFrom(VArchiver& archiver)
     const Entry* shown = selectedEntry >= 0 ? &entries[selectedEntry] : nullptr;
     if (shown && shown->mode && !isNoneMode(selectedEntry, shown->mode))
         endLevel.setRange(feedbackRange(shown->mode));
-    if (version == 1)
-        sendAll();
-    connectCallbacks();
-    readCheckMark(archiver);
+    finishReading(archiver, good);
 }

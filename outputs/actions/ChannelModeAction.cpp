@@ -329,3 +329,38 @@ void ChannelModeAction::getEntries(VArchiver& archiver, bool withEndValues)
     archiver.getObject(&channelChoice);
     archiver.getObject(&modeChoice);
 }
+
+void ChannelModeAction::finishConstruction(bool registering)
+{
+    sendType(getActionCode());
+    modeChoice.lock(1);
+    attachChannels();
+    if (registering && owner_)
+        owner_->registerAction(this);
+}
+
+int ChannelModeAction::refuseEntry(int i, MStatus* status)
+{
+    releaseMode(i);
+    entries[i].mode = entries[i].channel->getNoneMode();
+    setDefined(0);
+    return MStatus::refuse(sendFailureMessage(), status);
+}
+
+bool ChannelModeAction::readRecordHead(VArchiver& archiver, const VClass& kind)
+{
+    const long version = readVersionAndBase(archiver, [&] { Action::getFrom(archiver); });
+    if (version == 1)
+        return true;
+    reportInvalidVersion(archiver, kind);
+    setInError(MStatus(sendFailureMessage()));
+    return false;
+}
+
+void ChannelModeAction::finishReading(VArchiver& archiver, bool good)
+{
+    if (good)
+        sendAll();
+    connectCallbacks();
+    readCheckMark(archiver);
+}

@@ -82,6 +82,19 @@ protected:
     // The choices follow their lists again after a read (a choice's record keeps no list).
     void rebindChoices();
 
+    // The end of a kind's construction: the type sent, the mode choice locked, the
+    // channels attached, and the action registered with the System when `registering`.
+    void finishConstruction(bool registering);
+    // The refused set-up of entry i: the entry goes back to its channel's None mode and
+    // the action is undefined; 0 with the kind's message.
+    int refuseEntry(int i, MStatus* status);
+    // The head of a kind's record: its version and the Action's part. On another
+    // version the entries are unknown: no channel chosen, an undefined action that the
+    // slot's check after loading replaces. True when the kind's own part follows.
+    bool readRecordHead(VArchiver& archiver, const VClass& kind);
+    // The end of reading: a good record sends every entry again; the callbacks are bound.
+    void finishReading(VArchiver& archiver, bool good);
+
     bool entriesEqual(const ChannelModeAction& other) const;
     void putEntries(VArchiver& archiver, bool withEndValues);
     void getEntries(VArchiver& archiver, bool withEndValues);

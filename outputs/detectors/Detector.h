@@ -77,6 +77,27 @@ protected:
     template <class D> void takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*));
     // Appends the text (a string with one "%s") with the source's name to the fault list.
     void addFault(int textId, const Text& sourceName);
+    // Follows (or no longer follows) the kind's two trip events with `trip`.
+    template <class D> void followTrips(int firstEvent, int secondEvent, int (D::*trip)(int), bool connect);
+    // Destruction of a kind's second side: its choice unmapped and emptied, its action
+    // unlinked (the reference links stay while the first side binds the same action).
+    template <class D>
+    void releaseSide(OneOfList& choice, Action*& side, int (D::*changed)(Parameter&, MStatus*));
+    // The kind's pair of action numbers to the controller through `send` (real
+    // controller, both sides bound): refused with `absent` when the kind has nothing to
+    // watch, with `refused` when the controller does not take the pair.
+    template <class Send>
+    int sendActionPair(bool watched, long absent, const Action* first, const Action* second, long refused,
+                       MStatus* status, Send&& send);
+    // A new detector arms both sides with the Disabled action (real controller); 0
+    // when the kind has nothing to watch.
+    template <class Send> int sendDisabledPair(bool watched, Send&& send);
+    // Equality of the watched object by its number and name: its own comparison asks
+    // the detector again.
+    template <class T, class N> static bool sameByNumberAndName(const T* a, const T* b, N T::*number)
+    {
+        return a == b || (a && b && a->*number == b->*number && a->getName() == b->getName());
+    }
 
     Action* action = nullptr;
     OneOfList actionChoice;
@@ -166,4 +187,53 @@ template <class D> void Detector::takeList(OneOfList& choice, GenList* list, int
     MStatus local;
     if (choice.getCount() > 0 && choice.getSelectedItem(item, &local))
         (static_cast<D*>(this)->*handler)(item, &local);
+}
+
+template <class D> void Detector::followTrips(int firstEvent, int secondEvent, int (D::*trip)(int), bool connect)
+{
+    for (int eventId : {firstEvent, secondEvent}) {
+        if (connect)
+            connectSystemEvent(eventId, EventCB(static_cast<D*>(this), trip));
+        else
+            disconnectSystemEvent(eventId, EventCB(static_cast<D*>(this), trip));
+    }
+}
+
+template <class D>
+void Detector::releaseSide(OneOfList& choice, Action*& side, int (D::*changed)(Parameter&, MStatus*))
+{
+    choice.lock(0);
+    choice.unmapSetCB();
+    unlinkAction(side, changed, side == action);
+    side = nullptr;
+    choice.releaseList();
+}
+
+template <class Send>
+int Detector::sendActionPair(bool watched, long absent, const Action* first, const Action* second, long refused,
+                             MStatus* status, Send&& send)
+{
+    if (!watched)
+        return MStatus::refuse(absent, status);
+    if (first && second && programRunMode == RealController) {
+        clearStatus();
+        send(first->getActionNumber(), second->getActionNumber());
+        if (!isStatusOk())
+            return MStatus::refuse(refused, status);
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+template <class Send> int Detector::sendDisabledPair(bool watched, Send&& send)
+{
+    if (!watched)
+        return 0;
+    const Action* disabled = disabledAction();
+    if (disabled && programRunMode == RealController) {
+        clearStatus();
+        send(disabled->getActionNumber(), disabled->getActionNumber());
+    }
+    return 1;
 }

@@ -38,17 +38,12 @@ ErrorDetector::ErrorDetector(int, System* owner, ControlChannel* ch) : Detector(
 ErrorDetector::~ErrorDetector()
 {
     setDeletingFlag();
-    maxActionChoice.lock(0);
-    maxActionChoice.unmapSetCB();
-    unlinkAction(maxAction, &ErrorDetector::maxActionChangedCB, maxAction == action);
-    maxAction = nullptr;
-    maxActionChoice.releaseList();
+    releaseSide(maxActionChoice, maxAction, &ErrorDetector::maxActionChangedCB);
     if (channel) {
         channel->disconNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
         if (channel->errorDetector == this)
             channel->clearErrorDetector();
-        disconnectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &ErrorDetector::tripCB));
-        disconnectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &ErrorDetector::tripCB));
+        followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &ErrorDetector::tripCB, false);
         channel = nullptr;
     }
 }
@@ -83,28 +78,18 @@ void ErrorDetector::init(int flag)
 
 int ErrorDetector::sendDefaultActions()
 {
-    if (!channel)
-        return 0;
-    const Action* disabled = disabledAction();
-    if (disabled && programRunMode == RealController) {
-        clearStatus();
-        SgcErrorEnable(handle(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
-    }
-    return 1;
+    return sendDisabledPair(channel, [this](short minimum, short maximum) {
+        SgcErrorEnable(handle(), minimum, maximum, statusWord());
+    });
 }
 
 void ErrorDetector::connectCallbacks()
 {
     if (channel)
         channel->conNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
-    const int locked = maxActionChoice.isLocked();
-    maxActionChoice.lock(0);
-    maxActionChoice.mapSetCB(this, &ErrorDetector::setMaxAction);
-    maxActionChoice.lock(locked);
-    if (channel) {
-        connectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &ErrorDetector::tripCB));
-        connectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &ErrorDetector::tripCB));
-    }
+    mapUnlocked(maxActionChoice, this, &ErrorDetector::setMaxAction);
+    if (channel)
+        followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &ErrorDetector::tripCB, true);
 }
 
 int ErrorDetector::setAction(ListItem& item, MStatus* status)
@@ -120,17 +105,9 @@ int ErrorDetector::setMaxAction(ListItem& item, MStatus* status)
 
 int ErrorDetector::sendErrorActions(MStatus* status)
 {
-    if (!channel)
-        return MStatus::refuse(1113, status);
-    if (action && maxAction && programRunMode == RealController) {
-        clearStatus();
-        SgcErrorEnable(handle(), action->getActionNumber(), maxAction->getActionNumber(), statusWord());
-        if (!isStatusOk())
-            return MStatus::refuse(1104, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sendActionPair(channel, 1113, action, maxAction, 1104, status, [this](short minimum, short maximum) {
+        SgcErrorEnable(handle(), minimum, maximum, statusWord());
+    });
 }
 
 int ErrorDetector::maxActionChangedCB(Parameter& changed, MStatus* status)
@@ -206,9 +183,7 @@ int ErrorDetector::isEqual(const VObject* other) const
     if (o == this)
         return 1;
     // The channel is compared by its number and name: its own comparison asks this detector.
-    const bool sameChannel = o->channel == channel || (o->channel && channel && o->channelNumber() == channelNumber() &&
-                                                       o->channel->getName() == channel->getName());
-    return Detector::isEqual(other) && sameChannel &&
+    return Detector::isEqual(other) && sameByNumberAndName(o->channel, channel, &ControlChannel::channelNumber) &&
            o->maxActionChoice.getSelectedIndex() == maxActionChoice.getSelectedIndex() &&
            sameOrEqual(o->maxAction, maxAction);
 }

@@ -44,18 +44,13 @@ LimitDetector::~LimitDetector()
         limit->lock(locked);
     }
     lowerHandler = upperHandler = nullptr;
-    lowerActionChoice.lock(0);
-    lowerActionChoice.unmapSetCB();
-    unlinkAction(lowerAction, &LimitDetector::lowerActionChangedCB, lowerAction == action);
-    lowerAction = nullptr;
-    lowerActionChoice.releaseList();
+    releaseSide(lowerActionChoice, lowerAction, &LimitDetector::lowerActionChangedCB);
     if (signal) {
         lowerLimit.releaseRange();
         upperLimit.releaseRange();
         signal->disconNameChangeCB(NameChangeCB(this, &LimitDetector::signalRenamedCB));
         signal->clearLimitDetector();
-        disconnectSystemEvent(inputNumber() + kLowerTrip, EventCB(this, &LimitDetector::tripCB));
-        disconnectSystemEvent(inputNumber() + kUpperTrip, EventCB(this, &LimitDetector::tripCB));
+        followTrips(inputNumber() + kLowerTrip, inputNumber() + kUpperTrip, &LimitDetector::tripCB, false);
         signal = nullptr;
     }
 }
@@ -99,36 +94,20 @@ void LimitDetector::init(int flag)
 
 int LimitDetector::sendDefaultActions()
 {
-    if (!signal)
-        return 0;
-    const Action* disabled = disabledAction();
-    if (disabled && programRunMode == RealController) {
-        clearStatus();
-        AioLimitEnable(channelNumber(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
-    }
-    return 1;
+    return sendDisabledPair(signal, [this](short lower, short upper) {
+        AioLimitEnable(channelNumber(), lower, upper, statusWord());
+    });
 }
 
 void LimitDetector::connectCallbacks()
 {
     if (signal)
         signal->conNameChangeCB(NameChangeCB(this, &LimitDetector::signalRenamedCB));
-    int locked = lowerLimit.isLocked();
-    lowerLimit.lock(0);
-    lowerHandler = lowerLimit.mapSetCB(this, &LimitDetector::lowerSetCB);
-    lowerLimit.lock(locked);
-    locked = upperLimit.isLocked();
-    upperLimit.lock(0);
-    upperHandler = upperLimit.mapSetCB(this, &LimitDetector::upperSetCB);
-    upperLimit.lock(locked);
-    locked = lowerActionChoice.isLocked();
-    lowerActionChoice.lock(0);
-    lowerActionChoice.mapSetCB(this, &LimitDetector::setLowerAction);
-    lowerActionChoice.lock(locked);
-    if (signal) {
-        connectSystemEvent(inputNumber() + kLowerTrip, EventCB(this, &LimitDetector::tripCB));
-        connectSystemEvent(inputNumber() + kUpperTrip, EventCB(this, &LimitDetector::tripCB));
-    }
+    lowerHandler = mapUnlocked(lowerLimit, this, &LimitDetector::lowerSetCB);
+    upperHandler = mapUnlocked(upperLimit, this, &LimitDetector::upperSetCB);
+    mapUnlocked(lowerActionChoice, this, &LimitDetector::setLowerAction);
+    if (signal)
+        followTrips(inputNumber() + kLowerTrip, inputNumber() + kUpperTrip, &LimitDetector::tripCB, true);
 }
 
 int LimitDetector::upperSetCB(float value, MStatus* status)
@@ -248,17 +227,9 @@ int LimitDetector::setLowerAction(ListItem& item, MStatus* status)
 
 int LimitDetector::sendLimitActions(MStatus* status)
 {
-    if (!signal)
-        return MStatus::refuse(1044, status);
-    if (action && lowerAction && programRunMode == RealController) {
-        clearStatus();
-        AioLimitEnable(channelNumber(), lowerAction->getActionNumber(), action->getActionNumber(), statusWord());
-        if (!isStatusOk())
-            return MStatus::refuse(1034, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    return sendActionPair(signal, 1044, lowerAction, action, 1034, status, [this](short lower, short upper) {
+        AioLimitEnable(channelNumber(), lower, upper, statusWord());
+    });
 }
 
 int LimitDetector::selectDefaultActions()
@@ -344,9 +315,7 @@ int LimitDetector::isEqual(const VObject* other) const
     if (o == this)
         return 1;
     // The signal is compared by its number and name: its own comparison asks this detector.
-    const bool sameSignal = o->signal == signal || (o->signal && signal && o->signal->index == signal->index &&
-                                                    o->signal->getName() == signal->getName());
-    return Detector::isEqual(other) && sameSignal && o->upperLimit.isEqual(&upperLimit) &&
+    return Detector::isEqual(other) && sameByNumberAndName<Signal>(o->signal, signal, &Signal::index) && o->upperLimit.isEqual(&upperLimit) &&
            o->lowerLimit.isEqual(&lowerLimit) && o->lowerActionChoice.getSelectedIndex() == lowerActionChoice.getSelectedIndex() &&
            sameOrEqual(o->lowerAction, lowerAction);
 }

@@ -51,8 +51,8 @@ UnderPeakDetector::~UnderPeakDetector()
         channel->disconNameChangeCB(NameChangeCB(this, &UnderPeakDetector::channelRenamedCB));
         if (channel->underPeakDetector == this)
             channel->clearUnderPeakDetector();
-        disconnectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &UnderPeakDetector::tripCB));
-        disconnectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &UnderPeakDetector::tripCB));
+        followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &UnderPeakDetector::tripCB,
+                    false);
         channel = nullptr;
     }
 }
@@ -100,34 +100,21 @@ void UnderPeakDetector::init(int flag)
 
 int UnderPeakDetector::sendDefaultActions()
 {
-    if (!channel)
-        return 0;
-    const Action* disabled = disabledAction();
-    if (disabled && programRunMode == RealController) {
-        clearStatus();
-        DrpUnderPeakEnable(channelNumber(), disabled->getActionNumber(), disabled->getActionNumber(), statusWord());
-    }
-    return 1;
+    return sendDisabledPair(channel, [this](short minimum, short maximum) {
+        DrpUnderPeakEnable(channelNumber(), minimum, maximum, statusWord());
+    });
 }
 
 void UnderPeakDetector::connectCallbacks()
 {
     if (channel)
         channel->conNameChangeCB(NameChangeCB(this, &UnderPeakDetector::channelRenamedCB));
-    auto map = [](Parameter& p, auto&& bind) {
-        const int locked = p.isLocked();
-        p.lock(0);
-        bind();
-        p.lock(locked);
-    };
-    map(maximum, [this] { maximum.mapSetCB(this, &UnderPeakDetector::maximumSetCB); });
-    map(minimum, [this] { minimum.mapSetCB(this, &UnderPeakDetector::minimumSetCB); });
-    map(sensitivity, [this] { sensitivity.mapSetCB(this, &UnderPeakDetector::sensitivitySetCB); });
-    map(inputChoice, [this] { inputChoice.mapSetCB(this, &UnderPeakDetector::inputSetCB); });
-    if (channel) {
-        connectSystemEvent(channelNumber() + kMinimumTrip, EventCB(this, &UnderPeakDetector::tripCB));
-        connectSystemEvent(channelNumber() + kMaximumTrip, EventCB(this, &UnderPeakDetector::tripCB));
-    }
+    mapUnlocked(maximum, this, &UnderPeakDetector::maximumSetCB);
+    mapUnlocked(minimum, this, &UnderPeakDetector::minimumSetCB);
+    mapUnlocked(sensitivity, this, &UnderPeakDetector::sensitivitySetCB);
+    mapUnlocked(inputChoice, this, &UnderPeakDetector::inputSetCB);
+    if (channel)
+        followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &UnderPeakDetector::tripCB, true);
 }
 
 int UnderPeakDetector::setAction(ListItem& item, MStatus* status)
@@ -154,17 +141,10 @@ int UnderPeakDetector::sendUnderPeakValues(float min, float max, float sens, MSt
 
 int UnderPeakDetector::sendUnderPeakAction(MStatus* status)
 {
-    if (!channel)
-        return MStatus::refuse(1113, status);
-    if (action && programRunMode == RealController) {
-        clearStatus();
-        DrpUnderPeakEnable(channelNumber(), action->getActionNumber(), action->getActionNumber(), statusWord());
-        if (!isStatusOk())
-            return MStatus::refuse(1115, status);
-    }
-    if (status)
-        status->clear();
-    return 1;
+    // One action for both the minimum and the maximum underpeak.
+    return sendActionPair(channel, 1113, action, action, 1115, status, [this](short minimum, short maximum) {
+        DrpUnderPeakEnable(channelNumber(), minimum, maximum, statusWord());
+    });
 }
 
 void UnderPeakDetector::selectDefaultAction()
@@ -351,12 +331,8 @@ int UnderPeakDetector::isEqual(const VObject* other) const
         return 1;
     // The channel and the input compare by number and name: their own comparisons may
     // come back to this detector.
-    const bool sameChannel = o->channel == channel || (o->channel && channel && o->channelNumber() == channelNumber() &&
-                                                       o->channel->getName() == channel->getName());
-    const bool sameInput = o->inputSignal == inputSignal ||
-                           (o->inputSignal && inputSignal && o->inputSignal->index == inputSignal->index &&
-                            o->inputSignal->getName() == inputSignal->getName());
-    return Detector::isEqual(other) && sameChannel && sameInput && o->maximum.isEqual(&maximum) &&
+    return Detector::isEqual(other) && sameByNumberAndName(o->channel, channel, &ControlChannel::channelNumber) &&
+           sameByNumberAndName<Signal>(o->inputSignal, inputSignal, &Signal::index) && o->maximum.isEqual(&maximum) &&
            o->minimum.isEqual(&minimum) && o->sensitivity.isEqual(&sensitivity) &&
            o->inputChoice.getSelectedIndex() == inputChoice.getSelectedIndex();
 }

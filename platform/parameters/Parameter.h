@@ -100,3 +100,14 @@ private:
     bool modified_ = false;
     bool deleting_ = false;
 };
+
+// Maps a parameter's set handler on `object` with its lock lifted meanwhile; gives the
+// handler the mapping made.
+template <class Parm, class Obj, class MemPtr> auto mapUnlocked(Parm& parm, Obj* object, MemPtr member)
+{
+    const int locked = parm.isLocked();
+    parm.lock(0);
+    auto* handler = parm.mapSetCB(object, member);
+    parm.lock(locked);
+    return handler;
+}

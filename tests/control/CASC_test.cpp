@@ -8,17 +8,13 @@
 
 namespace {
 
-class CASCTest : public ControlTest
+class CASCTest : public LoopModeTest
 {
 protected:
     void SetUp() override { setUpIn(KRMObject::RealController); }
     void setUpIn(int runMode)
     {
-        build(runMode);
-        stroke = definedInput(4, u"Stroke");
-        load = definedInput(3, u"Load");
-        ASSERT_NE(stroke, nullptr);
-        ASSERT_NE(load, nullptr);
+        ASSERT_NO_FATAL_FAILURE(buildWithInputs(runMode));
         krm_test::clearJournal();
         MStatus status;
         modeSlot(1, 2)->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
@@ -43,10 +39,7 @@ protected:
         return calc;
     }
 
-    InputSignal* stroke = nullptr;
-    InputSignal* load = nullptr;
     CASC* casc = nullptr;
-    std::string handle;
 };
 
 TEST_F(CASCTest, ANewModeIsUndefinedWithItsDefaults)

@@ -7,17 +7,13 @@
 
 namespace {
 
-class CLCTest : public ControlTest
+class CLCTest : public LoopModeTest
 {
 protected:
     void SetUp() override { setUpIn(KRMObject::RealController); }
     void setUpIn(int runMode)
     {
-        build(runMode);
-        stroke = definedInput(4, u"Stroke");
-        load = definedInput(3, u"Load");
-        ASSERT_NE(stroke, nullptr);
-        ASSERT_NE(load, nullptr);
+        ASSERT_NO_FATAL_FAILURE(buildWithInputs(runMode));
         krm_test::clearJournal();
         clc = makeClc(1, 1);
         ASSERT_NE(clc, nullptr);
@@ -42,10 +38,7 @@ protected:
 
     static std::string num(float v) { return ControllerCall::argText(v); }
 
-    InputSignal* stroke = nullptr;
-    InputSignal* load = nullptr;
     CLC* clc = nullptr;
-    std::string handle;
 };
 
 TEST_F(CLCTest, ANewModeIsUndefinedWithItsDefaults)

@@ -148,3 +148,22 @@ protected:
     // The processor board of the profile.
     std::string processor = "915";
 };
+
+// The loop-closing modes' tests: a configuration with the defined inputs Stroke (slot 4)
+// and Load (slot 3).
+class LoopModeTest : public ControlTest
+{
+protected:
+    void buildWithInputs(int runMode)
+    {
+        build(runMode);
+        stroke = definedInput(4, u"Stroke");
+        load = definedInput(3, u"Load");
+        ASSERT_NE(stroke, nullptr);
+        ASSERT_NE(load, nullptr);
+    }
+
+    InputSignal* stroke = nullptr;
+    InputSignal* load = nullptr;
+    std::string handle;
+};

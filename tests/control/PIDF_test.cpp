@@ -8,28 +8,21 @@
 
 namespace {
 
-class PIDFTest : public ControlTest
+class PIDFTest : public LoopModeTest
 {
 protected:
     // Run mode 3, inputs 1 (Stroke) and 2 (Load) defined, PIDF mode 1 of channel 1.
     void SetUp() override { setUpIn(KRMObject::RealController); }
     void setUpIn(int runMode)
     {
-        build(runMode);
-        stroke = definedInput(4, u"Stroke");
-        load = definedInput(3, u"Load");
-        ASSERT_NE(stroke, nullptr);
-        ASSERT_NE(load, nullptr);
+        ASSERT_NO_FATAL_FAILURE(buildWithInputs(runMode));
         pidf = makePidf(1, 1);
         ASSERT_NE(pidf, nullptr);
         handle = std::to_string(channel(1)->sgcHandle);
         krm_test::clearJournal();
     }
 
-    InputSignal* stroke = nullptr;
-    InputSignal* load = nullptr;
     PIDF* pidf = nullptr;
-    std::string handle;
 };
 
 TEST_F(PIDFTest, ANewModeIsUndefinedWithItsDefaultGains)
