@@ -60,23 +60,15 @@ void SystemControlChannel::buildTypeList()
     list->addItem(typeName(ControlChannel::TypeNone), nullptr);
     list->addItem(typeName(ControlChannel::TypeController), nullptr);
     // Filling the list is not a pick of the operator's.
-    const int locked = typeChoice.isLocked();
-    typeChoice.lock(0);
-    typeChoice.clearSelectCB();
     const int at = heldChannel ? list->getIndexOfName(heldChannel->typeName) : -1;
-    typeChoice.setList(list.get(), at >= 0 ? at : 0);
-    typeChoice.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeChoice, std::move(list), [&](GenList& l) {
+        typeChoice.setList(&l, at >= 0 ? at : 0);
+    });
 }
 
 void SystemControlChannel::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeChoice.getList() == typeChoices_.get())
-            typeChoice.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeChoice);
 }
 
 void SystemControlChannel::connectTypeCallback()

@@ -5,6 +5,7 @@
 // its followers and deletes the old one. After loading it replaces a channel that
 // failed its check by a fresh one of the same type.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -58,5 +59,5 @@ private:
     CallbackList<ControlChannel*> channelReplaced_;
     ControlChannel* heldChannel = nullptr;
     OneOfList typeChoice;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };

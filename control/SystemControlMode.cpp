@@ -78,23 +78,15 @@ void SystemControlMode::buildTypeChoices()
         list->addItem(typeName(ControlMode::TypeCommand), nullptr);
     }
     // Filling the list is not a pick of the operator's.
-    const int locked = typeChoice.isLocked();
-    typeChoice.lock(0);
-    typeChoice.clearSelectCB();
     const int at = mode ? list->getIndexOfName(mode->typeName) : -1;
-    typeChoice.setList(list.get(), at >= 0 ? at : 0);
-    typeChoice.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeChoice, std::move(list), [&](GenList& l) {
+        typeChoice.setList(&l, at >= 0 ? at : 0);
+    });
 }
 
 void SystemControlMode::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeChoice.getList() == typeChoices_.get())
-            typeChoice.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeChoice);
 }
 
 void SystemControlMode::connectTypeCallback()

@@ -6,6 +6,7 @@
 // configuration is loaded it turns a mode that failed to restore itself into a None
 // mode.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -62,5 +63,5 @@ private:
     ControlChannel* channel = nullptr;
     ControlMode* mode = nullptr;
     OneOfList typeChoice;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };

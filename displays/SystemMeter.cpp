@@ -77,22 +77,14 @@ void SystemMeter::buildTypeList()
     auto list = std::make_unique<GenList>();
     for (int kind = Meter::KindNone; kind <= Meter::KindRunningMaxMin; ++kind)
         list->addItem(kindName(kind), nullptr);
-    const int locked = typeList.isLocked();
-    typeList.lock(0);
-    typeList.clearSelectCB();
-    typeList.setList(list.get(), heldMeter ? heldMeter->kindName : kindName(Meter::KindNone));
-    typeList.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeList, std::move(list), [&](GenList& l) {
+        typeList.setList(&l, heldMeter ? heldMeter->kindName : kindName(Meter::KindNone));
+    });
 }
 
 void SystemMeter::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeList.getList() == typeChoices_.get())
-            typeList.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeList);
 }
 
 void SystemMeter::connectTypeCB()

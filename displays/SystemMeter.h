@@ -3,6 +3,7 @@
 // meter whose class follows the slot's type choice; a new type builds a new meter of
 // that kind, tells the followers and only then deletes the old meter.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -48,5 +49,5 @@ private:
     CallbackList<Meter*> meterReplacedList;
     Meter* heldMeter = nullptr;
     OneOfList typeList;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };

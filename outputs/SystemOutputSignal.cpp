@@ -76,23 +76,15 @@ void SystemOutputSignal::buildTypeList(short outputNumber)
         list->addItem(typeName(OutputSignal::KindProgrammable), nullptr);
 
     // Filling the list is not a pick of the operator's.
-    const int locked = typeList.isLocked();
-    typeList.lock(0);
-    typeList.clearSelectCB();
     const Text chosen = output ? output->kindName : typeName(OutputSignal::KindNone);
-    typeList.setList(list.get(), list->getIndexOfName(chosen));
-    typeList.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeList, std::move(list), [&](GenList& l) {
+        typeList.setList(&l, l.getIndexOfName(chosen));
+    });
 }
 
 void SystemOutputSignal::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeList.getList() == typeChoices_.get())
-            typeList.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeList);
 }
 
 void SystemOutputSignal::connectTypeCB()

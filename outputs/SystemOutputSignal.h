@@ -6,6 +6,7 @@
 // of type replaces the held output by a new one of the chosen class, with the same
 // number and name, and tells its followers.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -55,5 +56,5 @@ private:
     CallbackList<OutputSignal*> replacedList;
     OutputSignal* output = nullptr;
     OneOfList typeList;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };

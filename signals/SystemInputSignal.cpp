@@ -105,26 +105,18 @@ void SystemInputSignal::buildTypeList(short slot)
         list->addItem(typeName(TypeCalculation), nullptr);
 
     // Filling the list is not a pick of the operator's.
-    int locked = typeList.isLocked();
-    typeList.lock(0);
-    typeList.clearSelectCB();
     const Text chosen = heldSignal ? heldSignal->typeName : typeName(TypeNone);
-    if (list->getIndexOfName(chosen) >= 0)
-        typeList.setList(list.get(), chosen);
-    else
-        typeList.setList(list.get());
-    typeList.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeList, std::move(list), [&](GenList& l) {
+        if (l.getIndexOfName(chosen) >= 0)
+            typeList.setList(&l, chosen);
+        else
+            typeList.setList(&l);
+    });
 }
 
 void SystemInputSignal::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeList.getList() == typeChoices_.get())
-            typeList.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeList);
 }
 
 void SystemInputSignal::connectTypeCB()

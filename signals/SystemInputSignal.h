@@ -4,6 +4,7 @@
 // (by its number, the run mode and the card in it), and on a change of type replaces
 // the held signal by a new one of the chosen class and tells its followers.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -56,5 +57,5 @@ private:
     CallbackList<InputSignal*> signalReplacedList;
     InputSignal* heldSignal = nullptr;
     OneOfList typeList;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };

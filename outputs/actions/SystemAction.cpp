@@ -80,26 +80,18 @@ void SystemAction::buildTypeList(int type)
         for (int kind : {Action::KindNone, Action::KindHold, Action::KindRamp})
             list->addItem(typeName(kind), nullptr);
     }
-    int locked = typeList.isLocked();
-    typeList.lock(0);
-    typeList.clearSelectCB();
     const Text chosen = heldAction ? heldAction->getKindName() : typeName(Action::KindNone);
-    if (list->getIndexOfName(chosen) >= 0)
-        typeList.setList(list.get(), chosen);
-    else
-        typeList.setList(list.get());
-    typeList.lock(locked);
-    freeTypeChoices();
-    typeChoices_ = std::move(list);
+    typeChoices_.show(typeList, std::move(list), [&](GenList& l) {
+        if (l.getIndexOfName(chosen) >= 0)
+            typeList.setList(&l, chosen);
+        else
+            typeList.setList(&l);
+    });
 }
 
 void SystemAction::freeTypeChoices()
 {
-    if (typeChoices_) {
-        if (typeList.getList() == typeChoices_.get())
-            typeList.releaseList();
-        typeChoices_.reset();
-    }
+    typeChoices_.release(typeList);
 }
 
 void SystemAction::connectTypeCB()

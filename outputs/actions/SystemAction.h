@@ -6,6 +6,7 @@
 // Slots 1-4 hold the fixed kinds Disabled, Indicate, Hydraulics Off and Interlock;
 // every other slot offers the kinds that carry settings of their own.
 
+#include "core/objects/SlotTypeChoice.h"
 #include "core/objects/KRMSysObject.h"
 #include "core/system/SlotHolder.h"
 #include "platform/parameters/CallbackList.h"
@@ -54,5 +55,5 @@ private:
     CallbackList<Action*> actionReplacedList;
     Action* heldAction = nullptr;
     OneOfList typeList;
-    std::unique_ptr<GenList> typeChoices_;
+    SlotTypeChoice typeChoices_;
 };
