@@ -403,7 +403,86 @@ void tuneModes(OperatorSession& session)
 
 void setDetectorsAndActions(OperatorSession& session)
 {
-    (void)session;
+    InputSignal* load = definedInput(session, u"Force");
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_TRUE(load && channel);
+    const Text loadName = load->getName();
+    krm_test::clearJournal();
+
+    // The force input's limits: the upper one takes the hydraulics off, the lower
+    // one is only indicated.
+    VWindow* adjust = session.open({kAdjust, Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    const Hands signal{session, adjust};
+    signal.pick(Text::resource(3401), loadName);
+    VWindow* limits = signal.at(Text::resource(3432));
+    ASSERT_NE(limits, nullptr);
+    const Hands limit{session, limits};
+    std::vector<ChoiceBox*> actions = session.probe(limits).all<ChoiceBox>();
+    ASSERT_EQ(actions.size(), 2u) << "an action beside each limit";
+    EXPECT_TRUE(offers(actions[0], "Indicate") && offers(actions[0], "Hydraulics Off"));
+    limit.type(Text(u"Upper Limit"), Text(u"80"));
+    limit.type(Text(u"Lower Limit"), Text(u"-80"));
+    limit.pickIn(actions[0], Text(u"Hydraulics Off"));
+    limit.pickIn(actions[1], Text(u"Indicate"));
+    // A lower limit above the upper one is refused with its message and not kept.
+    session.modals().answerMessage(MessageBoxResult::Ok, Text::resource(1241));
+    EXPECT_FALSE(session.probe(limits).type(limit.at(Text(u"Lower Limit")), Text(u"90")));
+    session.settle();
+    EXPECT_EQ(std::stof(limit.text(Text(u"Upper Limit"))), 80.0f);
+    EXPECT_EQ(std::stof(limit.text(Text(u"Lower Limit"))), -80.0f);
+    EXPECT_EQ(shown(actions[0]), "Hydraulics Off");
+    EXPECT_EQ(shown(actions[1]), "Indicate");
+    std::vector<TextBxView*> units = session.probe(limits).all<TextBxView>();
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.front()->getText(), load->unitList.getSelectedName()) << "the limits are shown in the input's unit";
+    session.picture(kDetectorStep, adjust);
+
+    // Action 5 holds the channel in its PIDF mode.
+    VWindow* editor = session.open({kEdit, Text::resource(2511)}, Text::resource(6430));
+    ASSERT_NE(editor, nullptr);
+    const Hands action{session, editor};
+    action.pick(Text::resource(6431), Text(u"Action 5"));
+    action.pick(Text(u"Action Type:"), Text(u"Hold"));
+    action.type(Text(u"Action Name:"), Text(u"Hold Axial"));
+    action.pick(Text::resource(6435), Text(u"Axial"));
+    EXPECT_TRUE(offers(action.at(Text(u"Control Mode:")), "Displacement"));
+    action.pick(Text(u"Control Mode:"), Text(u"Displacement"));
+    EXPECT_EQ(action.text(Text(u"Action Type:")), "Hold");
+    EXPECT_EQ(action.text(Text(u"Action Name:")), "Hold Axial");
+    EXPECT_EQ(action.text(Text(u"Control Mode:")), "Displacement");
+    session.picture(kDetectorStep, editor);
+
+    // The error detector: the hold on too large an error, an indication on too small
+    // a one; the PIDF mode's error band, which its definition left at the top of the
+    // feedback's range on both sides: the minimum comes down first.
+    VWindow* errors = session.open({kAdjust, Text::resource(2519)}, Text::resource(6401));
+    ASSERT_NE(errors, nullptr);
+    const Hands error{session, errors};
+    EXPECT_EQ(error.text(Text::resource(6402)), "Axial");
+    EXPECT_TRUE(offers(error.at(Text(u"Maximum Action:")), "Hold Axial")) << "the new action is offered";
+    error.pick(Text(u"Maximum Action:"), Text(u"Hold Axial"));
+    error.pick(Text(u"Minimum Action:"), Text(u"Indicate"));
+    EXPECT_EQ(error.text(Text::resource(6403)), "Displacement");
+    EXPECT_EQ(error.text(Text(u"Minimum:")), error.text(Text(u"Maximum:")));
+    error.type(Text(u"Minimum:"), Text(u"1"));
+    error.type(Text(u"Maximum:"), Text(u"5"));
+    EXPECT_EQ(error.text(Text(u"Maximum Action:")), "Hold Axial");
+    EXPECT_EQ(error.text(Text(u"Minimum Action:")), "Indicate");
+    EXPECT_EQ(std::stof(error.text(Text(u"Maximum:"))), 5.0f);
+    EXPECT_EQ(std::stof(error.text(Text(u"Minimum:"))), 1.0f);
+    session.picture(kDetectorStep, errors);
+
+    const std::vector<std::string> sent = session.calls();
+    if (controller(session)) {
+        EXPECT_GE(count(sent, "AioSetADLimit"), 2u) << "both limits";
+        EXPECT_GE(count(sent, "ActSetHoldParms"), 1u);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().rfind("SgcSetErrLimitValues(", 0), 0u) << sent.back();
+        EXPECT_NE(sent.back().find(", 1, 1, 5)"), std::string::npos) << "mode 1's band as the operator left it";
+    } else {
+        EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
+    }
 }
 
 } // namespace workflow
