@@ -170,20 +170,32 @@ void defineInput(OperatorSession& session, const char16_t* name, const char16_t*
     session.settle();
 }
 
-// The manifold of the channel goes to the state (0 off, 1 low, 2 high) as the stand
-// reports it: the controller raises the manifold's event of that state.
-void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, int state)
+// The controller raises the event bound to `id`, as the stand's state makes it.
+void raise(int id)
 {
-    HydSM* manifold = channel.getHydSM();
-    ASSERT_NE(manifold, nullptr);
-    const int id = manifold->getManifoldNumber() + (state == 0 ? 22 : state == 1 ? 26 : 30);
     std::string source;
     for (const std::string& s : krm_test::boundSources())
         if (krm_test::boundId(s) == id)
             source = s;
-    ASSERT_FALSE(source.empty()) << "no event source for manifold state " << state;
-    ASSERT_TRUE(krm_test::fire(source));
-    EXPECT_TRUE(session.runUntil([&] { return manifold->getStateChoice().getSelectedIndex() == state; }, 5000));
+    ASSERT_FALSE(source.empty()) << "no event source bound to " << id;
+    ASSERT_TRUE(krm_test::fire(source)) << source;
+}
+
+// The stand's hydraulics switched on (to high pressure) or off: the controller
+// reports the supply's state, hydraulics on or off, and the channel's manifold state.
+void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, bool on)
+{
+    HydSM* manifold = channel.getHydSM();
+    ASSERT_NE(manifold, nullptr);
+    const int n = manifold->getManifoldNumber();
+    for (int id : on ? std::vector<int>{15, 22, n + 30} : std::vector<int>{n + 22, 13, 21})
+        raise(id);
+    EXPECT_TRUE(session.runUntil(
+        [&] {
+            return session.system()->hydraulicsOn == (on ? 1 : 0) &&
+                   manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0);
+        },
+        5000));
 }
 
 // The edit line bound to the parameter (other controls may share it).
@@ -340,7 +352,17 @@ void tuneModes(OperatorSession& session)
         EXPECT_FALSE(autoTune->isEnabled()) << "no auto tuning without a controller";
     } else {
         // The stand's hydraulics on, then the run: start, progress, the tuned gains.
-        standHydraulics(session, *channel, 2);
+        standHydraulics(session, *channel, true);
+        // The mode editor, still open, no longer lets the mode's type change.
+        if (VWindow* modes = session.window(Text::resource(7414))) {
+            const Hands mode{session, modes};
+            EXPECT_NE(dynamic_cast<TextBxView*>(mode.at(Text(u"Mode Type:"))), nullptr)
+                << "the type is read-only while hydraulics are on";
+            EXPECT_NE(dynamic_cast<VfyEditLineView*>(mode.at(Text(u"Mode Name:"))), nullptr)
+                << "the name stays editable";
+        } else {
+            ADD_FAILURE() << "the mode editor was closed";
+        }
         const float p = pidf->gain(PIDF::GainP);
         krm_test::clearJournal();
         bool sawProgress = false;
@@ -387,7 +409,10 @@ void tuneModes(OperatorSession& session)
         EXPECT_FLOAT_EQ(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP))
             << "the tuning window shows the accepted P";
         EXPECT_TRUE(session.runUntil([&] { return session.system()->testsRunning == 0; }, 5000));
-        standHydraulics(session, *channel, 0);
+        standHydraulics(session, *channel, false);
+        if (VWindow* modes = session.window(Text::resource(7414)))
+            EXPECT_NE(dynamic_cast<ChoiceBox*>(Hands{session, modes}.at(Text(u"Mode Type:"))), nullptr)
+                << "hydraulics off: the type can be chosen again";
     }
 
     // One gain by hand: the integral gain typed into its edit line.
