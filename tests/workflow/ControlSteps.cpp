@@ -128,7 +128,7 @@ InputSignal* definedInput(OperatorSession& session, const char16_t* dimension)
 
 // An input defined through Edit > Input Signals on the first slot that holds none
 // and offers the signal type, with the first sensor of the station's database whose
-// name starts with `sensor`. Answers the input's name as the operator typed it.
+// name starts with `sensor`.
 void defineInput(OperatorSession& session, const char16_t* name, const char16_t* type,
                  const char16_t* dimension, const char16_t* sensor)
 {
@@ -165,7 +165,7 @@ void defineInput(OperatorSession& session, const char16_t* name, const char16_t*
     hands.click(Text(u"Assign Sensor"));
     EXPECT_EQ(hands.text(Text(u"Signal Name:")), Text(name).toUtf8());
     EXPECT_NE(hands.text(Text(u"Range:")), "") << "the sensor brings its ranges";
-    session.picture(kChannelStep, editor, std::string("input-") + Text(name).toUtf8());
+    session.picture(kChannelStep, editor, "edit-input-signals-" + Text(dimension).toUtf8());
     editor->close();
     session.settle();
 }
@@ -460,7 +460,8 @@ void setDetectorsAndActions(OperatorSession& session)
     EXPECT_EQ(shown(actions[1]), "Indicate");
     std::vector<TextBxView*> units = session.probe(limits).all<TextBxView>();
     ASSERT_FALSE(units.empty());
-    EXPECT_EQ(units.front()->getText(), load->unitList.getSelectedName()) << "the limits are shown in the input's unit";
+    EXPECT_EQ(units.front()->getText(), load->unitList.getSelectedName())
+        << "the limits are shown in the input's unit";
     session.picture(kDetectorStep, adjust);
 
     // Action 5 holds the channel in its PIDF mode.
@@ -504,7 +505,8 @@ void setDetectorsAndActions(OperatorSession& session)
         EXPECT_GE(count(sent, "ActSetHoldParms"), 1u);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back().rfind("SgcSetErrLimitValues(", 0), 0u) << sent.back();
-        EXPECT_NE(sent.back().find(", 1, 1, 5)"), std::string::npos) << "mode 1's band as the operator left it";
+        EXPECT_NE(sent.back().find(", 1, 1, 5)"), std::string::npos)
+            << "mode 1's band as the operator left it";
     } else {
         EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
     }
