@@ -480,6 +480,10 @@ void setDetectorsAndActions(OperatorSession& session)
     EXPECT_EQ(action.text(Text(u"Action Name:")), "Hold Axial");
     EXPECT_EQ(action.text(Text(u"Control Mode:")), "Displacement");
     session.picture(kDetectorStep, editor);
+    // Done with the actions: the editor, which shows the first slot whenever its
+    // configuration is read, is closed.
+    editor->close();
+    session.settle();
 
     // The error detector: the hold on too large an error, an indication on too small
     // a one; the PIDF mode's error band, which its definition left at the top of the
