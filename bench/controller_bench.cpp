@@ -86,9 +86,10 @@ BENCHMARK(BM_StandSimulatedSecondsPerSecond)->Arg(5000)->Arg(500)->Unit(benchmar
 // The program's idle load with the stand running on the wall clock: the event thread
 // waits in the message queue with nothing queued while the four loops run; the
 // process's CPU time over the wall time, in percent of one core.
+// Argument 0: the stand stands still (stepped time), the wait's own load for comparison.
 static void BM_StandIdleCpuPercent(benchmark::State& state)
 {
-    krm_test::useSteppedTime(false);
+    krm_test::useSteppedTime(state.range(0) == 0);
     krm_test::reset();
     runFourLoops(5000);
     double percent = 0.0;
@@ -111,6 +112,7 @@ static void BM_StandIdleCpuPercent(benchmark::State& state)
         percent = 100.0 * cpu / wall;
     }
     state.counters["cpu_percent_of_core"] = percent;
+    krm_test::useSteppedTime(false);
     krm_test::reset();
 }
-BENCHMARK(BM_StandIdleCpuPercent)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StandIdleCpuPercent)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,7 +19,11 @@ void ServoPlant::substep(double h, double flowFactor)
 {
     const PlantSettings& s = settings_;
     // The spool follows its command exactly over the step (first order).
-    spool_ += (command_ - spool_) * (1.0 - std::exp(-h / s.valveTimeConstant));
+    if (h != lagStep_) {
+        lagStep_ = h;
+        lagFactor_ = 1.0 - std::exp(-h / s.valveTimeConstant);
+    }
+    spool_ += (command_ - spool_) * lagFactor_;
     // The flow moves the oil column's far end; the supply pressure limits the force
     // the column can build against the piston.
     y_ += std::max(0.0, flowFactor) * spool_ * s.maxVelocity / 1000.0 * h;

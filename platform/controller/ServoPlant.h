@@ -34,4 +34,5 @@ private:
     double y_ = 0.0;     // where the oil let in would put the piston without load, m
     double spool_ = 0.0; // spool position, -1..1
     double command_ = 0.0;
+    double lagStep_ = 0.0, lagFactor_ = 0.0; // the spool's lag over the last step length
 };
