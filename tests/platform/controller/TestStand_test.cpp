@@ -2,6 +2,7 @@
 
 #include "platform/controller/IniDocument.h"
 #include "platform/controller/SimulatedController.h"
+#include "platform/controller/TestStand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,4 +324,18 @@ TEST_F(TestStandTest, ChannelsWithoutAConditionerKeepTheirSimulatedSignal)
     EXPECT_FLOAT_EQ(read(3), 7.5f) << "a held reading stands for the load cell";
     EXPECT_FLOAT_EQ(values[0], 0.0f);
     EXPECT_NEAR(read(0), 0.5f, 1e-3f) << "the controller's time is the stand's";
+}
+
+TEST(TestStandClock, FarBehindTheClockSkipsAheadAfterBoundedWork)
+{
+    // The program's stand follows the wall clock: a wake-up long after the last one
+    // runs at most its bound of ticks and lets the clock skip the rest.
+    TestStand stand;
+    stand.setRate(5000);
+    int ticks = 0;
+    EXPECT_EQ(stand.advanceTo(10.0, 1250, [&] { ++ticks; }), 1250);
+    EXPECT_EQ(ticks, 1250);
+    EXPECT_NEAR(stand.time(), 10.0, 1e-9);
+    EXPECT_EQ(stand.advanceTo(10.01, 1250), 50) << "caught up: every tick runs";
+    EXPECT_EQ(stand.advanceTo(10.0, 1250), 0) << "time never runs back";
 }
