@@ -81,6 +81,21 @@ protected:
         return (*std::max_element(response.begin(), response.end()) - step) / step * 100.0;
     }
 
+    // A displacement loop holding under high pressure, and a block buffer of the given
+    // points on its transducer; the caller's samples.
+    float* runningLoopWithBuffer(int32_t points, int16_t& buffer)
+    {
+        int16_t status = 0;
+        pidfDisplacementLoop(1000, 8.0f, 1.0f);
+        krm_test::setHydraulics(1, 2);
+        krm_test::stepTime(0.1);
+        BufAllocate(&buffer, 1, points, 0, &status);
+        float* data = nullptr;
+        BufConnect(buffer, 1, &data, &status);
+        EXPECT_EQ(status, 0);
+        return data;
+    }
+
     // The shipped profile with channel 1's plant settings changed.
     void writeProfile(const std::vector<std::pair<std::string, std::string>>& values)
     {
@@ -197,12 +212,7 @@ TEST_F(TestStandTest, EndStopsHoldTheActuatorAndAnInvertedValveRunsAway)
 TEST_F(TestStandTest, PeakValleyAndRunningExtremesSampleTheCyclingPlantAtTheTicks)
 {
     int16_t status = 0, buffer = 0, peakValley = 0, maximum = 0, minimum = 0;
-    pidfDisplacementLoop(1000, 8.0f, 1.0f);
-    krm_test::setHydraulics(1, 2);
-    krm_test::stepTime(0.1);
-    BufAllocate(&buffer, 1, 2, 0, &status);
-    float* data = nullptr;
-    BufConnect(buffer, 1, &data, &status);
+    float* data = runningLoopWithBuffer(2, buffer);
     DrpPeakValley(&peakValley, buffer, 1, 0.1f, 1, -1, 0, &status);
     DrpRunningMax(&maximum, 1, &status);
     DrpRunningMin(&minimum, 1, &status);
@@ -239,12 +249,7 @@ TEST_F(TestStandTest, PeakValleyAndRunningExtremesSampleTheCyclingPlantAtTheTick
 TEST_F(TestStandTest, RollingBufferHoldsThePlantsSamplesAtItsPeriod)
 {
     int16_t status = 0, buffer = 0, timed = 0;
-    pidfDisplacementLoop(1000, 8.0f, 1.0f);
-    krm_test::setHydraulics(1, 2);
-    krm_test::stepTime(0.1);
-    BufAllocate(&buffer, 1, 50, 0, &status);
-    float* data = nullptr;
-    BufConnect(buffer, 1, &data, &status);
+    float* data = runningLoopWithBuffer(50, buffer);
     DrpTimed(&timed, buffer, 0.01f, -1, 0, &status);
     DrpStart(timed, &status);
     krm_test::cycleCommand(1, 3.0, 1.0);
