@@ -1212,6 +1212,13 @@ void SimulatedController::defineControl()
     sgcSetter("SgcErrorEnable", "SgcErrorActions", 0);
     sgcSetter("SgcFeedbackIntlkValues", "SgcFeedbackActions", 0);
     sgcSetter("SgcHold", "SgcHold", 0);
+    // A hold stops the segment generator where its command stands.
+    handlers_["SgcHold"] = [this, store = handlers_["SgcHold"]](const CallArgs& args) {
+        ControllerReply reply = store(args);
+        if (reply.ok())
+            stand_.hold(handle(intArg(args, 0), "Sgc")->a);
+        return reply;
+    };
     sgcSetter("SgcModeSwitch", "SgcMode", 0);
     sgcSetter("SgcSetPidfGains", "PidfGains", 1);
     sgcGetter("SgcGetPidfGains", "PidfGains", 1, {1.0f, 0.0f, 0.0f, 0.0f});

@@ -265,6 +265,13 @@ TEST_F(TestStandTest, RollingBufferHoldsThePlantsSamplesAtItsPeriod)
         EXPECT_NEAR(data[i], expected[static_cast<std::size_t>(30 + i)], 1e-4f) << i;
     const auto [low, high] = std::minmax_element(data, data + 50);
     EXPECT_GT(*high - *low, 4.0f) << "half a second of a 3 mm cycle";
+
+    // A hold stops the cycle where the command stands; the channel's command signal shows it.
+    SgcHold(sgc, &status);
+    const float held = read(49);
+    krm_test::stepTime(0.5);
+    EXPECT_FLOAT_EQ(read(49), held);
+    EXPECT_NEAR(read(1), held, 0.02f) << "the actuator comes to rest at the held command";
 }
 
 TEST_F(TestStandTest, ChannelLimitedLoopHoldsItsLimitAndCascadeFollowsTheOuterCommand)
