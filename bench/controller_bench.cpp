@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <thread>
 
 static void BM_EventsAcrossThreads(benchmark::State& state)
@@ -39,3 +41,78 @@ static void BM_SetterCall(benchmark::State& state)
     krm_test::reset();
 }
 BENCHMARK(BM_SetterCall);
+
+// ---- the simulated test stand ----
+
+namespace {
+// Four channels, each a PIDF loop on its own displacement transducer at the rate, the
+// hydraulics high and the command cycling: the stand's whole work per tick.
+void runFourLoops(int rate)
+{
+    int16_t status = 0;
+    RtcSetRate(rate, &status);
+    for (int16_t channel = 1; channel <= 4; ++channel) {
+        static constexpr int16_t displacement[] = {1, 2, 5, 6}, force[] = {3, 4, 7, 8};
+        int16_t card = 0, sgc = 0;
+        CondAllocate(&card, displacement[channel - 1], &status);
+        CondAllocate(&card, force[channel - 1], &status);
+        AioSetADScale(displacement[channel - 1], 5.0f, 0.0f, &status);
+        SgcAllocate(&sgc, channel, 1, &status);
+        SgcDefineMode(sgc, 1, 0, 0, displacement[channel - 1], 0, &status);
+        SgcSetPidfGains(sgc, 1, 20.0f, 0.5f, 0.0f, 0.0f, &status);
+        SgcModeSwitch(sgc, 1, &status);
+        SgcEnableSgc(sgc, 1, &status);
+        krm_test::setHydraulics(channel, 2);
+        krm_test::cycleCommand(channel, 2.0, 1.0);
+    }
+}
+} // namespace
+
+// Simulated controller seconds per wall-clock second: 5000 Hz, four channels, one core.
+static void BM_StandSimulatedSecondsPerSecond(benchmark::State& state)
+{
+    krm_test::useSteppedTime(true);
+    krm_test::reset();
+    runFourLoops(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        krm_test::stepTime(0.1);
+    state.counters["sim_s_per_wall_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.1, benchmark::Counter::kIsRate);
+    krm_test::useSteppedTime(false);
+    krm_test::reset();
+}
+BENCHMARK(BM_StandSimulatedSecondsPerSecond)->Arg(5000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's idle load with the stand running on the wall clock: the event thread
+// waits in the message queue with nothing queued while the four loops run; the
+// process's CPU time over the wall time, in percent of one core.
+// Argument 0: the stand stands still (stepped time), the wait's own load for comparison.
+static void BM_StandIdleCpuPercent(benchmark::State& state)
+{
+    krm_test::useSteppedTime(state.range(0) == 0);
+    krm_test::reset();
+    runFourLoops(5000);
+    double percent = 0.0;
+    for (auto _ : state) {
+        std::thread waiter([] {
+            int16_t id = 0, status = 0;
+            do
+                MciGetMessage(&id, &status, nullptr);
+            while (id != 405);
+        });
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        MciInsMessage(405, nullptr);
+        waiter.join();
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+        percent = 100.0 * cpu / wall;
+    }
+    state.counters["cpu_percent_of_core"] = percent;
+    krm_test::useSteppedTime(false);
+    krm_test::reset();
+}
+BENCHMARK(BM_StandIdleCpuPercent)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

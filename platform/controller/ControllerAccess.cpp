@@ -1,6 +1,7 @@
 #include "platform/controller/ControllerAccess.h"
 
 #include "platform/controller/SimulatedController.h"
+#include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 
 #include <thread>
@@ -22,7 +23,15 @@ ControllerAccess& ControllerAccess::instance()
 
 ControllerAccess::ControllerAccess()
 {
-    auto simulation = std::make_unique<SimulatedController>([this] { return profile_.dataBaseDir(); });
+    auto simulation = std::make_unique<SimulatedController>(
+        [this] { return profile_.dataBaseDir(); },
+        [this](const std::string& section, const std::string& key) -> std::optional<std::string> {
+            std::u16string value;
+            if (profile_.read(utf16::fromUtf8(section), utf16::fromUtf8(key), value) != KRM_OK)
+                return std::nullopt;
+            return utf16::toUtf8(value);
+        },
+        [this](const std::string& line) { log_.write(u"CV", 73, utf16::fromUtf8(line)); });
     simulation_ = simulation.get();
     backend_ = std::move(simulation);
 }

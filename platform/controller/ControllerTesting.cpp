@@ -141,4 +141,57 @@ std::vector<std::string> logLines()
     return access().log().recentLines();
 }
 
+namespace {
+template <class F, class R> R onSimulation(F f, R otherwise)
+{
+    SimulatedController* sim = access().simulation();
+    return sim ? f(*sim) : otherwise;
+}
+} // namespace
+
+void useSteppedTime(bool stepped)
+{
+    onSimulation([=](SimulatedController& s) { s.useSteppedTime(stepped); return 0; }, 0);
+}
+
+void stepTime(double seconds)
+{
+    onSimulation([=](SimulatedController& s) { s.stepTime(seconds); return 0; }, 0);
+}
+
+double standTime()
+{
+    return onSimulation([](SimulatedController& s) { return s.standTime(); }, 0.0);
+}
+
+bool setHydraulics(int channel, int state)
+{
+    return onSimulation([=](SimulatedController& s) { return s.setHydraulics(channel, state); }, false);
+}
+
+int hydraulics(int channel)
+{
+    return onSimulation([=](SimulatedController& s) { return s.hydraulics(channel); }, 0);
+}
+
+void setCommand(int channel, double level)
+{
+    onSimulation([=](SimulatedController& s) { s.setCommand(channel, level); return 0; }, 0);
+}
+
+void cycleCommand(int channel, double amplitude, double frequency)
+{
+    onSimulation([=](SimulatedController& s) { s.cycleCommand(channel, amplitude, frequency); return 0; }, 0);
+}
+
+void holdCommand(int channel)
+{
+    onSimulation([=](SimulatedController& s) { s.holdCommand(channel); return 0; }, 0);
+}
+
+std::vector<std::string> standProblems()
+{
+    return onSimulation([](SimulatedController& s) { return s.standProblems(); }, std::vector<std::string>{});
+}
+
 } // namespace krm_test

@@ -59,4 +59,22 @@ std::filesystem::path shippedDataDir();
 
 std::vector<std::string> logLines();
 
+// The simulated test stand. The program's stand follows the wall clock; a test steps
+// it: with stepped time the stand's clock moves only by stepTime (and reset keeps the
+// choice, as it keeps the profile).
+void useSteppedTime(bool stepped);
+void stepTime(double seconds);
+double standTime();
+// A channel's manifold as the station's operator sets it (0 Off, 1 Low, 2 High); its
+// events fire on a change. False for a channel not on the stand or a bad state.
+bool setHydraulics(int channel, int state);
+int hydraulics(int channel);
+// The segment generator's command of a channel in its feedback's units: a level, a
+// sine cycle around the present command, a hold where it stands.
+void setCommand(int channel, double level);
+void cycleCommand(int channel, double amplitude, double frequency);
+void holdCommand(int channel);
+// The plant settings of the profile that were refused (each also in the message log).
+std::vector<std::string> standProblems();
+
 } // namespace krm_test

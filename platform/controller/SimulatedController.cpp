@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace {
 using C = ControllerCall;
@@ -56,11 +57,15 @@ constexpr int kSegmentGenerators = 8;
 constexpr int kOutputs = 16;           // analog output channels
 constexpr int kLastSourceChannel = 66; // the last programmable source
 constexpr int32_t kClock = 5000000; // the controller's 5 MHz rate clock
+constexpr int32_t kFirstChannelSignal = 40; // MciGetChanNum(1, n) is this + n
 } // namespace
 
-SimulatedController::SimulatedController(std::function<std::filesystem::path()> dataFolder)
-    : dataFolder_(std::move(dataFolder))
+SimulatedController::SimulatedController(std::function<std::filesystem::path()> dataFolder,
+                                         PlantSettings::Reader profile,
+                                         std::function<void(const std::string&)> report)
+    : dataFolder_(std::move(dataFolder)), profile_(std::move(profile)), report_(std::move(report))
 {
+    stand_.setFallback([this](int channel) { return sineLocked(static_cast<int16_t>(channel)); });
     define();
 }
 
@@ -206,11 +211,17 @@ float SimulatedController::reading(int16_t channel) const
 
 float SimulatedController::readingLocked(int16_t channel) const
 {
-    // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
-    // channel number, around the channel's offset; the polarity turns it over.
-    // A reading a test holds fixed ("Reading/<channel>") stands for the signal.
+    // A reading a test holds fixed ("Reading/<channel>") stands for the signal; else
+    // the stand gives it.
     if (const auto fixed = props_.find("Reading/" + std::to_string(channel)); fixed != props_.end())
         return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
+    return stand_.reading(channel);
+}
+
+float SimulatedController::sineLocked(int16_t channel) const
+{
+    // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
+    // channel number, around the channel's offset; the polarity turns it over.
     const CallArgs scale = prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
     const float fullScale = C::toFloat(scale[0]) * 10.0f;
     const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
@@ -357,7 +368,7 @@ void SimulatedController::defineLinkAndDefinition()
         if (kind == 0 && n >= 0 && n <= 40)
             channel = n;
         else if (kind == 1 && n >= 1 && n <= 4)
-            channel = 40 + n;
+            channel = kFirstChannelSignal + n;
         else if (kind >= 2 && kind <= 5 && n >= 1 && n <= 4)
             channel = 44 + (kind - 2) * 4 + n;
         else if (kind == 6 && n >= 1 && n <= 6)
@@ -382,6 +393,9 @@ void SimulatedController::defineLinkAndDefinition()
         props_["BoxResets"] = {resets + 1};
         handles_.clear();
         buffers_.clear();
+        reductions_.clear();
+        for (int channel = 1; channel <= TestStand::kChannels; ++channel)
+            stand_.setHydraulics(channel, TestStand::Off);
         return okReply();
     };
     handlers_["CdCorvantaInitW"] = [this](const CallArgs&) {
@@ -468,7 +482,7 @@ void SimulatedController::defineAio()
     handlers_["AioADReadAllPlusSgc"] = [this](const CallArgs&) {
         CallArgs values;
         values.reserve(KRM_AD_VALUE_COUNT);
-        values.emplace_back(std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count());
+        values.emplace_back(static_cast<float>(stand_.time()));
         for (int c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
             values.emplace_back(readingLocked(static_cast<int16_t>(c)));
             checkLimitsLocked(static_cast<int16_t>(c), C::toFloat(values.back()));
@@ -551,7 +565,7 @@ void SimulatedController::defineCond()
     handlers_["CondClose"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Cond"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(intArg(args, 0)));
+        removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     handlers_["CondGetType"] = [this](const CallArgs& args) {
@@ -653,7 +667,7 @@ void SimulatedController::defineSgc()
     handlers_["SgcClose"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Sgc"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(intArg(args, 0)));
+        removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     handlers_["SgcGetNumCtrlModes"] = [](const CallArgs&) { return okReply({int32_t(kControlModes)}); };
@@ -683,6 +697,12 @@ void SimulatedController::defineHardware()
 {
     binder("HioConnectEvent", "Hio", 1, 1);
     handlers_["HioHydOff"] = [this](const CallArgs&) {
+        for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
+            if (stand_.hydraulics(channel) != TestStand::Off) {
+                stand_.setHydraulics(channel, TestStand::Off);
+                fireLocked("Hio:" + std::to_string(3 * channel));
+            }
+        }
         if (C::toInt(prop("Hydraulics", {}, {0})[0])) {
             props_["Hydraulics"] = {0};
             fireLocked("Hio:36");
@@ -761,6 +781,7 @@ void SimulatedController::defineDataReduction()
         if (!h)
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
         Buffer& buffer = buffers_[h];
+        buffer.block = intArg(args, 0) != 0;
         buffer.points = points;
         buffer.eventId = static_cast<int16_t>(intArg(args, 2));
         return okReply({int32_t(h)});
@@ -807,7 +828,7 @@ void SimulatedController::defineDataReduction()
         const int32_t h = intArg(args, 0);
         if (!handle(h, "Buf"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(h));
+        removeHandleLocked(static_cast<int16_t>(h));
         buffers_.erase(static_cast<int16_t>(h));
         return okReply();
     };
@@ -820,8 +841,11 @@ void SimulatedController::defineDataReduction()
                                           static_cast<int16_t>(intArg(args, 3))});
         if (!h)
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
-        props_["DrpCount/" + std::to_string(h)] = {intArg(args, 2)};
-        props_["DrpKind/" + std::to_string(h)] = {int32_t(kDrpTimed)};
+        Reduction& r = reductions_[h];
+        r.kind = kDrpTimed;
+        r.buffer = static_cast<int16_t>(intArg(args, 0));
+        r.count = intArg(args, 2);
+        r.period = floatArg(args, 1);
         return okReply({int32_t(h)});
     };
     handlers_["DrpPeakValley"] = [this](const CallArgs& args) {
@@ -830,8 +854,10 @@ void SimulatedController::defineDataReduction()
         const int16_t h = allocateHandle({"Drp", static_cast<int16_t>(intArg(args, 0)), 0});
         if (!h)
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
-        props_["DrpChannel/" + std::to_string(h)] = {intArg(args, 1)};
-        props_["DrpKind/" + std::to_string(h)] = {int32_t(kDrpPeakValley)};
+        Reduction& r = reductions_[h];
+        r.kind = kDrpPeakValley;
+        r.buffer = static_cast<int16_t>(intArg(args, 0));
+        r.channel = static_cast<int16_t>(intArg(args, 1));
         return okReply({int32_t(h)});
     };
     for (const char* n : {"DrpRunningMax", "DrpRunningMin"}) {
@@ -842,43 +868,42 @@ void SimulatedController::defineDataReduction()
             const int16_t h = allocateHandle({"Drp", 0, 0});
             if (!h)
                 return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
-            props_["DrpChannel/" + std::to_string(h)] = {intArg(args, 0)};
-            props_["DrpKind/" + std::to_string(h)] = {kind};
+            Reduction& r = reductions_[h];
+            r.kind = kind;
+            r.channel = static_cast<int16_t>(intArg(args, 0));
             return okReply({int32_t(h)});
         };
     }
     handlers_["DrpGetValue"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        const std::string id = std::to_string(intArg(args, 0));
-        const int32_t kind = C::toInt(prop("DrpKind/" + id, {}, {0})[0]);
-        if (kind != kDrpRunningMax && kind != kDrpRunningMin)
-            return okReply({readingLocked(static_cast<int16_t>(intArg(args, 1)))});
-        // A running extreme follows the channel while the reduction runs.
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
         const float now = readingLocked(static_cast<int16_t>(intArg(args, 1)));
-        const CallArgs held = prop("DrpValue/" + id, {}, {});
-        float value = held.empty() ? now : C::toFloat(held[0]);
-        if (C::toInt(prop("DrpRunning/" + id, {}, {0})[0]))
-            value = held.empty() ? now : (kind == kDrpRunningMax ? std::max(value, now) : std::min(value, now));
-        props_["DrpValue/" + id] = {value};
-        return okReply({value});
+        if (r.kind != kDrpRunningMax && r.kind != kDrpRunningMin)
+            return okReply({now});
+        // A running extreme follows the channel while the reduction runs (at the ticks
+        // and as it is read).
+        if (!r.hasValue || (r.running && (r.kind == kDrpRunningMax ? now > r.value : now < r.value)))
+            r.value = now;
+        r.hasValue = true;
+        return okReply({r.value});
     };
     handlers_["DrpStart"] = [this](const CallArgs& args) {
         const Handle* h = handle(intArg(args, 0), "Drp");
         if (!h)
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        const std::string id = std::to_string(intArg(args, 0));
-        props_["DrpRunning/" + id] = {int32_t(1)};
-        const int32_t kind = C::toInt(prop("DrpKind/" + id, {}, {0})[0]);
-        const int32_t wanted = C::toInt(prop("DrpCount/" + id, {}, {-1})[0]);
-        // Reductions without end (meters) sample as their buffer is read.
-        if (kind != kDrpTimed || wanted < 0)
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
+        r.running = true;
+        r.due = stand_.time() + r.period;
+        r.sampledAt = -1.0;
+        // Reductions without end (meters) sample at the controller's ticks.
+        if (r.kind != kDrpTimed || r.count < 0)
             return okReply();
         const auto it = buffers_.find(h->a);
         if (it != buffers_.end() && handle(h->a, "Buf")) {
-            // The acquisition completes at once: the buffer holds its points.
+            // A counted acquisition completes at once: the buffer holds its points.
             Buffer& buffer = it->second;
-            buffer.count = wanted > 0 ? std::min(wanted, buffer.points) : buffer.points;
+            buffer.count = r.count > 0 ? std::min(r.count, buffer.points) : buffer.points;
             for (std::size_t c = 0; c < buffer.channels.size(); ++c)
                 for (int32_t i = 0; i < buffer.count; ++i)
                     buffer.data[c][static_cast<std::size_t>(i)] = readingLocked(buffer.channels[c]);
@@ -892,7 +917,7 @@ void SimulatedController::defineDataReduction()
     handlers_["DrpStop"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        props_["DrpRunning/" + std::to_string(intArg(args, 0))] = {int32_t(0)};
+        reductions_[static_cast<int16_t>(intArg(args, 0))].running = false;
         return okReply();
     };
     handlers_["DrpReset"] = [this](const CallArgs& args) {
@@ -900,9 +925,9 @@ void SimulatedController::defineDataReduction()
         if (!h)
             return ControllerReply::failed(KRM_BAD_HANDLE);
         // The reduction starts over: no extremes, an empty buffer.
-        const std::string id = std::to_string(intArg(args, 0));
-        for (const char* p : {"DrpValue/", "DrpPeak/", "DrpValley/", "DrpLastWasPeak/"})
-            props_.erase(p + id);
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
+        r.hasValue = r.hasExtremes = false;
+        r.lastWasPeak = true;
         if (auto it = buffers_.find(h->a); it != buffers_.end() && handle(h->a, "Buf"))
             it->second.count = 0;
         return okReply();
@@ -910,7 +935,7 @@ void SimulatedController::defineDataReduction()
     handlers_["DrpClose"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(intArg(args, 0)));
+        removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     handlers_["DrpConnectUnderPeakEvents"] = [this](const CallArgs& args) {
@@ -930,52 +955,95 @@ void SimulatedController::defineDataReduction()
     setter("DrpResetUnderPeaks", "UnderPeakReset", 1, 1, kSegmentGenerators);
 }
 
-// The running reductions of a buffer take their samples as the buffer is read: a
-// timed reduction without end keeps the newest samples (rolling), a peak/valley
-// reduction holds its latest peak and valley (the newer of the two last).
+void SimulatedController::removeHandleLocked(int16_t id)
+{
+    handles_.erase(id);
+    reductions_.erase(id);
+}
+
+// A rolling buffer keeps its newest samples; a buffer that is not a block raises its
+// event when a tick fills it.
+void SimulatedController::appendSampleLocked(Buffer& b, bool fromTick, bool replace)
+{
+    if (b.points <= 0)
+        return;
+    if (replace && b.count > 0)
+        ; // the newest sample's place
+    else if (b.count == b.points)
+        for (auto& samples : b.data)
+            std::rotate(samples.begin(), samples.begin() + 1, samples.end());
+    else
+        ++b.count;
+    for (std::size_t c = 0; c < b.channels.size(); ++c)
+        b.data[c][static_cast<std::size_t>(b.count - 1)] = readingLocked(b.channels[c]);
+    if (fromTick && b.count == b.points && b.eventId > 0 && !b.block)
+        queueLocked(b.eventId);
+}
+
+void SimulatedController::foldPeakValley(Reduction& r, float now)
+{
+    if (!r.hasExtremes) {
+        r.peak = r.valley = now;
+        r.hasExtremes = true;
+    } else if (now > r.peak) {
+        r.peak = now;
+        r.lastWasPeak = true;
+    } else if (now < r.valley) {
+        r.valley = now;
+        r.lastWasPeak = false;
+    }
+}
+
+void SimulatedController::sampleReductionsLocked()
+{
+    const double now = stand_.time();
+    for (auto& [id, r] : reductions_) {
+        if (!r.running)
+            continue;
+        if (r.kind == kDrpRunningMax || r.kind == kDrpRunningMin) {
+            const float value = readingLocked(r.channel);
+            if (!r.hasValue || (r.kind == kDrpRunningMax ? value > r.value : value < r.value))
+                r.value = value;
+            r.hasValue = true;
+        } else if (r.kind == kDrpPeakValley) {
+            foldPeakValley(r, readingLocked(r.channel));
+        } else if (r.kind == kDrpTimed && r.count < 0 && now + 1e-6 / stand_.rate() >= r.due) {
+            r.due += r.period;
+            if (r.due <= now) // far behind (the clock skipped): from now on
+                r.due = now + r.period;
+            const auto b = buffers_.find(r.buffer);
+            if (b != buffers_.end()) {
+                appendSampleLocked(b->second, true);
+                r.sampledAt = now;
+            }
+        }
+    }
+}
+
+// The running reductions of a buffer as it is read: a timed reduction without end
+// takes the present values as its newest sample (in the newest sample's place when
+// that was taken at the present time); a peak/valley reduction holds its latest peak and valley (the newer of the
+// two last).
 void SimulatedController::advanceReductionsLocked(int16_t buffer)
 {
     const auto it = buffers_.find(buffer);
     if (it == buffers_.end())
         return;
     Buffer& b = it->second;
-    for (const auto& [id, h] : handles_) {
-        if (h.kind != "Drp" || h.a != buffer)
+    for (auto& [id, r] : reductions_) {
+        if (r.buffer != buffer || !r.running)
             continue;
-        const std::string key = std::to_string(id);
-        if (!C::toInt(prop("DrpRunning/" + key, {}, {0})[0]))
-            continue;
-        const int32_t kind = C::toInt(prop("DrpKind/" + key, {}, {0})[0]);
-        if (kind == kDrpTimed && C::toInt(prop("DrpCount/" + key, {}, {-1})[0]) < 0 && b.points > 0) {
-            if (b.count == b.points)
-                for (auto& samples : b.data)
-                    std::rotate(samples.begin(), samples.begin() + 1, samples.end());
-            else
-                ++b.count;
-            for (std::size_t c = 0; c < b.channels.size(); ++c)
-                b.data[c][static_cast<std::size_t>(b.count - 1)] = readingLocked(b.channels[c]);
-        } else if (kind == kDrpPeakValley && b.points >= 2 && !b.data.empty()) {
-            const float now = readingLocked(static_cast<int16_t>(C::toInt(prop("DrpChannel/" + key, {}, {0})[0])));
-            const CallArgs peak = prop("DrpPeak/" + key, {}, {});
-            const CallArgs valley = prop("DrpValley/" + key, {}, {});
-            float p = peak.empty() ? now : C::toFloat(peak[0]);
-            float v = valley.empty() ? now : C::toFloat(valley[0]);
-            bool lastWasPeak = C::toInt(prop("DrpLastWasPeak/" + key, {}, {1})[0]) != 0;
-            if (!peak.empty() && now > p) {
-                p = now;
-                lastWasPeak = true;
-            } else if (!valley.empty() && now < v) {
-                v = now;
-                lastWasPeak = false;
-            }
-            props_["DrpPeak/" + key] = {p};
-            props_["DrpValley/" + key] = {v};
-            props_["DrpLastWasPeak/" + key] = {int32_t(lastWasPeak ? 1 : 0)};
+        if (r.kind == kDrpTimed && r.count < 0 && b.points > 0) {
+            const double now = stand_.time();
+            appendSampleLocked(b, false, std::abs(r.sampledAt - now) < 1e-9);
+            r.sampledAt = now;
+        } else if (r.kind == kDrpPeakValley && b.points >= 2 && !b.data.empty()) {
+            foldPeakValley(r, readingLocked(r.channel));
             auto& samples = b.data[0];
-            samples[0] = lastWasPeak ? v : p;
-            samples[1] = lastWasPeak ? p : v;
+            samples[0] = r.lastWasPeak ? r.valley : r.peak;
+            samples[1] = r.lastWasPeak ? r.peak : r.valley;
             // A pair once the signal has moved; the lone first sample before that.
-            b.count = p > v ? 2 : 1;
+            b.count = r.peak > r.valley ? 2 : 1;
         }
     }
 }
@@ -1036,7 +1104,7 @@ void SimulatedController::defineLocalData()
         const int32_t h = intArg(args, 0);
         if (!handle(h, "Cal"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(h));
+        removeHandleLocked(static_cast<int16_t>(h));
         const std::string prefix = "Cal/" + std::to_string(h) + "/";
         for (auto it = props_.lower_bound(prefix); it != props_.end() && it->first.starts_with(prefix);)
             it = props_.erase(it);
@@ -1147,6 +1215,13 @@ void SimulatedController::defineControl()
     sgcSetter("SgcErrorEnable", "SgcErrorActions", 0);
     sgcSetter("SgcFeedbackIntlkValues", "SgcFeedbackActions", 0);
     sgcSetter("SgcHold", "SgcHold", 0);
+    // A hold stops the segment generator where its command stands.
+    handlers_["SgcHold"] = [this, store = handlers_["SgcHold"]](const CallArgs& args) {
+        ControllerReply reply = store(args);
+        if (reply.ok())
+            stand_.hold(handle(intArg(args, 0), "Sgc")->a);
+        return reply;
+    };
     sgcSetter("SgcModeSwitch", "SgcMode", 0);
     sgcSetter("SgcSetPidfGains", "PidfGains", 1);
     sgcGetter("SgcGetPidfGains", "PidfGains", 1, {1.0f, 0.0f, 0.0f, 0.0f});
@@ -1239,7 +1314,7 @@ void SimulatedController::defineControl()
     handlers_["PaneDestroy"] = [this](const CallArgs& args) {
         if (!handle(intArg(args, 0), "Pane"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        handles_.erase(static_cast<int16_t>(intArg(args, 0)));
+        removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     setter("PaneSetEnabled", "PaneEnabled", 1, 1, 32767, "Pane");
@@ -1286,7 +1361,16 @@ ControllerReply SimulatedController::invoke(const ControllerCall& call)
     const auto it = handlers_.find(call.name);
     if (it == handlers_.end())
         return ControllerReply::failed(KRM_BAD_ARGUMENT); // a call this controller does not know
-    return it->second(call.args);
+    syncStandLocked();
+    if (!stepped_)
+        followWallClockLocked();
+    ControllerReply reply = it->second(call.args);
+    // The frequent reads change nothing the stand follows.
+    static const std::string_view reads[] = {"AioADReadAllPlusSgc", "BufGetData", "BufCount", "DrpGetValue",
+                                             "SgcGetMode", "MciGetChanNum"};
+    if (std::find(std::begin(reads), std::end(reads), call.name) == std::end(reads))
+        standDirty_ = true;
+    return reply;
 }
 
 void SimulatedController::postMessage(int16_t id)
@@ -1309,7 +1393,14 @@ bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds tim
         auto wake = deadline;
         for (const auto& [due, ignored] : later_)
             wake = std::min(wake, due);
+        // The stand keeps going with the wall clock while nothing calls.
+        if (!stepped_)
+            wake = std::min(wake, now + kStandWake);
         messageReady_.wait_until(lock, wake);
+        if (!stepped_) {
+            syncStandLocked();
+            followWallClockLocked();
+        }
     }
     id = queue_.front();
     queue_.pop_front();
@@ -1349,12 +1440,20 @@ void SimulatedController::reset()
     later_.clear();
     props_.clear();
     handles_.clear();
+    reductions_.clear();
     nextHandle_ = 1;
     bindings_.clear();
     buffers_.clear();
     mciOpen_ = false;
     boxResponding_ = true;
     otherInstance_ = false;
+    // A fresh stand at rest, its settings read again from the profile.
+    stand_ = TestStand();
+    stand_.setFallback([this](int channel) { return sineLocked(static_cast<int16_t>(channel)); });
+    standLoaded_ = false;
+    standDirty_ = true;
+    standProblems_.clear();
+    start_ = std::chrono::steady_clock::now();
 }
 
 bool SimulatedController::fire(const std::string& source)
@@ -1392,6 +1491,7 @@ void SimulatedController::setProperty(const std::string& name, const CallArgs& k
 {
     std::lock_guard lock(mutex_);
     props_[key(name, keys, static_cast<int>(keys.size()))] = std::move(values);
+    standDirty_ = true;
 }
 
 void SimulatedController::setBoxResponding(bool responding)
@@ -1416,4 +1516,193 @@ int SimulatedController::liveHandles() const
 {
     std::lock_guard lock(mutex_);
     return static_cast<int>(handles_.size());
+}
+
+// ---- the test stand ----
+
+void SimulatedController::loadStandLocked()
+{
+    standLoaded_ = true;
+    standProblems_.clear();
+    for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
+        std::vector<std::string> problems;
+        plants_[static_cast<std::size_t>(channel)] = PlantSettings::read(channel, profile_, problems);
+        stand_.configure(channel, plants_[static_cast<std::size_t>(channel)]);
+        // The card slot of the channel's valve driver, as the station is wired.
+        const auto slot = profile_ ? profile_("Control_Channel_Section", "Valve_Slot_" + std::to_string(channel))
+                                   : std::nullopt;
+        valveSlots_[static_cast<std::size_t>(channel)] = slot ? std::atoi(slot->c_str()) : kFirstValveSlot + channel - 1;
+        for (const std::string& problem : problems) {
+            standProblems_.push_back(problem);
+            if (report_)
+                report_(problem);
+        }
+    }
+    standDirty_ = true;
+}
+
+void SimulatedController::syncStandLocked()
+{
+    if (!standLoaded_)
+        loadStandLocked();
+    if (!standDirty_)
+        return;
+    standDirty_ = false;
+    stand_.setRate(C::toInt(prop("Rate", {}, {int32_t(1000)})[0]));
+    const CallArgs propValve = prop("PropValve", {}, {20.0f});
+    stand_.setLowPressure(C::toFloat(propValve[0]));
+
+    // Which slots have a conditioner in use: their transducers reach the A/D channels.
+    std::vector<bool> conditioned(KRM_AD_VALUE_COUNT, false);
+    for (const auto& [id, h] : handles_)
+        if (h.kind == "Cond" && h.a > 0 && h.a < KRM_AD_VALUE_COUNT)
+            conditioned[static_cast<std::size_t>(h.a)] = true;
+    for (int32_t c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
+        TestStand::AdChannel a;
+        const CallArgs scale = prop("ADScale", {c}, {1.0f, 0.0f});
+        a.fullScale = C::toFloat(scale[0]) * 10.0;
+        if (const auto fixed = props_.find("Reading/" + std::to_string(c)); fixed != props_.end()) {
+            a.source = TestStand::AdChannel::Fixed;
+            a.value = fixed->second.empty() ? 0.0 : C::toFloat(fixed->second[0]);
+        } else if (c > 40 && c <= 56) {
+            // The control channels' own signals: command, valve drive (percent), command, error.
+            static constexpr TestStand::AdChannel::Source internal[] = {
+                TestStand::AdChannel::Command, TestStand::AdChannel::Valve, TestStand::AdChannel::Command,
+                TestStand::AdChannel::Error};
+            a.source = internal[(c - 41) / 4];
+            a.channel = (c - 41) % 4 + 1;
+        } else if (conditioned[static_cast<std::size_t>(c)]) {
+            for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
+                const PlantSettings& plant = plants_[static_cast<std::size_t>(channel)];
+                if (plant.displacementInput != c && plant.forceInput != c)
+                    continue;
+                a.source = plant.displacementInput == c ? TestStand::AdChannel::Displacement
+                                                        : TestStand::AdChannel::Force;
+                a.channel = channel;
+                a.sign = C::toInt(prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
+                const double zero = C::toFloat(prop("InputOffsetZero", {c}, {0.0f})[0]);
+                a.offset = (scale.size() > 1 ? C::toFloat(scale[1]) : 0.0) + zero / 100.0 * a.fullScale;
+                break;
+            }
+        }
+        stand_.setAdChannel(c, a);
+    }
+
+    for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {
+        TestStand::Loop loop;
+        loop.enabled = C::toInt(prop("SgcEnabled", {channel}, {0})[0]) != 0;
+        loop.mode = C::toInt(prop("SgcMode", {channel}, {1})[0]);
+        const CallArgs definition = prop("SgcModeDefinition", {channel, loop.mode}, {});
+        if (definition.size() >= 4) {
+            loop.type = C::toInt(definition[0]);
+            const int32_t command = C::toInt(definition[1]);
+            // The pod and the channel's own command are the segment generator's.
+            if (loop.type == TestStand::Pidf && command > 0 && command != kFirstChannelSignal + channel)
+                loop.external = command;
+            loop.first = C::toInt(definition[2]);
+            loop.second = C::toInt(definition[3]);
+        }
+        if (loop.type != TestStand::Pidf && loop.type != TestStand::Clc && loop.type != TestStand::Casc)
+            loop.type = TestStand::NoLoop;
+        const CallArgs gains = loop.type == TestStand::Casc  ? prop("CascGains", {channel, loop.mode}, {1.0f, 0.0f, 1.0f, 0.0f})
+                               : loop.type == TestStand::Clc ? prop("ClcGains", {channel, loop.mode}, {1.0f, 1.0f, 0.1f, 0.0f, 0.0f})
+                                                             : prop("PidfGains", {channel, loop.mode}, {1.0f, 0.0f, 0.0f, 0.0f});
+        for (std::size_t i = 0; i < loop.gains.size() && i < gains.size(); ++i)
+            loop.gains[i] = C::toFloat(gains[i]);
+        const int32_t slot = valveSlots_[static_cast<std::size_t>(channel)];
+        // Polarity code 1 is normal, any other inverted; the balance is in percent.
+        loop.valveSign = C::toInt(prop("ValValvePhase", {slot}, {1})[0]) == 1 ? 1.0 : -1.0;
+        loop.balance = C::toFloat(prop("ValBalA", {slot}, {0.0f})[0]);
+        stand_.setLoop(channel, loop);
+    }
+}
+
+void SimulatedController::advanceStandLocked(double to, long maxTicks)
+{
+    if (reductions_.empty())
+        stand_.advanceTo(to, maxTicks);
+    else
+        stand_.advanceTo(to, maxTicks, [this] { sampleReductionsLocked(); });
+}
+
+void SimulatedController::followWallClockLocked()
+{
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    advanceStandLocked(now, std::max(1L, static_cast<long>(stand_.rate() * kMaxCatchUp)));
+}
+
+void SimulatedController::useSteppedTime(bool stepped)
+{
+    std::lock_guard lock(mutex_);
+    if (stepped_ && !stepped) // the wall clock takes over from the stand's time
+        start_ = std::chrono::steady_clock::now() -
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(stand_.time()));
+    stepped_ = stepped;
+}
+
+void SimulatedController::stepTime(double seconds)
+{
+    std::lock_guard lock(mutex_);
+    syncStandLocked();
+    if (seconds > 0.0)
+        advanceStandLocked(stand_.time() + seconds, std::numeric_limits<long>::max());
+}
+
+double SimulatedController::standTime() const
+{
+    std::lock_guard lock(mutex_);
+    return stand_.time();
+}
+
+bool SimulatedController::setHydraulics(int channel, int state)
+{
+    std::lock_guard lock(mutex_);
+    if (channel < 1 || channel > TestStand::kChannels || state < TestStand::Off || state > TestStand::High)
+        return false;
+    syncStandLocked();
+    const bool wasOn = C::toInt(prop("Hydraulics", {}, {0})[0]) != 0;
+    if (stand_.hydraulics(channel) != state) {
+        stand_.setHydraulics(channel, state);
+        fireLocked("Hio:" + std::to_string(3 * channel + state));
+    }
+    bool on = false;
+    for (int n = 1; n <= TestStand::kChannels; ++n)
+        on = on || stand_.hydraulics(n) != TestStand::Off;
+    if (on != wasOn) {
+        props_["Hydraulics"] = {int32_t(on ? 1 : 0)};
+        fireLocked(on ? "Hio:35" : "Hio:36");
+    }
+    return true;
+}
+
+int SimulatedController::hydraulics(int channel) const
+{
+    std::lock_guard lock(mutex_);
+    return stand_.hydraulics(channel);
+}
+
+void SimulatedController::setCommand(int channel, double level)
+{
+    std::lock_guard lock(mutex_);
+    syncStandLocked();
+    stand_.setCommand(channel, level);
+}
+
+void SimulatedController::cycleCommand(int channel, double amplitude, double frequency)
+{
+    std::lock_guard lock(mutex_);
+    syncStandLocked();
+    stand_.cycle(channel, amplitude, frequency);
+}
+
+void SimulatedController::holdCommand(int channel)
+{
+    std::lock_guard lock(mutex_);
+    stand_.hold(channel);
+}
+
+std::vector<std::string> SimulatedController::standProblems() const
+{
+    std::lock_guard lock(mutex_);
+    return standProblems_;
 }

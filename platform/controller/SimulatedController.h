@@ -17,9 +17,20 @@
 // events in order; its proposal derives from the tuned mode's PIDF gains.
 // A test holds a channel's reading fixed with the property "Reading" keyed by the
 // channel: the input poll, the buffers and the running reductions all read it.
-
+//
+// Behind the controller stands a simulated test stand (TestStand): each control
+// channel's plant feeds its transducers to the A/D channels of the conditioner slots
+// the profile wires them to (while a conditioner is allocated on that slot), the loops
+// of the channels' present modes are closed on them at every controller tick, and the
+// running data reductions sample at the ticks. A channel nothing drives reads a slow
+// sine. The stand's clock follows the wall clock, advanced inside the calls and the
+// message wait (at most kMaxCatchUp of simulated time per wake-up; beyond that it
+// skips ahead); with stepped time it moves only when stepTime is called.
 #include "platform/controller/ControllerBackend.h"
+#include "platform/controller/PlantSettings.h"
+#include "platform/controller/TestStand.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -37,7 +48,11 @@ class SimulatedController : public ControllerBackend
 {
 public:
     // dataFolder gives the folder of the firmware, calibration and load-path files.
-    explicit SimulatedController(std::function<std::filesystem::path()> dataFolder);
+    // profile reads the station profile (the plant sections); report writes a line to
+    // the controller's message log (a refused plant setting).
+    explicit SimulatedController(std::function<std::filesystem::path()> dataFolder,
+                                 PlantSettings::Reader profile = {},
+                                 std::function<void(const std::string&)> report = {});
 
     ControllerReply invoke(const ControllerCall& call) override;
     void postMessage(int16_t id) override;
@@ -58,8 +73,28 @@ public:
     // The simulated reading of an A/D channel in engineering units.
     float reading(int16_t channel) const;
 
+    // The test stand. With stepped time the clock moves only by stepTime.
+    void useSteppedTime(bool stepped);
+    void stepTime(double seconds);
+    double standTime() const;
+    // The channel's manifold (0 Off, 1 Low, 2 High), as the station's operator sets it:
+    // the manifold's event source fires on a change, and "Hio:35"/"Hio:36" when the
+    // first manifold comes on or the last goes off. False for a channel not on the stand.
+    bool setHydraulics(int channel, int state);
+    int hydraulics(int channel) const;
+    // The segment generator's command of a channel, in its feedback's units.
+    void setCommand(int channel, double level);
+    void cycleCommand(int channel, double amplitude, double frequency);
+    void holdCommand(int channel);
+    // The refused plant settings of the profile, as reported.
+    std::vector<std::string> standProblems() const;
+
     static constexpr int kMaxHandles = 4096;
     static constexpr std::chrono::milliseconds kAutoTuneDelay{300};
+    // The most simulated time one wake-up runs; and how often the message wait wakes
+    // to keep the stand going with the wall clock.
+    static constexpr double kMaxCatchUp = 0.25;
+    static constexpr std::chrono::milliseconds kStandWake{20};
     // The header line that begins each file the box is reset with, as the box checks
     // it: the box configuration file, and the firmware, reset and skip images. A file
     // without its header (or a missing one, or not a regular file) is not taken:
@@ -82,6 +117,7 @@ private:
         std::vector<int16_t> channels;
         std::deque<std::vector<float>> data; // one per channel; never resized after connect
         int32_t count = 0;
+        bool block = false; // a block buffer raises no event when it fills
     };
 
     void define();
@@ -94,7 +130,36 @@ private:
     void defineLocalData();
     // Data reduction kinds and the sampling of the running ones (SimulatedDataReduction).
     enum : int32_t { kDrpTimed = 1, kDrpPeakValley = 2, kDrpRunningMax = 3, kDrpRunningMin = 4 };
+    struct Reduction
+    {
+        int32_t kind = 0;
+        int16_t buffer = 0;
+        int16_t channel = 0;
+        int32_t count = -1;   // timed: the points wanted, -1 without end
+        double period = 0.0;  // timed: seconds between samples
+        double due = 0.0;     // timed: stand time of the next sample
+        bool running = false;
+        double sampledAt = -1.0; // timed: stand time of the newest sample
+        bool hasValue = false;
+        float value = 0.0f;   // running extreme
+        bool hasExtremes = false;
+        float peak = 0.0f, valley = 0.0f;
+        bool lastWasPeak = true;
+    };
     void advanceReductionsLocked(int16_t buffer);
+    // The running reductions take their samples of a controller tick.
+    void sampleReductionsLocked();
+    // A new newest sample of the buffer's channels; replace: the newest one taken again.
+    void appendSampleLocked(Buffer& buffer, bool fromTick, bool replace = false);
+    static void foldPeakValley(Reduction& r, float now);
+    void removeHandleLocked(int16_t id);
+    // The stand follows the controller's state: plant settings (once after a reset), the
+    // rate, the A/D channels' sources and the loops (after any call that may change them).
+    void syncStandLocked();
+    void loadStandLocked();
+    void advanceStandLocked(double to, long maxTicks);
+    void followWallClockLocked();
+    float sineLocked(int16_t channel) const;
     void defineControl();
     // Segment-generator calls address their channel through a handle: the values are
     // kept by channel, so that every handle of the channel reads them back.
@@ -153,4 +218,15 @@ private:
     bool boxResponding_ = true;
     bool otherInstance_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::map<int16_t, Reduction> reductions_;
+
+    PlantSettings::Reader profile_;
+    std::function<void(const std::string&)> report_;
+    TestStand stand_;
+    bool stepped_ = false;
+    bool standLoaded_ = false;
+    bool standDirty_ = true;
+    std::array<int32_t, TestStand::kChannels + 1> valveSlots_{};
+    std::array<PlantSettings, TestStand::kChannels + 1> plants_{};
+    std::vector<std::string> standProblems_;
 };

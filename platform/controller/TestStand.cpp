@@ -1,0 +1,255 @@
+#include "platform/controller/TestStand.h"
+
+#include <algorithm>
+#include <cmath>
+
+TestStand::TestStand()
+{
+    for (int n = 1; n <= kChannels; ++n)
+        configure(n, PlantSettings::defaults(n));
+}
+
+void TestStand::configure(int channel, const PlantSettings& settings)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c = Channel{};
+    c.plant = ServoPlant(settings);
+}
+
+void TestStand::setRate(int hertz)
+{
+    rate_ = std::max(1, hertz);
+}
+
+void TestStand::setHydraulics(int channel, int state)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    state = std::clamp(state, int(Off), int(High));
+    if (c.hydraulics == Off && state != Off)
+        restart(c); // the controller takes over holding where the actuator stands
+    c.hydraulics = state;
+}
+
+int TestStand::hydraulics(int channel) const
+{
+    return valid(channel) ? channels_[static_cast<std::size_t>(channel - 1)].hydraulics : int(Off);
+}
+
+void TestStand::setLowPressure(double percent)
+{
+    lowPressure_ = std::clamp(std::isfinite(percent) ? percent / 100.0 : 0.2, 0.0, 1.0);
+}
+
+void TestStand::setLoop(int channel, const Loop& loop)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    const bool changed = !c.loop.sameLoop(loop);
+    c.loop = loop;
+    if (changed)
+        restart(c);
+}
+
+void TestStand::setAdChannel(int adChannel, const AdChannel& map)
+{
+    if (adChannel >= 0 && adChannel < kAdChannels)
+        ad_[static_cast<std::size_t>(adChannel)] = map;
+}
+
+void TestStand::setCommand(int channel, double level)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.cycling = false;
+    c.command = level;
+}
+
+void TestStand::cycle(int channel, double amplitude, double frequency)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.cycling = true;
+    c.cycleBase = c.command;
+    c.amplitude = amplitude;
+    c.frequency = frequency;
+    c.cycleStart = time_;
+}
+
+void TestStand::hold(int channel)
+{
+    if (valid(channel))
+        channels_[static_cast<std::size_t>(channel - 1)].cycling = false;
+}
+
+double TestStand::command(int channel) const
+{
+    return valid(channel) ? channels_[static_cast<std::size_t>(channel - 1)].command : 0.0;
+}
+
+const ServoPlant& TestStand::plant(int channel) const
+{
+    return channels_[static_cast<std::size_t>(std::clamp(channel, 1, kChannels) - 1)].plant;
+}
+
+float TestStand::reading(int adChannel) const
+{
+    if (adChannel < 0 || adChannel >= kAdChannels)
+        return 0.0f;
+    const AdChannel& a = ad_[static_cast<std::size_t>(adChannel)];
+    const Channel* c = valid(a.channel) ? &channels_[static_cast<std::size_t>(a.channel - 1)] : nullptr;
+    double value = 0.0;
+    switch (a.source) {
+    case AdChannel::Fixed:
+        return static_cast<float>(a.value);
+    case AdChannel::Displacement:
+        value = c ? a.sign * (c->plant.displacement() + c->displacementNoise) + a.offset : 0.0;
+        break;
+    case AdChannel::Force:
+        value = c ? a.sign * (c->plant.force() + c->forceNoise) + a.offset : 0.0;
+        break;
+    case AdChannel::Valve:
+        value = c ? c->drive * 100.0 : 0.0;
+        break;
+    case AdChannel::Command:
+        value = c ? c->command : 0.0;
+        break;
+    case AdChannel::Error:
+        value = c ? c->error : 0.0;
+        break;
+    case AdChannel::Fallback:
+        return fallback_ ? fallback_(adChannel) : 0.0f;
+    }
+    return static_cast<float>(value);
+}
+
+long TestStand::advanceTo(double t, long maxTicks, const std::function<void()>& afterTick)
+{
+    const double h = 1.0 / rate_;
+    if (!(t > time_))
+        return 0;
+    // A little slack so that a whole number of ticks is not lost to rounding.
+    long ticks = static_cast<long>(std::floor((t - time_) / h + 1e-6));
+    if (ticks > maxTicks) {
+        time_ += static_cast<double>(ticks - maxTicks) * h;
+        ticks = maxTicks;
+    }
+    for (long i = 0; i < ticks; ++i) {
+        tick(h);
+        time_ += h;
+        if (afterTick)
+            afterTick();
+    }
+    return ticks;
+}
+
+double TestStand::noise()
+{
+    // A fixed sequence, so that a stepped run repeats exactly: uniform in -1..1.
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<double>(seed_ >> 8) / double(1u << 23) - 1.0;
+}
+
+double TestStand::fullScale(int adChannel) const
+{
+    if (adChannel < 0 || adChannel >= kAdChannels)
+        return 1.0;
+    const double fs = std::abs(ad_[static_cast<std::size_t>(adChannel)].fullScale);
+    return fs > 0.0 ? fs : 1.0;
+}
+
+double TestStand::feedback(const Channel& c) const
+{
+    return reading(c.loop.first);
+}
+
+void TestStand::restart(Channel& c)
+{
+    c.cycling = false;
+    c.integral = c.innerIntegral = 0.0;
+    c.fresh = true;
+    if (c.loop.type != NoLoop && c.loop.first > 0)
+        c.command = feedback(c);
+    c.lastCommand = c.command;
+    c.innerBase = c.loop.second > 0 ? reading(c.loop.second) / fullScale(c.loop.second) : 0.0;
+}
+
+double TestStand::controlOutput(Channel& c, double h)
+{
+    const Loop& l = c.loop;
+    const auto& g = l.gains;
+    const double command = l.external > 0 ? reading(l.external) : c.command;
+    const double fs = fullScale(l.first);
+    const double error = (command - feedback(c)) / fs;
+    c.error = (command - feedback(c));
+    const double rate = c.fresh ? 0.0 : (error - c.lastError) / h;
+    const double commandRate = c.fresh ? 0.0 : (command - c.lastCommand) / h / fs;
+    c.lastError = error;
+    c.lastCommand = command;
+    c.fresh = false;
+    switch (l.type) {
+    case Pidf: {
+        c.integral += error * h;
+        if (g[1] > 0.0) // the integrator never asks for more than the full valve
+            c.integral = std::clamp(c.integral, -1.0 / g[1], 1.0 / g[1]);
+        return g[0] * error + g[1] * c.integral + g[2] * rate + g[3] * commandRate;
+    }
+    case Casc: {
+        // The outer loop moves the inner loop's reference from where it stood.
+        const double reference = c.innerBase + g[0] * error + g[1] * rate;
+        const double inner = reference - reading(l.second) / fullScale(l.second);
+        c.innerIntegral += inner * h;
+        if (g[3] > 0.0)
+            c.innerIntegral = std::clamp(c.innerIntegral, -1.0 / g[3], 1.0 / g[3]);
+        return g[2] * inner + g[3] * c.innerIntegral;
+    }
+    case Clc: {
+        // The master loop drives unless the limit channel would leave its band: then
+        // the limit loop holds it at the band's edge.
+        const double limited = reading(l.second);
+        const double limitScale = fullScale(l.second);
+        const double below = g[1] * (g[3] - limited) / limitScale;
+        const double above = g[1] * (g[4] - limited) / limitScale;
+        return std::min(std::max(g[0] * error, below), above);
+    }
+    default:
+        return 0.0;
+    }
+}
+
+void TestStand::tick(double h)
+{
+    // Every loop sees the readings of the tick before; then all plants move.
+    std::array<double, kChannels> drives{};
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        Channel& c = channels_[i];
+        if (c.cycling)
+            c.command = c.cycleBase + c.amplitude * std::sin(2.0 * M_PI * c.frequency * (time_ + h - c.cycleStart));
+        double out = 0.0;
+        if (c.loop.enabled && c.loop.type != NoLoop && c.hydraulics != Off)
+            out = controlOutput(c, h);
+        else {
+            c.integral = c.innerIntegral = 0.0;
+            c.fresh = true;
+            c.error = 0.0;
+        }
+        drives[i] = std::clamp(c.loop.valveSign * out + c.loop.balance / 100.0, -1.0, 1.0);
+    }
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        Channel& c = channels_[i];
+        c.drive = drives[i];
+        const double flow = c.hydraulics == High ? 1.0 : c.hydraulics == Low ? std::sqrt(lowPressure_) : 0.0;
+        c.plant.step(h, c.drive, flow);
+        // The noise comes with the hydraulics (pump ripple, valve dither): a stand at
+        // rest reads steady.
+        const double live = c.hydraulics == Off ? 0.0 : 1.0;
+        c.displacementNoise = live * noise() * c.plant.settings().displacementNoise;
+        c.forceNoise = live * noise() * c.plant.settings().forceNoise;
+    }
+}

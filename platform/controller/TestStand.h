@@ -1,0 +1,123 @@
+#pragma once
+// The simulated test stand behind the simulated controller: one servo-hydraulic plant
+// per control channel, the loops the controller closes on them, the segment
+// generators' commands, the hydraulic supply, and the controller's clock.
+//
+// Time moves only through advanceTo: each controller tick (1/rate seconds) closes
+// every channel's loop on the A/D readings of the tick before, drives the valves and
+// steps the plants. The A/D channels read what the map given by setAdChannel says:
+// a plant's transducer, a channel's internal signal, a value held fixed, or (a channel
+// nothing drives) the fallback signal.
+//
+// Hooks for what acts on the stand from outside: setHydraulics (an interlock or a
+// detector action switching the supply off), setCommand / cycle / hold (the segment
+// generator, a hold or ramp action), reading (what a detector compares), and the
+// afterTick callback of advanceTo (anything evaluated at controller ticks).
+
+#include "platform/controller/PlantSettings.h"
+#include "platform/controller/ServoPlant.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class TestStand
+{
+public:
+    static constexpr int kChannels = 4;
+    static constexpr int kAdChannels = 64;
+    enum Hydraulics : int { Off = 0, Low = 1, High = 2 };
+    // Loop types as the controller defines modes.
+    enum LoopType : int { NoLoop = -1, Pidf = 0, Clc = 1, Casc = 2 };
+
+    // What an A/D channel reads.
+    struct AdChannel
+    {
+        enum Source { Fallback, Fixed, Displacement, Force, Valve, Command, Error } source = Fallback;
+        int channel = 0;         // the control channel (1-based) of a plant or internal signal
+        double sign = 1.0;       // the transducer's polarity
+        double offset = 0.0;     // added in engineering units (card offset and zero)
+        double fullScale = 10.0; // engineering units of the full range: the loops' normalisation
+        double value = 0.0;      // Fixed
+    };
+
+    // The loop of a channel's present mode.
+    struct Loop
+    {
+        int type = NoLoop;
+        int mode = 0;
+        int external = 0;            // A/D channel of an external command, 0: the segment generator
+        int first = 0, second = 0;   // feedback (CASC outer, CLC master) and second signal (inner, limit)
+        std::array<double, 5> gains{}; // PIDF P I D F; CASC outer P, outer D, inner P, inner I; CLC master P, limit P, -, lower, upper
+        bool enabled = false;
+        double valveSign = 1.0;      // the valve driver's polarity
+        double balance = 0.0;        // the valve driver's balance, percent of full drive
+
+        bool sameLoop(const Loop& other) const
+        {
+            return type == other.type && mode == other.mode && external == other.external && first == other.first &&
+                   second == other.second && enabled == other.enabled;
+        }
+    };
+
+    TestStand();
+
+    void configure(int channel, const PlantSettings& settings); // a new plant at rest
+    void setRate(int hertz);
+    int rate() const { return rate_; }
+    double time() const { return time_; }
+
+    // The channel's manifold. Coming on, the command holds the present feedback.
+    void setHydraulics(int channel, int state);
+    int hydraulics(int channel) const;
+    void setLowPressure(double percent); // the supply's low level
+
+    // A changed loop (type, mode, signals, enabled) starts from the present feedback.
+    void setLoop(int channel, const Loop& loop);
+    void setAdChannel(int adChannel, const AdChannel& map);
+    void setFallback(std::function<float(int)> fallback) { fallback_ = std::move(fallback); }
+
+    // The segment generator: a level, a cycle around the present command, a hold.
+    void setCommand(int channel, double level);
+    void cycle(int channel, double amplitude, double frequency);
+    void hold(int channel);
+    double command(int channel) const;
+
+    float reading(int adChannel) const;
+    const ServoPlant& plant(int channel) const;
+
+    // Runs the whole ticks up to time t, at most maxTicks of them: the clock skips the
+    // rest (the stand stands still over it). afterTick runs after each tick.
+    long advanceTo(double t, long maxTicks, const std::function<void()>& afterTick = {});
+
+private:
+    struct Channel
+    {
+        ServoPlant plant;
+        Loop loop;
+        int hydraulics = Off;
+        double command = 0.0;
+        bool cycling = false;
+        double cycleBase = 0.0, amplitude = 0.0, frequency = 0.0, cycleStart = 0.0;
+        double integral = 0.0, innerIntegral = 0.0, lastError = 0.0, lastCommand = 0.0, innerBase = 0.0;
+        bool fresh = true; // no tick closed the loop yet
+        double drive = 0.0, error = 0.0;
+        double displacementNoise = 0.0, forceNoise = 0.0;
+    };
+
+    bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+    void tick(double h);
+    double controlOutput(Channel& c, double h);
+    double feedback(const Channel& c) const;
+    double fullScale(int adChannel) const;
+    void restart(Channel& c);
+    double noise();
+
+    std::array<Channel, kChannels> channels_;
+    std::array<AdChannel, kAdChannels> ad_{};
+    std::function<float(int)> fallback_;
+    int rate_ = 1000;
+    double time_ = 0.0;
+    double lowPressure_ = 0.2;
+    uint32_t seed_ = 12345u;
+};

@@ -1,0 +1,353 @@
+#include "ControllerFixture.h"
+
+#include "platform/controller/IniDocument.h"
+#include "platform/controller/SimulatedController.h"
+#include "platform/controller/TestStand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The simulated stand behind the controller, driven through the library's calls as the
+// program makes them, in stepped time: channel 1's displacement transducer on slot 1
+// (50 mm full scale), its load cell on slot 3 (100 kN full scale).
+class TestStandTest : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        krm_test::useSteppedTime(true);
+        krm_test::reset();
+    }
+
+    void TearDown() override
+    {
+        krm_test::useSteppedTime(false);
+        ControllerFixture::TearDown();
+    }
+
+    // The transducers' conditioners, a channel with its segment generator enabled and a
+    // loop of the given type in mode 1: feedback first (and second), gains as given.
+    void defineLoop(int rate, int16_t type, int16_t first, int16_t second, const std::vector<float>& gains)
+    {
+        int16_t status = 0;
+        RtcSetRate(rate, &status);
+        CondAllocate(&displacementCard, 1, &status);
+        CondAllocate(&forceCard, 3, &status);
+        AioSetADScale(1, 5.0f, 0.0f, &status);
+        AioSetADScale(3, 10.0f, 0.0f, &status);
+        SgcAllocate(&sgc, 1, 1, &status);
+        SgcDefineMode(sgc, 1, type, 0, first, second, &status);
+        if (type == 0)
+            SgcSetPidfGains(sgc, 1, gains[0], gains[1], gains[2], gains[3], &status);
+        else if (type == 1)
+            SgcSetClcGains(sgc, 1, gains[0], gains[1], gains[2], gains[3], gains[4], &status);
+        else
+            SgcSetCascGains(sgc, 1, gains[0], gains[1], gains[2], gains[3], &status);
+        SgcModeSwitch(sgc, 1, &status);
+        SgcEnableSgc(sgc, 1, &status);
+        ASSERT_EQ(status, 0);
+    }
+
+    void pidfDisplacementLoop(int rate, float p, float i = 0.0f)
+    {
+        defineLoop(rate, 0, 1, 0, {p, i, 0.0f, 0.0f});
+    }
+
+    static float read(int channel)
+    {
+        float values[KRM_AD_VALUE_COUNT] = {};
+        int16_t status = 0;
+        AioADReadAllPlusSgc(values, &status);
+        return values[channel];
+    }
+
+    // The response of an A/D channel over the given time, read every tick.
+    static std::vector<float> record(int channel, double seconds, int rate)
+    {
+        std::vector<float> out;
+        const int ticks = static_cast<int>(std::lround(seconds * rate));
+        for (int t = 0; t < ticks; ++t) {
+            krm_test::stepTime(1.0 / rate);
+            out.push_back(read(channel));
+        }
+        return out;
+    }
+
+    static double overshootPercent(const std::vector<float>& response, double step)
+    {
+        return (*std::max_element(response.begin(), response.end()) - step) / step * 100.0;
+    }
+
+    // A displacement loop holding under high pressure, and a block buffer of the given
+    // points on its transducer; the caller's samples.
+    float* runningLoopWithBuffer(int32_t points, int16_t& buffer)
+    {
+        int16_t status = 0;
+        pidfDisplacementLoop(1000, 8.0f, 1.0f);
+        krm_test::setHydraulics(1, 2);
+        krm_test::stepTime(0.1);
+        BufAllocate(&buffer, 1, points, 0, &status);
+        float* data = nullptr;
+        BufConnect(buffer, 1, &data, &status);
+        EXPECT_EQ(status, 0);
+        return data;
+    }
+
+    // The shipped profile with channel 1's plant settings changed.
+    void writeProfile(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        IniDocument doc = IniDocument::parse(ProfileStore::defaultProfileText());
+        for (const auto& [key, value] : values)
+            doc.set("Test_Stand_Channel_1", key, value);
+        writeText(profile, doc.text());
+    }
+
+    int16_t displacementCard = 0, forceCard = 0, sgc = 0;
+};
+
+TEST_F(TestStandTest, DisplacementLoopSettlesAStepAtEveryRateAndMoreGainOvershootsMore)
+{
+    const struct
+    {
+        int rate;
+        float p;
+    } cases[] = {{500, 20.0f}, {1000, 20.0f}, {5000, 20.0f}};
+    for (const auto& c : cases) {
+        double overshoot[2] = {};
+        for (int doubled = 0; doubled < 2; ++doubled) {
+            krm_test::reset();
+            pidfDisplacementLoop(c.rate, c.p * (doubled ? 2.0f : 1.0f));
+            ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+            krm_test::stepTime(0.2);
+            EXPECT_NEAR(read(1), 0.0f, 0.01f) << c.rate << ": holds where it stood";
+            krm_test::setCommand(1, 1.0);
+            const std::vector<float> response = record(1, 1.5, c.rate);
+            overshoot[doubled] = overshootPercent(response, 1.0);
+            EXPECT_NEAR(response.back(), 1.0f, 0.01f) << c.rate << " P x" << (doubled + 1) << ": settled";
+            const auto [low, high] = std::minmax_element(response.end() - c.rate / 5, response.end());
+            EXPECT_LT(*high - *low, 0.01f) << c.rate << ": at rest, no oscillation";
+            EXPECT_NEAR(read(3), 10.0f, 0.2f) << c.rate << ": the specimen carries 10 kN per mm";
+        }
+        EXPECT_LT(overshoot[0], 5.0) << c.rate;
+        EXPECT_GT(overshoot[1], overshoot[0] + 1.0) << c.rate << ": doubling P overshoots more";
+    }
+}
+
+TEST_F(TestStandTest, HydraulicsGateTheValveAndTheManifoldEventsFollowTheState)
+{
+    int16_t status = 0;
+    HioConnectEvent(3, 23, &status);  // channel 1 Off
+    HioConnectEvent(4, 27, &status);  // Low
+    HioConnectEvent(5, 31, &status);  // High
+    HioConnectEvent(35, 22, &status); // hydraulics on
+    HioConnectEvent(36, 21, &status); // hydraulics off
+    pidfDisplacementLoop(1000, 8.0f);
+    krm_test::setCommand(1, 2.0);
+    krm_test::stepTime(0.5);
+    EXPECT_NEAR(read(1), 0.0f, 0.01f) << "no flow while the hydraulics are off";
+    EXPECT_EQ(krm_test::queuedMessages(), 0u);
+
+    ASSERT_TRUE(krm_test::setHydraulics(1, 1));
+    EXPECT_EQ(ControllerCall::toInt(krm_test::property("Hydraulics").value().at(0)), 1);
+    krm_test::setCommand(1, 2.0);
+    const std::vector<float> low = record(1, 0.05, 1000);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(1), 2.0f, 0.02f);
+
+    // Off in the middle of a move: the actuator stops where it is.
+    krm_test::setCommand(1, 10.0);
+    krm_test::stepTime(0.03);
+    HioHydOff(&status);
+    const float stopped = read(1);
+    EXPECT_GT(stopped, 2.5f);
+    EXPECT_LT(stopped, 9.0f);
+    krm_test::stepTime(2.0);
+    EXPECT_NEAR(read(1), stopped, 0.05f) << "hydraulics off freezes the actuator";
+
+    std::vector<int> ids;
+    int16_t id = 0, messageStatus = 0;
+    while (krm_test::queuedMessages() > 0) {
+        MciGetMessage(&id, &messageStatus, nullptr);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{27, 22, 31, 23, 21})) << "Low, on, High, Off, off";
+
+    EXPECT_GT(low.back(), 0.05f) << "low pressure moves the actuator too";
+    EXPECT_FALSE(krm_test::setHydraulics(5, 2)) << "the stand has four channels";
+    EXPECT_FALSE(krm_test::setHydraulics(1, 3));
+}
+
+TEST_F(TestStandTest, EndStopsHoldTheActuatorAndAnInvertedValveRunsAway)
+{
+    const struct
+    {
+        const char* what;
+        double command;
+        int16_t valvePhase;
+        float end;
+    } cases[] = {{"a command beyond the stroke", 80.0, 1, 50.0f},
+                 {"a command below the stroke", -80.0, 1, -50.0f},
+                 {"an inverted valve on a small step", 0.5, 0, -50.0f}};
+    // Without a specimen nothing but the end stops holds the actuator.
+    writeProfile({{"Specimen_Stiffness", "0"}});
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0;
+        ValValvePhase(11, c.valvePhase, &status);
+        pidfDisplacementLoop(2000, 8.0f);
+        krm_test::setHydraulics(1, 2);
+        krm_test::setCommand(1, c.command);
+        const std::vector<float> response = record(1, 2.0, 2000);
+        const auto [low, high] = std::minmax_element(response.begin(), response.end());
+        EXPECT_NEAR(response.back(), c.end, 0.01f) << c.what;
+        EXPECT_LE(*high, 50.01f) << c.what;
+        EXPECT_GE(*low, -50.01f) << c.what;
+    }
+}
+
+TEST_F(TestStandTest, PeakValleyAndRunningExtremesSampleTheCyclingPlantAtTheTicks)
+{
+    int16_t status = 0, buffer = 0, peakValley = 0, maximum = 0, minimum = 0;
+    float* data = runningLoopWithBuffer(2, buffer);
+    DrpPeakValley(&peakValley, buffer, 1, 0.1f, 1, -1, 0, &status);
+    DrpRunningMax(&maximum, 1, &status);
+    DrpRunningMin(&minimum, 1, &status);
+    for (int16_t h : {peakValley, maximum, minimum})
+        DrpStart(h, &status);
+    ASSERT_EQ(status, 0);
+
+    krm_test::cycleCommand(1, 2.0, 2.0);
+    // Read only now and then: the extremes come from the ticks between the reads.
+    float truePeak = -1e9f, trueValley = 1e9f;
+    for (int t = 0; t < 3000; ++t) {
+        krm_test::stepTime(0.001);
+        if (t % 500 == 0)
+            BufGetData(buffer, &status);
+        const float now = read(1);
+        truePeak = std::max(truePeak, now);
+        trueValley = std::min(trueValley, now);
+    }
+    EXPECT_NEAR(truePeak, 2.0f, 0.2f) << "the plant follows the 2 mm cycle";
+    EXPECT_NEAR(trueValley, -2.0f, 0.2f);
+    BufGetData(buffer, &status);
+    ASSERT_EQ(BufCount(buffer), 2);
+    ASSERT_NE(data, nullptr);
+    const float peak = std::max(data[0], data[1]), valley = std::min(data[0], data[1]);
+    EXPECT_NEAR(peak, truePeak, std::abs(truePeak) * 0.01f);
+    EXPECT_NEAR(valley, trueValley, std::abs(trueValley) * 0.01f);
+    float value = 0.0f;
+    DrpGetValue(maximum, 1, &value, &status);
+    EXPECT_NEAR(value, truePeak, std::abs(truePeak) * 0.01f);
+    DrpGetValue(minimum, 1, &value, &status);
+    EXPECT_NEAR(value, trueValley, std::abs(trueValley) * 0.01f);
+}
+
+TEST_F(TestStandTest, RollingBufferHoldsThePlantsSamplesAtItsPeriod)
+{
+    int16_t status = 0, buffer = 0, timed = 0;
+    float* data = runningLoopWithBuffer(50, buffer);
+    DrpTimed(&timed, buffer, 0.01f, -1, 0, &status);
+    DrpStart(timed, &status);
+    krm_test::cycleCommand(1, 3.0, 1.0);
+    std::vector<float> expected;
+    for (int i = 0; i < 80; ++i) {
+        krm_test::stepTime(0.01);
+        expected.push_back(read(1));
+    }
+    BufGetData(buffer, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(BufCount(buffer), 50) << "the newest 50 samples of 80";
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NEAR(data[i], expected[static_cast<std::size_t>(30 + i)], 1e-4f) << i;
+    const auto [low, high] = std::minmax_element(data, data + 50);
+    EXPECT_GT(*high - *low, 4.0f) << "half a second of a 3 mm cycle";
+
+    // A hold stops the cycle where the command stands; the channel's command signal shows it.
+    SgcHold(sgc, &status);
+    const float held = read(49);
+    krm_test::stepTime(0.5);
+    EXPECT_FLOAT_EQ(read(49), held);
+    EXPECT_NEAR(read(1), held, 0.02f) << "the actuator comes to rest at the held command";
+}
+
+TEST_F(TestStandTest, ChannelLimitedLoopHoldsItsLimitAndCascadeFollowsTheOuterCommand)
+{
+    // CLC: displacement master, force limited to 20 kN; a 1 mm step would need 50 kN.
+    defineLoop(1000, 1, 1, 3, {8.0f, 5.0f, 0.1f, -20.0f, 20.0f});
+    // A 5 mm step would need 50 kN.
+    krm_test::setHydraulics(1, 2);
+    krm_test::stepTime(0.1);
+    krm_test::setCommand(1, 5.0);
+    krm_test::stepTime(2.0);
+    EXPECT_NEAR(read(3), 20.0f, 0.6f) << "the limit channel holds its band's edge";
+    EXPECT_LT(read(1), 2.1f);
+    krm_test::setCommand(1, -1.0);
+    krm_test::stepTime(2.0);
+    EXPECT_NEAR(read(1), -1.0f, 0.01f) << "within the band the master drives";
+
+    // CASC: force outer loop, displacement inner loop.
+    krm_test::reset();
+    defineLoop(1000, 2, 3, 1, {2.0f, 0.0f, 8.0f, 1.0f});
+    krm_test::setHydraulics(1, 2);
+    krm_test::stepTime(0.1);
+    krm_test::setCommand(1, 10.0);
+    krm_test::stepTime(3.0);
+    // The outer P loop leaves its proportional error: 10 kN per mm over 50 mm against
+    // 100 kN of full scale gives the outer loop a gain of 5 P.
+    EXPECT_NEAR(read(3), 10.0f * 10.0f / 11.0f, 0.1f) << "the specimen carries the commanded force, less P's error";
+}
+
+TEST_F(TestStandTest, ProfileSectionSetsThePlantAndABadValueIsRefusedByName)
+{
+    writeProfile({{"Stroke", "20"}, {"Moving_Mass", "heavy"}, {"Specimen_Stiffness", "1e6"}, {"Force_Input", "99"}});
+    krm_test::reset();
+    pidfDisplacementLoop(1000, 8.0f);
+    krm_test::setHydraulics(1, 2);
+    krm_test::setCommand(1, 30.0);
+    krm_test::stepTime(2.0);
+    EXPECT_NEAR(read(1), 10.0f, 0.01f) << "a 20 mm stroke";
+    EXPECT_NEAR(read(3), 10.0f, 0.1f) << "1 kN per mm, the load cell still on slot 3";
+
+    const auto problems = krm_test::standProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("[Test_Stand_Channel_1] Moving_Mass=heavy"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("Force_Input=99"), std::string::npos) << problems[1];
+    const auto log = krm_test::logLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Moving_Mass") != std::string::npos; }));
+}
+
+TEST_F(TestStandTest, ChannelsWithoutAConditionerKeepTheirSimulatedSignal)
+{
+    int16_t status = 0;
+    pidfDisplacementLoop(1000, 8.0f);
+    CondClose(displacementCard, &status);
+    krm_test::setHydraulics(1, 2);
+    krm_test::setCommand(1, 1.0);
+    float values[KRM_AD_VALUE_COUNT] = {};
+    AioADReadAllPlusSgc(values, &status);
+    krm_test::stepTime(0.5);
+    EXPECT_LE(std::abs(read(1)), 12.5f) << "the slow sine of a 50 mm channel";
+    krm_test::setProperty("Reading", {int32_t(3)}, {7.5f});
+    EXPECT_FLOAT_EQ(read(3), 7.5f) << "a held reading stands for the load cell";
+    EXPECT_FLOAT_EQ(values[0], 0.0f);
+    EXPECT_NEAR(read(0), 0.5f, 1e-3f) << "the controller's time is the stand's";
+}
+
+TEST(TestStandClock, FarBehindTheClockSkipsAheadAfterBoundedWork)
+{
+    // The program's stand follows the wall clock: a wake-up long after the last one
+    // runs at most its bound of ticks and lets the clock skip the rest.
+    TestStand stand;
+    stand.setRate(5000);
+    int ticks = 0;
+    EXPECT_EQ(stand.advanceTo(10.0, 1250, [&] { ++ticks; }), 1250);
+    EXPECT_EQ(ticks, 1250);
+    EXPECT_NEAR(stand.time(), 10.0, 1e-9);
+    EXPECT_EQ(stand.advanceTo(10.01, 1250), 50) << "caught up: every tick runs";
+    EXPECT_EQ(stand.advanceTo(10.0, 1250), 0) << "time never runs back";
+}
