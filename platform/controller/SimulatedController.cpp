@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -243,12 +244,175 @@ void SimulatedController::checkLimitsLocked(int16_t channel, float value)
         if (limit == props_.end())
             continue;
         const float bound = C::toFloat(limit->second[0]);
-        const std::string tripped = key("ADTripped", {int32_t(channel), side}, 2);
-        if ((side ? value > bound : value < bound) && !props_.count(tripped)) {
-            props_[tripped] = {int32_t(1)};
-            fireLocked("Aio:" + std::to_string(channel) + ":" + std::to_string(side));
+        if (side ? value > bound : value < bound) {
+            const CallArgs actions = prop("LimitActions", {int32_t(channel)}, {});
+            tripLocked(key("ADTripped", {int32_t(channel), side}, 2),
+                       "Aio:" + std::to_string(channel) + ":" + std::to_string(side),
+                       static_cast<std::size_t>(side) < actions.size() ? C::toInt(actions[static_cast<std::size_t>(side)]) : 0);
         }
     }
+}
+
+void SimulatedController::tripLocked(const std::string& trippedKey, const std::string& source, int32_t action)
+{
+    if (props_.count(trippedKey))
+        return;
+    props_[trippedKey] = {int32_t(1)};
+    fireLocked(source);
+    runActionLocked(action);
+}
+
+void SimulatedController::runActionLocked(int32_t action)
+{
+    if (action < 1)
+        return;
+    enum { HydraulicsOff = 2, Interlock = 3, Ramp = 4, Hold = 5 };
+    const int32_t code = C::toInt(prop("ActType", {action}, {0})[0]);
+    if (code < HydraulicsOff || code > Hold)
+        return; // none or indicate: the event alone
+    props_["ActFired"] = {int32_t(1)};
+    switch (code) {
+    case Interlock:
+        fireLocked("Hio:23");
+        [[fallthrough]];
+    case HydraulicsOff:
+        hydraulicsOffLocked();
+        break;
+    default:
+        for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {
+            const CallArgs entry = prop(code == Hold ? "ActHold" : "ActRamp", {action, channel}, {});
+            if (entry.empty() || C::toInt(entry[0]) < 0)
+                continue;
+            switchModeLocked(channel, C::toInt(entry[0]));
+            if (code == Hold)
+                stand_.hold(channel);
+            else
+                stand_.ramp(channel, entry.size() > 1 ? C::toFloat(entry[1]) : 0.0,
+                            C::toFloat(prop("ActRampTime", {action}, {1.0f})[0]));
+        }
+    }
+}
+
+void SimulatedController::hydraulicsOffLocked()
+{
+    for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
+        if (stand_.hydraulics(channel) != TestStand::Off) {
+            stand_.setHydraulics(channel, TestStand::Off);
+            fireLocked("Hio:" + std::to_string(3 * channel));
+        }
+    }
+    if (C::toInt(prop("Hydraulics", {}, {0})[0])) {
+        props_["Hydraulics"] = {0};
+        fireLocked("Hio:36");
+    }
+}
+
+void SimulatedController::switchModeLocked(int32_t channel, int32_t mode)
+{
+    props_[key("SgcMode", {channel}, 1)] = {mode};
+    standDirty_ = true;
+    syncStandLocked();
+}
+
+void SimulatedController::buildWatchesLocked()
+{
+    watches_.clear();
+    auto actionsOf = [](const CallArgs& stored) {
+        std::array<int32_t, 2> out{};
+        for (std::size_t i = 0; i < out.size() && i < stored.size(); ++i)
+            out[i] = C::toInt(stored[i]);
+        return out;
+    };
+    for (auto it = props_.lower_bound("LimitActions/"); it != props_.end() && it->first.rfind("LimitActions/", 0) == 0;
+         ++it) {
+        Watch w;
+        w.kind = Watch::Limit;
+        w.channel = std::atoi(it->first.c_str() + std::strlen("LimitActions/"));
+        w.actions = actionsOf(it->second);
+        watches_.push_back(w);
+    }
+    for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {
+        if (const CallArgs actions = prop("SgcErrorActions", {channel}, {}); !actions.empty()) {
+            const TestStand::Loop& loop = stand_.loop(channel);
+            const CallArgs limits = prop("ErrLimitValues", {channel, int32_t(loop.mode)}, {});
+            if (limits.size() >= 2 && (loop.type == TestStand::Pidf || loop.type == TestStand::Casc)) {
+                Watch w;
+                w.kind = Watch::Error;
+                w.channel = channel;
+                w.low = C::toFloat(limits[0]);
+                w.high = C::toFloat(limits[1]);
+                w.actions = actionsOf(actions);
+                watches_.push_back(w);
+            }
+        }
+        const CallArgs actions = prop("UnderPeakActions", {channel}, {});
+        const CallArgs values = prop("UnderPeakValues", {channel}, {});
+        if (!actions.empty() && values.size() >= 4) {
+            Watch w;
+            w.kind = Watch::UnderPeak;
+            w.channel = channel;
+            w.input = C::toInt(values[0]);
+            w.low = C::toFloat(values[1]);
+            w.high = C::toFloat(values[2]);
+            w.sensitivity = std::abs(C::toFloat(values[3]));
+            w.actions = actionsOf(actions);
+            watches_.push_back(w);
+        }
+    }
+}
+
+void SimulatedController::checkDetectorsLocked()
+{
+    // An action may change what is watched (a mode switch rebuilds the stand): the
+    // trips of this tick are found first, then run.
+    struct Trip
+    {
+        std::string trippedKey, source;
+        int32_t action;
+    };
+    std::vector<Trip> trips;
+    std::vector<std::pair<int16_t, float>> limits;
+    auto side = [&](const Watch& w, const char* tripped, const std::string& prefix, int32_t n) {
+        trips.push_back({key(tripped, {w.channel, n}, 2), prefix + std::to_string(w.channel) + ":" + std::to_string(n),
+                         w.actions[static_cast<std::size_t>(n)]});
+    };
+    for (const Watch& w : watches_) {
+        switch (w.kind) {
+        case Watch::Limit:
+            limits.emplace_back(static_cast<int16_t>(w.channel), stand_.reading(w.channel));
+            break;
+        case Watch::Error: {
+            const double error = std::abs(stand_.error(w.channel));
+            if (error > w.low)
+                side(w, "ErrTripped", "SgcErrLimit:", 0);
+            if (error > w.high)
+                side(w, "ErrTripped", "SgcErrLimit:", 1);
+            break;
+        }
+        case Watch::UnderPeak: {
+            PeakTracker& t = peaks_[static_cast<std::size_t>(w.channel)];
+            const float value = stand_.reading(w.input);
+            if (!t.started) {
+                t = {true, true, value};
+            } else if (t.rising ? value > t.extreme : value < t.extreme) {
+                t.extreme = value;
+            } else if (std::abs(value - t.extreme) >= w.sensitivity) {
+                // A turn: a peak short of the maximum, or a valley short of the minimum.
+                if (t.rising && t.extreme < w.high)
+                    side(w, "UnderPeakTripped", "DrpUnderPeak:", 1);
+                if (!t.rising && t.extreme > w.low)
+                    side(w, "UnderPeakTripped", "DrpUnderPeak:", 0);
+                t.rising = !t.rising;
+                t.extreme = value;
+            }
+            break;
+        }
+        }
+    }
+    for (const auto& [channel, value] : limits)
+        checkLimitsLocked(channel, value);
+    for (const Trip& t : trips)
+        tripLocked(t.trippedKey, t.source, t.action);
 }
 
 std::filesystem::path SimulatedController::resolveFile(std::u16string_view name) const
@@ -691,22 +855,21 @@ void SimulatedController::defineSgc()
     };
     for (const char* n : {"SgcResetAction", "SgcResetErrCheck"})
         setter(n, std::string(n).substr(3), 1, 1, 64, "Sgc");
+    // The channel's error check is armed again.
+    handlers_["SgcResetErrCheck"] = [this, store = handlers_["SgcResetErrCheck"]](const CallArgs& args) {
+        ControllerReply reply = store(args);
+        if (reply.ok())
+            for (int32_t side : {0, 1})
+                props_.erase(key("ErrTripped", {int32_t(handle(intArg(args, 0), "Sgc")->a), side}, 2));
+        return reply;
+    };
 }
 
 void SimulatedController::defineHardware()
 {
     binder("HioConnectEvent", "Hio", 1, 1);
     handlers_["HioHydOff"] = [this](const CallArgs&) {
-        for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
-            if (stand_.hydraulics(channel) != TestStand::Off) {
-                stand_.setHydraulics(channel, TestStand::Off);
-                fireLocked("Hio:" + std::to_string(3 * channel));
-            }
-        }
-        if (C::toInt(prop("Hydraulics", {}, {0})[0])) {
-            props_["Hydraulics"] = {0};
-            fireLocked("Hio:36");
-        }
+        hydraulicsOffLocked();
         return okReply();
     };
     setter("HioSetHpsConfig", "PumpType", 0);
@@ -723,6 +886,7 @@ void SimulatedController::defineHardware()
     handlers_["IlkResetSoftFail"] = [this](const CallArgs&) {
         const int32_t resets = C::toInt(prop("SoftFailResets", {}, {0})[0]);
         props_["SoftFailResets"] = {resets + 1};
+        props_["ActFired"] = {0}; // a fired action is reset with the interlock
         return okReply();
     };
     handlers_["RtcSetRate"] = [this](const CallArgs& args) {
@@ -953,6 +1117,18 @@ void SimulatedController::defineDataReduction()
         return okReply();
     };
     setter("DrpResetUnderPeaks", "UnderPeakReset", 1, 1, kSegmentGenerators);
+    // The channel's underpeaks are armed again and looked for afresh.
+    handlers_["DrpResetUnderPeaks"] = [this, store = handlers_["DrpResetUnderPeaks"]](const CallArgs& args) {
+        ControllerReply reply = store(args);
+        if (reply.ok()) {
+            const int32_t channel = intArg(args, 0);
+            for (int32_t side : {0, 1})
+                props_.erase(key("UnderPeakTripped", {channel, side}, 2));
+            if (channel >= 1 && channel <= TestStand::kChannels)
+                peaks_[static_cast<std::size_t>(channel)] = {};
+        }
+        return reply;
+    };
 }
 
 void SimulatedController::removeHandleLocked(int16_t id)
@@ -1295,8 +1471,18 @@ void SimulatedController::defineControl()
     }
 
     setter("ActSetType", "ActType", 1, 1, 64);
-    setter("ActSetHoldParms", "ActHold", 1, 1, 64);
-    setter("ActSetRampParms", "ActRamp", 1, 1, 64);
+    // Hold and ramp entries by action and channel: (mode) and (mode, end level); mode
+    // -1 clears the channel's entry.
+    for (const char* n : {"ActSetHoldParms", "ActSetRampParms"}) {
+        handlers_[n] = [this, property = std::string(n) == "ActSetHoldParms" ? "ActHold" : "ActRamp"](
+                           const CallArgs& args) {
+            const int32_t action = intArg(args, 0), channel = intArg(args, 2);
+            if (args.size() < 4 || action < 1 || action > 64 || channel < 1 || channel > kSegmentGenerators)
+                return ControllerReply::failed(KRM_BAD_ARGUMENT);
+            props_[key(property, {action, channel}, 2)] = CallArgs(args.begin() + 3, args.end());
+            return okReply();
+        };
+    }
     setter("ActSetRampTime", "ActRampTime", 1, 1, 64);
     getter("ActGetFiredState", "ActFired", 0, {0});
     getter("HioInterlockState", "Interlock", 1, {0}, 0, 64);
@@ -1321,36 +1507,88 @@ void SimulatedController::defineControl()
     setter("PaneSetFocus", "PaneFocus", 1, 1, 32767, "Pane");
     setter("PaneSetKeyLabelW", "PaneKeyLabel", 2, 1, 32767, "Pane");
 
-    // The auto tuner runs a little while, raises its two progress events and its
-    // completion event, and proposes gains derived from the tuned mode's PIDF gains
-    // (args: end levels, channel, auto-tuning mode, tuned mode, the three ids).
+    // The auto tuner (args: end levels, channel, auto-tuning mode, tuned mode, the three
+    // ids) runs on the stand from the next tick.
     handlers_["ATStartAutoTune"] = [this](const CallArgs& args) {
         if (args.size() < 8)
             return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        if (tuner_.stop())
+            stand_.releaseValve(tune_.channel);
         props_["AutoTune"] = args;
-        const CallArgs gains = prop("PidfGains", {intArg(args, 2), intArg(args, 4)}, {1.0f, 0.0f, 0.0f, 0.0f});
-        auto gain = [&](std::size_t i) {
-            const float* value = i < gains.size() ? std::get_if<float>(&gains[i]) : nullptr;
-            return value ? *value : 0.0f;
-        };
-        props_["AutoTuneResult"] = {gain(0) * 1.25f + 0.1f, gain(1) * 1.1f + 0.05f, gain(2), gain(3), 0};
-        const auto start = std::chrono::steady_clock::now();
-        for (std::size_t i = 5; i < 8; ++i)
-            if (const int32_t id = intArg(args, i); id > 0)
-                queueLaterLocked(static_cast<int16_t>(id), start + kAutoTuneDelay * static_cast<int>(i - 4) / 3);
+        tune_ = {};
+        tune_.channel = intArg(args, 2);
+        for (std::size_t i = 0; i < tune_.ids.size(); ++i)
+            tune_.ids[i] = static_cast<int16_t>(intArg(args, 5 + i));
+        tune_.started = stand_.time();
+        tune_.active = true;
+        // The tuned mode's feedback, with the channel's hydraulics on.
+        const bool onStand = tune_.channel >= 1 && tune_.channel <= TestStand::kChannels;
+        const CallArgs definition = onStand ? prop("SgcModeDefinition", {tune_.channel, intArg(args, 4)}, {}) : CallArgs{};
+        if (definition.size() >= 4 && C::toInt(definition[0]) == TestStand::Pidf)
+            tune_.feedback = C::toInt(definition[2]);
+        const bool canRun = tune_.feedback > 0 && tune_.feedback < TestStand::kAdChannels &&
+                            stand_.hydraulics(tune_.channel) != TestStand::Off;
+        tuner_.start(stand_.time(), C::toFloat(args[0]), C::toFloat(args[1]),
+                     canRun ? stand_.fullScale(tune_.feedback) : 1.0, canRun);
         return okReply();
     };
     handlers_["ATStopAutoTune"] = [this](const CallArgs&) {
+        if (tuner_.stop())
+            stand_.releaseValve(tune_.channel);
         props_.erase("AutoTune");
-        later_.clear();
+        tune_.active = false;
         return okReply();
     };
+    // The proposal (P, I, D, F, result code 0); a failed run answers with its code.
     handlers_["ATGetAutoTuneValues"] = [this](const CallArgs&) {
-        const auto it = props_.find("AutoTuneResult");
-        if (it == props_.end())
+        if (!tuner_.hasProposal())
             return ControllerReply::failed(KRM_NOT_FOUND);
-        return okReply(it->second);
+        const AutoTuner::Proposal& p = tuner_.proposal();
+        if (p.code != AutoTuner::Done)
+            return ControllerReply::failed(static_cast<int16_t>(p.code));
+        return okReply({p.gains[0], p.gains[1], p.gains[2], p.gains[3], int32_t(0)});
     };
+}
+
+void SimulatedController::tuneTickLocked()
+{
+    if (!tune_.active)
+        return;
+    switch (tuner_.tick(stand_.time(), stand_.reading(tune_.feedback))) {
+    case AutoTuner::Step::OpenValve:
+        stand_.driveValve(tune_.channel, tuner_.valveDrive());
+        break;
+    case AutoTuner::Step::ReleaseValve:
+        stand_.releaseValve(tune_.channel);
+        break;
+    case AutoTuner::Step::Nothing:
+        break;
+    }
+    // The first event as the valve opens (or the run ends), the second as the recording
+    // ends, the completion once the proposal is ready and the least run time is over.
+    auto raise = [this] {
+        if (const int16_t id = tune_.ids[static_cast<std::size_t>(tune_.raised++)]; id > 0)
+            queueLocked(id);
+    };
+    const bool ended = !tuner_.running();
+    if (tune_.raised == 0 && (ended || stand_.time() - tune_.started >= AutoTuner::kSettle))
+        raise();
+    if (tune_.raised == 1 && ended)
+        raise();
+    const double least = std::chrono::duration<double>(kAutoTuneDelay).count();
+    if (tune_.raised == 2 && stand_.time() - tune_.started >= least - 1e-9) {
+        raise();
+        tune_.active = false;
+    }
+}
+
+void SimulatedController::runTickLocked()
+{
+    if (!reductions_.empty())
+        sampleReductionsLocked();
+    if (!watches_.empty())
+        checkDetectorsLocked();
+    tuneTickLocked();
 }
 
 // ---- the backend interface ----
@@ -1384,15 +1622,12 @@ bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds tim
     std::unique_lock lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        releaseDueLocked();
         if (!queue_.empty())
             break;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
         auto wake = deadline;
-        for (const auto& [due, ignored] : later_)
-            wake = std::min(wake, due);
         // The stand keeps going with the wall clock while nothing calls.
         if (!stepped_)
             wake = std::min(wake, now + kStandWake);
@@ -1410,7 +1645,6 @@ bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds tim
 bool SimulatedController::takeMessage(int16_t& id)
 {
     std::lock_guard lock(mutex_);
-    releaseDueLocked();
     if (queue_.empty())
         return false;
     id = queue_.front();
@@ -1418,26 +1652,14 @@ bool SimulatedController::takeMessage(int16_t& id)
     return true;
 }
 
-void SimulatedController::queueLaterLocked(int16_t id, std::chrono::steady_clock::time_point due)
-{
-    later_.emplace_back(due, id);
-    messageReady_.notify_all();
-}
-
-void SimulatedController::releaseDueLocked()
-{
-    const auto now = std::chrono::steady_clock::now();
-    while (!later_.empty() && later_.front().first <= now) {
-        queue_.push_back(later_.front().second);
-        later_.pop_front();
-    }
-}
-
 void SimulatedController::reset()
 {
     std::lock_guard lock(mutex_);
     queue_.clear();
-    later_.clear();
+    tuner_ = {};
+    tune_ = {};
+    watches_.clear();
+    peaks_ = {};
     props_.clear();
     handles_.clear();
     reductions_.clear();
@@ -1615,14 +1837,15 @@ void SimulatedController::syncStandLocked()
         loop.balance = C::toFloat(prop("ValBalA", {slot}, {0.0f})[0]);
         stand_.setLoop(channel, loop);
     }
+    buildWatchesLocked();
 }
 
 void SimulatedController::advanceStandLocked(double to, long maxTicks)
 {
-    if (reductions_.empty())
+    if (reductions_.empty() && watches_.empty() && !tune_.active)
         stand_.advanceTo(to, maxTicks);
     else
-        stand_.advanceTo(to, maxTicks, [this] { sampleReductionsLocked(); });
+        stand_.advanceTo(to, maxTicks, [this] { runTickLocked(); });
 }
 
 void SimulatedController::followWallClockLocked()

@@ -13,8 +13,23 @@
 //   "Cd:<source>", "CdInput:<input>:<type>", "Aio:<channel>:<type>", "Hio:<source>",
 //   "PodKey:<key>", "Pane:<pane>:<code>", "SgcFeedback:<channel>:<0|1>",
 //   "SgcErrLimit:<channel>:<0|1>", "SgcGain:<channel>:<mode>", "DrpUnderPeak:<channel>:<0|1>".
-// The auto tuner answers a start after a short delay (kAutoTuneDelay) with its three
-// events in order; its proposal derives from the tuned mode's PIDF gains.
+// The auto tuner (AutoTuner) runs on the stand: it opens the tuned channel's valve a
+// little, records the tuned mode's feedback at the ticks and proposes gains from the
+// response; its three events come in order as it opens the valve, as the recording
+// ends, and when the proposal is ready (not before kAutoTuneDelay of stand time).
+//
+// The detectors are watched at every controller tick: an A/D limit ("LimitActions"
+// given), the control error of a channel's present error-limited mode against the
+// limits sent for that mode (its magnitude beyond the minimum error trips side 0,
+// beyond the maximum side 1; "SgcErrorActions" given) and the underpeaks of an input
+// (a peak, found once the signal falls back by the sensitivity, short of the maximum
+// level trips side 1, a valley short of the minimum side 0; "UnderPeakActions" given).
+// A side trips once until its reset: its event source fires, then its action runs:
+// hydraulics off takes every manifold off, interlock raises the controller interlock
+// ("Hio:23") and takes the hydraulics off, hold and ramp switch each channel the
+// action names to its mode and hold the command there or ramp it to its level over the
+// action's ramp time. A fired action reads back through ActGetFiredState until the
+// interlock is reset.
 // A test holds a channel's reading fixed with the property "Reading" keyed by the
 // channel: the input poll, the buffers and the running reductions all read it.
 //
@@ -26,6 +41,7 @@
 // sine. The stand's clock follows the wall clock, advanced inside the calls and the
 // message wait (at most kMaxCatchUp of simulated time per wake-up; beyond that it
 // skips ahead); with stepped time it moves only when stepTime is called.
+#include "platform/controller/AutoTuner.h"
 #include "platform/controller/ControllerBackend.h"
 #include "platform/controller/PlantSettings.h"
 #include "platform/controller/TestStand.h"
@@ -90,6 +106,7 @@ public:
     std::vector<std::string> standProblems() const;
 
     static constexpr int kMaxHandles = 4096;
+    // The least stand time an auto-tuning run takes before its completion event.
     static constexpr std::chrono::milliseconds kAutoTuneDelay{300};
     // The most simulated time one wake-up runs; and how often the message wait wakes
     // to keep the stand going with the wall clock.
@@ -183,10 +200,6 @@ private:
     int16_t allocateHandle(Handle handle);
     const Handle* handle(int32_t id, const std::string& kind) const;
     void queueLocked(int16_t id);
-    // Queues the id once the time has come (the auto tuner's events).
-    void queueLaterLocked(int16_t id, std::chrono::steady_clock::time_point due);
-    // Moves the delayed ids whose time has come into the queue.
-    void releaseDueLocked();
     bool fireLocked(const std::string& source);
     CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
     std::filesystem::path resolveFile(std::u16string_view name) const;
@@ -196,6 +209,34 @@ private:
     // A reading beyond an armed A/D limit trips it: its event source fires once, and the
     // trip stays ("ADTripped/<channel>/<side>") until AioResetADLimits.
     void checkLimitsLocked(int16_t channel, float value);
+    // What is checked at every tick, as the controller's state gives it (rebuilt with the
+    // stand), and the check itself.
+    struct Watch
+    {
+        enum Kind { Limit, Error, UnderPeak } kind = Limit;
+        int32_t channel = 0;  // A/D channel (limit) or control channel
+        int32_t input = 0;    // underpeak: the A/D channel watched
+        float low = 0.0f, high = 0.0f, sensitivity = 0.0f;
+        std::array<int32_t, 2> actions{};
+    };
+    struct PeakTracker
+    {
+        bool started = false, rising = true;
+        float extreme = 0.0f;
+    };
+    void buildWatchesLocked();
+    void checkDetectorsLocked();
+    // The side of a detector trips unless it has (the trip kept under trippedKey): its
+    // source fires and its action runs.
+    void tripLocked(const std::string& trippedKey, const std::string& source, int32_t action);
+    void runActionLocked(int32_t action);
+    // Every manifold off, with the events of each one that was on and of the supply.
+    void hydraulicsOffLocked();
+    // A channel switched to a mode of its own (a hold or ramp action): the stand follows.
+    void switchModeLocked(int32_t channel, int32_t mode);
+    void runTickLocked();
+    void tuneTickLocked();
+    void endTuneLocked();
     std::vector<int32_t> feedbackChannelsLocked(int32_t channel) const;
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;
@@ -208,7 +249,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable messageReady_;
     std::deque<int16_t> queue_;
-    std::deque<std::pair<std::chrono::steady_clock::time_point, int16_t>> later_;
     std::map<std::string, CallArgs> props_;
     std::map<int16_t, Handle> handles_;
     int16_t nextHandle_ = 1;
@@ -229,4 +269,15 @@ private:
     std::array<int32_t, TestStand::kChannels + 1> valveSlots_{};
     std::array<PlantSettings, TestStand::kChannels + 1> plants_{};
     std::vector<std::string> standProblems_;
+    std::vector<Watch> watches_;
+    std::array<PeakTracker, TestStand::kChannels + 1> peaks_{};
+    AutoTuner tuner_;
+    struct TuneRun
+    {
+        int32_t channel = 0, feedback = 0;
+        std::array<int16_t, 3> ids{};
+        int raised = 0;        // events raised so far
+        double started = 0.0;  // stand time of the start
+        bool active = false;   // the events are not all out yet
+    } tune_;
 };

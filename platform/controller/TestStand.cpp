@@ -66,7 +66,7 @@ void TestStand::setCommand(int channel, double level)
     if (!valid(channel))
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
-    c.cycling = false;
+    c.cycling = c.ramping = false;
     c.command = level;
 }
 
@@ -76,6 +76,7 @@ void TestStand::cycle(int channel, double amplitude, double frequency)
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
     c.cycling = true;
+    c.ramping = false;
     c.cycleBase = c.command;
     c.amplitude = amplitude;
     c.frequency = frequency;
@@ -84,8 +85,56 @@ void TestStand::cycle(int channel, double amplitude, double frequency)
 
 void TestStand::hold(int channel)
 {
-    if (valid(channel))
-        channels_[static_cast<std::size_t>(channel - 1)].cycling = false;
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.cycling = c.ramping = false;
+}
+
+void TestStand::ramp(int channel, double level, double seconds)
+{
+    if (!valid(channel) || !std::isfinite(level))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.cycling = false;
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) { // no time to ramp in: a step
+        c.ramping = false;
+        c.command = level;
+        return;
+    }
+    c.ramping = true;
+    c.rampTarget = level;
+    c.rampRate = std::abs(level - c.command) / seconds;
+}
+
+double TestStand::error(int channel) const
+{
+    return valid(channel) ? channels_[static_cast<std::size_t>(channel - 1)].error : 0.0;
+}
+
+const TestStand::Loop& TestStand::loop(int channel) const
+{
+    return channels_[static_cast<std::size_t>(std::clamp(channel, 1, kChannels) - 1)].loop;
+}
+
+void TestStand::driveValve(int channel, double drive)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.driven = true;
+    c.valveDrive = std::isfinite(drive) ? drive : 0.0;
+}
+
+void TestStand::releaseValve(int channel)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    if (c.driven) {
+        c.driven = false;
+        restart(c);
+    }
 }
 
 double TestStand::command(int channel) const
@@ -171,7 +220,7 @@ double TestStand::feedback(const Channel& c) const
 
 void TestStand::restart(Channel& c)
 {
-    c.cycling = false;
+    c.cycling = c.ramping = false;
     c.integral = c.innerIntegral = 0.0;
     c.fresh = true;
     if (c.loop.type != NoLoop && c.loop.first > 0)
@@ -231,8 +280,20 @@ void TestStand::tick(double h)
         Channel& c = channels_[i];
         if (c.cycling)
             c.command = c.cycleBase + c.amplitude * std::sin(2.0 * M_PI * c.frequency * (time_ + h - c.cycleStart));
+        else if (c.ramping) {
+            const double stepLength = c.rampRate * h;
+            if (std::abs(c.rampTarget - c.command) <= stepLength) {
+                c.command = c.rampTarget;
+                c.ramping = false;
+            } else
+                c.command += c.rampTarget > c.command ? stepLength : -stepLength;
+        }
         double out = 0.0;
-        if (c.loop.enabled && c.loop.type != NoLoop && c.hydraulics != Off)
+        if (c.driven) {
+            out = c.valveDrive;
+            c.error = 0.0;
+            c.fresh = true;
+        } else if (c.loop.enabled && c.loop.type != NoLoop && c.hydraulics != Off)
             out = controlOutput(c, h);
         else {
             c.integral = c.innerIntegral = 0.0;

@@ -77,11 +77,24 @@ public:
     void setAdChannel(int adChannel, const AdChannel& map);
     void setFallback(std::function<float(int)> fallback) { fallback_ = std::move(fallback); }
 
-    // The segment generator: a level, a cycle around the present command, a hold.
+    // The segment generator: a level, a cycle around the present command, a hold, a
+    // ramp from the present command to a level over the given seconds.
     void setCommand(int channel, double level);
     void cycle(int channel, double amplitude, double frequency);
     void hold(int channel);
+    void ramp(int channel, double level, double seconds);
     double command(int channel) const;
+    // The loop's error (command less feedback) of the last tick, in the feedback's units;
+    // 0 while the loop is open.
+    double error(int channel) const;
+    const Loop& loop(int channel) const;
+    // The full scale of an A/D channel: what the loops normalise their errors by.
+    double fullScale(int adChannel) const;
+
+    // The valve taken over (the auto tuner): the drive goes to the valve driver instead
+    // of the loop's output. Given back, the loop holds where the feedback stands.
+    void driveValve(int channel, double drive);
+    void releaseValve(int channel);
 
     float reading(int adChannel) const;
     const ServoPlant& plant(int channel) const;
@@ -98,6 +111,10 @@ private:
         int hydraulics = Off;
         double command = 0.0;
         bool cycling = false;
+        bool ramping = false;
+        double rampTarget = 0.0, rampRate = 0.0;
+        bool driven = false;
+        double valveDrive = 0.0;
         double cycleBase = 0.0, amplitude = 0.0, frequency = 0.0, cycleStart = 0.0;
         double integral = 0.0, innerIntegral = 0.0, lastError = 0.0, lastCommand = 0.0, innerBase = 0.0;
         bool fresh = true; // no tick closed the loop yet
@@ -109,7 +126,6 @@ private:
     void tick(double h);
     double controlOutput(Channel& c, double h);
     double feedback(const Channel& c) const;
-    double fullScale(int adChannel) const;
     void restart(Channel& c);
     double noise();
 

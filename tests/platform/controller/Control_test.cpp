@@ -77,12 +77,14 @@ TEST_F(ControlTest, ValveSettingsReadBack)
     EXPECT_FLOAT_EQ(oscillator, 10000.0f) << "the cards' master oscillator";
 }
 
-TEST_F(ControlTest, AutoTunerAnswersAfterADelayWithItsEventsAndDerivedGains)
+TEST_F(ControlTest, AutoTunerWithoutHydraulicsAnswersInItsTimeThatItCannotStart)
 {
+    // The stand follows the wall clock here; the channel's manifold is off.
     int16_t handle = 0;
     int16_t status = -1;
     SgcAllocate(&handle, 1, 1, &status);
     ASSERT_EQ(status, 0);
+    SgcDefineMode(handle, 2, 0, 0, 1, 0, &status);
     SgcSetPidfGains(handle, 2, 2.0f, 0.5f, 0.01f, 0.0f, &status);
     unsigned char record[20] = {};
     const float levels[2] = {-1.0f, 1.0f};
@@ -102,11 +104,7 @@ TEST_F(ControlTest, AutoTunerAnswersAfterADelayWithItsEventsAndDerivedGains)
     EXPECT_EQ(krm_test::property("AutoTune"), (CallArgs{-1.0f, 1.0f, 1, 0, 2, 281, 282, 283}));
     unsigned char result[18] = {};
     ATGetAutoTuneValues(result, &status);
-    EXPECT_EQ(status, 0);
-    float gains[4];
-    std::memcpy(gains, result, sizeof gains);
-    EXPECT_FLOAT_EQ(gains[0], 2.0f * 1.25f + 0.1f) << "derived from the tuned mode's gains";
-    EXPECT_FLOAT_EQ(gains[2], 0.01f);
+    EXPECT_EQ(status, 1) << "no flow to tune with";
     ATStopAutoTune(&status);
     EXPECT_EQ(status, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -350,4 +351,99 @@ TEST(TestStandClock, FarBehindTheClockSkipsAheadAfterBoundedWork)
     EXPECT_NEAR(stand.time(), 10.0, 1e-9);
     EXPECT_EQ(stand.advanceTo(10.01, 1250), 50) << "caught up: every tick runs";
     EXPECT_EQ(stand.advanceTo(10.0, 1250), 0) << "time never runs back";
+}
+
+// ---- the auto tuner, the detectors and the actions on the stand ----
+
+namespace {
+
+// The ids queued so far, in order.
+std::vector<int> takeMessages()
+{
+    std::vector<int> ids;
+    int16_t id = 0, messageStatus = 0;
+    while (krm_test::queuedMessages() > 0) {
+        MciGetMessage(&id, &messageStatus, nullptr);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void startAutoTune(float level1, float level2, int16_t channel = 1, int16_t tunedMode = 1)
+{
+    unsigned char record[20] = {};
+    const float levels[2] = {level1, level2};
+    const int16_t fields[6] = {channel, 0, tunedMode, 281, 282, 283};
+    std::memcpy(record, levels, sizeof levels);
+    std::memcpy(record + 8, fields, sizeof fields);
+    int16_t status = -1;
+    ATStartAutoTune(record, &status);
+    EXPECT_EQ(status, 0);
+}
+
+// Steps the stand until the tuner's completion is queued (bounded); the ids seen.
+std::vector<int> runTuner()
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 500 && std::find(ids.begin(), ids.end(), 283) == ids.end(); ++i) {
+        krm_test::stepTime(0.01);
+        for (int id : takeMessages())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+struct Tuned
+{
+    int16_t status = -1;
+    float gains[4] = {};
+};
+
+Tuned tunedValues()
+{
+    Tuned out;
+    unsigned char result[18] = {};
+    ATGetAutoTuneValues(result, &out.status);
+    std::memcpy(out.gains, result, sizeof out.gains);
+    return out;
+}
+
+} // namespace
+
+TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAndDoubledPOvershootsMore)
+{
+    for (int rate : {500, 1000, 5000}) {
+        krm_test::reset();
+        pidfDisplacementLoop(rate, 2.0f); // a sluggish loop to start from
+        ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+        krm_test::stepTime(0.2);
+        takeMessages();
+        const double before = krm_test::standTime();
+        startAutoTune(-5.0f, 5.0f);
+        EXPECT_EQ(krm_test::queuedMessages(), 0u) << "the tuner takes its time";
+        EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << rate;
+        EXPECT_GE(krm_test::standTime() - before, 0.3 - 1e-9) << rate << ": a run takes its least time";
+        const Tuned tuned = tunedValues();
+        ASSERT_EQ(tuned.status, 0) << rate;
+        EXPECT_GT(tuned.gains[0], 2.0f) << rate << ": a stiffer loop than the sluggish one";
+        EXPECT_GT(tuned.gains[1], 0.0f) << rate;
+        EXPECT_LT(std::abs(read(1)), 5.0f) << rate << ": the run stayed within its end levels";
+
+        double overshoot[2] = {};
+        for (int doubled = 0; doubled < 2; ++doubled) {
+            int16_t status = 0;
+            SgcSetPidfGains(sgc, 1, tuned.gains[0] * (doubled ? 2.0f : 1.0f), tuned.gains[1], tuned.gains[2],
+                            tuned.gains[3], &status);
+            krm_test::stepTime(0.5);
+            const float start = read(1);
+            krm_test::setCommand(1, start + 1.0);
+            std::vector<float> response = record(1, 1.5, rate);
+            for (float& v : response)
+                v -= start;
+            overshoot[doubled] = overshootPercent(response, 1.0);
+            EXPECT_NEAR(response.back(), 1.0f, 0.01f) << rate << " P x" << (doubled + 1) << ": settled";
+        }
+        EXPECT_LT(overshoot[0], 5.0) << rate << ": the tuned gains";
+        EXPECT_GT(overshoot[1], overshoot[0] + 1.0) << rate << ": doubling P overshoots more";
+    }
 }
