@@ -284,9 +284,8 @@ void SimulatedController::runActionLocked(int32_t action)
             if (entry.empty() || C::toInt(entry[0]) < 0)
                 continue;
             switchModeLocked(channel, C::toInt(entry[0]));
-            if (code == Hold)
-                stand_.hold(channel);
-            else
+            stand_.takeOver(channel); // from where the feedback stands, in the mode
+            if (code == Ramp)
                 stand_.ramp(channel, entry.size() > 1 ? C::toFloat(entry[1]) : 0.0,
                             C::toFloat(prop("ActRampTime", {action}, {1.0f})[0]));
         }

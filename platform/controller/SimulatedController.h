@@ -27,8 +27,8 @@
 // A side trips once until its reset: its event source fires, then its action runs:
 // hydraulics off takes every manifold off, interlock raises the controller interlock
 // ("Hio:23") and takes the hydraulics off, hold and ramp switch each channel the
-// action names to its mode and hold the command there or ramp it to its level over the
-// action's ramp time. A fired action reads back through ActGetFiredState until the
+// action names to its mode, starting from where the feedback stands, and hold there or
+// ramp to the action's level over its ramp time. A fired action reads back through ActGetFiredState until the
 // interlock is reset.
 // A test holds a channel's reading fixed with the property "Reading" keyed by the
 // channel: the input poll, the buffers and the running reductions all read it.

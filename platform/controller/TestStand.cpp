@@ -107,6 +107,12 @@ void TestStand::ramp(int channel, double level, double seconds)
     c.rampRate = std::abs(level - c.command) / seconds;
 }
 
+void TestStand::takeOver(int channel)
+{
+    if (valid(channel))
+        restart(channels_[static_cast<std::size_t>(channel - 1)]);
+}
+
 double TestStand::error(int channel) const
 {
     return valid(channel) ? channels_[static_cast<std::size_t>(channel - 1)].error : 0.0;

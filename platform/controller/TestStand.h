@@ -83,6 +83,8 @@ public:
     void cycle(int channel, double amplitude, double frequency);
     void hold(int channel);
     void ramp(int channel, double level, double seconds);
+    // The loop starts again from where its feedback stands (as a mode switch does).
+    void takeOver(int channel);
     double command(int channel) const;
     // The loop's error (command less feedback) of the last tick, in the feedback's units;
     // 0 while the loop is open.

@@ -447,3 +447,215 @@ TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAndDoubledPOvershootsMo
         EXPECT_GT(overshoot[1], overshoot[0] + 1.0) << rate << ": doubling P overshoots more";
     }
 }
+
+TEST_F(TestStandTest, AutoTunerRefusesWhatItCannotTuneWithItsCode)
+{
+    const struct
+    {
+        const char* what;
+        int hydraulics;
+        int16_t valvePhase;
+        float level1, level2;
+        int16_t tunedMode;
+        bool stop;
+        int16_t code;
+    } cases[] = {
+        {"hydraulics off", 0, 1, -5.0f, 5.0f, 1, false, 1},
+        {"a tuned mode that is not defined", 2, 1, -5.0f, 5.0f, 3, false, 1},
+        {"end levels together", 2, 1, 1.0f, 1.0f, 1, false, 4},
+        {"an inverted valve", 2, 0, -5.0f, 5.0f, 1, false, 2},
+        {"stopped in the run", 2, 1, -5.0f, 5.0f, 1, true, 5},
+    };
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0;
+        ValValvePhase(11, c.valvePhase, &status);
+        pidfDisplacementLoop(1000, 0.0f); // no loop gain: the plant stands where it is
+        if (c.hydraulics)
+            krm_test::setHydraulics(1, c.hydraulics);
+        krm_test::stepTime(0.1);
+        takeMessages();
+        startAutoTune(c.level1, c.level2, 1, c.tunedMode);
+        if (c.stop) {
+            krm_test::stepTime(0.08);
+            ATStopAutoTune(&status);
+            krm_test::stepTime(0.1);
+            const float stopped = read(1);
+            krm_test::stepTime(0.5);
+            EXPECT_NEAR(read(1), stopped, 0.01f) << c.what << ": the valve is given back to the loop";
+        } else {
+            EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << c.what;
+        }
+        EXPECT_EQ(tunedValues().status, c.code) << c.what;
+    }
+}
+
+// Detectors and their actions on a displacement loop at 1000 Hz: an action of the kind
+// given as number 2, bound to the detector's side that trips.
+class StandActionTest : public TestStandTest
+{
+protected:
+    enum Kind : int16_t { Indicate = 1, HydraulicsOff = 2, Interlock = 3, Ramp = 4, Hold = 5 };
+
+    void SetUp() override
+    {
+        TestStandTest::SetUp();
+        pidfDisplacementLoop(1000, 13.0f, 20.0f);
+        int16_t status = 0;
+        SgcDefineMode(sgc, 2, 0, 0, 1, 0, &status); // a second displacement mode
+        SgcSetPidfGains(sgc, 2, 13.0f, 20.0f, 0.0f, 0.0f, &status);
+        HioConnectEvent(23, 3, &status);  // the controller interlock
+        HioConnectEvent(36, 21, &status); // hydraulics off
+        AioEventConnect(1, 0, 75, &status);
+        AioEventConnect(1, 1, 113, &status);
+        SgcSetErrLimitEvents(sgc, 59, 63, &status);
+        DrpConnectUnderPeakEvents(1, 67, 71, &status);
+        ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+        krm_test::stepTime(0.1);
+        takeMessages();
+    }
+    static void action(Kind kind)
+    {
+        int16_t status = 0;
+        ActSetType(2, kind, &status);
+        ASSERT_EQ(status, 0);
+    }
+    int fired() const
+    {
+        int16_t state = -1, status = 0;
+        ActGetFiredState(&state, &status);
+        return state;
+    }
+};
+
+TEST_F(StandActionTest, UpperLimitTripsAtATickAndItsActionActsOnTheStand)
+{
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        std::vector<int> events, again; // at the trip, and at the trip after a reset
+        bool hydraulicsOn;
+    } cases[] = {{"indicate", Indicate, {113}, {113}, true},
+                 {"hydraulics off", HydraulicsOff, {113, 21}, {113}, false},
+                 {"interlock", Interlock, {113, 3, 21}, {113, 3}, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        int16_t status = 0;
+        action(c.kind);
+        AioSetADLimit(1, 1, 1.0f, &status);
+        AioSetADLimit(1, 0, -40.0f, &status);
+        AioLimitEnable(1, 1, 2, &status);
+        krm_test::setCommand(1, 3.0);
+        // Time passes without a poll: the controller watches at its ticks.
+        krm_test::stepTime(0.2);
+        EXPECT_EQ(takeMessages(), c.events) << c.what;
+        EXPECT_EQ(krm_test::hydraulics(1) != 0, c.hydraulicsOn) << c.what;
+        EXPECT_EQ(fired(), c.kind == Indicate ? 0 : 1) << c.what;
+        const float now = read(1);
+        krm_test::stepTime(1.0);
+        if (c.hydraulicsOn) {
+            EXPECT_NEAR(read(1), 3.0f, 0.02f) << c.what << ": the loop goes on to its command";
+        } else {
+            EXPECT_GT(now, 1.0f) << c.what;
+            EXPECT_LT(now, 3.0f) << c.what;
+            EXPECT_NEAR(read(1), now, 0.01f) << c.what << ": the actuator stands frozen";
+        }
+        EXPECT_TRUE(takeMessages().empty()) << c.what << ": a side trips once";
+        AioResetADLimits(&status);
+        krm_test::stepTime(0.01);
+        EXPECT_EQ(takeMessages(), c.again) << c.what << ": armed again by the reset";
+        IlkResetSoftFail(&status);
+        EXPECT_EQ(fired(), 0) << c.what << ": the interlock reset clears the fired action";
+    }
+}
+
+TEST_F(StandActionTest, HoldStopsTheCommandAndRampReachesItsLevelInItsTime)
+{
+    int16_t status = 0;
+    // Hold: channel 1 into mode 1 where the command stands, as the cycle runs.
+    action(Hold);
+    ActSetHoldParms(2, sgc, 1, 1, &status);
+    AioSetADLimit(1, 1, 1.5f, &status);
+    AioSetADLimit(1, 0, -40.0f, &status);
+    AioLimitEnable(1, 1, 2, &status);
+    krm_test::cycleCommand(1, 2.0, 1.0);
+    krm_test::stepTime(0.5);
+    EXPECT_EQ(takeMessages(), std::vector<int>{113});
+    const float held = read(1);
+    EXPECT_GT(held, 1.4f);
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(1), held, 0.05f) << "the cycle stopped where it stood";
+
+    // Ramp: to -2 mm over 0.5 s in mode 1, once an error of more than 0.5 mm is seen.
+    action(Ramp);
+    ActSetRampParms(2, sgc, 1, 1, -2.0f, &status);
+    ActSetRampTime(2, 0.5f, &status);
+    SgcSetErrLimitValues(sgc, 1, 0.2f, 0.5f, &status);
+    SgcErrorEnable(sgc, 1, 2, &status);
+    krm_test::stepTime(0.1);
+    EXPECT_TRUE(takeMessages().empty()) << "a loop at rest has no error to trip on";
+    krm_test::setCommand(1, 8.0);
+    krm_test::stepTime(0.002);
+    EXPECT_EQ(takeMessages(), (std::vector<int>{59, 63})) << "both error levels passed at once";
+    const float from = read(1);
+    EXPECT_LT(from, 3.0f) << "the ramp starts from where the feedback stood";
+    krm_test::stepTime(0.25);
+    EXPECT_NEAR(read(1), (from - 2.0f) / 2.0f, 0.15f) << "half way in half the time";
+    krm_test::stepTime(0.5);
+    EXPECT_NEAR(read(1), -2.0f, 0.1f) << "at its level after its time";
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(1), -2.0f, 0.02f) << "and stays there";
+    EXPECT_EQ(takeMessages(), std::vector<int>{}) << "the error check trips once";
+    SgcResetErrCheck(sgc, &status);
+    krm_test::setCommand(1, 2.0);
+    krm_test::stepTime(0.002);
+    EXPECT_EQ(takeMessages(), (std::vector<int>{59, 63})) << "armed again by the reset";
+}
+
+TEST_F(StandActionTest, AHoldActionSwitchesToItsModeAndErrorLimitsFollowTheMode)
+{
+    int16_t status = 0;
+    // Mode 2 has no limits sent: only mode 1's are watched while it runs.
+    action(Hold);
+    ActSetHoldParms(2, sgc, 1, 2, &status);
+    SgcSetErrLimitValues(sgc, 1, 0.2f, 0.5f, &status);
+    SgcErrorEnable(sgc, 2, 1, &status);
+    krm_test::setCommand(1, 0.4);
+    krm_test::stepTime(0.002);
+    EXPECT_EQ(takeMessages(), std::vector<int>{59}) << "past the minimum error only";
+    EXPECT_EQ(ControllerCall::toInt(krm_test::property("SgcMode", {int32_t(1)}).value().at(0)), 2)
+        << "the hold runs the channel in its mode";
+    const float held = read(1);
+    krm_test::stepTime(0.5);
+    EXPECT_NEAR(read(1), held, 0.02f) << "held where the feedback stood";
+    SgcResetErrCheck(sgc, &status);
+    krm_test::setCommand(1, 5.0);
+    krm_test::stepTime(0.1);
+    EXPECT_TRUE(takeMessages().empty()) << "mode 2 has no error limits";
+}
+
+TEST_F(StandActionTest, UnderpeaksTripWhenACyclesPeaksOrValleysFallShort)
+{
+    const struct
+    {
+        const char* what;
+        float minimum, maximum;
+        std::vector<int> events;
+    } cases[] = {{"both reached", -0.9f, 0.9f, {}},
+                 {"valleys short of the minimum", -1.5f, 0.9f, {67}},
+                 {"peaks short of the maximum", -0.9f, 1.5f, {71}}};
+    for (const auto& c : cases) {
+        SetUp();
+        int16_t status = 0;
+        action(Indicate);
+        DrpSetUnderPeakValues(1, 1, c.minimum, c.maximum, 0.2f, &status);
+        DrpUnderPeakEnable(1, 2, 2, &status);
+        krm_test::cycleCommand(1, 1.0, 2.0);
+        krm_test::stepTime(2.0);
+        EXPECT_EQ(takeMessages(), c.events) << c.what;
+        DrpResetUnderPeaks(1, &status);
+        krm_test::stepTime(1.0);
+        EXPECT_EQ(takeMessages(), c.events) << c.what << ": armed again by the reset";
+    }
+}
