@@ -304,3 +304,27 @@ TEST_F(LimitDetectorTest, ADetectorNoSignalHoldsIsNotKeptFromAFile)
         EXPECT_TRUE(held->isHeld()) << i;
     }
 }
+
+TEST_F(LimitDetectorTest, AReadingPastTheLimitTripsAtTheControllersTickAndItsInterlockReachesTheFaultList)
+{
+    struct SteppedTime
+    {
+        SteppedTime() { krm_test::useSteppedTime(true); }
+        ~SteppedTime() { krm_test::useSteppedTime(false); }
+    } stepped;
+    start(KRMObject::RealController);
+    LimitDetector* detector = loadDetector();
+    ASSERT_NE(detector, nullptr);
+    MStatus status;
+    ASSERT_EQ(detector->getActionChoice().setSelectedObject(action(4), &status), 1) << "the Interlock action";
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    ASSERT_TRUE(runUntil([&] { return system->hydraulicsOn == 1; }));
+
+    // The load stands beyond the upper limit: no poll, the stand's ticks find it.
+    krm_test::setProperty("Reading", {int32_t(load->channel)}, {8.0f});
+    krm_test::stepTime(0.01);
+    ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 2 && system->hydraulicsOn == 0; }));
+    EXPECT_EQ(system->faultList.getItemNameAt(0), Text(u"Load - Upper Limit Detector"));
+    EXPECT_EQ(system->faultList.getItemNameAt(1), Text(u"Controller InterLock"));
+    EXPECT_EQ(krm_test::hydraulics(1), 0) << "the interlock took the hydraulics off";
+}
