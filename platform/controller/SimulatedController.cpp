@@ -255,7 +255,8 @@ void SimulatedController::checkLimitsLocked(int16_t channel, float value)
 
 void SimulatedController::tripLocked(const std::string& trippedKey, const std::string& source, int32_t action)
 {
-    if (props_.count(trippedKey))
+    // A side whose action does nothing (none, or the program's Disabled action) is off.
+    if (props_.count(trippedKey) || action < 1 || C::toInt(prop("ActType", {action}, {0})[0]) == 0)
         return;
     props_[trippedKey] = {int32_t(1)};
     fireLocked(source);

@@ -24,7 +24,8 @@
 // beyond the maximum side 1; "SgcErrorActions" given) and the underpeaks of an input
 // (a peak, found once the signal falls back by the sensitivity, short of the maximum
 // level trips side 1, a valley short of the minimum side 0; "UnderPeakActions" given).
-// A side trips once until its reset: its event source fires, then its action runs:
+// A side bound to an action of type none is off. A side trips once until its reset:
+// its event source fires, then its action runs (indicate: nothing more):
 // hydraulics off takes every manifold off, interlock raises the controller interlock
 // ("Hio:23") and takes the hydraulics off, hold and ramp switch each channel the
 // action names to its mode, starting from where the feedback stands, and hold there or

@@ -182,14 +182,18 @@ void raise(int id)
 }
 
 // The stand's hydraulics switched on (to high pressure) or off: the controller
-// reports the supply's state, hydraulics on or off, and the channel's manifold state.
+// reports the supply's state, and the stand's manifold, switched by the station's
+// operator, reports its own state and hydraulics on or off.
 void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, bool on)
 {
     HydSM* manifold = channel.getHydSM();
     ASSERT_NE(manifold, nullptr);
     const int n = manifold->getManifoldNumber();
-    for (int id : on ? std::vector<int>{15, 22, n + 30} : std::vector<int>{n + 22, 13, 21})
-        raise(id);
+    if (on)
+        raise(15);
+    ASSERT_TRUE(krm_test::setHydraulics(n, on ? 2 : 0));
+    if (!on)
+        raise(13);
     EXPECT_TRUE(session.runUntil(
         [&] {
             return session.system()->hydraulicsOn == (on ? 1 : 0) &&
@@ -382,8 +386,14 @@ void tuneModes(OperatorSession& session)
             EXPECT_EQ(dialog->title(), Text::resource(7480));
             session.picture(kTuningStep, dialog, "auto-tuning-progress");
             EXPECT_EQ(session.system()->testsRunning, 1) << "a run is a test application";
-            // The controller's tuner reports completion, which ends the dialog.
-            sawProgress = session.runUntil([&] { return !request.isOpen(); }, 200000);
+            // The controller's tuner runs on the stand, stepped here, and reports
+            // completion, which ends the dialog.
+            sawProgress = session.runUntil(
+                [&] {
+                    krm_test::stepTime(0.01);
+                    return !request.isOpen();
+                },
+                2000);
         });
         session.modals().runDialog([&](ModalRequest& request) {
             auto* dialog = static_cast<VWindow*>(request.dialog);
@@ -395,18 +405,23 @@ void tuneModes(OperatorSession& session)
             newP = cells[1]->getText().toUtf8();
             Hands{session, dialog}.click(Text(u"Accept Gains"));
         });
+        // The stand's time moves only as the steps say while the tuner runs.
+        krm_test::useSteppedTime(true);
         EXPECT_TRUE(session.probe(tuning).click(autoTune));
         session.settle();
+        krm_test::useSteppedTime(false);
         EXPECT_TRUE(sawProgress) << "the tuner's completion ended the progress dialog";
         EXPECT_EQ(session.modals().pendingSteps(), 0u);
         const std::vector<std::string> sent = session.calls();
         EXPECT_EQ(count(sent, "ATStartAutoTune"), 1u);
         EXPECT_EQ(count(sent, "ATGetAutoTuneValues"), 1u);
         EXPECT_GE(count(sent, "SgcSetPidfGains"), 1u) << "the accepted gains are sent";
-        // The simulated tuner proposes 1.25 P + 0.1 and 1.1 I + 0.05.
-        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), p * 1.25f + 0.1f);
+        // The tuner's proposal from the stand's response is taken.
+        EXPECT_NE(pidf->gain(PIDF::GainP), p);
+        EXPECT_GT(pidf->gain(PIDF::GainP), 0.0f);
         EXPECT_NE(previousP, newP) << "the result dialog shows the previous and the new P";
-        EXPECT_FLOAT_EQ(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP))
+        EXPECT_NEAR(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP),
+                    1e-4f * std::abs(pidf->gain(PIDF::GainP)))
             << "the tuning window shows the accepted P";
         EXPECT_TRUE(session.runUntil([&] { return session.system()->testsRunning == 0; }, 5000));
         standHydraulics(session, *channel, false);

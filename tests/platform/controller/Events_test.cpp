@@ -134,6 +134,7 @@ TEST_F(EventTest, ReadingBeyondAnArmedLimitTripsItOnceUntilTheLimitsAreReset)
     AioADReadAllPlusSgc(values, &status);
     EXPECT_EQ(krm_test::queuedMessages(), 0u) << "not armed before its limit actions are given";
 
+    ActSetType(3, 1, &status); // the upper side indicates; action 1 does nothing
     AioLimitEnable(2, 1, 3, &status);
     ASSERT_EQ(status, 0);
     for (int i = 0; i < 3; ++i)

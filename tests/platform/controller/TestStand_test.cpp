@@ -510,6 +510,7 @@ protected:
         AioEventConnect(1, 1, 113, &status);
         SgcSetErrLimitEvents(sgc, 59, 63, &status);
         DrpConnectUnderPeakEvents(1, 67, 71, &status);
+        ActSetType(3, Indicate, &status); // action 1 does nothing: a side bound to it is off
         ASSERT_TRUE(krm_test::setHydraulics(1, 2));
         krm_test::stepTime(0.1);
         takeMessages();
@@ -592,7 +593,7 @@ TEST_F(StandActionTest, HoldStopsTheCommandAndRampReachesItsLevelInItsTime)
     ActSetRampParms(2, sgc, 1, 1, -2.0f, &status);
     ActSetRampTime(2, 0.5f, &status);
     SgcSetErrLimitValues(sgc, 1, 0.2f, 0.5f, &status);
-    SgcErrorEnable(sgc, 1, 2, &status);
+    SgcErrorEnable(sgc, 3, 2, &status);
     krm_test::stepTime(0.1);
     EXPECT_TRUE(takeMessages().empty()) << "a loop at rest has no error to trip on";
     krm_test::setCommand(1, 8.0);
@@ -620,7 +621,7 @@ TEST_F(StandActionTest, AHoldActionSwitchesToItsModeAndErrorLimitsFollowTheMode)
     action(Hold);
     ActSetHoldParms(2, sgc, 1, 2, &status);
     SgcSetErrLimitValues(sgc, 1, 0.2f, 0.5f, &status);
-    SgcErrorEnable(sgc, 2, 1, &status);
+    SgcErrorEnable(sgc, 2, 3, &status);
     krm_test::setCommand(1, 0.4);
     krm_test::stepTime(0.002);
     EXPECT_EQ(takeMessages(), std::vector<int>{59}) << "past the minimum error only";
@@ -641,16 +642,18 @@ TEST_F(StandActionTest, UnderpeaksTripWhenACyclesPeaksOrValleysFallShort)
     {
         const char* what;
         float minimum, maximum;
+        int16_t action;
         std::vector<int> events;
-    } cases[] = {{"both reached", -0.9f, 0.9f, {}},
-                 {"valleys short of the minimum", -1.5f, 0.9f, {67}},
-                 {"peaks short of the maximum", -0.9f, 1.5f, {71}}};
+    } cases[] = {{"both reached", -0.9f, 0.9f, 2, {}},
+                 {"valleys short of the minimum", -1.5f, 0.9f, 2, {67}},
+                 {"peaks short of the maximum", -0.9f, 1.5f, 2, {71}},
+                 {"both short, bound to the action that does nothing", -1.5f, 1.5f, 1, {}}};
     for (const auto& c : cases) {
         SetUp();
         int16_t status = 0;
         action(Indicate);
         DrpSetUnderPeakValues(1, 1, c.minimum, c.maximum, 0.2f, &status);
-        DrpUnderPeakEnable(1, 2, 2, &status);
+        DrpUnderPeakEnable(1, c.action, c.action, &status);
         krm_test::cycleCommand(1, 1.0, 2.0);
         krm_test::stepTime(2.0);
         EXPECT_EQ(takeMessages(), c.events) << c.what;
