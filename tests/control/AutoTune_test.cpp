@@ -89,9 +89,15 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
     channel(1)->podActive = 0;
 }
 
-TEST_F(AutoTuneTest, AStartSendsItsRecordAndTheTunerProposesGains)
+TEST_F(AutoTuneTest, AStartSendsItsRecordAndTheTunerProposesGainsFromTheStand)
 {
+    struct SteppedTime
+    {
+        SteppedTime() { krm_test::useSteppedTime(true); }
+        ~SteppedTime() { krm_test::useSteppedTime(false); }
+    } stepped;
     setManifold(HydSM::StateHigh);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2)) << "the stand's manifold";
     PIDF* other = makePidf(1, 5);
     MStatus status;
     ASSERT_EQ(pidf->gainParm(PIDF::GainP).setValue(2.0f, &status), 1);
@@ -99,8 +105,12 @@ TEST_F(AutoTuneTest, AStartSendsItsRecordAndTheTunerProposesGains)
     EXPECT_EQ(krm_test::calls("ATStartAutoTune"),
               std::vector<std::string>{"ATStartAutoTune(-1.5, 2, 1, 5, 3, 281, 282, 283)"});
     PIDF::AutoTuneResult result;
+    // The tuner runs on the stand: the load moves as the valve opens.
+    krm_test::stepTime(3.0);
     ASSERT_EQ(pidf->getAutoTuneResults(&result, &status), 1) << status.displayText().toUtf8();
-    EXPECT_FLOAT_EQ(result.gains[PIDF::GainP], 2.0f * 1.25f + 0.1f) << "derived from the mode's gains";
+    EXPECT_EQ(status.getNumber(), 0) << status.displayText().toUtf8();
+    EXPECT_GT(result.gains[PIDF::GainP], 0.0f);
+    EXPECT_NE(result.gains[PIDF::GainP], 2.0f) << "from the load's response, not the mode's gains";
     EXPECT_EQ(result.code, 0);
 }
 
