@@ -46,11 +46,14 @@ BENCHMARK(BM_SetterCall);
 
 namespace {
 // Four channels, each a PIDF loop on its own displacement transducer at the rate, the
-// hydraulics high and the command cycling: the stand's whole work per tick.
-void runFourLoops(int rate)
+// hydraulics high and the command cycling: the stand's whole work per tick. With
+// detectors, each channel also watches an A/D limit, its error and its underpeaks
+// (none trips).
+void runFourLoops(int rate, bool detectors = false)
 {
     int16_t status = 0;
     RtcSetRate(rate, &status);
+    ActSetType(2, 1, &status); // indicate
     for (int16_t channel = 1; channel <= 4; ++channel) {
         static constexpr int16_t displacement[] = {1, 2, 5, 6}, force[] = {3, 4, 7, 8};
         int16_t card = 0, sgc = 0;
@@ -64,16 +67,26 @@ void runFourLoops(int rate)
         SgcEnableSgc(sgc, 1, &status);
         krm_test::setHydraulics(channel, 2);
         krm_test::cycleCommand(channel, 2.0, 1.0);
+        if (detectors) {
+            AioSetADLimit(displacement[channel - 1], 1, 40.0f, &status);
+            AioSetADLimit(displacement[channel - 1], 0, -40.0f, &status);
+            AioLimitEnable(displacement[channel - 1], 2, 2, &status);
+            SgcSetErrLimitValues(sgc, 1, 30.0f, 40.0f, &status);
+            SgcErrorEnable(sgc, 2, 2, &status);
+            DrpSetUnderPeakValues(channel, displacement[channel - 1], -1.0f, 1.0f, 0.2f, &status);
+            DrpUnderPeakEnable(channel, 2, 2, &status);
+        }
     }
 }
 } // namespace
 
 // Simulated controller seconds per wall-clock second: 5000 Hz, four channels, one core.
+// Argument 2: 1 with every channel's detectors watched at the ticks.
 static void BM_StandSimulatedSecondsPerSecond(benchmark::State& state)
 {
     krm_test::useSteppedTime(true);
     krm_test::reset();
-    runFourLoops(static_cast<int>(state.range(0)));
+    runFourLoops(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
         krm_test::stepTime(0.1);
     state.counters["sim_s_per_wall_s"] =
@@ -81,7 +94,12 @@ static void BM_StandSimulatedSecondsPerSecond(benchmark::State& state)
     krm_test::useSteppedTime(false);
     krm_test::reset();
 }
-BENCHMARK(BM_StandSimulatedSecondsPerSecond)->Arg(5000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StandSimulatedSecondsPerSecond)
+    ->Args({5000, 0})
+    ->Args({500, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The program's idle load with the stand running on the wall clock: the event thread
 // waits in the message queue with nothing queued while the four loops run; the

@@ -63,6 +63,14 @@ std::vector<std::string> logLines();
 // it: with stepped time the stand's clock moves only by stepTime (and reset keeps the
 // choice, as it keeps the profile).
 void useSteppedTime(bool stepped);
+// Stepped time while the object lives, the wall clock again after.
+struct SteppedTime
+{
+    SteppedTime() { useSteppedTime(true); }
+    ~SteppedTime() { useSteppedTime(false); }
+    SteppedTime(const SteppedTime&) = delete;
+    SteppedTime& operator=(const SteppedTime&) = delete;
+};
 void stepTime(double seconds);
 double standTime();
 // A channel's manifold as the station's operator sets it (0 Off, 1 Low, 2 High); its

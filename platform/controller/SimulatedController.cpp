@@ -316,20 +316,32 @@ void SimulatedController::switchModeLocked(int32_t channel, int32_t mode)
 
 void SimulatedController::buildWatchesLocked()
 {
+    // Only the sides that can trip are watched: bound to an action that does something,
+    // not tripped yet (and, for a limit, with its limit set).
     watches_.clear();
-    auto actionsOf = [](const CallArgs& stored) {
-        std::array<int32_t, 2> out{};
-        for (std::size_t i = 0; i < out.size() && i < stored.size(); ++i)
-            out[i] = C::toInt(stored[i]);
-        return out;
+    auto add = [this](Watch w, const CallArgs& actions, const char* tripped,
+                      const std::array<bool, 2>& present) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            w.actions[side] = side < actions.size() ? C::toInt(actions[side]) : 0;
+            w.armed[side] = present[side] && w.actions[side] > 0 &&
+                            C::toInt(prop("ActType", {w.actions[side]}, {0})[0]) != 0 &&
+                            !props_.count(key(tripped, {w.channel, int32_t(side)}, 2));
+        }
+        if (w.armed[0] || w.armed[1])
+            watches_.push_back(w);
     };
     for (auto it = props_.lower_bound("LimitActions/"); it != props_.end() && it->first.rfind("LimitActions/", 0) == 0;
          ++it) {
         Watch w;
         w.kind = Watch::Limit;
         w.channel = std::atoi(it->first.c_str() + std::strlen("LimitActions/"));
-        w.actions = actionsOf(it->second);
-        watches_.push_back(w);
+        const auto lower = props_.find(key("ADLimit", {w.channel, 0}, 2));
+        const auto upper = props_.find(key("ADLimit", {w.channel, 1}, 2));
+        if (lower != props_.end())
+            w.low = C::toFloat(lower->second[0]);
+        if (upper != props_.end())
+            w.high = C::toFloat(upper->second[0]);
+        add(w, it->second, "ADTripped", {lower != props_.end(), upper != props_.end()});
     }
     for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {
         if (const CallArgs actions = prop("SgcErrorActions", {channel}, {}); !actions.empty()) {
@@ -341,8 +353,7 @@ void SimulatedController::buildWatchesLocked()
                 w.channel = channel;
                 w.low = C::toFloat(limits[0]);
                 w.high = C::toFloat(limits[1]);
-                w.actions = actionsOf(actions);
-                watches_.push_back(w);
+                add(w, actions, "ErrTripped", {true, true});
             }
         }
         const CallArgs actions = prop("UnderPeakActions", {channel}, {});
@@ -355,8 +366,7 @@ void SimulatedController::buildWatchesLocked()
             w.low = C::toFloat(values[1]);
             w.high = C::toFloat(values[2]);
             w.sensitivity = std::abs(C::toFloat(values[3]));
-            w.actions = actionsOf(actions);
-            watches_.push_back(w);
+            add(w, actions, "UnderPeakTripped", {true, true});
         }
     }
 }
@@ -367,26 +377,34 @@ void SimulatedController::checkDetectorsLocked()
     // trips of this tick are found first, then run.
     struct Trip
     {
-        std::string trippedKey, source;
-        int32_t action;
+        const char* tripped;
+        std::string source;
+        int32_t channel, side, action;
     };
     std::vector<Trip> trips;
-    std::vector<std::pair<int16_t, float>> limits;
-    auto side = [&](const Watch& w, const char* tripped, const std::string& prefix, int32_t n) {
-        trips.push_back({key(tripped, {w.channel, n}, 2), prefix + std::to_string(w.channel) + ":" + std::to_string(n),
-                         w.actions[static_cast<std::size_t>(n)]});
+    auto trip = [&](Watch& w, const char* tripped, const char* prefix, int32_t side) {
+        if (!w.armed[static_cast<std::size_t>(side)])
+            return;
+        w.armed[static_cast<std::size_t>(side)] = false;
+        trips.push_back({tripped, prefix + std::to_string(w.channel) + ":" + std::to_string(side), w.channel, side,
+                         w.actions[static_cast<std::size_t>(side)]});
     };
-    for (const Watch& w : watches_) {
+    for (Watch& w : watches_) {
         switch (w.kind) {
-        case Watch::Limit:
-            limits.emplace_back(static_cast<int16_t>(w.channel), stand_.reading(w.channel));
+        case Watch::Limit: {
+            const float value = stand_.reading(w.channel);
+            if (value < w.low)
+                trip(w, "ADTripped", "Aio:", 0);
+            if (value > w.high)
+                trip(w, "ADTripped", "Aio:", 1);
             break;
+        }
         case Watch::Error: {
             const double error = std::abs(stand_.error(w.channel));
             if (error > w.low)
-                side(w, "ErrTripped", "SgcErrLimit:", 0);
+                trip(w, "ErrTripped", "SgcErrLimit:", 0);
             if (error > w.high)
-                side(w, "ErrTripped", "SgcErrLimit:", 1);
+                trip(w, "ErrTripped", "SgcErrLimit:", 1);
             break;
         }
         case Watch::UnderPeak: {
@@ -399,9 +417,9 @@ void SimulatedController::checkDetectorsLocked()
             } else if (std::abs(value - t.extreme) >= w.sensitivity) {
                 // A turn: a peak short of the maximum, or a valley short of the minimum.
                 if (t.rising && t.extreme < w.high)
-                    side(w, "UnderPeakTripped", "DrpUnderPeak:", 1);
+                    trip(w, "UnderPeakTripped", "DrpUnderPeak:", 1);
                 if (!t.rising && t.extreme > w.low)
-                    side(w, "UnderPeakTripped", "DrpUnderPeak:", 0);
+                    trip(w, "UnderPeakTripped", "DrpUnderPeak:", 0);
                 t.rising = !t.rising;
                 t.extreme = value;
             }
@@ -409,10 +427,8 @@ void SimulatedController::checkDetectorsLocked()
         }
         }
     }
-    for (const auto& [channel, value] : limits)
-        checkLimitsLocked(channel, value);
     for (const Trip& t : trips)
-        tripLocked(t.trippedKey, t.source, t.action);
+        tripLocked(key(t.tripped, {t.channel, t.side}, 2), t.source, t.action);
 }
 
 std::filesystem::path SimulatedController::resolveFile(std::u16string_view name) const

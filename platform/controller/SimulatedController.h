@@ -219,6 +219,7 @@ private:
         int32_t input = 0;    // underpeak: the A/D channel watched
         float low = 0.0f, high = 0.0f, sensitivity = 0.0f;
         std::array<int32_t, 2> actions{};
+        std::array<bool, 2> armed{}; // the side can trip
     };
     struct PeakTracker
     {

@@ -91,11 +91,7 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
 
 TEST_F(AutoTuneTest, AStartSendsItsRecordAndTheTunerProposesGainsFromTheStand)
 {
-    struct SteppedTime
-    {
-        SteppedTime() { krm_test::useSteppedTime(true); }
-        ~SteppedTime() { krm_test::useSteppedTime(false); }
-    } stepped;
+    const krm_test::SteppedTime stepped;
     setManifold(HydSM::StateHigh);
     ASSERT_TRUE(krm_test::setHydraulics(1, 2)) << "the stand's manifold";
     PIDF* other = makePidf(1, 5);

@@ -307,11 +307,7 @@ TEST_F(LimitDetectorTest, ADetectorNoSignalHoldsIsNotKeptFromAFile)
 
 TEST_F(LimitDetectorTest, AReadingPastTheLimitTripsAtTheControllersTickAndItsInterlockReachesTheFaultList)
 {
-    struct SteppedTime
-    {
-        SteppedTime() { krm_test::useSteppedTime(true); }
-        ~SteppedTime() { krm_test::useSteppedTime(false); }
-    } stepped;
+    const krm_test::SteppedTime stepped;
     start(KRMObject::RealController);
     LimitDetector* detector = loadDetector();
     ASSERT_NE(detector, nullptr);
