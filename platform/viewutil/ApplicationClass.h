@@ -25,6 +25,8 @@ public:
     virtual int hasFileExtension(VPathString* path, MStatus* status);
     // Ends the message loop.
     virtual void systemShutdown();
+    // True once the message loop was asked to end.
+    bool isQuitRequested() const { return quitRequested_; }
     // Runs the message loop until systemShutdown; answers the loop's exit code.
     virtual int start();
     virtual int newConfiguration(MStatus* status);

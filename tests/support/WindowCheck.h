@@ -9,6 +9,7 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/ViewManager.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VArchiver.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+// The operator's workflow, one function per step, in the order an operator sets up a
+// station: each drives the program through its menus, toolbar, windows and dialogs
+// and checks what the operator sees. The controller steps ask the session's run mode:
+// in total simulation they do what the program allows there.
+
+class OperatorSession;
+
+namespace workflow {
+
+// 1. Input signals: a DC input with a sensor of the station's database, an external
+// input, a constant and a calculated input using both; the DC input zeroed and
+// shunt-calibrated in the adjust window.
+void editInputSignals(OperatorSession& session);
+// 2. A controller channel with its drive, a PIDF mode on the segment generator, a
+// CLC mode; the valve balance and dither adjusted.
+void editControlChannels(OperatorSession& session);
+// 3. The PIDF mode auto-tuned and its gains accepted; one gain changed by hand.
+void tuneModes(OperatorSession& session);
+// 4. The DC input's limits with their actions, a Hold action on the channel, the
+// error detector.
+void setDetectorsAndActions(OperatorSession& session);
+// 5. A readout of the displacement and a programmable output.
+void defineOutputs(OperatorSession& session);
+// 6. Meters, a pane and the scope, running.
+void runMonitors(OperatorSession& session);
+// 7. The configuration saved and its report written; the program ended and started
+// again on the saved file, which brings back the same configuration and windows.
+void saveReportAndRestart(OperatorSession& session);
+
+} // namespace workflow
