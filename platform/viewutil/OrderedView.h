@@ -112,4 +112,7 @@ public:
 protected:
     void placeCells() override;
     void resizeEvent(QResizeEvent* event) override;
+    // The cells follow the viewport's size: a window shown for the first time sizes
+    // its viewport only after its own resize.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
