@@ -265,6 +265,16 @@ CvPicButton* OperatorSession::toolbarButton(const Text& tip) const
     return nullptr;
 }
 
+CvPicButton* OperatorSession::windowButton(QWidget* window, const Text& tip) const
+{
+    auto* rows = dynamic_cast<OrderedView*>(window);
+    CVToolBar* bar = rows ? rows->getToolBar() : nullptr;
+    for (int i = 0; bar && i < bar->getNumControls(); ++i)
+        if (auto* button = dynamic_cast<CvPicButton*>(bar->controlAt(i)); button && button->getTip() == tip)
+            return button;
+    return nullptr;
+}
+
 VWindow* OperatorSession::window(const Text& caption) const
 {
     const QString wanted = qs(caption);

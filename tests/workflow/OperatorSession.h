@@ -75,6 +75,8 @@ public:
     bool choose(std::initializer_list<Text> path);
     // The main window's toolbar button whose tip is `tip`, or none.
     CvPicButton* toolbarButton(const Text& tip) const;
+    // The button of the window's own toolbar whose tip is `tip`, or none.
+    CvPicButton* windowButton(QWidget* window, const Text& tip) const;
     // The visible top-level window whose caption is `caption`, or none.
     VWindow* window(const Text& caption) const;
     // Chooses the menu item and answers the window it opens (caption `caption`).
