@@ -4,19 +4,21 @@
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextEntry.h"
 #include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VfyEditLineView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QAbstractButton>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
 
@@ -120,6 +122,12 @@ VWindow* WindowProbe::byLabel(const Text& label) const
 
 bool WindowProbe::type(VWindow* control, const Text& text) const
 {
+    if (auto* entry = dynamic_cast<TextEntry*>(control)) {
+        if (!entry->isEnabled() || entry->editor()->isReadOnly())
+            return false;
+        entry->editor()->setPlainText(QString::fromStdU16String(text.str()));
+        return entry->commit() != 0;
+    }
     auto* line = dynamic_cast<VfyEditLineView*>(control);
     if (!line || !line->isEnabled() || line->lineEdit()->isReadOnly())
         return false;
@@ -265,7 +273,8 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) cons
         const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
         if (!windowRect.contains(inTop))
             problem(name + QStringLiteral(" lies outside its window"));
-        else if (QWidget* p = w->parentWidget(); p && !p->rect().contains(w->geometry()) && !p->inherits("QScrollArea"))
+        else if (QWidget* p = w->parentWidget();
+                 p && !p->rect().contains(w->geometry()) && !p->inherits("QScrollArea"))
             problem(name + QStringLiteral(" lies outside ") + describe(p));
         const int need = textWidth(w);
         if (need > w->width())

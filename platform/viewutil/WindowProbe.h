@@ -2,8 +2,8 @@
 // WindowProbe: finds and works the controls of a window as an operator would,
 // for tests and for the screenshot tool: by class, by label (a control's own
 // label, or the label left of it on the same line), or by the parameter it is
-// bound to; types into entries, picks choices, clicks buttons and check boxes,
-// and saves a picture of the window.
+// bound to; types into entries (lines and multi-line), picks choices, clicks
+// buttons and check boxes, and saves a picture of the window.
 
 #include "platform/parameters/Text.h"
 

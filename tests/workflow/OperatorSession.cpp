@@ -294,9 +294,25 @@ VWindow* OperatorSession::open(std::initializer_list<Text> path, const Text& cap
     return shown;
 }
 
+bool OperatorSession::clickOk(QWidget* dialog) const
+{
+    WindowProbe probe(dialog);
+    VWindow* ok = probe.byLabel(Text::resource(9046));
+    if (!ok)
+        ok = probe.byLabel(Text(u"OK"));
+    const bool clicked = probe.click(ok);
+    settle();
+    return clicked;
+}
+
 std::vector<std::string> OperatorSession::calls(const std::string& prefix) const
 {
     return krm_test::calls(prefix);
+}
+
+void OperatorSession::clearCalls() const
+{
+    krm_test::clearJournal();
 }
 
 void OperatorSession::settle() const

@@ -82,12 +82,15 @@ public:
     // Chooses the menu item and answers the window it opens (caption `caption`).
     VWindow* open(std::initializer_list<Text> path, const Text& caption);
     WindowProbe probe(QWidget* window) const { return WindowProbe(window); }
+    // Presses the dialog's OK button (the library's "OK" or the program's own "Ok").
+    bool clickOk(QWidget* dialog) const;
 
     // The answers to every box and dialog; one unexpected fails the test.
     windowcheck::ScriptedModals& modals() { return *modals_; }
     // The simulated controller's calls since the session began (or the journal was
     // cleared), those starting with `prefix`.
     std::vector<std::string> calls(const std::string& prefix = {}) const;
+    void clearCalls() const;
 
     // Lets the program handle what is queued.
     void settle() const;

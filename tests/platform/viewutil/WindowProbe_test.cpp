@@ -7,25 +7,28 @@
 #include "platform/parameters/Trigger.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
-#include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/NumberScrollBar.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/PictureBook.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/TextEntry.h"
 #include "platform/viewutil/TrigButton.h"
-#include "platform/viewutil/VfyEditLineView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VerifyModalDialog.h"
+#include "platform/viewutil/VfyEditLineView.h"
 #include "platform/viewutil/WindowProbe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,8 +152,8 @@ TEST(Screenshots, WindowLayer)
     for (const QString& stem : PictureBook::stems()) {
         auto* m = new ViewManager(&views);
         const std::u16string s = stem.toStdU16String();
-        m->setBitmapNames(Text(u"CV_" + s + u"1_BMP"), Text(u"CV_" + s + u"2_BMP"), Text(u"CV_" + s + u"3_BMP"),
-                          Text(u"CV_" + s + u"3_BMP"));
+        m->setBitmapNames(Text(u"CV_" + s + u"1_BMP"), Text(u"CV_" + s + u"2_BMP"),
+                          Text(u"CV_" + s + u"3_BMP"), Text(u"CV_" + s + u"3_BMP"));
         m->setCaption(Text(s));
         views.addViewManager(m);
         if (views.getNumViewManagers() <= 9)
@@ -198,4 +201,23 @@ TEST(Screenshots, WindowLayer)
     for (const std::string& p : WindowProbe(&dialog).geometryProblems())
         ADD_FAILURE() << "dialog: " << p;
     dialog.cancel();
+}
+
+// A multi-line entry takes typed text as its parameter's new value; a locked one
+// takes nothing and keeps what it had.
+TEST(WindowProbe, TypesIntoAMultiLineEntryUnlessItsTextIsLocked)
+{
+    TextParm equation{Text(u"{Load} * 2")};
+    OrderedView window(nullptr, VFrame(10, 10, 280, 120));
+    auto* entry = new TextEntry(&equation, VFrame::fractions(0.05, 0.1, 0.9, 0.6), &window);
+    window.show();
+    WindowProbe probe(&window);
+
+    EXPECT_TRUE(probe.type(entry, Text(u"{Load} * {Gain}")));
+    EXPECT_EQ(equation.gets(), Text(u"{Load} * {Gain}"));
+    equation.lock(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(probe.type(entry, Text(u"{Load}")));
+    EXPECT_EQ(equation.gets(), Text(u"{Load} * {Gain}"));
+    EXPECT_EQ(entry->editor()->toPlainText(), QStringLiteral("{Load} * {Gain}"));
 }
