@@ -1,22 +1,515 @@
 // Steps 2, 3 and 4: control channels and modes, tuning, detectors and actions.
+//
+// The operator names channel 1 "Axial", gives it a 371 drive and two modes: a PIDF
+// mode "Displacement" on the segment generator with the displacement input as its
+// feedback, and a CLC mode "Load Limit" on the pod whose feedback is the force
+// input, limited by the displacement. The drive's balance and dither are adjusted,
+// the PIDF mode is auto-tuned on the controller and a gain is changed by hand; the
+// force input gets its limits with an Indicate and a Hydraulics Off action, action 5
+// becomes a Hold of the channel on its PIDF mode and the error detector gets its
+// actions and limits.
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
+
+#include "control/ControlChannel.h"
+#include "control/ControllerCtrlChan.h"
+#include "control/PIDF.h"
+#include "control/SystemControlChannel.h"
+#include "core/objects/HydSM.h"
+#include "core/objects/KRMObject.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "editors/control/PidfSGTuneView.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/VfyEditLineView.h"
+#include "shell/StationView.h"
+#include "signals/InputSignal.h"
+#include "signals/SystemInputSignal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kChannelStep = 2;
+constexpr int kTuningStep = 3;
+constexpr int kDetectorStep = 4;
+
+const Text kEdit = Text::resource(2506);
+const Text kAdjust = Text::resource(2516);
+
+// What a control shows: a choice's selected entry, an edit line's text, a text box.
+std::string shown(VWindow* control)
+{
+    if (auto* box = dynamic_cast<ChoiceBox*>(control))
+        return box->comboBox()->currentText().toStdString();
+    if (auto* line = dynamic_cast<VfyEditLineView*>(control))
+        return line->lineEdit()->text().toStdString();
+    if (auto* text = dynamic_cast<TextBxView*>(control))
+        return text->getText().toUtf8();
+    if (auto* label = dynamic_cast<StrTextBox*>(control))
+        return label->getText().toUtf8();
+    return {};
+}
+
+// The entries a choice offers.
+std::vector<std::string> offered(VWindow* control)
+{
+    std::vector<std::string> out;
+    if (auto* box = dynamic_cast<ChoiceBox*>(control))
+        for (int i = 0; i < box->comboBox()->count(); ++i)
+            out.push_back(box->comboBox()->itemText(i).toStdString());
+    return out;
+}
+
+bool offers(VWindow* control, const std::string& entry)
+{
+    const std::vector<std::string> entries = offered(control);
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// The operator's hands on one window: the control beside a label, picking, typing.
+struct Hands
+{
+    OperatorSession& session;
+    VWindow* window;
+
+    VWindow* at(const Text& label) const
+    {
+        VWindow* control = session.probe(window).byLabel(label);
+        EXPECT_NE(control, nullptr) << "no control labelled \"" << label.toUtf8() << "\"";
+        return control;
+    }
+    void pick(const Text& label, const Text& entry) const { pickIn(at(label), entry, label); }
+    void pickIn(VWindow* control, const Text& entry, const Text& what = Text()) const
+    {
+        EXPECT_TRUE(session.probe(window).pick(control, entry))
+            << what.toUtf8() << ": \"" << entry.toUtf8() << "\" not picked";
+        session.settle();
+    }
+    void type(const Text& label, const Text& text) const { typeIn(at(label), text, label); }
+    void typeIn(VWindow* control, const Text& text, const Text& what = Text()) const
+    {
+        EXPECT_TRUE(session.probe(window).type(control, text))
+            << what.toUtf8() << ": \"" << text.toUtf8() << "\" not taken";
+        session.settle();
+    }
+    void click(const Text& label) const
+    {
+        EXPECT_TRUE(session.probe(window).click(at(label))) << label.toUtf8() << " not clicked";
+        session.settle();
+    }
+    std::string text(const Text& label) const { return shown(at(label)); }
+};
+
+// The defined input signal of the dimension, the first one (none when there is none).
+// Only for finding what an earlier step made.
+InputSignal* definedInput(OperatorSession& session, const char16_t* dimension)
+{
+    MutexGenList* holders = session.system()->inputHardwareList;
+    for (int i = 0; i < holders->getCount(); ++i)
+        if (auto* slot = cvCast<SystemInputSignal>(holders->getItemAt(i)))
+            if (InputSignal* in = slot->getHeldSignal();
+                in && in->isDefined() && in->getDimensionName() == Text(dimension))
+                return in;
+    return nullptr;
+}
+
+// An input defined through Edit > Input Signals on the first slot that holds none
+// and offers the signal type, with the first sensor of the station's database whose
+// name starts with `sensor`.
+void defineInput(OperatorSession& session, const char16_t* name, const char16_t* type,
+                 const char16_t* dimension, const char16_t* sensor)
+{
+    VWindow* editor = session.open({kEdit, Text::resource(2507)}, Text::resource(3400));
+    ASSERT_NE(editor, nullptr);
+    const Hands hands{session, editor};
+    VWindow* slotChoice = hands.at(Text::resource(3401));
+    bool found = false;
+    for (const std::string& slot : offered(slotChoice)) {
+        hands.pickIn(slotChoice, Text::fromUtf8(slot));
+        VWindow* kind = hands.at(Text(u"Signal Type:"));
+        if (shown(kind) == "None" && offers(kind, Text(type).toUtf8())) {
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << "no free slot offers " << Text(type).toUtf8();
+    hands.pick(Text(u"Signal Type:"), Text(type));
+    hands.type(Text(u"Signal Name:"), Text(name));
+    hands.pick(Text(u"Dimension:"), Text(dimension));
+    session.modals().runDialog([&](ModalRequest& request) {
+        auto* dialog = static_cast<VWindow*>(request.dialog);
+        const Hands inDialog{session, dialog};
+        std::vector<ChoiceBox*> boxes = session.probe(dialog).all<ChoiceBox>();
+        ASSERT_FALSE(boxes.empty());
+        std::string pickedSensor;
+        for (const std::string& entry : offered(boxes.front()))
+            if (pickedSensor.empty() && entry.rfind(Text(sensor).toUtf8(), 0) == 0)
+                pickedSensor = entry;
+        ASSERT_FALSE(pickedSensor.empty()) << "the database offers no " << Text(sensor).toUtf8();
+        inDialog.pickIn(boxes.front(), Text::fromUtf8(pickedSensor));
+        inDialog.click(Text(u"OK"));
+    });
+    hands.click(Text(u"Assign Sensor"));
+    EXPECT_EQ(hands.text(Text(u"Signal Name:")), Text(name).toUtf8());
+    EXPECT_NE(hands.text(Text(u"Range:")), "") << "the sensor brings its ranges";
+    session.picture(kChannelStep, editor, "edit-input-signals-" + Text(dimension).toUtf8());
+    editor->close();
+    session.settle();
+}
+
+// The controller raises the event bound to `id`, as the stand's state makes it.
+void raise(int id)
+{
+    std::string source;
+    for (const std::string& s : krm_test::boundSources())
+        if (krm_test::boundId(s) == id)
+            source = s;
+    ASSERT_FALSE(source.empty()) << "no event source bound to " << id;
+    ASSERT_TRUE(krm_test::fire(source)) << source;
+}
+
+// The stand's hydraulics switched on (to high pressure) or off: the controller
+// reports the supply's state, hydraulics on or off, and the channel's manifold state.
+void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, bool on)
+{
+    HydSM* manifold = channel.getHydSM();
+    ASSERT_NE(manifold, nullptr);
+    const int n = manifold->getManifoldNumber();
+    for (int id : on ? std::vector<int>{15, 22, n + 30} : std::vector<int>{n + 22, 13, 21})
+        raise(id);
+    EXPECT_TRUE(session.runUntil(
+        [&] {
+            return session.system()->hydraulicsOn == (on ? 1 : 0) &&
+                   manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0);
+        },
+        5000));
+}
+
+// The edit line bound to the parameter (other controls may share it).
+VWindow* editLineOf(OperatorSession& session, VWindow* window, const Parameter& parameter)
+{
+    for (VfyEditLineView* line : session.probe(window).all<VfyEditLineView>())
+        if (line->getParameter() == &parameter)
+            return line;
+    ADD_FAILURE() << "no edit line for " << parameter.getParmName().toUtf8();
+    return nullptr;
+}
+
+ControllerCtrlChan* axial(OperatorSession& session)
+{
+    auto* slot = cvCast<SystemControlChannel>(session.system()->channelHardwareList->getItemAt(0));
+    return slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
+}
+
+std::size_t count(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    return static_cast<std::size_t>(std::count_if(
+        calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+bool controller(OperatorSession& session)
+{
+    return session.runMode() != KRMObject::TotalSim;
+}
+
+} // namespace
 
 namespace workflow {
 
 void editControlChannels(OperatorSession& session)
 {
-    (void)session; // filled by the control steps
+    // The displacement the PIDF mode follows, and a force for the CLC mode, unless
+    // the input signals step made them.
+    if (!definedInput(session, u"Length"))
+        defineInput(session, u"Stroke", u"AC Conditioner", u"Length", u"LVDT");
+    if (!definedInput(session, u"Force"))
+        defineInput(session, u"Load", u"DC Conditioner", u"Force", u"Load Cell");
+    InputSignal* stroke = definedInput(session, u"Length");
+    InputSignal* load = definedInput(session, u"Force");
+    ASSERT_TRUE(stroke && load) << "the displacement and force inputs are defined";
+    const Text strokeName = stroke->getName();
+    const Text loadName = load->getName();
+    krm_test::clearJournal();
+
+    // The channel: named, a controller with a label and a 371 drive.
+    VWindow* channels = session.open({kEdit, Text::resource(2509)}, Text::resource(7401));
+    ASSERT_NE(channels, nullptr);
+    const Hands chan{session, channels};
+    EXPECT_EQ(chan.text(Text::resource(7402)), "Control Channel 1");
+    chan.pick(Text(u"Channel Type:"), Text(u"Controller"));
+    chan.type(Text(u"Channel Name:"), Text(u"Axial"));
+    chan.pick(Text(u"Channel Label:"), Text(u"Axial"));
+    chan.pick(Text(u"Drive Type:"), Text(u"371 Valve"));
+    EXPECT_EQ(chan.text(Text::resource(7402)), "Control Channel 1") << "the editor's bar lists the slots";
+    EXPECT_EQ(chan.text(Text(u"Channel Label:")), "Axial");
+    EXPECT_EQ(chan.text(Text(u"Drive Type:")), "371 Valve");
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->getName(), Text(u"Axial"));
+    EXPECT_EQ(channel->channelLabel, Text(u"Axial"));
+    session.picture(kChannelStep, channels);
+
+    // The modes: PIDF on the segment generator following the displacement, CLC on
+    // the pod following the force, limited by the displacement.
+    VWindow* modes = session.open({kEdit, Text::resource(2528)}, Text::resource(7414));
+    ASSERT_NE(modes, nullptr);
+    const Hands mode{session, modes};
+    EXPECT_EQ(mode.text(Text::resource(7403)), "Control Mode 1");
+    mode.type(Text(u"Mode Name:"), Text(u"Displacement"));
+    mode.pick(Text(u"Mode Type:"), Text(u"PIDF"));
+    EXPECT_EQ(mode.text(Text(u"Mode Name:")), "Displacement") << "a new mode keeps the slot's name";
+    mode.pick(Text(u"Command Source:"), Text(u"Segment Generator"));
+    mode.pick(Text(u"Feedback:"), strokeName);
+    // The labels offered follow the feedback's dimension.
+    const std::string firstLabel = "Length A PIDF";
+    EXPECT_TRUE(offers(mode.at(Text(u"Mode Label:")), firstLabel)) << shown(mode.at(Text(u"Mode Label:")));
+    mode.pick(Text(u"Mode Label:"), Text::fromUtf8(firstLabel));
+    session.picture(kChannelStep, modes, "edit-control-modes-pidf");
+
+    mode.pick(Text::resource(7403), Text(u"Control Mode 2"));
+    mode.type(Text(u"Mode Name:"), Text(u"Load Limit"));
+    mode.pick(Text(u"Mode Type:"), Text(u"Channel Limited Channel"));
+    mode.pick(Text(u"Command Source:"), Text(u"Pod"));
+    mode.pick(Text(u"Feedback:"), loadName);
+    mode.pick(Text(u"Limit Channel:"), strokeName);
+    EXPECT_EQ(mode.text(Text(u"Limit Channel:")), strokeName.toUtf8());
+    const std::vector<std::string> clcLabels = offered(mode.at(Text(u"Mode Label:")));
+    ASSERT_FALSE(clcLabels.empty()) << "the CLC mode is offered labels of its force feedback";
+    EXPECT_EQ(clcLabels.front(), "Force/Length A Channel Limited Channel") << "feedback and limit dimensions";
+    mode.pick(Text(u"Mode Label:"), Text::fromUtf8(clcLabels.front()));
+    session.picture(kChannelStep, modes, "edit-control-modes-clc");
+
+    // Both modes defined: the PIDF mode can be the channel's auto-tuning mode.
+    chan.pick(Text(u"Auto Tuning Control Mode:"), Text(u"Displacement"));
+    EXPECT_EQ(chan.text(Text(u"Auto Tuning Control Mode:")), "Displacement");
+    EXPECT_EQ(channel->isDefined(), 1);
+
+    // The main window has the channel's station row, titled with its name.
+    std::vector<StationView*> rows = session.probe(session.mainWindow()).all<StationView>();
+    ASSERT_EQ(rows.size(), 1u) << "one station row for the defined channel";
+    EXPECT_EQ(rows.front()->getChannel(), channel);
+    EXPECT_EQ(rows.front()->groupTitle(), Text(u"Axial"));
+    session.picture(kChannelStep, session.mainWindow(), "main-window");
+
+    // The drive: balance and dither.
+    VWindow* drive = session.open({kAdjust, Text::resource(2521)}, Text::resource(8401));
+    ASSERT_NE(drive, nullptr);
+    const Hands valve{session, drive};
+    EXPECT_EQ(valve.text(Text::resource(8402)), "Axial");
+    valve.type(Text(u"Valve Balance A:"), Text(u"0.25"));
+    valve.type(Text(u"Dither Amplitude:"), Text(u"0.5"));
+    valve.type(Text(u"Dither Frequency:"), Text(u"200"));
+    EXPECT_EQ(std::stof(valve.text(Text(u"Valve Balance A:"))), 0.25f);
+    EXPECT_EQ(std::stof(valve.text(Text(u"Dither Amplitude:"))), 0.5f);
+    EXPECT_EQ(std::stof(valve.text(Text(u"Dither Frequency:"))), 200.0f);
+    session.picture(kChannelStep, drive);
+
+    const std::vector<std::string> sent = session.calls();
+    if (controller(session)) {
+        EXPECT_GE(count(sent, "CdSetCtrlNameW"), 1u);
+        EXPECT_GE(count(sent, "CdSetCtrlLabelW"), 1u);
+        EXPECT_GE(count(sent, "CdSetCtrlModeType"), 2u) << "both modes' types";
+        EXPECT_GE(count(sent, "CdSetCtrlModeFdbk"), 2u) << "both modes' feedbacks";
+        EXPECT_GE(count(sent, "ValBalA(11, 0.25)"), 1u);
+        EXPECT_GE(count(sent, "ValDitherAmp"), 1u);
+        EXPECT_GE(count(sent, "ValDitherFreq"), 1u);
+    } else {
+        EXPECT_EQ(count(sent, "Val"), 0u) << "total simulation sends nothing";
+        EXPECT_EQ(count(sent, "Cd"), 0u);
+    }
 }
 
 void tuneModes(OperatorSession& session)
 {
-    (void)session; // filled by the control steps
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    VWindow* tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    const Hands tune{session, tuning};
+    EXPECT_EQ(tune.text(Text::resource(7402)), "Axial");
+    EXPECT_EQ(tune.text(Text::resource(7403)), "Displacement");
+    auto* pidf = cvCast<PIDF>(channel->autoTuneMode);
+    ASSERT_NE(pidf, nullptr) << "the PIDF mode is the channel's auto-tuning mode";
+    std::vector<PidfSGTuneView*> groups = session.probe(tuning).all<PidfSGTuneView>();
+    ASSERT_EQ(groups.size(), 1u) << "the PIDF mode on the segment generator tunes with auto tuning";
+    VWindow* autoTune = tune.at(Text(u"Auto Tune..."));
+    auto gainLine = [&](int gain) { return editLineOf(session, tuning, pidf->gainParm(gain)); };
+
+    if (session.runMode() == KRMObject::TotalSim) {
+        EXPECT_FALSE(autoTune->isEnabled()) << "no auto tuning without a controller";
+    } else {
+        // The stand's hydraulics on, then the run: start, progress, the tuned gains.
+        standHydraulics(session, *channel, true);
+        // The mode editor, still open, no longer lets the mode's type change.
+        if (VWindow* modes = session.window(Text::resource(7414))) {
+            const Hands mode{session, modes};
+            EXPECT_NE(dynamic_cast<TextBxView*>(mode.at(Text(u"Mode Type:"))), nullptr)
+                << "the type is read-only while hydraulics are on";
+            EXPECT_NE(dynamic_cast<VfyEditLineView*>(mode.at(Text(u"Mode Name:"))), nullptr)
+                << "the name stays editable";
+        } else {
+            ADD_FAILURE() << "the mode editor was closed";
+        }
+        const float p = pidf->gain(PIDF::GainP);
+        krm_test::clearJournal();
+        bool sawProgress = false;
+        std::string previousP, newP;
+        session.modals().runDialog([&](ModalRequest& request) {
+            auto* dialog = static_cast<VWindow*>(request.dialog);
+            EXPECT_EQ(dialog->title(), Text::resource(7471));
+            const Hands start{session, dialog};
+            start.type(Text(u"End Level 1:"), Text(u"-5"));
+            start.type(Text(u"End Level 2:"), Text(u"5"));
+            session.picture(kTuningStep, dialog, "auto-tuning-start");
+            start.click(Text(u"Start Auto Tuning"));
+        });
+        session.modals().answerMessage(MessageBoxResult::Ok, Text::resource(7491));
+        session.modals().runDialog([&](ModalRequest& request) {
+            auto* dialog = static_cast<VWindow*>(request.dialog);
+            EXPECT_EQ(dialog->title(), Text::resource(7480));
+            session.picture(kTuningStep, dialog, "auto-tuning-progress");
+            EXPECT_EQ(session.system()->testsRunning, 1) << "a run is a test application";
+            // The controller's tuner reports completion, which ends the dialog.
+            sawProgress = session.runUntil([&] { return !request.isOpen(); }, 200000);
+        });
+        session.modals().runDialog([&](ModalRequest& request) {
+            auto* dialog = static_cast<VWindow*>(request.dialog);
+            EXPECT_EQ(dialog->title(), Text::resource(7500));
+            session.picture(kTuningStep, dialog, "auto-tuning-result");
+            std::vector<TextBxView*> cells = session.probe(dialog).all<TextBxView>();
+            ASSERT_GE(cells.size(), 8u);
+            previousP = cells[0]->getText().toUtf8();
+            newP = cells[1]->getText().toUtf8();
+            Hands{session, dialog}.click(Text(u"Accept Gains"));
+        });
+        EXPECT_TRUE(session.probe(tuning).click(autoTune));
+        session.settle();
+        EXPECT_TRUE(sawProgress) << "the tuner's completion ended the progress dialog";
+        EXPECT_EQ(session.modals().pendingSteps(), 0u);
+        const std::vector<std::string> sent = session.calls();
+        EXPECT_EQ(count(sent, "ATStartAutoTune"), 1u);
+        EXPECT_EQ(count(sent, "ATGetAutoTuneValues"), 1u);
+        EXPECT_GE(count(sent, "SgcSetPidfGains"), 1u) << "the accepted gains are sent";
+        // The simulated tuner proposes 1.25 P + 0.1 and 1.1 I + 0.05.
+        EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), p * 1.25f + 0.1f);
+        EXPECT_NE(previousP, newP) << "the result dialog shows the previous and the new P";
+        EXPECT_FLOAT_EQ(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP))
+            << "the tuning window shows the accepted P";
+        EXPECT_TRUE(session.runUntil([&] { return session.system()->testsRunning == 0; }, 5000));
+        standHydraulics(session, *channel, false);
+        if (VWindow* modes = session.window(Text::resource(7414)))
+            EXPECT_NE(dynamic_cast<ChoiceBox*>(Hands{session, modes}.at(Text(u"Mode Type:"))), nullptr)
+                << "hydraulics off: the type can be chosen again";
+    }
+
+    // One gain by hand: the integral gain typed into its edit line.
+    krm_test::clearJournal();
+    const Hands byHand{session, tuning};
+    byHand.typeIn(gainLine(PIDF::GainI), Text(u"0.2"));
+    EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainI), 0.2f);
+    EXPECT_FLOAT_EQ(std::stof(shown(gainLine(PIDF::GainI))), 0.2f);
+    if (controller(session))
+        EXPECT_EQ(count(session.calls(), "SgcSetPidfGains"), 1u);
+    session.picture(kTuningStep, tuning);
 }
 
 void setDetectorsAndActions(OperatorSession& session)
 {
-    (void)session; // filled by the control steps
+    InputSignal* load = definedInput(session, u"Force");
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_TRUE(load && channel);
+    const Text loadName = load->getName();
+    krm_test::clearJournal();
+
+    // The force input's limits: the upper one takes the hydraulics off, the lower
+    // one is only indicated.
+    VWindow* adjust = session.open({kAdjust, Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    const Hands signal{session, adjust};
+    signal.pick(Text::resource(3401), loadName);
+    VWindow* limits = signal.at(Text::resource(3432));
+    ASSERT_NE(limits, nullptr);
+    const Hands limit{session, limits};
+    std::vector<ChoiceBox*> actions = session.probe(limits).all<ChoiceBox>();
+    ASSERT_EQ(actions.size(), 2u) << "an action beside each limit";
+    EXPECT_TRUE(offers(actions[0], "Indicate") && offers(actions[0], "Hydraulics Off"));
+    limit.type(Text(u"Upper Limit"), Text(u"80"));
+    limit.type(Text(u"Lower Limit"), Text(u"-80"));
+    limit.pickIn(actions[0], Text(u"Hydraulics Off"));
+    limit.pickIn(actions[1], Text(u"Indicate"));
+    // A lower limit above the upper one is refused with its message and not kept.
+    session.modals().answerMessage(MessageBoxResult::Ok, Text::resource(1241));
+    EXPECT_FALSE(session.probe(limits).type(limit.at(Text(u"Lower Limit")), Text(u"90")));
+    session.settle();
+    EXPECT_EQ(std::stof(limit.text(Text(u"Upper Limit"))), 80.0f);
+    EXPECT_EQ(std::stof(limit.text(Text(u"Lower Limit"))), -80.0f);
+    EXPECT_EQ(shown(actions[0]), "Hydraulics Off");
+    EXPECT_EQ(shown(actions[1]), "Indicate");
+    std::vector<TextBxView*> units = session.probe(limits).all<TextBxView>();
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.front()->getText(), load->unitList.getSelectedName())
+        << "the limits are shown in the input's unit";
+    session.picture(kDetectorStep, adjust);
+
+    // Action 5 holds the channel in its PIDF mode.
+    VWindow* editor = session.open({kEdit, Text::resource(2511)}, Text::resource(6430));
+    ASSERT_NE(editor, nullptr);
+    const Hands action{session, editor};
+    action.pick(Text::resource(6431), Text(u"Action 5"));
+    action.pick(Text(u"Action Type:"), Text(u"Hold"));
+    action.type(Text(u"Action Name:"), Text(u"Hold Axial"));
+    action.pick(Text::resource(6435), Text(u"Axial"));
+    EXPECT_TRUE(offers(action.at(Text(u"Control Mode:")), "Displacement"));
+    action.pick(Text(u"Control Mode:"), Text(u"Displacement"));
+    EXPECT_EQ(action.text(Text(u"Action Type:")), "Hold");
+    EXPECT_EQ(action.text(Text(u"Action Name:")), "Hold Axial");
+    EXPECT_EQ(action.text(Text(u"Control Mode:")), "Displacement");
+    session.picture(kDetectorStep, editor);
+
+    // The error detector: the hold on too large an error, an indication on too small
+    // a one; the PIDF mode's error band, which its definition left at the top of the
+    // feedback's range on both sides: the minimum comes down first.
+    VWindow* errors = session.open({kAdjust, Text::resource(2519)}, Text::resource(6401));
+    ASSERT_NE(errors, nullptr);
+    const Hands error{session, errors};
+    EXPECT_EQ(error.text(Text::resource(6402)), "Axial");
+    EXPECT_TRUE(offers(error.at(Text(u"Maximum Action:")), "Hold Axial")) << "the new action is offered";
+    error.pick(Text(u"Maximum Action:"), Text(u"Hold Axial"));
+    error.pick(Text(u"Minimum Action:"), Text(u"Indicate"));
+    EXPECT_EQ(error.text(Text::resource(6403)), "Displacement");
+    EXPECT_EQ(error.text(Text(u"Minimum:")), error.text(Text(u"Maximum:")));
+    error.type(Text(u"Minimum:"), Text(u"1"));
+    error.type(Text(u"Maximum:"), Text(u"5"));
+    EXPECT_EQ(error.text(Text(u"Maximum Action:")), "Hold Axial");
+    EXPECT_EQ(error.text(Text(u"Minimum Action:")), "Indicate");
+    EXPECT_EQ(std::stof(error.text(Text(u"Maximum:"))), 5.0f);
+    EXPECT_EQ(std::stof(error.text(Text(u"Minimum:"))), 1.0f);
+    session.picture(kDetectorStep, errors);
+
+    const std::vector<std::string> sent = session.calls();
+    if (controller(session)) {
+        EXPECT_GE(count(sent, "AioSetADLimit"), 2u) << "both limits";
+        EXPECT_GE(count(sent, "ActSetHoldParms"), 1u);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().rfind("SgcSetErrLimitValues(", 0), 0u) << sent.back();
+        EXPECT_NE(sent.back().find(", 1, 1, 5)"), std::string::npos)
+            << "mode 1's band as the operator left it";
+    } else {
+        EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
+    }
 }
 
 } // namespace workflow
