@@ -281,6 +281,20 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
     s.settle();
     EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
     EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+
+    // Reset starts the reductions over: every value shows 0 until the next poll, and
+    // the meters keep running.
+    krm_test::clearJournal();
+    ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Reset")));
+    s.settle();
+    for (MeterDispView* v : {timed, peaks})
+        for (int i : {0, 1})
+            EXPECT_FLOAT_EQ(valueShown(v->valueBox(i)), 0.0f) << "after Reset";
+    EXPECT_EQ(s.calls("DrpReset").size(), onController(s) ? 2u : 0u);
+    EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+    clock.advance(1000);
+    s.settle();
+    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
 }
 
 // Edit > RSKP Display: the first pane shows the input header, the inputs, the channel
