@@ -48,19 +48,37 @@ MutexGenList* sectionList(System* system, int index)
     if (!system)
         return nullptr;
     switch (index) {
-    case 1: return system->inputValidList;
-    case 2: return system->outputValidList;
-    case 3: return system->channelValidList;
-    case 4: return system->constantUserList;
-    case 5: return system->actionValidList;
-    default: return nullptr;
+    case 1:
+        return system->inputValidList;
+    case 2:
+        return system->outputValidList;
+    case 3:
+        return system->channelValidList;
+    case 4:
+        return system->constantUserList;
+    case 5:
+        return system->actionValidList;
+    default:
+        return nullptr;
     }
 }
 
-void printObject(System* system, KRMPort& port) { system->printToPort(port); }
-void printObject(System* system, KRMFile& file) { system->printToFile(file); }
-void printList(MutexGenList* list, KRMPort& port) { list->printToPort(port); }
-void printList(MutexGenList* list, KRMFile& file) { list->printToFile(file); }
+void printObject(System* system, KRMPort& port)
+{
+    system->printToPort(port);
+}
+void printObject(System* system, KRMFile& file)
+{
+    system->printToFile(file);
+}
+void printList(MutexGenList* list, KRMPort& port)
+{
+    list->printToPort(port);
+}
+void printList(MutexGenList* list, KRMFile& file)
+{
+    list->printToFile(file);
+}
 } // namespace
 
 CVConfigPreview::CVConfigPreview()
@@ -69,8 +87,8 @@ CVConfigPreview::CVConfigPreview()
     setDefaults();
 }
 
-CVConfigPreview::CVConfigPreview(System* system, CorvantaViews* views, const VFont* viewFont, VMenuItem* menuItem,
-                                 VButton* button)
+CVConfigPreview::CVConfigPreview(System* system, CorvantaViews* views, const VFont* viewFont,
+                                 VMenuItem* menuItem, VButton* button)
     : TextViewManager(views, menuItem, button), system_(system)
 {
     ShellSlots::initialize(*this, ShellSlots::ConfigPreview);
@@ -79,7 +97,10 @@ CVConfigPreview::CVConfigPreview(System* system, CorvantaViews* views, const VFo
     makeDisplayFont(1);
 }
 
-CVConfigPreview::~CVConfigPreview() { destroyWindow(); }
+CVConfigPreview::~CVConfigPreview()
+{
+    destroyWindow();
+}
 
 void CVConfigPreview::setDefaults()
 {
@@ -151,9 +172,18 @@ template <class Writer> void CVConfigPreview::writeSection(Writer& w, int index)
     w.blankLine();
 }
 
-int CVConfigPreview::printReport(KRMPort& port) { return writeReport(port); }
-int CVConfigPreview::printReport(KRMFile& file) { return writeReport(file); }
-int CVConfigPreview::writeText(KRMPort& port) { return printReport(port); }
+int CVConfigPreview::printReport(KRMPort& port)
+{
+    return writeReport(port);
+}
+int CVConfigPreview::printReport(KRMFile& file)
+{
+    return writeReport(file);
+}
+int CVConfigPreview::writeText(KRMPort& port)
+{
+    return printReport(port);
+}
 
 // ---- Window ----
 
@@ -163,6 +193,9 @@ int CVConfigPreview::createWindow()
     setWindow(window);
     initWindowParms();
     window->setViewFont(displayFont_.get());
+    // The frame is kept in the units of the window's own font: placed again in
+    // that font, the window stands where it stood when it was closed or saved.
+    window->setFrame(getFrame());
     buildMenus();
     int x = 0, y = 0;
     getKeptScrollPosition(x, y);

@@ -6,13 +6,13 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/viewutil/ListTransferView.h"
 #include "platform/viewutil/OrderedView.h"
-#include "platform/viewutil/TextLine.h"
 #include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextLine.h"
 #include "platform/viewutil/TextList.h"
 #include "platform/viewutil/TextView.h"
-#include "platform/viewutil/VPrinter.h"
 #include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/VPrinter.h"
 #include "shell/CVConfigPreview.h"
 #include "shell/FaultModel.h"
 #include "shell/FaultView.h"
@@ -35,7 +35,10 @@ constexpr int Ok = MessageBoxResult::Ok;
 constexpr int Yes = MessageBoxResult::Yes;
 constexpr int No = MessageBoxResult::No;
 
-template <class T> T* manager(CorvantaViews* views, int index) { return cvCast<T>(views->viewModelAt(index)); }
+template <class T> T* manager(CorvantaViews* views, int index)
+{
+    return cvCast<T>(views->viewModelAt(index));
+}
 
 int faultViews(OrderedView* window)
 {
@@ -109,12 +112,13 @@ TEST_P(OpenRefused, WhileTheStandIsBusy)
     EXPECT_EQ(modals.records().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, OpenRefused,
-                         ::testing::Values(OpenRefusal{"TestsRunning", 1, System::RunStop, System::HpsOff, 2055},
-                                           OpenRefusal{"Hold", 0, System::RunHold, System::HpsOff, 2055},
-                                           OpenRefusal{"HoldAndPumpOn", 0, System::RunHold, System::HpsLow, 2055},
-                                           OpenRefusal{"PumpOn", 0, System::RunStop, System::HpsLow, 2057}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shell, OpenRefused,
+    ::testing::Values(OpenRefusal{"TestsRunning", 1, System::RunStop, System::HpsOff, 2055},
+                      OpenRefusal{"Hold", 0, System::RunHold, System::HpsOff, 2055},
+                      OpenRefusal{"HoldAndPumpOn", 0, System::RunHold, System::HpsLow, 2055},
+                      OpenRefusal{"PumpOn", 0, System::RunStop, System::HpsLow, 2057}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AFileThatFailsToLoadLeavesTheConfigurationOnScreen)
 {
@@ -130,8 +134,8 @@ TEST_F(ShellTest, AFileThatFailsToLoadLeavesTheConfigurationOnScreen)
     ScriptedModals again;
     again.chooseFile(ModalRequest::Kind::OpenFile, file("bad.cvc"));
     again.answerMessage(No, Text::resource(2040));
-    again.answerMessage(Ok);                               // the load's failure
-    again.cancelFile(ModalRequest::Kind::OpenFile);        // no other file
+    again.answerMessage(Ok);                        // the load's failure
+    again.cancelFile(ModalRequest::Kind::OpenFile); // no other file
     EXPECT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(views(), before);
@@ -191,7 +195,8 @@ TEST_P(SaveWhileBusy, FollowsTheRunState)
         modals.chooseFile(ModalRequest::Kind::SaveFile, file("busy.cvc"));
     else
         modals.answerMessage(Ok, Text::resource(2056));
-    EXPECT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), c.saves ? 1 : 0);
+    EXPECT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(),
+              c.saves ? 1 : 0);
     EXPECT_EQ(std::filesystem::exists(dir / "busy.cvc"), c.saves);
     EXPECT_EQ(modals.records().size(), 1u);
 }
@@ -297,6 +302,33 @@ TEST_F(ShellTest, ThePreviewOpensAfterAFileIsOpened)
     }
 }
 
+// The preview, in a font of its own, opens again where it stood: after it is
+// closed, and with the file it was saved in.
+TEST_F(ShellTest, ThePreviewOpensAgainWhereItStood)
+{
+    auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
+    ASSERT_EQ(preview->showWindow(), 1);
+    QCoreApplication::processEvents();
+    const QRect stood = preview->getWindow()->geometry();
+    preview->closeWindow();
+    ASSERT_EQ(preview->showWindow(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview->getWindow()->geometry(), stood) << "after closing";
+
+    {
+        ScriptedModals modals;
+        modals.chooseFile(ModalRequest::Kind::SaveFile, file("stood.cvc"));
+        ASSERT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 1);
+        modals.chooseFile(ModalRequest::Kind::OpenFile, file("stood.cvc"));
+        modals.answerMessage(No, Text::resource(2040));
+        ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
+    }
+    QCoreApplication::processEvents();
+    auto* reopened = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
+    ASSERT_NE(reopened->getWindow(), nullptr);
+    EXPECT_EQ(reopened->getWindow()->geometry(), stood) << "read from its file";
+}
+
 TEST_F(ShellTest, PrintToFileWritesTheReportAndReportsAFileItCannotWrite)
 {
     auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
@@ -342,9 +374,10 @@ TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
         EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 0u);
     }
     const auto printed = lines(cvCast<TextView>(preview->getWindow())->port());
-    EXPECT_NE(std::find_if(printed.begin(), printed.end(),
-                           [](const Text& l) { return l.str().find(u"printed.cvc") != std::u16string::npos; }),
-              printed.end())
+    EXPECT_NE(
+        std::find_if(printed.begin(), printed.end(),
+                     [](const Text& l) { return l.str().find(u"printed.cvc") != std::u16string::npos; }),
+        printed.end())
         << "the report printed names the file saved after the window was shown";
 
     preview->printer()->printToFile(file("no-such-folder/out.pdf"));
@@ -359,7 +392,9 @@ TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
     }
     {
         ScriptedModals modals;
-        modals.acceptPrinterSetup(0).during = [](ModalRequest& r) { EXPECT_EQ(r.caption, Text(u"Printer Setup")); };
+        modals.acceptPrinterSetup(0).during = [](ModalRequest& r) {
+            EXPECT_EQ(r.caption, Text(u"Printer Setup"));
+        };
         EXPECT_EQ(preview->printerSetup(), 1);
     }
     qputenv("HOME", home);

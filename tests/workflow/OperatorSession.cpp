@@ -214,13 +214,17 @@ bool OperatorSession::isRunning() const
 
 VMenuItem* OperatorSession::menuItem(std::initializer_list<Text> path) const
 {
-    OrderedAppView* main = mainWindow();
-    if (!main || path.size() < 2)
+    return menuItem(mainWindow(), path);
+}
+
+VMenuItem* OperatorSession::menuItem(QWidget* window, std::initializer_list<Text> path) const
+{
+    if (!window || path.size() < 2)
         return nullptr;
     auto label = path.begin();
     QMenu* menu = nullptr;
-    for (VPopupMenu* popup : main->popups())
-        if (plain(popup->title()) == plain(qs(*label)))
+    for (VPopupMenu* popup : window->findChildren<VPopupMenu*>())
+        if (!menu && plain(popup->title()) == plain(qs(*label)))
             menu = popup;
     for (++label; menu && label != path.end(); ++label) {
         QAction* found = nullptr;
@@ -238,7 +242,12 @@ VMenuItem* OperatorSession::menuItem(std::initializer_list<Text> path) const
 
 bool OperatorSession::choose(std::initializer_list<Text> path)
 {
-    VMenuItem* item = menuItem(path);
+    return choose(mainWindow(), path);
+}
+
+bool OperatorSession::choose(QWidget* window, std::initializer_list<Text> path)
+{
+    VMenuItem* item = menuItem(window, path);
     std::string named;
     for (const Text& label : path)
         named += (named.empty() ? "" : " > ") + label.toUtf8();

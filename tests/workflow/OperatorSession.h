@@ -71,8 +71,11 @@ public:
     // The main window's menu item at `path` (menu label, item label; mnemonic '&'
     // ignored), or none.
     VMenuItem* menuItem(std::initializer_list<Text> path) const;
+    // The same in the menus of `window` (a window with menus of its own).
+    VMenuItem* menuItem(QWidget* window, std::initializer_list<Text> path) const;
     // Chooses the item (it must be there and enabled) and lets the program act.
     bool choose(std::initializer_list<Text> path);
+    bool choose(QWidget* window, std::initializer_list<Text> path);
     // The main window's toolbar button whose tip is `tip`, or none.
     CvPicButton* toolbarButton(const Text& tip) const;
     // The button of the window's own toolbar whose tip is `tip`, or none.
