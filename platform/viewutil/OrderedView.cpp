@@ -346,6 +346,12 @@ OrderedRelSizeView::OrderedRelSizeView(ViewManager* manager, const VFrame& frame
 
 OrderedRelSizeView::~OrderedRelSizeView() = default;
 
+void OrderedRelSizeView::fitWindow()
+{
+    if (isWindow())
+        keepOnScreen(this);
+}
+
 bool OrderedRelSizeView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == scrollArea()->viewport() && event->type() == QEvent::Resize)

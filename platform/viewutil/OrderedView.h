@@ -109,6 +109,11 @@ public:
                        int toolBarFlag = -1);
     ~OrderedRelSizeView() override;
 
+    // The cells follow the window, so the window keeps the size it is given (its
+    // frame, or the operator's) instead of growing to its cells; it is only kept on
+    // the screen.
+    void fitWindow() override;
+
 protected:
     void placeCells() override;
     void resizeEvent(QResizeEvent* event) override;

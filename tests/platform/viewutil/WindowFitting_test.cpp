@@ -163,10 +163,13 @@ TEST(WindowFitting, TheGeometryCheckFindsWhatAnOperatorWouldSee)
 }
 
 // A window whose rows stretch with it fills itself with its cells when it is first
-// shown at its frame, as it does after the operator resizes it.
+// shown at its frame, as it does after the operator resizes it; its menu and toolbar
+// take their part of its frame, not more.
 TEST(WindowFitting, AStretchingWindowFillsItselfWhenFirstShown)
 {
     OrderedRelSizeView window(nullptr, VFrame(100, 100, 400, 300));
+    window.addToolBar(1);
+    const QSize framed = window.size();
     auto* cell = new StrTextBox(Text(u"cell"), VFrame::fractions(0, 0, 1, 1), &window);
     window.insertControlAt(cell, 0, 0);
     window.show();
@@ -177,6 +180,9 @@ TEST(WindowFitting, AStretchingWindowFillsItselfWhenFirstShown)
     };
     EXPECT_TRUE(fills()) << "the cell is " << cell->width() << " x " << cell->height() << " in a window of "
                          << window.width() << " x " << window.height();
+    EXPECT_EQ(window.size(), framed) << "the window grew beyond its frame";
+    window.relayout();
+    EXPECT_EQ(window.size(), framed) << "a new layout grew the window";
     window.resize(600, 450);
     QApplication::processEvents();
     EXPECT_TRUE(fills()) << "after a resize the cell is " << cell->width() << " x " << cell->height();
