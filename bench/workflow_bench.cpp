@@ -8,7 +8,6 @@
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
 #include "platform/parameters/MStatus.h"
-#include "platform/viewutil/ModalDriver.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
 
@@ -26,25 +25,12 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void exitWithoutSaving(OperatorSession& session)
-{
-    session.exitThroughMenu(MessageBoxResult::No);
-}
-
 void BM_WholeWorkflow(benchmark::State& state)
 {
     const int runMode = static_cast<int>(state.range(0));
     for (auto _ : state) {
         OperatorSession session(runMode);
-        const std::vector<OperatorSession::Step> steps = {workflow::editInputSignals,
-                                                          workflow::editControlChannels,
-                                                          workflow::tuneModes,
-                                                          workflow::setDetectorsAndActions,
-                                                          workflow::defineOutputs,
-                                                          workflow::runMonitors,
-                                                          workflow::saveReportAndRestart,
-                                                          exitWithoutSaving};
-        if (session.play(steps) != 1)
+        if (session.play(workflow::wholeWorkflow()) != 1)
             state.SkipWithError("the workflow did not end normally");
     }
 }
@@ -75,14 +61,9 @@ void BM_WorkflowConfigurationSavedAndRead(benchmark::State& state)
             s.settle();
             reading += millisecondsSince(start);
         };
-        const std::vector<OperatorSession::Step> steps = {workflow::editInputSignals,
-                                                          workflow::editControlChannels,
-                                                          workflow::tuneModes,
-                                                          workflow::setDetectorsAndActions,
-                                                          workflow::defineOutputs,
-                                                          workflow::runMonitors,
-                                                          measure,
-                                                          exitWithoutSaving};
+        std::vector<OperatorSession::Step> steps = workflow::setUpSteps();
+        steps.push_back(measure);
+        steps.push_back(workflow::exitWithoutSaving);
         session.play(steps);
     }
     const double n = static_cast<double>(state.iterations());

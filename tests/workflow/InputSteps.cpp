@@ -96,8 +96,9 @@ struct InputEditor
         ASSERT_TRUE(probe().pick(typeChoice(), type)) << type.toUtf8();
         session.settle();
         ASSERT_TRUE(probe().type(probe().byLabel(Text::resource(3403)), name)) << name.toUtf8();
-        if (!dimension.isEmpty())
+        if (!dimension.isEmpty()) {
             ASSERT_TRUE(probe().pick(choice(3405), dimension)) << dimension.toUtf8();
+        }
         session.settle();
         EXPECT_EQ(typeChoice()->comboBox()->currentText().toStdU16String(), type.str());
     }
@@ -179,8 +180,9 @@ void editInputSignals(OperatorSession& session)
     EXPECT_EQ(sensorBox->getText(), sensor) << "the Sensor group shows the assigned sensor";
     EXPECT_TRUE(load->isDefined());
     EXPECT_TRUE(session.menuItem(adjustItem)->isItemEnabled()) << "a defined input can be adjusted";
-    if (controller)
+    if (controller) {
         EXPECT_FALSE(session.calls("AioConnectADChannel").empty()) << "the sensor's A/D channel is connected";
+    }
     session.picture(kStep, window, "edit-input-signals-dc");
 
     // An external input with a sensor of the external sensor file.
@@ -266,10 +268,11 @@ void editInputSignals(OperatorSession& session)
     ASSERT_TRUE(probe.click(probe.byLabel(Text::resource(3090)))) << "\"Shunt Cal\"";
     session.settle();
     EXPECT_NEAR(reading, load->lastShuntReading, 1e-4) << "the dialog shows the reading just taken";
-    if (controller)
+    if (controller) {
         EXPECT_FALSE(session.calls("CondSetDCShuntCal").empty());
-    else
+    } else {
         EXPECT_FLOAT_EQ(reading, 9.876f);
+    }
     session.picture(kStep, adjust);
 }
 

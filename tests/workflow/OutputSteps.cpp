@@ -116,8 +116,9 @@ void defineOutputs(OperatorSession& session)
     EXPECT_EQ(Text(labels->comboBox()->currentText().toStdU16String()), label);
     EXPECT_TRUE(programmable->isDefined());
     EXPECT_EQ(programmable->label, label);
-    if (controller)
+    if (controller) {
         EXPECT_FALSE(session.calls("AioMapOutputs").empty()) << "the output is mapped to its source";
+    }
     session.picture(kStep, window, "edit-output-signals-programmable");
 
     // Back on output 1, the window shows the readout as it was left.

@@ -4,7 +4,9 @@
 // and checks what the operator sees. The controller steps ask the session's run mode:
 // in total simulation they do what the program allows there.
 
-class OperatorSession;
+#include "tests/workflow/OperatorSession.h"
+
+#include <vector>
 
 namespace workflow {
 
@@ -27,5 +29,12 @@ void runMonitors(OperatorSession& session);
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);
+
+// File > Exit, leaving without saving.
+void exitWithoutSaving(OperatorSession& session);
+// Steps 1 to 6: the station set up.
+std::vector<OperatorSession::Step> setUpSteps();
+// The whole workflow: steps 1 to 7, then File > Exit of the second run.
+std::vector<OperatorSession::Step> wholeWorkflow();
 
 } // namespace workflow

@@ -4,7 +4,6 @@
 // The suite of the simulated controller is also the picture book of the program
 // (scripts/screenshots runs it).
 #include "core/objects/KRMObject.h"
-#include "platform/viewutil/ModalDriver.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
 
@@ -15,17 +14,7 @@ namespace {
 void playWorkflow(int runMode)
 {
     OperatorSession session(runMode);
-    const std::vector<OperatorSession::Step> steps = {
-        workflow::editInputSignals,
-        workflow::editControlChannels,
-        workflow::tuneModes,
-        workflow::setDetectorsAndActions,
-        workflow::defineOutputs,
-        workflow::runMonitors,
-        workflow::saveReportAndRestart,
-        [](OperatorSession& s) { s.exitThroughMenu(MessageBoxResult::No); },
-    };
-    EXPECT_EQ(session.play(steps), 1);
+    EXPECT_EQ(session.play(workflow::wholeWorkflow()), 1);
     EXPECT_FALSE(session.isRunning());
 }
 
