@@ -36,7 +36,7 @@ void completeAfterReading(ViewManager* manager, System* system)
     if (!adjust)
         return;
     // The values of its place, with the window state its record held.
-    const ViewManager::WindowState state = adjust->windowState();
+    const ViewManager::WindowState state = adjust->keptWindowState();
     initialize(*adjust, cvCast<::CtrlChanAdjust>(adjust) ? CtrlChanAdjust : CompensatorAdjust);
     adjust->setWindowState(state);
     adjust->attachSystem(system);

@@ -182,7 +182,7 @@ void CorvantaViews::adoptReservedPlaces()
         ViewManager* real = make(system_, this, viewFont_.get());
         if (!real)
             continue;
-        real->setWindowState(held->windowState());
+        real->setWindowState(held->keptWindowState());
         replaceViewManager(index, real);
     }
     // A manager whose own record was refused has no System yet: it takes this one.

@@ -372,8 +372,11 @@ void SimulatedController::defineLinkAndDefinition()
         if (!isBoxFile(config, kConfigurationHeader) || !isBoxFile(firmware, kImageHeader) ||
             (!skip.empty() && skip != u"none" && !isBoxFile(skip, kImageHeader)))
             return ControllerReply::failed(KRM_FILE_NOT_FOUND);
-        // A reset box has its hydraulics off and its definition, events and handles gone.
+        // A reset box has its hydraulics off and its definition, events and handles gone:
+        // no segment generator runs any more.
         props_["Hydraulics"] = {0};
+        for (auto it = props_.begin(); it != props_.end();)
+            it = it->first.rfind("SgcEnabled/", 0) == 0 ? props_.erase(it) : std::next(it);
         props_["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(prop("BoxResets", {}, {0})[0]);
         props_["BoxResets"] = {resets + 1};

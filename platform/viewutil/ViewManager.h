@@ -106,6 +106,10 @@ public:
     // The window-state record as it stands now (taken from the window while it is open).
     WindowState windowState() const;
     void setWindowState(const WindowState& state) { state_ = state; }
+    // The state a manager taking this one's place carries on: the window's while it is
+    // open, otherwise the kept one, which after reading is the record's (whether the
+    // window was open included) until the window is shown.
+    WindowState keptWindowState() const { return window_ ? windowState() : state_; }
 
     // Applies the kept window parameters to a new window: frame, font, title; through
     // the application view manager when there is one.

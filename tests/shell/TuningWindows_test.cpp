@@ -1,6 +1,10 @@
 // The tuning and compensator adjust windows in the view root: their places, menu
 // values and System, their records in the configuration file, reserved places of
 // older files giving way to them, and a record of another version.
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
@@ -11,6 +15,8 @@
 #include "shell/CorvantaViews.h"
 #include "shell/ReservedViewManager.h"
 #include "shell/ShellSlots.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemInputSignal.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ScriptedOperator.h"
 
@@ -108,3 +114,42 @@ TEST_F(TuningWindows, ARecordOfAnotherVersionLeavesAWorkingManager)
 }
 
 } // namespace
+
+namespace {
+
+// A defined controller channel: a DC input on slot 3 feeding a PIDF mode on the
+// segment generator, and a 371 drive.
+ControlChannel* definedChannel(System& s)
+{
+    auto* inputSlot = cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(2));
+    if (!inputSlot || !inputSlot->getTypeList().setSelectedName(Text(u"DC Conditioner")))
+        return nullptr;
+    auto* load = cvCast<SensorInputSignal>(inputSlot->getHeldSignal());
+    MStatus status;
+    load->dimensionList.setSelectedName(Text(u"Force"), &status);
+    ListItem sensor(load->getSensorList()->getList()->getItemNameAt(1), nullptr);
+    load->selectSensor(&sensor, &status);
+    ControlChannel* channel =
+        cvCast<SystemControlChannel>(s.channelHardwareList->getItemAt(0))->getHeldChannel();
+    auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(0));
+    modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
+    ControlMode* pidf = modeSlot->getHeldMode();
+    pidf->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+    pidf->feedbackChoice.setSelectedObject(load, &status);
+    channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
+    return channel->isDefined() ? channel : nullptr;
+}
+
+} // namespace
+
+TEST_F(TuningWindows, AnOpenTuningWindowOpensAgainWithItsConfiguration)
+{
+    ASSERT_NE(definedChannel(*system()), nullptr);
+    ViewManager* tuning = views()->viewModelAt(ShellSlots::CtrlChanAdjust);
+    ASSERT_EQ(tuning->showWindow(), 1);
+    MStatus status;
+    ASSERT_EQ(open(writeFile("tuning.cvc", fileBytes()), status), 1) << status.displayText().toUtf8();
+    auto* again = cvCast<CtrlChanAdjust>(views()->viewModelAt(ShellSlots::CtrlChanAdjust));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getWindow(), nullptr) << "the tuning window was open when the file was written";
+}

@@ -410,9 +410,10 @@ void tuneModes(OperatorSession& session)
             << "the tuning window shows the accepted P";
         EXPECT_TRUE(session.runUntil([&] { return session.system()->testsRunning == 0; }, 5000));
         standHydraulics(session, *channel, false);
-        if (VWindow* modes = session.window(Text::resource(7414)))
+        if (VWindow* modes = session.window(Text::resource(7414))) {
             EXPECT_NE(dynamic_cast<ChoiceBox*>(Hands{session, modes}.at(Text(u"Mode Type:"))), nullptr)
                 << "hydraulics off: the type can be chosen again";
+        }
     }
 
     // One gain by hand: the integral gain typed into its edit line.
@@ -421,8 +422,9 @@ void tuneModes(OperatorSession& session)
     byHand.typeIn(gainLine(PIDF::GainI), Text(u"0.2"));
     EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainI), 0.2f);
     EXPECT_FLOAT_EQ(std::stof(shown(gainLine(PIDF::GainI))), 0.2f);
-    if (controller(session))
+    if (controller(session)) {
         EXPECT_EQ(count(session.calls(), "SgcSetPidfGains"), 1u);
+    }
     session.picture(kTuningStep, tuning);
 }
 
@@ -478,6 +480,10 @@ void setDetectorsAndActions(OperatorSession& session)
     EXPECT_EQ(action.text(Text(u"Action Name:")), "Hold Axial");
     EXPECT_EQ(action.text(Text(u"Control Mode:")), "Displacement");
     session.picture(kDetectorStep, editor);
+    // Done with the actions: the editor, which shows the first slot whenever its
+    // configuration is read, is closed.
+    editor->close();
+    session.settle();
 
     // The error detector: the hold on too large an error, an indication on too small
     // a one; the PIDF mode's error band, which its definition left at the top of the

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "platform/controller/SimulatedController.h"
+#include "platform/controller/Utf16.h"
 
 #include <chrono>
 #include <cstring>
@@ -148,4 +149,16 @@ TEST_F(ControlTest, ZeroIsRefusedForTheFeedbackOfARunningMode)
     SgcModeSwitch(sgc, 1, &status);
     CdInputAutoZero(5, &status);
     EXPECT_EQ(status, 0) << "the present mode no longer reads it";
+
+    // A reset of the box stops its segment generators: the next start-up zeroes the
+    // feedback of a mode that ran before.
+    SgcModeSwitch(sgc, 2, &status);
+    CdInputAutoZero(5, &status);
+    ASSERT_EQ(status, KRM_ZERO_REFUSED);
+    const std::u16string data = utf16::fromUtf8(krm_test::shippedDataDir().string());
+    MciResetBoxW((data + u"/firmware/corv915.c04").c_str(), nullptr, (data + u"/firmware/corv915.btl").c_str(),
+                 100, 0, &status);
+    ASSERT_EQ(status, 0);
+    CdSetInputOffsetZero(5, 1.0f, &status);
+    EXPECT_EQ(status, 0) << "no segment generator runs after the reset";
 }
