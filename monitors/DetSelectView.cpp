@@ -7,7 +7,7 @@ DetSelectView::DetSelectView() = default;
 DetSelectView::DetSelectView(OneOfList* choice, QWidget* parent, int width, int height)
     : ExclusiveListGrp(choice, 5412, VFrame::fromSize(width, height), parent)
 {
-    createListButtons(0.2, 0.3, 0.8, 0.6, 1);
+    createListButtons(0.2, 0.4, 0.8, 0.5, 1);
 }
 
 DetSelectView::~DetSelectView() = default;

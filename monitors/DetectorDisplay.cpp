@@ -50,7 +50,7 @@ int DetectorDisplay::createWindow()
     auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
-    window->insertControlAt(new DetSelectView(&detectorKindChoice_, window, kRowWidth, 20), 0, 0);
+    window->insertControlAt(new DetSelectView(&detectorKindChoice_, window, kRowWidth, 40), 0, 0);
     detectorKindChoice_.conSelectionChangeCB(this, &DetectorDisplay::detectorKindChanged);
     choiceFollowed_ = true;
     // Builds the rows of the kind shown last.

@@ -5,7 +5,6 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <array>
-#include <unordered_set>
 
 CV_REGISTER(KRMObject, ParmGroup)
 
@@ -122,22 +121,14 @@ void KRMObject::reportInvalidVersion(VArchiver& archiver, const VClass& cls, con
     MStatus::handleIt(status, nullptr);
 }
 
-namespace {
-std::unordered_set<const VObject*>& objectsInCharge()
-{
-    static std::unordered_set<const VObject*> inCharge;
-    return inCharge;
-}
-} // namespace
-
 bool KRMObject::takeCharge(const VObject* object)
 {
-    return object && VArchiver::mayTakeOver(object) && objectsInCharge().insert(object).second;
+    return VArchiver::takeCharge(object);
 }
 
 void KRMObject::releaseCharge(const VObject* object)
 {
-    objectsInCharge().erase(object);
+    VArchiver::releaseCharge(object);
 }
 
 void KRMObject::reportBadCheckMark()

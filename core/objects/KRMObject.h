@@ -77,9 +77,8 @@ public:
     {
         return a == b || (a && b && a->isEqual(b));
     }
-    // Objects read from an archive that a reader takes charge of (and deletes later). A
-    // damaged file may name such an object a second time, as a reference: it is then
-    // not taken twice. takeCharge gives false when the object is already in charge.
+    // Objects read from an archive that a reader takes charge of (and deletes later):
+    // the archive's charge (VArchiver::takeCharge), which refuses an object named twice.
     static bool takeCharge(const VObject* object);
     static void releaseCharge(const VObject* object);
     // Tells the operator that a record's check mark did not match ("Invalid version of object.").

@@ -12,4 +12,7 @@ public:
     virtual int resetAction() { return 0; }
     // Limit, error and underpeak detectors, on the detector reset.
     virtual int resetDetector() { return 0; }
+    // Detectors: whether the signal or channel they watch holds them. A damaged file can
+    // list a detector that no signal or channel holds; nobody would release it.
+    virtual bool isHeld() const { return true; }
 };

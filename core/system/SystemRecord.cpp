@@ -21,6 +21,7 @@
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/Firmware.h"
 #include "core/system/InitWindow.h"
+#include "core/system/ResettableObject.h"
 #include "core/system/SlotHolder.h"
 #include "core/system/SystemParts.h"
 #include "core/system/SystemDispatch.h"
@@ -123,6 +124,27 @@ void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
     archiver.putObject(&marker, 1);
 }
 
+// A detector of the list that no signal or channel holds (a damaged file) leaves the
+// list and goes: a later reference to it makes the rest of the file a format error.
+template <class L> void releaseUnheldDetectors(L* list)
+{
+    if (!list)
+        return;
+    std::vector<VObject*> unheld;
+    for (int i = 0; i < list->getCount(); ++i) {
+        VObject* item = list->getItemAt(i);
+        const auto* detector = dynamic_cast<const ResettableObject*>(item);
+        if (item && (!detector || !detector->isHeld()))
+            unheld.push_back(item);
+    }
+    for (VObject* item : unheld) {
+        list->removeItem(item);
+        if (auto* object = dynamic_cast<KRMSysObject*>(item))
+            object->deleteSelf();
+        else
+            delete item;
+    }
+}
 } // namespace
 
 void System::putTo(VArchiver& archiver)
@@ -377,6 +399,8 @@ void System::getFrom(VArchiver& archiver)
     // The detectors are written in full here; each joins its signal or channel as it is read.
     taker.list(limitDetectorList);
     taker.list(channelDetectorList);
+    releaseUnheldDetectors(limitDetectorList);
+    releaseUnheldDetectors(channelDetectorList);
     if (!section(Actions))
         return;
     taker.list(actionHardwareList);

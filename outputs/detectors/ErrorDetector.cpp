@@ -127,6 +127,11 @@ int ErrorDetector::tripCB(int eventId)
     return 1;
 }
 
+bool ErrorDetector::isHeld() const
+{
+    return channel && channel->errorDetector == this;
+}
+
 int ErrorDetector::resetDetector()
 {
     if (!channel)

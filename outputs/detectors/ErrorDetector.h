@@ -26,6 +26,7 @@ public:
     int maxActionChangedCB(Parameter& changed, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+    bool isHeld() const override;
     int channelRenamedCB(KRMSysObject& object, MStatus* status);
     void nameChanged() override;
 

@@ -49,7 +49,8 @@ LimitDetector::~LimitDetector()
         lowerLimit.releaseRange();
         upperLimit.releaseRange();
         signal->disconNameChangeCB(NameChangeCB(this, &LimitDetector::signalRenamedCB));
-        signal->clearLimitDetector();
+        if (isHeld())
+            signal->clearLimitDetector();
         followTrips(inputNumber() + kLowerTrip, inputNumber() + kUpperTrip, &LimitDetector::tripCB, false);
         signal = nullptr;
     }
@@ -259,6 +260,11 @@ int LimitDetector::tripCB(int eventId)
     return 1;
 }
 
+bool LimitDetector::isHeld() const
+{
+    return signal && signal->getLimits() == static_cast<const InputLimitDetector*>(this);
+}
+
 int LimitDetector::resetDetector()
 {
     if (!signal)
@@ -348,6 +354,9 @@ void LimitDetector::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, LimitDetector::classInfo());
     }
+    // A signal that has its limit detector already keeps it: this one watches nothing.
+    if (signal && signal->getLimits() && signal->getLimits() != static_cast<InputLimitDetector*>(this))
+        signal = nullptr;
     if (signal) {
         // The limits follow the signal's full scale again: a Number's record keeps no range.
         lowerLimit.setRange(&signal->fullScaleRange);

@@ -38,6 +38,7 @@ public:
     int lowerActionChangedCB(Parameter& changed, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+    bool isHeld() const override;
     int signalRenamedCB(KRMSysObject& object, MStatus* status);
     void nameChanged() override;
 

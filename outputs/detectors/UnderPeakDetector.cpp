@@ -279,6 +279,11 @@ int UnderPeakDetector::tripCB(int eventId)
     return 1;
 }
 
+bool UnderPeakDetector::isHeld() const
+{
+    return channel && channel->underPeakDetector == this;
+}
+
 int UnderPeakDetector::resetDetector()
 {
     if (!channel)

@@ -35,6 +35,7 @@ public:
     int channelRenamedCB(KRMSysObject& object, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+    bool isHeld() const override;
     void nameChanged() override;
 
     ControlChannel* getChannel() const { return channel; }

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <limits>
 
 namespace {
@@ -344,8 +345,32 @@ void VArchiver::unregisterReader()
     registered_ = false;
 }
 
+namespace {
+std::unordered_set<const VObject*>& objectsInCharge()
+{
+    static std::unordered_set<const VObject*> inCharge;
+    return inCharge;
+}
+} // namespace
+
+bool VArchiver::takeCharge(const VObject* object)
+{
+    return object && mayTakeOver(object) && objectsInCharge().insert(object).second;
+}
+
+void VArchiver::releaseCharge(const VObject* object)
+{
+    objectsInCharge().erase(object);
+}
+
+bool VArchiver::isInCharge(const VObject* object)
+{
+    return objectsInCharge().count(object) != 0;
+}
+
 void VArchiver::objectGone(const VObject* object)
 {
+    objectsInCharge().erase(object);
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         reader->forget(object);
 }

@@ -142,6 +142,15 @@ public:
     // stream that knows it stops with a format error.
     static bool mayTakeOver(const VObject* object);
 
+    // Objects read from an archive that a reader takes charge of (and deletes later). A
+    // damaged file may name such an object a second time, as a reference: it is then
+    // not taken twice. takeCharge gives false when the object is already in charge or
+    // may not be taken over. An object leaves the charge when it is released or
+    // destroyed, so a new object made where a deleted one lay is never refused.
+    static bool takeCharge(const VObject* object);
+    static void releaseCharge(const VObject* object);
+    static bool isInCharge(const VObject* object);
+
     // While a reference zone is open, the record being read next (a list whose items
     // belong to others) may name objects of class `refused` only by reference: such
     // an object written in full anywhere inside it is a format error and is not made,

@@ -269,3 +269,38 @@ TEST_F(LimitDetectorTest, DetectorsAndActionsReadBackAsTheyWereWritten)
     ASSERT_EQ(read->getLowerActionChoice().setSelectedObject(hydOff, &status), 1);
     EXPECT_EQ(read->getLowerAction(), hydOff);
 }
+
+// A damaged file lists a second detector for a signal that has one, and a detector of
+// no signal: the signal keeps the detector read first, and the detectors nobody holds
+// leave the list and go (before, the second one took the signal over and the first
+// was never released, and one without a signal stayed in the list for good).
+TEST_F(LimitDetectorTest, ADetectorNoSignalHoldsIsNotKeptFromAFile)
+{
+    LimitDetector* detector = loadDetector();
+    ASSERT_NE(detector, nullptr);
+    MStatus status;
+    ASSERT_EQ(detector->setLimits(7.0f, -2.0f, &status), 1);
+    const int listed = system->limitDetectorList->getCount();
+    auto* second = new LimitDetector(0, system.get(), load);
+    auto* loose = new LimitDetector(0, system.get(), nullptr);
+    system->limitDetectorList->addItem(Text(u"second"), second);
+    system->limitDetectorList->addItem(Text(u"loose"), loose);
+    std::unique_ptr<System> back = writtenAndRead(*system);
+    system->limitDetectorList->removeItem(second);
+    system->limitDetectorList->removeItem(loose);
+    delete second;
+    delete loose;
+    EXPECT_EQ(load->getLimits(), static_cast<InputLimitDetector*>(detector)) << "another detector's end leaves it";
+    ASSERT_NE(back, nullptr);
+
+    EXPECT_EQ(back->limitDetectorList->getCount(), listed);
+    auto* slot = cvCast<SystemInputSignal>(back->inputHardwareList->getItemAt(2));
+    auto* read = cvCast<LimitDetector>(dynamic_cast<KRMSysObject*>(slot->getHeldSignal()->getLimits()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FLOAT_EQ(read->getUpperValue(), 7.0f) << "the detector read first stays the signal's";
+    for (int i = 0; i < back->limitDetectorList->getCount(); ++i) {
+        auto* held = dynamic_cast<const ResettableObject*>(back->limitDetectorList->getItemAt(i));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isHeld()) << i;
+    }
+}

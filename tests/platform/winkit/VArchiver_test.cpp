@@ -785,6 +785,28 @@ TEST(VArchiverHostile, AnObjectReadInPlaceIsNeverTakenOverByAReader)
     EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
 }
 
+// A reader takes charge of a read object once; the charge ends with the object, so
+// that an object made later at the same address (the allocator reuses freed memory)
+// can be taken again. Before, a deleted object stayed in charge and the next reader
+// to get that address dropped what it read (a mode's list of external sources went
+// missing, now and then, depending on the heap).
+TEST(VArchiverHostile, AnObjectIsInChargeOnceAndUntilItGoes)
+{
+    auto* first = new ArNode;
+    EXPECT_TRUE(VArchiver::takeCharge(first));
+    EXPECT_FALSE(VArchiver::takeCharge(first)) << "a second reference to it is not taken twice";
+    const VObject* address = first;
+    delete first;
+    EXPECT_FALSE(VArchiver::isInCharge(address));
+    auto* second = new ArNode;
+    EXPECT_TRUE(VArchiver::takeCharge(second));
+    VArchiver::releaseCharge(second);
+    EXPECT_FALSE(VArchiver::isInCharge(second));
+    EXPECT_TRUE(VArchiver::takeCharge(second));
+    delete second;
+    EXPECT_FALSE(VArchiver::takeCharge(nullptr));
+}
+
 TEST(VArchiverHostile, APlaceTakesOnlyItsOwnClassAndAnotherIsNeverMade)
 {
     archtest::ArCounted counted;
