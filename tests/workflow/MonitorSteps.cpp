@@ -9,8 +9,10 @@
 #include "core/objects/KRMObject.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
+#include "displays/CVPoints.h"
 #include "displays/CvScope.h"
 #include "displays/Meter.h"
+#include "displays/ScopeChannel.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
 #include "monitors/ScopeView.h"
@@ -375,6 +377,7 @@ void defineScope(OperatorSession& s, const std::vector<Text>& inputs)
 }
 
 // Display > Scope: run; every refresh brings one trace of points, drawn against time.
+// The operator closes the window once the traces are seen.
 void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
 {
     VMenuItem* item = s.menuItem({u"Display", u"Scope"});
@@ -431,6 +434,17 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     for (int segments : graph->lastSegmentCounts())
         EXPECT_GT(segments, 0);
     s.picture(kStep, display, "scope-display-running");
+
+    // Closing the window stops the acquisition and clears the traces.
+    krm_test::clearJournal();
+    display->close();
+    s.settle();
+    EXPECT_EQ(s.window(u"Display Scope"), nullptr);
+    EXPECT_EQ(s.calls("DrpStop").size(), 1u);
+    auto* scope = dynamic_cast<CvScope*>(s.system()->scopeList->getItemAt(0));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->runState, CvScope::Stopped);
+    EXPECT_EQ(scope->channelAt(1)->points->getCount(), 0);
 }
 
 } // namespace
