@@ -53,25 +53,6 @@ bool onController(const OperatorSession& s)
     return s.runMode() == KRMObject::RealController;
 }
 
-// The names a choice box offers, as the operator reads them.
-std::vector<std::string> offered(VWindow* control)
-{
-    std::vector<std::string> names;
-    if (auto* box = dynamic_cast<ChoiceBox*>(control))
-        for (int i = 0; i < box->comboBox()->count(); ++i)
-            names.push_back(box->comboBox()->itemText(i).toStdString());
-    return names;
-}
-
-std::string shown(VWindow* control)
-{
-    if (auto* box = dynamic_cast<ChoiceBox*>(control))
-        return box->comboBox()->currentText().toStdString();
-    if (auto* text = dynamic_cast<TextBxView*>(control))
-        return text->getText().toUtf8();
-    return {};
-}
-
 // The number a value box shows.
 float valueShown(TextBxView* box)
 {
@@ -120,7 +101,7 @@ void select(OperatorSession& s, VWindow* window, const Text& item)
 std::vector<Text> watchedInputs(VWindow* signalChoice)
 {
     std::vector<Text> inputs;
-    for (const std::string& name : offered(signalChoice))
+    for (const std::string& name : OperatorSession::offeredBy(signalChoice))
         if (name != "Undefined" && name != "Time" && inputs.size() < 2)
             inputs.push_back(Text::fromUtf8(name));
     EXPECT_EQ(inputs.size(), 2u) << "the meter's signal choice offers fewer than two inputs";
@@ -186,7 +167,7 @@ void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
     VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
     ASSERT_NE(editor, nullptr);
     select(s, editor, u"Meter 1");
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Type:")), "None");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Type:")), "None");
     EXPECT_TRUE(pick(s, editor, u"Type:", u"Timed"));
     ASSERT_NE(s.probe(editor).byLabel(u"Timed Definition"), nullptr)
         << "no definition row for the timed meter";
@@ -200,9 +181,9 @@ void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
     EXPECT_TRUE(s.probe(editor).pick(signalBoxes[0], inputs[0]));
     EXPECT_TRUE(s.probe(editor).pick(signalBoxes[1], inputs[1]));
     s.settle();
-    EXPECT_EQ(shown(signalBoxes[0]), inputs[0].toUtf8());
-    EXPECT_EQ(shown(signalBoxes[1]), inputs[1].toUtf8());
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Display:")), "Enabled");
+    EXPECT_EQ(OperatorSession::shownIn(signalBoxes[0]), inputs[0].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(signalBoxes[1]), inputs[1].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Display:")), "Enabled");
     s.picture(kStep, editor, "meter-editor-timed");
 
     if (onController(s))
@@ -223,7 +204,7 @@ void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
     else
         EXPECT_TRUE(s.calls("Buf").empty() && s.calls("Drp").empty())
             << "no reductions without the controller";
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Display:")), "Enabled");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Display:")), "Enabled");
     s.picture(kStep, editor, "meter-editor-peak-valley");
 }
 
@@ -362,17 +343,17 @@ void defineScope(OperatorSession& s, const std::vector<Text>& inputs)
 {
     VWindow* editor = s.open({u"Edit", u"Scope"}, u"Edit Scope");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Enable Display")), "Enabled");
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Sweep Type:")), "Single");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Enable Display")), "Enabled");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Sweep Type:")), "Single");
     EXPECT_TRUE(pick(s, editor, u"X Channel:", u"Time"));
     EXPECT_TRUE(pick(s, editor, u"Y1 Channel:", inputs[0]));
     EXPECT_TRUE(pick(s, editor, u"Y2 Channel:", inputs[1]));
     EXPECT_TRUE(pick(s, editor, u"Sweep Type:", u"Continuous"));
     type(s, editor, u"Trace Time:", u"1");
     type(s, editor, u"Refresh Time:", u"1");
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"X Channel:")), "Time");
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Y1 Channel:")), inputs[0].toUtf8());
-    EXPECT_EQ(shown(s.probe(editor).byLabel(u"Y2 Channel:")), inputs[1].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"X Channel:")), "Time");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Y1 Channel:")), inputs[0].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Y2 Channel:")), inputs[1].toUtf8());
     s.picture(kStep, editor, "scope-editor");
 }
 
