@@ -809,7 +809,7 @@ void ControlChannel::putTo(VArchiver& archiver)
     archiver.putObject(sgOnlyModes);
     archiver.putObject(podModes);
     archiver.putObject(nonClcModes);
-    archiver.putLong(currentModeNumber);
+    archiver.putLong(currentModeNumber >= 0 ? currentModeNumber : readModeNumber_);
     archiver.putObject(currentMode);
     archiver.putObject(&currentModeChoice);
     archiver.putObject(podMode);
@@ -863,7 +863,7 @@ void ControlChannel::getFrom(VArchiver& archiver)
     if (version >= 2)
         nonClcModes = owned::take<NonCLCValidGenList>(archiver);
     takeItems(modeSlots);
-    archiver.getLong();
+    readModeNumber_ = static_cast<short>(archiver.getLong());
     currentModeNumber = -1; // the next poll always takes effect
     currentMode = dynamic_cast<ControlMode*>(archiver.getObject());
     archiver.getObject(&currentModeChoice);

@@ -133,6 +133,8 @@ public:
     NonCLCValidGenList* nonClcModes = nullptr;
     ControlMode* noneMode = nullptr;
     short currentModeNumber = 0;
+    // The mode number the record held, written again until a poll learns the current one.
+    short readModeNumber_ = 0;
     OneOfList currentModeChoice;
     ControlMode* currentMode = nullptr;
     OneOfList podModeChoice;

@@ -366,3 +366,24 @@ TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecome
     back.reset();
     EXPECT_EQ(system->dispatch->isEventThreadRunning(), 1);
 }
+
+// A configuration read and saved again, before any poll, is the same file: the current
+// mode number the record held is kept until a poll learns the channel's own.
+TEST_F(ControlRecordTest, AConfigurationReadAndSavedAgainIsTheSameFile)
+{
+    buildConfiguration();
+    auto bytesOf = [](System& s) {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(&s);
+        EXPECT_TRUE(out.ok());
+        return out.buffer();
+    };
+    const std::string first = bytesOf(*system);
+    std::unique_ptr<System> back = writtenAndRead(*system);
+    ASSERT_NE(back, nullptr);
+    const std::string second = bytesOf(*back);
+    ASSERT_EQ(first.size(), second.size());
+    const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+    EXPECT_EQ(differ.first, first.end()) << "first difference at byte " << (differ.first - first.begin());
+}
