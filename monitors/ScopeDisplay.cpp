@@ -150,6 +150,9 @@ int ScopeDisplay::createWindow()
     buildToolBar(w);
     initWindowParms();
     w->setViewFont(&displayFont_);
+    // The frame is kept in the units of the window's own font: placed again in that
+    // font, the window stands where it stood when it was closed or saved.
+    w->setFrame(getFrame());
     setScopeList(scopeList_, nullptr);
     w->update();
     return 1;

@@ -62,7 +62,8 @@ QSize askedSize(const VWindow* control)
 {
     QSize s = control->sizeHint();
     if (!s.isValid() || s.isEmpty())
-        if (const auto* c = dynamic_cast<const VControl*>(control); c && c->widget() && c->widget() != control)
+        if (const auto* c = dynamic_cast<const VControl*>(control);
+            c && c->widget() && c->widget() != control)
             s = c->widget()->sizeHint();
     if (!s.isValid() || s.isEmpty())
         s = control->childrenRect().size();
@@ -334,22 +335,38 @@ std::vector<VPopupMenu*> OrderedAppView::popups() const
 
 OrderedRelSizeView::OrderedRelSizeView() : OrderedRelSizeView(nullptr, VFrame()) {}
 
-OrderedRelSizeView::OrderedRelSizeView(ViewManager* manager, const VFrame& frame, int style, const VFont* font,
-                                       int toolBarFlag)
+OrderedRelSizeView::OrderedRelSizeView(ViewManager* manager, const VFrame& frame, int style,
+                                       const VFont* font, int toolBarFlag)
     : OrderedAppView(manager, frame, style, font, toolBarFlag)
 {
     scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea()->viewport()->installEventFilter(this);
 }
 
 OrderedRelSizeView::~OrderedRelSizeView() = default;
+
+void OrderedRelSizeView::fitWindow()
+{
+    if (isWindow())
+        keepOnScreen(this);
+}
+
+bool OrderedRelSizeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Resize)
+        placeCells();
+    return OrderedAppView::eventFilter(watched, event);
+}
 
 void OrderedRelSizeView::placeCells()
 {
     const QSize natural = contentsSize();
     const QSize avail = scrollArea()->viewport()->size();
-    const double sx = natural.width() > 0 && avail.width() > 0 ? double(avail.width()) / natural.width() : 1.0;
-    const double sy = natural.height() > 0 && avail.height() > 0 ? double(avail.height()) / natural.height() : 1.0;
+    const double sx =
+        natural.width() > 0 && avail.width() > 0 ? double(avail.width()) / natural.width() : 1.0;
+    const double sy =
+        natural.height() > 0 && avail.height() > 0 ? double(avail.height()) / natural.height() : 1.0;
     const auto grid = naturalCells();
     for (int r = 0; r < getNumRows(); ++r)
         for (int c = 0; c < getNumControls(r); ++c) {

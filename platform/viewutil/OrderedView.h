@@ -109,7 +109,15 @@ public:
                        int toolBarFlag = -1);
     ~OrderedRelSizeView() override;
 
+    // The cells follow the window, so the window keeps the size it is given (its
+    // frame, or the operator's) instead of growing to its cells; it is only kept on
+    // the screen.
+    void fitWindow() override;
+
 protected:
     void placeCells() override;
     void resizeEvent(QResizeEvent* event) override;
+    // The cells follow the viewport's size: a window shown for the first time sizes
+    // its viewport only after its own resize.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -26,6 +26,19 @@ VTestClock* VTestClock::current()
     return currentClock;
 }
 
+void VTestClock::handToRealTime()
+{
+    if (currentClock == this)
+        currentClock = nullptr;
+    std::vector<VTimer*> waiting;
+    waiting.swap(waiting_);
+    for (VTimer* timer : waiting) {
+        timer->running_ = false;
+        timer->onTestClock_ = false;
+        timer->start(timer->period_);
+    }
+}
+
 std::int64_t VTestClock::now() const
 {
     return now_;

@@ -24,6 +24,10 @@ public:
     std::int64_t now() const;
     // Number of timers waiting on the clock.
     int pending() const;
+    // Ends the clock's use and starts every timer still waiting on it again on real
+    // time with its period, so that a poll begun while the clock stood keeps going
+    // afterwards. Timers started later run on real time.
+    void handToRealTime();
 
     // The clock in use, none when timers run on real time.
     static VTestClock* current();

@@ -12,10 +12,10 @@
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/CtrlerVGenList.h"
 #include "core/objects/MutexGenList.h"
-#include "core/system/SystemDispatch.h"
-#include "platform/controller/krm.h"
 #include "core/system/System.h"
+#include "core/system/SystemDispatch.h"
 #include "platform/controller/ControllerTesting.h"
+#include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
 #include "signals/SensorInputSignal.h"
@@ -40,22 +40,17 @@ protected:
 
     // A new configuration in the run mode; `extra` adds profile sections.
     // `channelKeys` adds keys of the Control_Channel_Section.
-    void build(int runMode, int channels = 2, const std::string& extra = {}, const std::string& channelKeys = {})
+    void build(int runMode, int channels = 2, const std::string& extra = {},
+               const std::string& channelKeys = {})
     {
         system.reset();
         station.reset();
-        std::string profile = TestStation::profile(processor, "Standard", channels,
-                                                   "[Accel_Comp_Section]\nEnabled=0\n" + extra);
         // The valve cards of channels 1 and 2 in card slots 11 and 12 (371 boards).
-        const std::string count = "Number_of_Channels=" + std::to_string(channels) + "\n";
-        profile.replace(profile.find(count), count.size(), count + "Valve_Slot_1=11\nValve_Slot_2=12\n" + channelKeys);
-        if (runMode != KRMObject::TotalSim) {
-            const std::string from = "Program_Run_Mode=Total_Sim";
-            profile.replace(profile.find(from), from.size(),
-                            runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
-                                                                 : "Program_Run_Mode=Controller_Def_Sim");
-        }
-        station.emplace(profile);
+        station.emplace(TestStation::inRunMode(
+            TestStation::withValveCards(TestStation::profile(processor, "Standard", channels,
+                                                             "[Accel_Comp_Section]\nEnabled=0\n" + extra),
+                                        2, channelKeys),
+            runMode));
         if (beforeBuild)
             beforeBuild();
         KRMObject::programRunMode = runMode;

@@ -3,13 +3,13 @@
 // keys, the 13-line limit, redraws on a channel key, rows not rewritten when unchanged,
 // the polling list, and panes saved and read back.
 
-#include "core/objects/PaneVTGenList.h"
-#include "core/objects/ValidFullGenList.h"
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
 #include "control/SystemControlChannel.h"
 #include "control/SystemControlMode.h"
 #include "core/objects/MutexGenList.h"
+#include "core/objects/PaneVTGenList.h"
+#include "core/objects/ValidFullGenList.h"
 #include "core/system/SystemDispatch.h"
 #include "displays/PaneLine.h"
 #include "displays/PaneModel.h"
@@ -68,7 +68,9 @@ protected:
     {
         auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(at));
         MStatus status;
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text::resource(3000 + SystemInputSignal::TypeDC), &status), 1);
+        EXPECT_EQ(
+            slot->getTypeList().setSelectedName(Text::resource(3000 + SystemInputSignal::TypeDC), &status),
+            1);
         InputSignal* in = slot->getHeldSignal();
         Text n(name);
         in->getNameParm().puts(n);
@@ -307,6 +309,10 @@ TEST_F(PaneTest, PanesAreSavedAndReadBack)
     EXPECT_EQ(read->isEqual(system.get()), 1);
     auto* p = cvCast<PaneModel>(read->paneList->getItemAt(0));
     ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->isEqual(pane), 1);
+    EXPECT_EQ(p->displayList.isEqual(&pane->displayList), 1);
+    EXPECT_EQ(p->linesList.isEqual(&pane->linesList), 1);
+    EXPECT_EQ(p->KRMValidObject::isEqual(pane), 1);
     EXPECT_EQ(p->enabled, 1);
     EXPECT_EQ(p->isDefined(), 1);
     ASSERT_EQ(p->linesList.getSelectedCount(), 3);
@@ -356,4 +362,18 @@ TEST_F(PaneTest, AControllerChannelThatRunsIsALineWithTheNextModeAction)
     EXPECT_EQ(screenRow(0).second.rfind("Frame", 0), 0u);
     system->dispatch->dispatchEvent(paneEvent(268));
     EXPECT_EQ(pane->selectedObject, channel);
+
+    // Read back, the pane shows the channel's line again.
+    KRMObject::programRunMode = KRMObject::TotalSim;
+    std::unique_ptr<System> read = writtenAndRead(*system);
+    ASSERT_NE(read, nullptr);
+    auto* p = cvCast<PaneModel>(read->paneList->getItemAt(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->linesList.getSelectedCount(), 1) << "the channel's line is lost";
+    EXPECT_EQ(cvCast<KRMSysObject>(p->linesList.getSelectedAt(0))->getName().toUtf8(), "Frame");
+    EXPECT_EQ(p->selectedRow, pane->selectedRow);
+    ASSERT_NE(p->selectedObject, nullptr);
+    EXPECT_EQ(p->selectedObject->getName().toUtf8(), "Frame");
+    p->linesList.clearSelection();
+    pane->linesList.clearSelection();
 }

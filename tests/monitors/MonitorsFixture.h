@@ -29,14 +29,10 @@ class MonitorsTest : public NewConfigurationTest
 protected:
     std::string profileText() const override
     {
-        std::string profile = TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n");
-        const std::string count = "Number_of_Channels=2\n";
-        profile.replace(profile.find(count), count.size(), count + "Valve_Slot_1=11\nValve_Slot_2=12\n");
-        if (runMode() == KRMObject::RealController) {
-            const std::string from = "Program_Run_Mode=Total_Sim";
-            profile.replace(profile.find(from), from.size(), "Program_Run_Mode=Real");
-        }
-        return profile;
+        return TestStation::inRunMode(
+            TestStation::withValveCards(
+                TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
+            runMode());
     }
     void SetUp() override
     {

@@ -263,3 +263,34 @@ TEST_F(ScopeDisplayTest, PrintsTheGraphsToAPdf)
     // The printer stays with the window for the next print.
     EXPECT_EQ(d->printer()->documentName(), Text(u"Corvanta Scope Display"));
 }
+
+// The window opens again where the operator left it, in its own font, whatever the
+// font of the other windows.
+TEST_F(ScopeDisplayTest, TheWindowOpensAgainWhereItStood)
+{
+    realController();
+    makeViews();
+    const VFont large(VFont().faceName(), 16);
+    views->setViewFont(&large);
+    ScopeDisplay* d = scopeDisplay();
+    ASSERT_EQ(d->showWindow(), 1);
+    d->getWindow()->show();
+    QCoreApplication::processEvents();
+    d->getWindow()->setGeometry(150, 120, 520, 410);
+    QCoreApplication::processEvents();
+    const QRect stood = d->getWindow()->geometry();
+    d->getWindow()->close();
+    letGo();
+    ASSERT_EQ(d->getWindow(), nullptr);
+    ASSERT_EQ(d->showWindow(), 1);
+    d->getWindow()->show();
+    QCoreApplication::processEvents();
+    const QRect again = d->getWindow()->geometry();
+    for (auto [was, is] : {std::pair{stood.x(), again.x()},
+                           {stood.y(), again.y()},
+                           {stood.width(), again.width()},
+                           {stood.height(), again.height()}})
+        EXPECT_NEAR(is, was, 2) << "stood at " << stood.x() << "," << stood.y() << " " << stood.width() << "x"
+                                << stood.height() << ", opens at " << again.x() << "," << again.y() << " "
+                                << again.width() << "x" << again.height();
+}

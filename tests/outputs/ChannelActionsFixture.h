@@ -24,16 +24,10 @@ protected:
     {
         system.reset();
         station.reset();
-        std::string profile = TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n");
-        const std::string count = "Number_of_Channels=2\n";
-        profile.replace(profile.find(count), count.size(), count + "Valve_Slot_1=11\nValve_Slot_2=12\n");
-        if (runMode != KRMObject::TotalSim) {
-            const std::string from = "Program_Run_Mode=Total_Sim";
-            profile.replace(profile.find(from), from.size(),
-                            runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
-                                                                 : "Program_Run_Mode=Controller_Def_Sim");
-        }
-        station.emplace(profile);
+        station.emplace(TestStation::inRunMode(
+            TestStation::withValveCards(
+                TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
+            runMode));
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();
         MStatus status;
@@ -73,7 +67,8 @@ protected:
         EXPECT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
         ControlMode* mode = slot->getHeldMode();
         EXPECT_EQ(mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status), 1);
-        EXPECT_EQ(mode->feedbackChoice.setSelectedObject(feedback, &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(mode->feedbackChoice.setSelectedObject(feedback, &status), 1)
+            << status.displayText().toUtf8();
         EXPECT_EQ(mode->isDefined(), 1);
         return mode;
     }

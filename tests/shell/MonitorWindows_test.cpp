@@ -66,8 +66,9 @@ TEST_F(MonitorWindows, MonitorWindowsTakeTheirPlacesWithTheTablesValues)
         EXPECT_EQ(m->getHelpId(), reserved.getHelpId()) << index;
         EXPECT_EQ(m->getBitmapNames(), reserved.getBitmapNames()) << index;
         EXPECT_EQ(m->getStatusText(), reserved.getCaption()) << index;
-        if (index != ShellSlots::ScopeDisplay)
+        if (index != ShellSlots::ScopeDisplay) {
             EXPECT_EQ(m->getFrame(), reserved.getFrame()) << index;
+        }
         ASSERT_NE(m->getMenuItem(), nullptr) << index;
         EXPECT_EQ(m->getMenuItem()->label(), m->getMenuText()) << index;
     }

@@ -67,6 +67,36 @@ public:
                "[KrmWin_Section]\nLanguage=English\n" + extra;
     }
 
+    // The profile with the run mode's value (a KRMObject run mode) in place of total
+    // simulation.
+    static std::string inRunMode(std::string profileText, int runMode)
+    {
+        if (runMode == KRMObject::TotalSim)
+            return profileText;
+        const std::string from = "Program_Run_Mode=Total_Sim";
+        const std::size_t at = profileText.find(from);
+        if (at != std::string::npos)
+            profileText.replace(at, from.size(),
+                                runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
+                                                                     : "Program_Run_Mode=Controller_Def_Sim");
+        return profileText;
+    }
+
+    // The profile with valve cards (371 boards) for channels 1 to `cards` in card slots
+    // 11, 12, ..., and `channelKeys` as further keys of the channel section.
+    static std::string withValveCards(std::string profileText, int cards, const std::string& channelKeys = {})
+    {
+        const std::string key = "Number_of_Channels=";
+        const std::size_t at = profileText.find(key);
+        if (at == std::string::npos)
+            return profileText;
+        std::string valveKeys;
+        for (int n = 1; n <= cards; ++n)
+            valveKeys += "Valve_Slot_" + std::to_string(n) + "=" + std::to_string(10 + n) + "\n";
+        profileText.insert(profileText.find('\n', at) + 1, valveKeys + channelKeys);
+        return profileText;
+    }
+
 private:
     std::filesystem::path dir_;
 };

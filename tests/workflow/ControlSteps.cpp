@@ -49,28 +49,14 @@ constexpr int kDetectorStep = 4;
 const Text kEdit = Text::resource(2506);
 const Text kAdjust = Text::resource(2516);
 
-// What a control shows: a choice's selected entry, an edit line's text, a text box.
 std::string shown(VWindow* control)
 {
-    if (auto* box = dynamic_cast<ChoiceBox*>(control))
-        return box->comboBox()->currentText().toStdString();
-    if (auto* line = dynamic_cast<VfyEditLineView*>(control))
-        return line->lineEdit()->text().toStdString();
-    if (auto* text = dynamic_cast<TextBxView*>(control))
-        return text->getText().toUtf8();
-    if (auto* label = dynamic_cast<StrTextBox*>(control))
-        return label->getText().toUtf8();
-    return {};
+    return OperatorSession::shownIn(control);
 }
 
-// The entries a choice offers.
 std::vector<std::string> offered(VWindow* control)
 {
-    std::vector<std::string> out;
-    if (auto* box = dynamic_cast<ChoiceBox*>(control))
-        for (int i = 0; i < box->comboBox()->count(); ++i)
-            out.push_back(box->comboBox()->itemText(i).toStdString());
-    return out;
+    return OperatorSession::offeredBy(control);
 }
 
 bool offers(VWindow* control, const std::string& entry)

@@ -1,12 +1,450 @@
-// Step 6: meters, panes and the scope.
+// Step 6: meters, a pane of the hand-held display and the scope, running. The
+// operator sets up a timed and a peak/valley meter in the meter editor and watches
+// them in the meter display, puts input and channel lines on the first pane, and
+// has the scope draw two inputs against time. On the controller the test stand's
+// readings are held at known values, so the values, the pane's rows and the traces
+// the operator sees can be compared with them; in total simulation the windows work
+// without the controller and show no readings.
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/KRMObject.h"
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
+#include "displays/CVPoints.h"
+#include "displays/CvScope.h"
+#include "displays/Meter.h"
+#include "displays/ScopeChannel.h"
+#include "monitors/MeterDispView.h"
+#include "monitors/PodDefinition.h"
+#include "monitors/ScopeView.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/XYData.h"
+#include "platform/viewutil/CheckBoxView.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/ListTransferView.h"
+#include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/SelectorBar.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/XYViewer.h"
+#include "platform/winkit/VTestClock.h"
+#include "signals/Signal.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace workflow {
+
+namespace {
+
+constexpr int kStep = 6;
+
+bool onController(const OperatorSession& s)
+{
+    return s.runMode() == KRMObject::RealController;
+}
+
+// The number a value box shows.
+float valueShown(TextBxView* box)
+{
+    const std::string text = box ? box->getText().toUtf8() : std::string();
+    try {
+        return std::stof(text);
+    } catch (...) {
+        ADD_FAILURE() << "the value box shows \"" << text << "\", no number";
+        return -12345.0f;
+    }
+}
+
+bool pick(OperatorSession& s, VWindow* window, const Text& label, const Text& item)
+{
+    VWindow* control = s.probe(window).byLabel(label);
+    if (!control) {
+        ADD_FAILURE() << "no control labelled \"" << label.toUtf8() << "\"";
+        return false;
+    }
+    const bool picked = s.probe(window).pick(control, item);
+    EXPECT_TRUE(picked) << "\"" << label.toUtf8() << "\" does not take \"" << item.toUtf8() << "\"";
+    s.settle();
+    return picked;
+}
+
+void type(OperatorSession& s, VWindow* window, const Text& label, const Text& text)
+{
+    VWindow* control = s.probe(window).byLabel(label);
+    ASSERT_NE(control, nullptr) << "no entry labelled \"" << label.toUtf8() << "\"";
+    EXPECT_TRUE(s.probe(window).type(control, text))
+        << "\"" << label.toUtf8() << "\" refuses " << text.toUtf8();
+    s.settle();
+}
+
+// The row of the window's selector bar, picked to `item`.
+void select(OperatorSession& s, VWindow* window, const Text& item)
+{
+    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
+    s.settle();
+}
+
+// The two inputs the operator watches: the first two real signals a meter's signal
+// choice offers (the inputs defined in the first step).
+std::vector<Text> watchedInputs(VWindow* signalChoice)
+{
+    std::vector<Text> inputs;
+    for (const std::string& name : OperatorSession::offeredBy(signalChoice))
+        if (name != "Undefined" && name != "Time" && inputs.size() < 2)
+            inputs.push_back(Text::fromUtf8(name));
+    EXPECT_EQ(inputs.size(), 2u) << "the meter's signal choice offers fewer than two inputs";
+    return inputs;
+}
+
+Signal* signalNamed(OperatorSession& s, const Text& name)
+{
+    auto* signal = dynamic_cast<Signal*>(s.system()->findSignalNamed(name));
+    EXPECT_NE(signal, nullptr) << name.toUtf8();
+    return signal;
+}
+
+// The test stand holds the input's reading at `value`.
+void holdReading(OperatorSession& s, const Text& input, float value)
+{
+    if (Signal* signal = signalNamed(s, input))
+        krm_test::setProperty("Reading", {int32_t(signal->channel)}, {value});
+}
+
+std::string channelOf(OperatorSession& s, const Text& input)
+{
+    Signal* signal = signalNamed(s, input);
+    return signal ? std::to_string(signal->channel) : "?";
+}
+
+// The controller's last calls are these, in order; "*" stands for a handle.
+void expectLastCalls(const OperatorSession& s, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> calls;
+    for (const std::string& c : s.calls())
+        if (c.rfind("Buf", 0) == 0 || c.rfind("Drp", 0) == 0)
+            calls.push_back(c);
+    ASSERT_GE(calls.size(), expected.size());
+    const std::size_t from = calls.size() - expected.size();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string wanted = expected[i];
+        const std::string& call = calls[from + i];
+        const std::size_t star = wanted.find('*');
+        bool same = call == wanted;
+        if (star != std::string::npos) {
+            const std::string head = wanted.substr(0, star), tail = wanted.substr(star + 1);
+            const std::size_t handleEnd = call.find_first_not_of("0123456789", head.size());
+            same = call.rfind(head, 0) == 0 && handleEnd != std::string::npos && handleEnd > head.size() &&
+                   call.substr(handleEnd) == tail;
+        }
+        EXPECT_TRUE(same) << "call " << i << ": " << call << ", expected " << wanted;
+    }
+}
+
+MeterDispView* meterView(OperatorSession& s, VWindow* display, const Text& meterName)
+{
+    for (MeterDispView* v : s.probe(display).all<MeterDispView>())
+        if (v->getMeter() && v->getMeter()->getName() == meterName)
+            return v;
+    ADD_FAILURE() << "the meter display shows no " << meterName.toUtf8();
+    return nullptr;
+}
+
+// Edit > Meters: meter 1 timed on both inputs, meter 2 peak/valley on the first.
+void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
+{
+    VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
+    ASSERT_NE(editor, nullptr);
+    select(s, editor, u"Meter 1");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Type:")), "None");
+    EXPECT_TRUE(pick(s, editor, u"Type:", u"Timed"));
+    ASSERT_NE(s.probe(editor).byLabel(u"Timed Definition"), nullptr)
+        << "no definition row for the timed meter";
+    std::vector<ChoiceBox*> signalBoxes;
+    for (ChoiceBox* box : s.probe(editor).all<ChoiceBox>())
+        if (box->parentWidget() == s.probe(editor).byLabel(u"Timed Definition"))
+            signalBoxes.push_back(box);
+    ASSERT_EQ(signalBoxes.size(), 2u) << "the timed meter offers two signal choices";
+    inputs = watchedInputs(signalBoxes[0]);
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_TRUE(s.probe(editor).pick(signalBoxes[0], inputs[0]));
+    EXPECT_TRUE(s.probe(editor).pick(signalBoxes[1], inputs[1]));
+    s.settle();
+    EXPECT_EQ(OperatorSession::shownIn(signalBoxes[0]), inputs[0].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(signalBoxes[1]), inputs[1].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Display:")), "Enabled");
+    s.picture(kStep, editor, "meter-editor-timed");
+
+    if (onController(s))
+        expectLastCalls(s, {"BufAllocate(1, 1, 0)", "BufConnect(*, " + channelOf(s, inputs[0]) + ")",
+                            "BufConnect(*, " + channelOf(s, inputs[1]) + ")", "DrpTimed(*, 0.5, -1, 0)"});
+
+    select(s, editor, u"Meter 2");
+    EXPECT_TRUE(pick(s, editor, u"Type:", u"Peak/Valley"));
+    VWindow* group = s.probe(editor).byLabel(u"Peak / Valley Definition");
+    ASSERT_NE(group, nullptr) << "no definition row for the peak/valley meter";
+    EXPECT_EQ(s.probe(editor).byLabel(u"Timed Definition"), nullptr) << "the timed meter's row stays";
+    EXPECT_TRUE(pick(s, editor, u"Signal:", inputs[0]));
+    // The operator's sensitivity, in the signal's unit, goes to the controller.
+    type(s, editor, u"Sensitivity:", u"0.25");
+    if (onController(s))
+        expectLastCalls(s, {"BufAllocate(1, 2, 0)", "BufConnect(*, " + channelOf(s, inputs[0]) + ")",
+                            "DrpPeakValley(*, " + channelOf(s, inputs[0]) + ", 0.25, 1, -1, 0)"});
+    else
+        EXPECT_TRUE(s.calls("Buf").empty() && s.calls("Drp").empty())
+            << "no reductions without the controller";
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Display:")), "Enabled");
+    s.picture(kStep, editor, "meter-editor-peak-valley");
+}
+
+// Display > Meters: both meters shown, running; on the controller they show the
+// readings the stand holds, and Stop freezes them.
+void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+{
+    VMenuItem* item = s.menuItem({u"Display", u"Meters"});
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isItemEnabled()) << "two defined meters enable the meter display";
+    krm_test::clearJournal();
+    VWindow* display = s.open({u"Display", u"Meters"}, u"Display Meters");
+    ASSERT_NE(display, nullptr);
+    MeterDispView* timed = meterView(s, display, u"Meter 1");
+    MeterDispView* peaks = meterView(s, display, u"Meter 2");
+    ASSERT_TRUE(timed && peaks);
+    EXPECT_EQ(timed->groupTitle(), Text(u"Timed"));
+    EXPECT_EQ(peaks->groupTitle(), inputs[0]) << "a peak/valley view is titled by its signal";
+    EXPECT_EQ(s.windowButton(display, u"Run") && !s.windowButton(display, u"Run")->isEnabled(), true)
+        << "the meters run as the display opens";
+    ASSERT_NE(s.windowButton(display, u"Stop"), nullptr);
+    EXPECT_TRUE(s.windowButton(display, u"Stop")->isEnabled());
+
+    // Opening the display starts both meters' reductions.
+    EXPECT_EQ(s.calls("DrpStart").size(), onController(s) ? 2u : 0u);
+
+    holdReading(s, inputs[0], 3.0f);
+    holdReading(s, inputs[1], -1.5f);
+    clock.advance(1000);
+    holdReading(s, inputs[0], -1.0f);
+    clock.advance(1000);
+    s.settle();
+    if (onController(s)) {
+        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), -1.0f) << "the latest sample of the first input";
+        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(1)), -1.5f) << "the latest sample of the second input";
+        EXPECT_FLOAT_EQ(valueShown(peaks->valueBox(0)), 3.0f) << "the peak";
+        EXPECT_FLOAT_EQ(valueShown(peaks->valueBox(1)), -1.0f) << "the valley";
+    } else {
+        for (MeterDispView* v : {timed, peaks})
+            for (int i : {0, 1})
+                EXPECT_FLOAT_EQ(valueShown(v->valueBox(i)), 0.0f) << "no readings in total simulation";
+    }
+    s.picture(kStep, display, "meter-display-running");
+
+    // Stop freezes the values; Run goes on.
+    ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Stop")));
+    s.settle();
+    EXPECT_TRUE(s.windowButton(display, u"Run")->isEnabled());
+    EXPECT_FALSE(s.windowButton(display, u"Stop")->isEnabled());
+    holdReading(s, inputs[0], 5.0f);
+    clock.advance(1000);
+    s.settle();
+    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? -1.0f : 0.0f)
+        << "a stopped meter keeps its value";
+    ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Run")));
+    clock.advance(1000);
+    s.settle();
+    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
+    EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+
+    // Reset starts the reductions over: every value shows 0 until the next poll, and
+    // the meters keep running.
+    krm_test::clearJournal();
+    ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Reset")));
+    s.settle();
+    for (MeterDispView* v : {timed, peaks})
+        for (int i : {0, 1})
+            EXPECT_FLOAT_EQ(valueShown(v->valueBox(i)), 0.0f) << "after Reset";
+    EXPECT_EQ(s.calls("DrpReset").size(), onController(s) ? 2u : 0u);
+    EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+    clock.advance(1000);
+    s.settle();
+    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
+}
+
+// Edit > RSKP Display: the first pane shows the input header, the inputs, the channel
+// header and the controller channels, and is switched on.
+void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+{
+    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
+    ASSERT_NE(editor, nullptr);
+    select(s, editor, u"Corvanta Pane 1");
+    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
+    ASSERT_EQ(pods.size(), 1u);
+    ListTransferView* lines = pods.front()->transferView();
+    ASSERT_NE(lines, nullptr);
+    // The inputs and channels are offered by their kind and name.
+    std::vector<Text> wanted = {u"Input Signal Header", Text(u"Input::") + inputs[0],
+                                Text(u"Input::") + inputs[1], u"Control Channel Header"};
+    for (int i = 0; i < lines->availableList()->count(); ++i)
+        if (lines->availableList()->item(i)->text().startsWith(QStringLiteral("Control Channel::")))
+            wanted.push_back(Text(lines->availableList()->item(i)->text().toStdU16String()));
+    EXPECT_GT(wanted.size(), 4u) << "no controller channel is offered for the pane";
+    for (const Text& line : wanted)
+        EXPECT_EQ(lines->addItem(line), 1) << "the pane does not take " << line.toUtf8();
+    s.settle();
+    ASSERT_EQ(lines->selectedList()->count(), static_cast<int>(wanted.size()));
+    for (int i = 0; i < lines->selectedList()->count(); ++i)
+        EXPECT_EQ(lines->selectedList()->item(i)->text().toStdString(),
+                  wanted[static_cast<size_t>(i)].toUtf8());
+    VWindow* displaySwitch = s.probe(editor).byLabel(u"Enable Display");
+    ASSERT_NE(displaySwitch, nullptr);
+    krm_test::clearJournal();
+    EXPECT_TRUE(s.probe(editor).click(displaySwitch));
+    s.settle();
+    EXPECT_TRUE(pods.front()->displayBox()->checkBox()->isChecked());
+    s.picture(kStep, editor, "pane-editor");
+
+    clock.advance(1000);
+    s.settle();
+    const std::vector<std::string> rows = s.calls("PaneWriteAttrAtFW");
+    if (!onController(s)) {
+        EXPECT_TRUE(s.calls("Pane").empty()) << "no pane calls without the controller";
+        return;
+    }
+    EXPECT_FALSE(s.calls("PaneSetEnabled").empty());
+    // Each line is written once, padded to the pane's 40 columns.
+    auto written = [&](const std::string& text) {
+        std::string padded = text;
+        padded.resize(40, ' ');
+        return std::count_if(rows.begin(), rows.end(),
+                             [&](const std::string& r) { return r.find(padded) != std::string::npos; });
+    };
+    EXPECT_EQ(written("INPUT SIGNALS     CURRENT VALUE"), 1);
+    EXPECT_EQ(written("CONTROLLERS    CURRENT MODE POD MODE"), 1);
+    krm_test::clearJournal();
+    clock.advance(1000);
+    s.settle();
+    for (const std::string& r : s.calls("PaneWriteAttrAtFW"))
+        EXPECT_EQ(r.find("INPUT SIGNALS"), std::string::npos) << "an unchanged line is written again: " << r;
+}
+
+// Edit > Scope: time on X, the two inputs on Y1 and Y2, a continuous sweep of one
+// second refreshed every second.
+void defineScope(OperatorSession& s, const std::vector<Text>& inputs)
+{
+    VWindow* editor = s.open({u"Edit", u"Scope"}, u"Edit Scope");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Enable Display")), "Enabled");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Sweep Type:")), "Single");
+    EXPECT_TRUE(pick(s, editor, u"X Channel:", u"Time"));
+    EXPECT_TRUE(pick(s, editor, u"Y1 Channel:", inputs[0]));
+    EXPECT_TRUE(pick(s, editor, u"Y2 Channel:", inputs[1]));
+    EXPECT_TRUE(pick(s, editor, u"Sweep Type:", u"Continuous"));
+    type(s, editor, u"Trace Time:", u"1");
+    type(s, editor, u"Refresh Time:", u"1");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"X Channel:")), "Time");
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Y1 Channel:")), inputs[0].toUtf8());
+    EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Y2 Channel:")), inputs[1].toUtf8());
+    s.picture(kStep, editor, "scope-editor");
+}
+
+// Display > Scope: run; every refresh brings one trace of points, drawn against time.
+// The operator closes the window once the traces are seen.
+void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+{
+    VMenuItem* item = s.menuItem({u"Display", u"Scope"});
+    ASSERT_NE(item, nullptr);
+    if (!onController(s)) {
+        EXPECT_FALSE(item->isItemEnabled()) << "the scope is shown only on the controller";
+        return;
+    }
+    VWindow* display = s.open({u"Display", u"Scope"}, u"Display Scope");
+    ASSERT_NE(display, nullptr);
+    const std::vector<ScopeView*> views = s.probe(display).all<ScopeView>();
+    ASSERT_EQ(views.size(), 1u);
+    XYViewer* graph = views.front()->viewer();
+    ASSERT_NE(graph, nullptr) << "a defined scope draws a graph";
+    holdReading(s, inputs[0], 4.0f);
+    holdReading(s, inputs[1], -2.0f);
+    krm_test::clearJournal();
+    ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Run")));
+    s.settle();
+    EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+    EXPECT_TRUE(s.windowButton(display, u"Stop")->isEnabled());
+    EXPECT_FALSE(s.windowButton(display, u"Print")->isEnabled()) << "printing waits for the scopes to stop";
+    // A block of 128 points over the one-second trace: two inputs connected, time
+    // only counted; the acquisition runs without end.
+    EXPECT_EQ(s.calls("BufAllocate").size(), 1u);
+    EXPECT_EQ(s.calls("BufConnect").size(), 2u);
+    const std::vector<std::string> timed = s.calls("DrpTimed");
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_NE(timed.front().find("-1"), std::string::npos) << timed.front();
+    EXPECT_EQ(s.calls("DrpStart").size(), 1u);
+
+    // The simulated stand adds one sample to the block at each fetch; the refresh
+    // appends what the block holds.
+    for (int refresh = 0; refresh < 8; ++refresh)
+        clock.advance(1000);
+    s.settle();
+    ASSERT_EQ(graph->getNumXYData(), 3) << "time and both inputs";
+    const XYData* y1 = graph->getXYData(1);
+    const XYData* y2 = graph->getXYData(2);
+    ASSERT_TRUE(y1 && y2);
+    ASSERT_GT(y1->getCount(), 1) << "the refreshes brought no points";
+    EXPECT_EQ(graph->getXYData(0)->getCount(), y1->getCount()) << "every point has its time";
+    float value = 0.0f;
+    y1->getValue(static_cast<float>(y1->getCount() - 1), &value);
+    EXPECT_FLOAT_EQ(value, 4.0f);
+    y2->getValue(0.0f, &value);
+    EXPECT_FLOAT_EQ(value, -2.0f);
+    for (int axis : {0, 1, 2})
+        EXPECT_EQ(graph->isAxisShown(axis), 1) << "axis " << axis;
+    EXPECT_TRUE(graph->traceColor(0, 1).isValid());
+    EXPECT_TRUE(graph->traceColor(0, 2).isValid());
+    graph->grab();
+    ASSERT_EQ(graph->lastSegmentCounts().size(), 2u) << "two traces drawn";
+    for (int segments : graph->lastSegmentCounts())
+        EXPECT_GT(segments, 0);
+    s.picture(kStep, display, "scope-display-running");
+
+    // Closing the window stops the acquisition and clears the traces.
+    krm_test::clearJournal();
+    display->close();
+    s.settle();
+    EXPECT_EQ(s.window(u"Display Scope"), nullptr);
+    EXPECT_EQ(s.calls("DrpStop").size(), 1u);
+    auto* scope = dynamic_cast<CvScope*>(s.system()->scopeList->getItemAt(0));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->runState, CvScope::Stopped);
+    EXPECT_EQ(scope->channelAt(1)->points->getCount(), 0);
+}
+
+} // namespace
 
 void runMonitors(OperatorSession& session)
 {
-    (void)session; // filled by the monitor steps
+    // The stand's time is stepped from here: the meters' and panes' polls and the
+    // scope's refreshes fall due as the step moves the clock, and go on in real time
+    // once the step ends.
+    VTestClock clock;
+    std::vector<Text> inputs;
+    defineMeters(session, inputs);
+    if (inputs.size() == 2 && !::testing::Test::HasFatalFailure()) {
+        watchMeters(session, clock, inputs);
+        fillPane(session, clock, inputs);
+        defineScope(session, inputs);
+        watchScope(session, clock, inputs);
+    }
+    clock.handToRealTime();
 }
 
 } // namespace workflow

@@ -6,15 +6,21 @@
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/viewutil/CVToolBar.h"
+#include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/VfyEditLineView.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -268,6 +274,38 @@ CvPicButton* OperatorSession::toolbarButton(const Text& tip) const
 {
     OrderedAppView* main = mainWindow();
     CVToolBar* bar = main ? main->getToolBar() : nullptr;
+    for (int i = 0; bar && i < bar->getNumControls(); ++i)
+        if (auto* button = dynamic_cast<CvPicButton*>(bar->controlAt(i)); button && button->getTip() == tip)
+            return button;
+    return nullptr;
+}
+
+std::string OperatorSession::shownIn(VWindow* control)
+{
+    if (auto* box = dynamic_cast<ChoiceBox*>(control))
+        return box->comboBox()->currentText().toStdString();
+    if (auto* line = dynamic_cast<VfyEditLineView*>(control))
+        return line->lineEdit()->text().toStdString();
+    if (auto* text = dynamic_cast<TextBxView*>(control))
+        return text->getText().toUtf8();
+    if (auto* label = dynamic_cast<StrTextBox*>(control))
+        return label->getText().toUtf8();
+    return {};
+}
+
+std::vector<std::string> OperatorSession::offeredBy(VWindow* control)
+{
+    std::vector<std::string> entries;
+    if (auto* box = dynamic_cast<ChoiceBox*>(control))
+        for (int i = 0; i < box->comboBox()->count(); ++i)
+            entries.push_back(box->comboBox()->itemText(i).toStdString());
+    return entries;
+}
+
+CvPicButton* OperatorSession::windowButton(QWidget* window, const Text& tip) const
+{
+    auto* rows = dynamic_cast<OrderedView*>(window);
+    CVToolBar* bar = rows ? rows->getToolBar() : nullptr;
     for (int i = 0; bar && i < bar->getNumControls(); ++i)
         if (auto* button = dynamic_cast<CvPicButton*>(bar->controlAt(i)); button && button->getTip() == tip)
             return button;

@@ -78,6 +78,12 @@ public:
     bool choose(QWidget* window, std::initializer_list<Text> path);
     // The main window's toolbar button whose tip is `tip`, or none.
     CvPicButton* toolbarButton(const Text& tip) const;
+    // What an operator reads in a control: a choice's entry, an edit line's, a text
+    // box's or a label's text; and the entries a choice offers.
+    static std::string shownIn(VWindow* control);
+    static std::vector<std::string> offeredBy(VWindow* control);
+    // The button of the window's own toolbar whose tip is `tip`, or none.
+    CvPicButton* windowButton(QWidget* window, const Text& tip) const;
     // The visible top-level window whose caption is `caption`, or none.
     VWindow* window(const Text& caption) const;
     // Chooses the menu item and answers the window it opens (caption `caption`).

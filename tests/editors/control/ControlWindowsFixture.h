@@ -79,19 +79,10 @@ protected:
         modals.reset();
         system.reset();
         station.reset();
-        std::string profile = TestStation::profile("915", "Standard", channels);
-        const std::string count = "Number_of_Channels=" + std::to_string(channels) + "\n";
-        std::string valveSlots;
-        for (int n = 1; n <= std::min(channels, 3); ++n)
-            valveSlots += "Valve_Slot_" + std::to_string(n) + "=" + std::to_string(10 + n) + "\n";
-        profile.replace(profile.find(count), count.size(), count + valveSlots);
-        if (runMode != KRMObject::TotalSim) {
-            const std::string from = "Program_Run_Mode=Total_Sim";
-            profile.replace(profile.find(from), from.size(),
-                            runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
-                                                                 : "Program_Run_Mode=Controller_Def_Sim");
-        }
-        station.emplace(profile);
+        station.emplace(TestStation::inRunMode(
+            TestStation::withValveCards(TestStation::profile("915", "Standard", channels),
+                                        std::min(channels, 3)),
+            runMode));
         krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(5)});
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();

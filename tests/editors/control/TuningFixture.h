@@ -85,17 +85,10 @@ protected:
         views.reset();
         system.reset();
         station.reset();
-        std::string profile =
-            TestStation::profile("915", "Standard", channels, "[Accel_Comp_Section]\nEnabled=0\n");
-        const std::string count = "Number_of_Channels=" + std::to_string(channels) + "\n";
-        profile.replace(profile.find(count), count.size(), count + "Valve_Slot_1=11\nValve_Slot_2=12\n");
-        if (runMode != KRMObject::TotalSim) {
-            const std::string from = "Program_Run_Mode=Total_Sim";
-            profile.replace(profile.find(from), from.size(),
-                            runMode == KRMObject::RealController ? "Program_Run_Mode=Real"
-                                                                 : "Program_Run_Mode=Controller_Def_Sim");
-        }
-        station.emplace(profile);
+        station.emplace(TestStation::inRunMode(
+            TestStation::withValveCards(
+                TestStation::profile("915", "Standard", channels, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
+            runMode));
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();
         MStatus status;

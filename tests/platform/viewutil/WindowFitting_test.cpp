@@ -16,7 +16,10 @@
 
 namespace {
 
-QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 // A window of rows 200 x 100 dialog units, in a font of known size.
 struct Rows
@@ -58,12 +61,14 @@ TEST(WindowFitting, EveryFrameKindGivesAControlItsSize)
         rows.window.insertControlAt(control, 0, 0);
         const DialogUnits du = rows.du();
         // Fractions are of the window's frame, rounded once in pixels.
-        const int w = VFrame::isFraction(c.frame.width())
-                          ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.width()) * du.toPixelsX(200)))
-                          : du.toPixelsX(c.widthUnits);
-        const int h = VFrame::isFraction(c.frame.height())
-                          ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.height()) * du.toPixelsY(100)))
-                          : du.toPixelsY(c.heightUnits);
+        const int w =
+            VFrame::isFraction(c.frame.width())
+                ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.width()) * du.toPixelsX(200)))
+                : du.toPixelsX(c.widthUnits);
+        const int h =
+            VFrame::isFraction(c.frame.height())
+                ? static_cast<int>(std::lround(VFrame::decodeFraction(c.frame.height()) * du.toPixelsY(100)))
+                : du.toPixelsY(c.heightUnits);
         EXPECT_EQ(control->size(), QSize(w, h)) << c.name;
     }
 
@@ -82,8 +87,8 @@ TEST(WindowFitting, AWindowGrowsToItsRowsWithinTheScreen)
     Rows rows;
     rows.window.show();
     const QSize before = rows.window.size();
-    rows.window.insertControlAt(new StrTextBox(Text(u"Hydraulic state"), VFrame(0, 0, 300, 140), &rows.window), 0,
-                                0);
+    rows.window.insertControlAt(
+        new StrTextBox(Text(u"Hydraulic state"), VFrame(0, 0, 300, 140), &rows.window), 0, 0);
     EXPECT_GE(rows.window.width(), rows.window.fittedSize().width());
     EXPECT_GE(rows.window.height(), rows.window.fittedSize().height());
     EXPECT_GT(rows.window.width(), before.width());
@@ -106,7 +111,7 @@ TEST(WindowFitting, AWindowGrowsToItsRowsWithinTheScreen)
 // available screen, no larger than it, never empty.
 TEST(WindowFitting, FramesFromAFileAreKeptOnTheScreen)
 {
-    const VFrame frames[] = {VFrame(50, 50, 20000, 20000), VFrame(-5000, -5000, 100, 60),
+    const VFrame frames[] = {VFrame(50, 50, 20000, 20000),  VFrame(-5000, -5000, 100, 60),
                              VFrame(30000, 30000, 100, 60), VFrame(10, 10, 0, 0),
                              VFrame(10, 10, -40, -40),      VFrame(VFrame::encodeFraction(0.9), 0, 400, 100)};
     for (const VFrame& f : frames) {
@@ -114,7 +119,8 @@ TEST(WindowFitting, FramesFromAFileAreKeptOnTheScreen)
         window.setFrame(f);
         window.show();
         QCoreApplication::processEvents();
-        SCOPED_TRACE(::testing::Message() << f.x() << ", " << f.y() << ", " << f.width() << ", " << f.height());
+        SCOPED_TRACE(::testing::Message()
+                     << f.x() << ", " << f.y() << ", " << f.width() << ", " << f.height());
         EXPECT_TRUE(available().contains(window.frameGeometry()));
         EXPECT_GT(window.width(), 20);
         EXPECT_GT(window.height(), 10);
@@ -139,7 +145,8 @@ TEST(WindowFitting, TheGeometryCheckFindsWhatAnOperatorWouldSee)
     auto* box = new VWindow(&bad.window);
     box->resize(300, 60);
     bad.window.insertControlAt(box, 0, 0);
-    new StrTextBox(Text(u"A label far too long for the little space it has"), VFrame::fractions(0, 0, 0.1, 0.5), box);
+    new StrTextBox(Text(u"A label far too long for the little space it has"),
+                   VFrame::fractions(0, 0, 0.1, 0.5), box);
     new StrTextBox(Text(u"One"), VFrame::fractions(0.5, 0, 0.4, 0.5), box);
     new StrTextBox(Text(u"Two"), VFrame::fractions(0.6, 0.2, 0.3, 0.5), box);
     new StrTextBox(Text(u"Out"), VFrame::fractions(0.8, 0.8, 0.6, 0.6), box);
@@ -153,4 +160,30 @@ TEST(WindowFitting, TheGeometryCheckFindsWhatAnOperatorWouldSee)
     EXPECT_TRUE(has("its text needs"));
     EXPECT_TRUE(has("overlaps"));
     EXPECT_TRUE(has("lies outside"));
+}
+
+// A window whose rows stretch with it fills itself with its cells when it is first
+// shown at its frame, as it does after the operator resizes it; its menu and toolbar
+// take their part of its frame, not more.
+TEST(WindowFitting, AStretchingWindowFillsItselfWhenFirstShown)
+{
+    OrderedRelSizeView window(nullptr, VFrame(100, 100, 400, 300));
+    window.addToolBar(1);
+    const QSize framed = window.size();
+    auto* cell = new StrTextBox(Text(u"cell"), VFrame::fractions(0, 0, 1, 1), &window);
+    window.insertControlAt(cell, 0, 0);
+    window.show();
+    QApplication::processEvents();
+    // The cell spans the window's width and the height below its menu and toolbar.
+    auto fills = [&] {
+        return cell->width() >= window.width() * 9 / 10 && cell->height() >= window.height() / 2;
+    };
+    EXPECT_TRUE(fills()) << "the cell is " << cell->width() << " x " << cell->height() << " in a window of "
+                         << window.width() << " x " << window.height();
+    EXPECT_EQ(window.size(), framed) << "the window grew beyond its frame";
+    window.relayout();
+    EXPECT_EQ(window.size(), framed) << "a new layout grew the window";
+    window.resize(600, 450);
+    QApplication::processEvents();
+    EXPECT_TRUE(fills()) << "after a resize the cell is " << cell->width() << " x " << cell->height();
 }

@@ -84,7 +84,8 @@ TEST(VTimer, TimersFallDueInOrder)
 {
     VTestClock clock;
     std::string order;
-    VTimer a([&] { order += 'a'; }), b([&] { order += 'b'; }), c([&] { order += 'c'; }), d([&] { order += 'd'; });
+    VTimer a([&] { order += 'a'; }), b([&] { order += 'b'; }), c([&] { order += 'c'; }),
+        d([&] { order += 'd'; });
     c.start(30);
     a.start(10);
     b.start(20);
@@ -135,4 +136,32 @@ TEST(VTimer, FiresFromTheMessageLoop)
     while (waited.elapsed() < 30)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(fired, 1);
+}
+
+// A clock handed to real time: the timers waiting on it go on from the message loop,
+// the clock no longer moves them, and its end stops none of them.
+TEST(VTimer, AClockHandedToRealTimeLeavesItsTimersRunning)
+{
+    int fired = 0;
+    VTimer poll([&] { ++fired; });
+    VTimer stopped([&] { fired += 100; });
+    {
+        VTestClock clock;
+        poll.start(5);
+        stopped.start(5);
+        stopped.stop();
+        clock.handToRealTime();
+        EXPECT_EQ(VTestClock::current(), nullptr);
+        EXPECT_EQ(clock.pending(), 0);
+        clock.advance(1000);
+        EXPECT_EQ(fired, 0) << "the clock moves no timer after the hand-over";
+    }
+    EXPECT_TRUE(poll.isRunning());
+    EXPECT_FALSE(stopped.isRunning());
+    QElapsedTimer waited;
+    waited.start();
+    while (fired == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(poll.isRunning());
 }
