@@ -215,6 +215,10 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
     VMenuItem* item = s.menuItem({u"Display", u"Meters"});
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isItemEnabled()) << "two defined meters enable the meter display";
+    // The stand holds the readings before the meters start, so that their first
+    // samples are the held ones and not the plant's own.
+    holdReading(s, inputs[0], 3.0f);
+    holdReading(s, inputs[1], -1.5f);
     krm_test::clearJournal();
     VWindow* display = s.open({u"Display", u"Meters"}, u"Display Meters");
     ASSERT_NE(display, nullptr);
