@@ -5,6 +5,7 @@
 // elsewhere), and the scripted modal driver that answers every box and dialog: an
 // unexpected one fails the test.
 
+#include "tests/support/WindowCheck.h"
 #include "core/objects/MeterVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
@@ -31,14 +32,7 @@
 
 namespace monitortest {
 
-struct ScriptedModals : ScriptedModalDriver
-{
-    ScriptedModals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using ScriptedModals = windowcheck::ScriptedModals;
 
 enum : int { MeterEditAt = 10, ScopeEditAt = 11, MeterDisplayAt = 20, ScopeDisplayAt = 21, Places = 28 };
 

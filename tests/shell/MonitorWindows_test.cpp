@@ -2,6 +2,7 @@
 // items, the state of a reserved record of an older file, and a record the reader
 // refuses, after which the manager still works on the configuration read.
 
+#include "tests/support/WindowCheck.h"
 #include "core/system/CorvantaAppClass.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "tests/shell/ProgramFixture.h"
@@ -22,14 +23,7 @@
 #include <functional>
 
 namespace {
-struct ScriptedModals : ScriptedModalDriver
-{
-    ScriptedModals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using ScriptedModals = windowcheck::ScriptedModals;
 
 // Stored under the meter display's class name: a record of a version no reader knows.
 class FutureMeterDisplay : public MeterDisplay

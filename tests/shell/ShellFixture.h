@@ -3,6 +3,7 @@
 // object whose configuration file is the System and the view root, and the
 // scripted modal driver that answers every box, dialog and question.
 
+#include "tests/support/WindowCheck.h"
 #include "core/objects/KRMObject.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
@@ -24,14 +25,7 @@
 
 namespace shelltest {
 
-struct ScriptedModals : ScriptedModalDriver
-{
-    ScriptedModals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using ScriptedModals = windowcheck::ScriptedModals;
 
 // The configuration file of the tests: a header text, the System's test stand
 // state, the view root. Reading makes a new System and view root.

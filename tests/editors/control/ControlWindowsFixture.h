@@ -5,6 +5,7 @@
 // window's managers on it; the scripted modal driver answering every box; and helpers
 // that make channels, modes and inputs as an operator would.
 
+#include "tests/support/WindowCheck.h"
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
 #include "control/ControllerCtrlChan.h"
@@ -41,14 +42,7 @@
 
 namespace ctrledit {
 
-struct Modals : ScriptedModalDriver
-{
-    Modals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using Modals = windowcheck::ScriptedModals;
 
 class ControlWindowsTest : public ::testing::Test
 {

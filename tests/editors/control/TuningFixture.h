@@ -5,6 +5,7 @@
 // test); a view root for the window managers; and the window check an operator's
 // eye would make, at the fonts the operator may choose.
 
+#include "tests/support/WindowCheck.h"
 #include "control/CASC.h"
 #include "control/CLC.h"
 #include "control/ControlChannel.h"
@@ -46,14 +47,7 @@
 namespace tunetest {
 
 // The test's modals, answered from its script; anything unexpected fails the test.
-struct ScriptedModals : ScriptedModalDriver
-{
-    ScriptedModals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using ScriptedModals = windowcheck::ScriptedModals;
 
 // Runs the event loop until `done` (false when it did not come within the limit).
 inline bool runUntil(const std::function<bool()>& done,

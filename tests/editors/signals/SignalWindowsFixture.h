@@ -4,6 +4,7 @@
 // scripted modal driver answering every box and dialog loop, and helpers that
 // give slots a type, a name and a sensor as an operator would.
 
+#include "tests/support/WindowCheck.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/signals/CalcConstEdit.h"
@@ -34,14 +35,7 @@
 
 namespace sigwin {
 
-struct Modals : ScriptedModalDriver
-{
-    Modals() : scope(*this)
-    {
-        setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    ScopedModalDriver scope;
-};
+using Modals = windowcheck::ScriptedModals;
 
 inline const Text kNone = Text::resource(3000);
 inline const Text kAC = Text::resource(3001);
