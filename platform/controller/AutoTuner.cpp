@@ -222,12 +222,10 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
         return out;
     const double gain = fit.k / fullScale / drive; // full scales per second at the full valve
     const double lag = fit.lag;
-    // Long enough for the slowest loop sought to come to rest.
+    // Long enough for the loops sought to settle and for an integral's overshoot to
+    // pass its peak (it then creeps back at the pace of I / P).
     const double loopTime = lag + tick;
-    auto settles = [&](double p, double i) {
-        const double seconds = 400.0 * loopTime + (i > 0.0 ? 6.0 * p / i : 0.0);
-        return stepResponse(p, i, gain, lag, tick, seconds);
-    };
+    auto settles = [&](double p, double i) { return stepResponse(p, i, gain, lag, tick, 400.0 * loopTime); };
     // P: the largest within the overshoot of a critically damped loop, by bisection
     // from the continuous loop's critical gain.
     double lo = 0.0, hi = 1.0 / (4.0 * gain * (lag + 0.5 * tick));
