@@ -83,17 +83,17 @@ void ServoPlant::substep(double supply)
     double q = 0.0;
     if (supply > 0.0 && opening != 0.0) {
         // The flow at the start of the sub-step, its slope in the oil column's
-        // compression, and the piston's travel if the flow held (the predictor).
+        // compression, and the piston's mean speed if the flow held (the predictor).
         const double z = y_ - x_;
         double rate = 0.0, slope = 0.0;
         flow(z, opening, supply, rate, slope);
         double xEnd = 0.0, vEnd = 0.0;
         propagate(x_, v_, y_, rate, xEnd, vEnd);
-        const double travel = (std::clamp(xEnd, -end, end) - x_) / h;
-        // z' = Q(z) - travel, linear in z about its start, solved exactly over h.
-        const double w = slope * h;
-        const double relax = w > -1e-6 ? 1.0 + 0.5 * w : std::expm1(w) / w;
-        q = travel + (rate - travel) * relax;
+        const double speed = (std::clamp(xEnd, -end, end) - x_) / h;
+        // z' = Q(z) - speed, linear in z about its start, solved exactly over h.
+        const double w = slope * h; // <= 0
+        const double relax = w > -0.01 ? 1.0 + w * (0.5 + w / 6.0) : std::expm1(w) / w;
+        q = speed + (rate - speed) * relax;
     }
     propagate(x_, v_, y_, q, x_, v_);
     y_ += q * h;
