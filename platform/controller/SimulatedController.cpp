@@ -268,9 +268,10 @@ std::vector<std::string> SimulatedController::standProblems() const
 
 // ---- the station's panel ----
 
-int SimulatedController::channels() const
+int SimulatedController::channels()
 {
     std::lock_guard lock(mutex_);
+    syncStandLocked();
     return station_.channels();
 }
 
@@ -304,11 +305,11 @@ int SimulatedController::manifold(int channel) const
 bool SimulatedController::setManifold(int channel, int state)
 {
     std::lock_guard lock(mutex_);
+    syncStandLocked();
     // A manifold comes on only with the supply running and no emergency stop latched.
     if (channel < 1 || channel > station_.channels() ||
         (state != Off && (emergencyStop_ || pump_ == Off)))
         return false;
-    syncStandLocked();
     return hydraulics_.setManifoldLocked(channel, state);
 }
 
@@ -433,9 +434,9 @@ void SimulatedController::pressSoftKey(int pane, int key)
 bool SimulatedController::startLevel(int channel, double level)
 {
     std::lock_guard lock(mutex_);
+    syncStandLocked();
     if (channel < 1 || channel > station_.channels() || !std::isfinite(level))
         return false;
-    syncStandLocked();
     stand_.setCommand(channel, level);
     if (!std::exchange(commanding_[static_cast<std::size_t>(channel)], true))
         store_.fireLocked("Cd:1");
@@ -445,10 +446,10 @@ bool SimulatedController::startLevel(int channel, double level)
 bool SimulatedController::startCycle(int channel, Shape shape, double amplitude, double frequency)
 {
     std::lock_guard lock(mutex_);
+    syncStandLocked();
     if (channel < 1 || channel > station_.channels() || !std::isfinite(amplitude) || !(amplitude > 0.0) ||
         !std::isfinite(frequency) || !(frequency > 0.0))
         return false;
-    syncStandLocked();
     const TestStand::Wave wave = shape == Shape::Triangle ? TestStand::Triangle
                                  : shape == Shape::Square ? TestStand::Square
                                                           : TestStand::Sine;

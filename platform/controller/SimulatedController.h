@@ -100,7 +100,7 @@ public:
     std::vector<std::string> standProblems() const;
 
     // StationControls: the station's panel.
-    int channels() const override;
+    int channels() override;
     int pump() const override;
     bool setPump(int state) override;
     int manifold(int channel) const override;

@@ -4,30 +4,106 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace simulated;
 
-// The station the simulation stands for: AC cards in slots 1 and 2, DC cards in 3 to
-// 6, valve drivers of type 7 in slots 11 and 12, four pods, 16 control modes.
+namespace {
+// The box: conditioner cards in slots 1 to 10, valve cards in 11 to 14.
+constexpr int kLastConditionerSlot = 10;
+constexpr int kAcCard = 1, kDcCard = 2, kValveCard = 7;
+const char* const kChannelSection = "Control_Channel_Section";
+
+// The whole number the text begins with, as the station's tools read profile numbers.
+std::optional<int> wholeNumber(const std::string& text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value < -100000 || value > 100000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+} // namespace
+
 int SimulatedStation::cardType(int slot) const
 {
-    if (slot == 1 || slot == 2)
-        return 1;
-    if (slot >= 3 && slot <= 6)
-        return 2;
-    return 0;
+    return slot >= 1 && slot < static_cast<int>(cards_.size()) && slot <= kLastConditionerSlot
+               ? cards_[static_cast<std::size_t>(slot)]
+               : 0;
 }
 
-int SimulatedStation::channels() const
-{
-    const auto value = profile_ ? profile_("Control_Channel_Section", "Number_of_Channels") : std::nullopt;
-    return value ? std::clamp(std::atoi(value->c_str()), 0, TestStand::kChannels) : TestStand::kChannels;
-}
-
-// The station has type-7 valve cards in slots 11 and 12.
 int SimulatedStation::valveType(int slot) const
 {
-    return slot == 11 || slot == 12 ? 7 : 0;
+    return slot >= kFirstValveSlot && slot <= kLastValveSlot ? cards_[static_cast<std::size_t>(slot)] : 0;
+}
+
+void SimulatedStation::refuse(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& why)
+{
+    const std::string problem = "[" + section + "] " + key + "=" + value + ": " + why;
+    standProblems_.push_back(problem);
+    if (report_)
+        report_(problem);
+}
+
+// The box is fitted as the station the profile describes: conditioner cards for the
+// station's inputs (AC cards in slots 1 and 2, DC cards in 3 to 6), and for each channel
+// it names an AC card in its displacement transducer's slot, a DC card in its force
+// transducer's slot and a valve card in its Valve_Slot (11 to 14; slot 10 + n when not
+// given). Without a channel count it is the station of two channels. What the box
+// cannot hold is refused, named by its key, and left out.
+void SimulatedStation::fitCardsLocked()
+{
+    cards_ = {};
+    for (int slot : {1, 2})
+        cards_[static_cast<std::size_t>(slot)] = kAcCard;
+    for (int slot = 3; slot <= 6; ++slot)
+        cards_[static_cast<std::size_t>(slot)] = kDcCard;
+    channels_ = 2;
+    if (const auto text = profile_ ? profile_(kChannelSection, "Number_of_Channels") : std::nullopt) {
+        const auto count = wholeNumber(*text);
+        if (!count || *count < 0)
+            refuse(kChannelSection, "Number_of_Channels", *text, "a number of channels is expected");
+        else if (*count > TestStand::kChannels)
+            refuse(kChannelSection, "Number_of_Channels", *text,
+                   "the box holds at most " + std::to_string(TestStand::kChannels) + " channels; " +
+                       std::to_string(TestStand::kChannels) + " are fitted");
+        if (count)
+            channels_ = std::clamp(*count, 0, TestStand::kChannels);
+    }
+    std::array<int, kLastValveSlot + 1> owner{}; // the channel a card was fitted for
+    auto fit = [&](int channel, const std::string& section, const std::string& key, int slot, int card) {
+        const std::string value = std::to_string(slot);
+        const bool valve = card == kValveCard;
+        if (valve ? slot < kFirstValveSlot || slot > kLastValveSlot : slot < 1 || slot > kLastConditionerSlot) {
+            refuse(section, key, value,
+                   valve ? "the box's valve cards sit in slots " + std::to_string(kFirstValveSlot) + " to " +
+                               std::to_string(kLastValveSlot)
+                         : "the box's conditioner cards sit in slots 1 to " + std::to_string(kLastConditionerSlot));
+            return;
+        }
+        int& fitted = cards_[static_cast<std::size_t>(slot)];
+        int& by = owner[static_cast<std::size_t>(slot)];
+        if (by != 0 && (fitted != card || valve)) {
+            refuse(section, key, value, "slot " + value + " already holds a card for channel " + std::to_string(by));
+            return;
+        }
+        fitted = card;
+        by = channel;
+    };
+    for (int channel = 1; channel <= channels_; ++channel) {
+        const PlantSettings& plant = plants_[static_cast<std::size_t>(channel)];
+        const std::string section = PlantSettings::section(channel);
+        fit(channel, section, "Displacement_Input", plant.displacementInput, kAcCard);
+        fit(channel, section, "Force_Input", plant.forceInput, kDcCard);
+        const std::string key = "Valve_Slot_" + std::to_string(channel);
+        const auto text = profile_ ? profile_(kChannelSection, key) : std::nullopt;
+        const auto slot = text ? wholeNumber(*text) : std::optional<int>(kFirstValveSlot + channel - 1);
+        if (!slot)
+            refuse(kChannelSection, key, *text, "a card slot is expected");
+        else
+            fit(channel, kChannelSection, key, *slot, kValveCard);
+    }
 }
 
 void SimulatedStation::loadStandLocked()
@@ -39,8 +115,7 @@ void SimulatedStation::loadStandLocked()
         plants_[static_cast<std::size_t>(channel)] = PlantSettings::read(channel, profile_, problems);
         stand_.configure(channel, plants_[static_cast<std::size_t>(channel)]);
         // The card slot of the channel's valve driver, as the station is wired.
-        const auto slot = profile_ ? profile_("Control_Channel_Section", "Valve_Slot_" + std::to_string(channel))
-                                   : std::nullopt;
+        const auto slot = profile_ ? profile_(kChannelSection, "Valve_Slot_" + std::to_string(channel)) : std::nullopt;
         valveSlots_[static_cast<std::size_t>(channel)] = slot ? std::atoi(slot->c_str()) : kFirstValveSlot + channel - 1;
         for (const std::string& problem : problems) {
             standProblems_.push_back(problem);
@@ -48,6 +123,7 @@ void SimulatedStation::loadStandLocked()
                 report_(problem);
         }
     }
+    fitCardsLocked();
     store_.standDirty = true;
 }
 

@@ -28,8 +28,9 @@ public:
     }
 
     // The control channels the profile names (Number_of_Channels), at most the stand's.
-    int channels() const;
-    // The card type in a conditioner slot and in a valve slot; 0: no card.
+    int channels() const { return channels_; }
+    // The card type in a conditioner slot and in a valve slot; 0: no card. The box is
+    // fitted as the profile's station (fitCardsLocked).
     int cardType(int slot) const;
     int valveType(int slot) const;
     // The stand follows the stored settings when they changed (and reads the plants
@@ -42,6 +43,10 @@ public:
 
 private:
     void loadStandLocked();
+    void fitCardsLocked();
+    // A profile value the box cannot take, named by its key in the problems and the log.
+    void refuse(const std::string& section, const std::string& key, const std::string& value,
+                const std::string& why);
 
     ControllerStore& store_;
     TestStand& stand_;
@@ -51,4 +56,6 @@ private:
     std::array<int32_t, TestStand::kChannels + 1> valveSlots_{};
     std::array<PlantSettings, TestStand::kChannels + 1> plants_{};
     std::vector<std::string> standProblems_;
+    int channels_ = 0;
+    std::array<int, 15> cards_{}; // by card slot 1 to 14: 0 none, 1 AC, 2 DC, 7 valve
 };

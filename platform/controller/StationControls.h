@@ -38,8 +38,8 @@ public:
         std::string message;                    // the pod's message line
     };
 
-    // The control channels on the stand.
-    virtual int channels() const = 0;
+    // The control channels of the station (as its profile names them).
+    virtual int channels() = 0;
 
     // The hydraulic power supply and the channels' manifolds (Off, Low, High); false
     // when refused (a bad channel or state, or the emergency stop latched).

@@ -47,9 +47,11 @@ TEST_F(ValveDriverTest, ASlotThatIsNoValveCardIsNeverRouted)
         short slot;
     } cases[] = {{"", 0}, {"Valve_Slot_3=4\n", 4}, {"Valve_Slot_3=13\n", 13}, {"Valve_Slot_3=-2\n", -2},
                  {"Valve_Slot_3=eleven\n", 0}};
+    // The box is fitted with a card in the slot the profile names: slot 13's is taken
+    // out this time.
+    beforeBuild = [] { krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(0)}); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        // No card at all in slot 13 this time.
         build(KRMObject::RealController, 3, {}, c.keys);
         krm_test::clearJournal();
         ValveDriver fresh(system.get(), controller(3), 3, 1);

@@ -20,7 +20,6 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/control/PidfSGTuneView.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StrTextBox.h"
@@ -156,36 +155,15 @@ void defineInput(OperatorSession& session, const char16_t* name, const char16_t*
     session.settle();
 }
 
-// The controller raises the event bound to `id`, as the stand's state makes it.
-void raise(int id)
-{
-    std::string source;
-    for (const std::string& s : krm_test::boundSources())
-        if (krm_test::boundId(s) == id)
-            source = s;
-    ASSERT_FALSE(source.empty()) << "no event source bound to " << id;
-    ASSERT_TRUE(krm_test::fire(source)) << source;
-}
-
-// The stand's hydraulics switched on (to high pressure) or off: the controller
-// reports the supply's state, and the stand's manifold, switched by the station's
-// operator, reports its own state and hydraulics on or off.
+// The stand's hydraulics switched on (the pump and the manifolds High) or off at the
+// station's panel: the channel's manifold shows the state the controller reports.
 void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, bool on)
 {
     HydSM* manifold = channel.getHydSM();
     ASSERT_NE(manifold, nullptr);
-    const int n = manifold->getManifoldNumber();
-    if (on)
-        raise(15);
-    ASSERT_TRUE(krm_test::setHydraulics(n, on ? 2 : 0));
-    if (!on)
-        raise(13);
+    EXPECT_TRUE(on ? session.panel().hydraulicsOn() : session.panel().hydraulicsOff());
     EXPECT_TRUE(session.runUntil(
-        [&] {
-            return session.system()->hydraulicsOn == (on ? 1 : 0) &&
-                   manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0);
-        },
-        5000));
+        [&] { return manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0); }, 5000));
 }
 
 // The edit line bound to the parameter (other controls may share it).
@@ -232,7 +210,7 @@ void editControlChannels(OperatorSession& session)
     ASSERT_TRUE(stroke && load) << "the displacement and force inputs are defined";
     const Text strokeName = stroke->getName();
     const Text loadName = load->getName();
-    krm_test::clearJournal();
+    session.clearCalls();
 
     // The channel: named, a controller with a label and a 371 drive.
     VWindow* channels = session.open({kEdit, Text::resource(2509)}, Text::resource(7401));
@@ -354,7 +332,7 @@ void tuneModes(OperatorSession& session)
             ADD_FAILURE() << "the mode editor was closed";
         }
         const float p = pidf->gain(PIDF::GainP);
-        krm_test::clearJournal();
+        session.clearCalls();
         bool sawProgress = false;
         std::string previousP, newP;
         session.modals().runDialog([&](ModalRequest& request) {
@@ -376,7 +354,7 @@ void tuneModes(OperatorSession& session)
             // completion, which ends the dialog.
             sawProgress = session.runUntil(
                 [&] {
-                    krm_test::stepTime(0.01);
+                    session.stepStand(0.01);
                     return !request.isOpen();
                 },
                 2000);
@@ -392,10 +370,10 @@ void tuneModes(OperatorSession& session)
             Hands{session, dialog}.click(Text(u"Accept Gains"));
         });
         // The stand's time moves only as the steps say while the tuner runs.
-        krm_test::useSteppedTime(true);
+        session.useSteppedStand(true);
         EXPECT_TRUE(session.probe(tuning).click(autoTune));
         session.settle();
-        krm_test::useSteppedTime(false);
+        session.useSteppedStand(false);
         EXPECT_TRUE(sawProgress) << "the tuner's completion ended the progress dialog";
         EXPECT_EQ(session.modals().pendingSteps(), 0u);
         const std::vector<std::string> sent = session.calls();
@@ -418,7 +396,7 @@ void tuneModes(OperatorSession& session)
     }
 
     // One gain by hand: the integral gain typed into its edit line.
-    krm_test::clearJournal();
+    session.clearCalls();
     const Hands byHand{session, tuning};
     byHand.typeIn(gainLine(PIDF::GainI), Text(u"0.2"));
     EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainI), 0.2f);
@@ -435,7 +413,7 @@ void setDetectorsAndActions(OperatorSession& session)
     ControllerCtrlChan* channel = axial(session);
     ASSERT_TRUE(load && channel);
     const Text loadName = load->getName();
-    krm_test::clearJournal();
+    session.clearCalls();
 
     // The force input's limits: the upper one takes the hydraulics off, the lower
     // one is only indicated.

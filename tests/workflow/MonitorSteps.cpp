@@ -16,7 +16,6 @@
 #include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
 #include "monitors/ScopeView.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
@@ -119,7 +118,7 @@ Signal* signalNamed(OperatorSession& s, const Text& name)
 void holdReading(OperatorSession& s, const Text& input, float value)
 {
     if (Signal* signal = signalNamed(s, input))
-        krm_test::setProperty("Reading", {int32_t(signal->channel)}, {value});
+        s.holdReading(signal->channel, value);
 }
 
 std::string channelOf(OperatorSession& s, const Text& input)
@@ -219,7 +218,7 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
     // samples are the held ones and not the plant's own.
     holdReading(s, inputs[0], 3.0f);
     holdReading(s, inputs[1], -1.5f);
-    krm_test::clearJournal();
+    s.clearCalls();
     VWindow* display = s.open({u"Display", u"Meters"}, u"Display Meters");
     ASSERT_NE(display, nullptr);
     MeterDispView* timed = meterView(s, display, u"Meter 1");
@@ -271,7 +270,7 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
 
     // Reset starts the reductions over: every value shows 0 until the next poll, and
     // the meters keep running.
-    krm_test::clearJournal();
+    s.clearCalls();
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Reset")));
     s.settle();
     for (MeterDispView* v : {timed, peaks})
@@ -311,7 +310,7 @@ void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& in
                   wanted[static_cast<size_t>(i)].toUtf8());
     VWindow* displaySwitch = s.probe(editor).byLabel(u"Enable Display");
     ASSERT_NE(displaySwitch, nullptr);
-    krm_test::clearJournal();
+    s.clearCalls();
     EXPECT_TRUE(s.probe(editor).click(displaySwitch));
     s.settle();
     EXPECT_TRUE(pods.front()->displayBox()->checkBox()->isChecked());
@@ -334,7 +333,7 @@ void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& in
     };
     EXPECT_EQ(written("INPUT SIGNALS     CURRENT VALUE"), 1);
     EXPECT_EQ(written("CONTROLLERS    CURRENT MODE POD MODE"), 1);
-    krm_test::clearJournal();
+    s.clearCalls();
     clock.advance(1000);
     s.settle();
     for (const std::string& r : s.calls("PaneWriteAttrAtFW"))
@@ -379,7 +378,7 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     ASSERT_NE(graph, nullptr) << "a defined scope draws a graph";
     holdReading(s, inputs[0], 4.0f);
     holdReading(s, inputs[1], -2.0f);
-    krm_test::clearJournal();
+    s.clearCalls();
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Run")));
     s.settle();
     EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
@@ -421,7 +420,7 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     s.picture(kStep, display, "scope-display-running");
 
     // Closing the window stops the acquisition and clears the traces.
-    krm_test::clearJournal();
+    s.clearCalls();
     display->close();
     s.settle();
     EXPECT_EQ(s.window(u"Display Scope"), nullptr);

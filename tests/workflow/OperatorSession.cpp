@@ -5,6 +5,7 @@
 #include "core/system/StartupTimer.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
@@ -80,6 +81,7 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     krm_test::recordCalls();
     CorvantaAppClass::setViewRootMaker(
         [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
+            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController);
             return new CorvantaViews(application, system);
         });
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
@@ -156,6 +158,7 @@ int OperatorSession::play(const std::vector<Step>& steps, std::vector<std::strin
         });
         driver.start(10);
         result = startup::runProgram();
+        StationPanel::closeForProgram();
         EXPECT_EQ(startup::application(), nullptr);
         if (::testing::Test::HasFatalFailure())
             break;
@@ -350,6 +353,26 @@ std::vector<std::string> OperatorSession::calls(const std::string& prefix) const
 void OperatorSession::clearCalls() const
 {
     krm_test::clearJournal();
+}
+
+StationHands OperatorSession::panel() const
+{
+    return StationHands(*this, StationPanel::programPanel());
+}
+
+void OperatorSession::useSteppedStand(bool stepped) const
+{
+    krm_test::useSteppedTime(stepped);
+}
+
+void OperatorSession::stepStand(double seconds) const
+{
+    krm_test::stepTime(seconds);
+}
+
+void OperatorSession::holdReading(int channel, float value) const
+{
+    krm_test::setProperty("Reading", {int32_t(channel)}, {value});
 }
 
 void OperatorSession::settle() const

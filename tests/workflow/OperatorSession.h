@@ -9,12 +9,15 @@
 //
 // It gives the steps what an operator reaches: the menu items by their label path, the
 // toolbar buttons by their tip, the open windows by caption, a probe on a window, the
-// scripted answers to every box and dialog; and, to check results only, the
-// configuration on screen and the simulated controller's journal of calls.
+// scripted answers to every box and dialog, the station's panel that main shows beside
+// the program in run mode 3; and, to check results only, the configuration on screen
+// and the simulated controller's journal of calls (and, as test tooling, the stand's
+// stepped time).
 
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "tests/support/WindowCheck.h"
+#include "tests/workflow/StationHands.h"
 
 #include <filesystem>
 #include <functional>
@@ -91,6 +94,15 @@ public:
     WindowProbe probe(QWidget* window) const { return WindowProbe(window); }
     // Presses the dialog's OK button (the library's "OK" or the program's own "Ok").
     bool clickOk(QWidget* dialog) const;
+
+    // The station's panel beside the program (run mode 3), in the operator's hands.
+    StationHands panel() const;
+    // Test tooling: with a stepped stand its time moves only by stepStand.
+    void useSteppedStand(bool stepped) const;
+    void stepStand(double seconds) const;
+    // Test tooling: the A/D channel reads `value` whatever the stand does, so that a
+    // display's numbers can be checked exactly.
+    void holdReading(int channel, float value) const;
 
     // The answers to every box and dialog; one unexpected fails the test.
     windowcheck::ScriptedModals& modals() { return *modals_; }

@@ -1,0 +1,476 @@
+#include "platform/stationpanel/StationPanel.h"
+
+#include "platform/controller/Utf16.h"
+#include "platform/controller/krm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QSizePolicy>
+#include <QTabWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTimer>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+// How often the panel reads the stand's state while it is shown.
+constexpr int kRefreshMs = 100;
+// A pane row written with this attribute is plain; any other is shown highlighted.
+constexpr int kPlainAttribute = 7;
+const char* const kStates[] = {"Off", "Low", "High"};
+const char* const kShapes[] = {"Level", "Sine", "Triangle", "Square"};
+
+QPointer<StationPanel>& programPanelPointer()
+{
+    static QPointer<StationPanel> panel;
+    return panel;
+}
+
+// Whether the profile lets the panel show: Station_Panel of Test_Stand, 1 when missing;
+// any value but 0 or 1 is named in the message log, and the panel shows.
+bool profileShowsPanel()
+{
+    char16_t value[80] = {};
+    int16_t status = 0;
+    ProfReadStringW(u"Test_Stand", u"Station_Panel", value, 80, &status);
+    const std::string text = utf16::toUtf8(value);
+    if (status != 0 || text == "1")
+        return true;
+    if (text == "0")
+        return false;
+    MlWriteMessageW(u"CV", 73, u"%s",
+                    utf16::fromUtf8("[Test_Stand] Station_Panel=" + text + ": 0 or 1 is expected").c_str());
+    return true;
+}
+} // namespace
+
+StationPanel* StationPanel::showForProgram(bool runMode3)
+{
+    QPointer<StationPanel>& panel = programPanelPointer();
+    StationControls* station = StationControls::simulated();
+    if (!panel && runMode3 && station && profileShowsPanel()) {
+        panel = new StationPanel(*station);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    if (panel)
+        panel->show();
+    return panel;
+}
+
+StationPanel* StationPanel::programPanel()
+{
+    return programPanelPointer();
+}
+
+void StationPanel::closeForProgram()
+{
+    if (QPointer<StationPanel>& panel = programPanelPointer())
+        delete panel.data();
+}
+
+StationPanel::StationPanel(StationControls& station, QWidget* parent) : QWidget(parent), station_(station)
+{
+    setWindowTitle(QStringLiteral("Station Panel"));
+    rows_.resize(static_cast<std::size_t>(std::max(0, station_.channels())));
+
+    // The emergency stop, hydraulics and resets stay in reach; the rest by page.
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildPanelKeys());
+    tabs_ = new QTabWidget;
+    tabs_->addTab(buildHydraulics(), QStringLiteral("Hydraulics"));
+    tabs_->addTab(buildPod(), QStringLiteral("Pod"));
+    tabs_->addTab(buildDisplay(), QStringLiteral("Display"));
+    tabs_->addTab(buildCommands(), QStringLiteral("Commands"));
+    layout->addWidget(tabs_);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(kRefreshMs);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            refresh();
+    });
+    timer_->start();
+    refresh();
+}
+
+QButtonGroup* StationPanel::stateSwitch(QWidget* parent, const std::vector<QAbstractButton*>& into)
+{
+    auto* group = new QButtonGroup(parent);
+    for (int state = 0; state < 3; ++state)
+        group->addButton(into[static_cast<std::size_t>(state)], state);
+    return group;
+}
+
+QLayout* StationPanel::buildPanelKeys()
+{
+    auto* grid = new QGridLayout;
+    emergencyStop_ = new QPushButton(QStringLiteral("Emergency Stop"));
+    emergencyStop_->setStyleSheet(QStringLiteral("QPushButton { background: #c00000; color: white; font-weight: bold; }"));
+    emergencyStop_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    connect(emergencyStop_, &QPushButton::clicked, this, [this] {
+        station_.emergencyStop();
+        refresh();
+    });
+    hydraulicsOn_ = new QPushButton(QStringLiteral("Hydraulics On"));
+    connect(hydraulicsOn_, &QPushButton::clicked, this, [this] {
+        station_.setHydraulicsOn(true);
+        refresh();
+    });
+    hydraulicsOff_ = new QPushButton(QStringLiteral("Hydraulics Off"));
+    connect(hydraulicsOff_, &QPushButton::clicked, this, [this] {
+        station_.setHydraulicsOn(false);
+        refresh();
+    });
+    resetInterlocks_ = new QPushButton(QStringLiteral("Reset Interlocks"));
+    connect(resetInterlocks_, &QPushButton::clicked, this, [this] {
+        station_.resetInterlocks();
+        refresh();
+    });
+    resetDetectors_ = new QPushButton(QStringLiteral("Reset Detectors"));
+    connect(resetDetectors_, &QPushButton::clicked, this, [this] { station_.resetDetectors(); });
+    hydraulicsState_ = new QLabel;
+    grid->addWidget(emergencyStop_, 0, 0, 2, 1);
+    grid->addWidget(hydraulicsOn_, 0, 1);
+    grid->addWidget(hydraulicsOff_, 0, 2);
+    grid->addWidget(resetInterlocks_, 1, 1);
+    grid->addWidget(resetDetectors_, 1, 2);
+    grid->addWidget(hydraulicsState_, 2, 0, 1, 3);
+    return grid;
+}
+
+QWidget* StationPanel::buildHydraulics()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    // The pump, then a manifold per channel: Off, Low, High.
+    auto addSwitch = [&](int gridRow, const QString& name) {
+        grid->addWidget(new QLabel(name), gridRow, 0);
+        std::vector<QAbstractButton*> buttons;
+        for (int state = 0; state < 3; ++state) {
+            auto* b = new QRadioButton(QString::fromLatin1(kStates[state]));
+            grid->addWidget(b, gridRow, state + 1);
+            buttons.push_back(b);
+        }
+        return stateSwitch(page, buttons);
+    };
+    pump_ = addSwitch(0, QStringLiteral("Pump (HPS)"));
+    connect(pump_, &QButtonGroup::idClicked, this, [this](int state) {
+        station_.setPump(state);
+        refresh();
+    });
+    for (int channel = 1; channel <= channels(); ++channel) {
+        QButtonGroup* group = addSwitch(channel, QStringLiteral("Manifold %1").arg(channel));
+        rows_[static_cast<std::size_t>(channel - 1)].manifold = group;
+        connect(group, &QButtonGroup::idClicked, this, [this, channel](int state) {
+            station_.setManifold(channel, state);
+            refresh();
+        });
+    }
+    grid->setRowStretch(channels() + 1, 1);
+    return page;
+}
+
+QWidget* StationPanel::buildPod()
+{
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    const StationControls::RunKey keys[] = {StationControls::RunKey::Stop, StationControls::RunKey::Hold,
+                                            StationControls::RunKey::Run};
+    const char* const names[] = {"Stop", "Hold", "Run"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(names[i]));
+        connect(b, &QPushButton::clicked, this, [this, key = keys[i]] { station_.pressRunKey(key); });
+        grid->addWidget(b, 0, i);
+        runKeys_.push_back(b);
+    }
+    release_ = new QPushButton(QStringLiteral("Release"));
+    connect(release_, &QPushButton::clicked, this, [this] { station_.pressPodRelease(); });
+    grid->addWidget(release_, 0, 3);
+    for (int channel = 1; channel <= channels(); ++channel) {
+        ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
+        grid->addWidget(new QLabel(QStringLiteral("Channel %1").arg(channel)), channel, 0);
+        r.key1 = new QPushButton(QStringLiteral("Key 1"));
+        r.key2 = new QPushButton(QStringLiteral("Key 2"));
+        connect(r.key1, &QPushButton::clicked, this, [this, channel] { station_.pressChannelKey(channel, 1); });
+        connect(r.key2, &QPushButton::clicked, this, [this, channel] { station_.pressChannelKey(channel, 2); });
+        r.podControl = new QCheckBox(QStringLiteral("Pod control"));
+        connect(r.podControl, &QCheckBox::clicked, this, [this, channel](bool on) {
+            station_.setPodControl(channel, on);
+            refresh();
+        });
+        grid->addWidget(r.key1, channel, 1);
+        grid->addWidget(r.key2, channel, 2);
+        grid->addWidget(r.podControl, channel, 3);
+    }
+    grid->setRowStretch(channels() + 1, 1);
+    return box;
+}
+
+QWidget* StationPanel::buildDisplay()
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    paneChoice_ = new QComboBox;
+    connect(paneChoice_, &QComboBox::currentIndexChanged, this, [this] { showPane(); });
+    layout->addWidget(paneChoice_);
+
+    paneText_ = new QPlainTextEdit;
+    paneText_->setReadOnly(true);
+    paneText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    paneText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paneText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitPaneText();
+    layout->addWidget(paneText_);
+    paneMessage_ = new QLabel;
+    layout->addWidget(paneMessage_);
+
+    auto* keys = new QHBoxLayout;
+    for (int key = 0; key < 3; ++key) {
+        auto* b = new QPushButton;
+        connect(b, &QPushButton::clicked, this, [this, key] {
+            const int index = paneChoice_->currentIndex();
+            if (index >= 0 && index < static_cast<int>(panes_.size()))
+                station_.pressSoftKey(panes_[static_cast<std::size_t>(index)].id, key);
+        });
+        keys->addWidget(b);
+        softKeys_.push_back(b);
+    }
+    layout->addLayout(keys);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget* StationPanel::buildCommands()
+{
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("Command")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Level / amplitude")), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Frequency (Hz)")), 0, 3);
+    for (int channel = 1; channel <= channels(); ++channel) {
+        ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
+        grid->addWidget(new QLabel(QStringLiteral("Channel %1").arg(channel)), channel, 0);
+        r.shape = new QComboBox;
+        for (const char* shape : kShapes)
+            r.shape->addItem(QString::fromLatin1(shape));
+        r.shape->setCurrentIndex(1);
+        r.level = new QDoubleSpinBox;
+        r.level->setRange(-1.0e6, 1.0e6);
+        r.level->setDecimals(3);
+        r.level->setValue(1.0);
+        r.frequency = new QDoubleSpinBox;
+        r.frequency->setRange(0.001, 1000.0);
+        r.frequency->setDecimals(3);
+        r.frequency->setValue(1.0);
+        connect(r.shape, &QComboBox::currentIndexChanged, this, [f = r.frequency](int index) { f->setEnabled(index != 0); });
+        r.start = new QPushButton(QStringLiteral("Start"));
+        r.stop = new QPushButton(QStringLiteral("Stop"));
+        connect(r.start, &QPushButton::clicked, this, [this, channel] { startCommand(channel); });
+        connect(r.stop, &QPushButton::clicked, this, [this, channel] {
+            station_.stopCommand(channel);
+            refresh();
+        });
+        grid->addWidget(r.shape, channel, 1);
+        grid->addWidget(r.level, channel, 2);
+        grid->addWidget(r.frequency, channel, 3);
+        grid->addWidget(r.start, channel, 4);
+        grid->addWidget(r.stop, channel, 5);
+    }
+    grid->setRowStretch(channels() + 1, 1);
+    return box;
+}
+
+void StationPanel::fitPaneText()
+{
+    // Room for the pod's 13 rows of 40 characters, in a fixed font of the panel's size.
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF());
+    paneText_->setFont(mono);
+    const QFontMetrics metrics(mono);
+    const int frame = 2 * (paneText_->frameWidth() + static_cast<int>(paneText_->document()->documentMargin()) + 2);
+    paneText_->setFixedSize(
+        metrics.horizontalAdvance(QString(StationControls::kPaneColumns + 1, QLatin1Char('M'))) + frame,
+        metrics.lineSpacing() * StationControls::kPaneRows + frame);
+}
+
+void StationPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && paneText_)
+        fitPaneText();
+}
+
+void StationPanel::startCommand(int channel)
+{
+    const ChannelRow* r = row(channel);
+    if (!r)
+        return;
+    const int shape = r->shape->currentIndex();
+    if (shape == 0)
+        station_.startLevel(channel, r->level->value());
+    else
+        station_.startCycle(channel, static_cast<StationControls::Shape>(shape - 1), r->level->value(),
+                            r->frequency->value());
+    refresh();
+}
+
+void StationPanel::refresh()
+{
+    const bool stopped = station_.emergencyStopped();
+    emergencyStop_->setEnabled(!stopped);
+    emergencyStop_->setText(stopped ? QStringLiteral("Emergency Stop (latched)") : QStringLiteral("Emergency Stop"));
+    const bool on = station_.hydraulicsOn();
+    hydraulicsState_->setText(on ? QStringLiteral("Hydraulics are on") : QStringLiteral("Hydraulics are off"));
+    hydraulicsOn_->setEnabled(!stopped);
+    const int pump = station_.pump();
+    {
+        const QSignalBlocker block(pump_);
+        pump_->button(pump)->setChecked(true);
+    }
+    for (int state : {1, 2})
+        pump_->button(state)->setEnabled(!stopped);
+    for (int channel = 1; channel <= channels(); ++channel) {
+        const ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
+        const QSignalBlocker block(r.manifold);
+        r.manifold->button(station_.manifold(channel))->setChecked(true);
+        // A manifold comes on only with the supply running.
+        for (int state : {1, 2})
+            r.manifold->button(state)->setEnabled(!stopped && pump != StationControls::Off);
+        r.podControl->setChecked(station_.podControl(channel));
+        const bool running = station_.commandRunning(channel);
+        r.stop->setEnabled(running);
+    }
+
+    // The panes: keep the one shown when it is still there.
+    const int shownId = paneChoice_->currentIndex() >= 0 && paneChoice_->currentIndex() < static_cast<int>(panes_.size())
+                            ? panes_[static_cast<std::size_t>(paneChoice_->currentIndex())].id
+                            : 0;
+    panes_ = station_.panes();
+    {
+        const QSignalBlocker block(paneChoice_);
+        paneChoice_->clear();
+        int index = 0;
+        for (std::size_t i = 0; i < panes_.size(); ++i) {
+            paneChoice_->addItem(QString::fromStdString(panes_[i].name));
+            if (panes_[i].id == shownId)
+                index = static_cast<int>(i);
+        }
+        paneChoice_->setCurrentIndex(panes_.empty() ? -1 : index);
+    }
+    showPane();
+}
+
+void StationPanel::showPane()
+{
+    const int index = paneChoice_->currentIndex();
+    const StationControls::Pane* pane =
+        index >= 0 && index < static_cast<int>(panes_.size()) ? &panes_[static_cast<std::size_t>(index)] : nullptr;
+    paneChoice_->setEnabled(panes_.size() > 1);
+    QStringList rows;
+    for (int row = 0; row < StationControls::kPaneRows; ++row)
+        rows << (pane ? QString::fromStdString(pane->rows[static_cast<std::size_t>(row)]).left(StationControls::kPaneColumns)
+                      : QString());
+    const QString text = rows.join(QLatin1Char('\n'));
+    if (paneText_->toPlainText() != text)
+        paneText_->setPlainText(text);
+    // Rows written with another attribute than plain stand out, as on the pod.
+    QList<QTextEdit::ExtraSelection> marks;
+    for (int row = 0; pane && row < StationControls::kPaneRows; ++row) {
+        const int attribute = pane->attributes[static_cast<std::size_t>(row)];
+        if (attribute == 0 || attribute == kPlainAttribute)
+            continue;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(paneText_->document()->findBlockByNumber(row));
+        mark.format.setBackground(palette().highlight());
+        mark.format.setForeground(palette().highlightedText());
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks << mark;
+    }
+    paneText_->setExtraSelections(marks);
+    paneMessage_->setText(pane ? QString::fromStdString(pane->message) : QString());
+    for (int key = 0; key < 3; ++key) {
+        // The pod labels its soft keys 1 to 3 as the program named them.
+        const QString label = pane ? QString::fromStdString(pane->keyLabels[static_cast<std::size_t>(key)]).trimmed() : QString();
+        softKeys_[static_cast<std::size_t>(key)]->setText(label.isEmpty() ? QStringLiteral("Key %1").arg(key + 1) : label);
+        softKeys_[static_cast<std::size_t>(key)]->setEnabled(pane != nullptr);
+    }
+}
+
+const StationPanel::ChannelRow* StationPanel::row(int channel) const
+{
+    return channel >= 1 && channel <= channels() ? &rows_[static_cast<std::size_t>(channel - 1)] : nullptr;
+}
+
+QAbstractButton* StationPanel::stateButton(int channel, int state) const
+{
+    if (state < 0 || state > 2)
+        return nullptr;
+    if (channel == 0)
+        return pump_->button(state);
+    const ChannelRow* r = row(channel);
+    return r ? r->manifold->button(state) : nullptr;
+}
+
+QPushButton* StationPanel::runKey(StationControls::RunKey key) const
+{
+    return runKeys_[static_cast<std::size_t>(key)];
+}
+
+QPushButton* StationPanel::channelKey(int channel, int key) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? (key == 1 ? r->key1 : key == 2 ? r->key2 : nullptr) : nullptr;
+}
+
+QCheckBox* StationPanel::podControlBox(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->podControl : nullptr;
+}
+
+QPushButton* StationPanel::softKey(int key) const
+{
+    return key >= 0 && key < 3 ? softKeys_[static_cast<std::size_t>(key)] : nullptr;
+}
+
+QComboBox* StationPanel::commandShape(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->shape : nullptr;
+}
+
+QDoubleSpinBox* StationPanel::commandLevel(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->level : nullptr;
+}
+
+QDoubleSpinBox* StationPanel::commandFrequency(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->frequency : nullptr;
+}
+
+QPushButton* StationPanel::commandStart(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->start : nullptr;
+}
+
+QPushButton* StationPanel::commandStop(int channel) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? r->stop : nullptr;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The station's hardware panel and hand-held pod, as a window of the simulated
+// controller: the pump (HPS) and each channel's manifold, hydraulics on and off, the
+// emergency stop, the interlock and detector resets, the pod's keys, the hand-held
+// display panes as the pod shows them with their three soft keys, and a command per
+// channel standing for a test application (a level, or a cycle). It acts on the stand
+// only through StationControls and follows the stand's state while it is shown.
+
+#include "platform/controller/StationControls.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+class StationPanel : public QWidget
+{
+public:
+    explicit StationPanel(StationControls& station, QWidget* parent = nullptr);
+
+    // The program's panel: shown (once, and raised again) when the program runs in run
+    // mode 3 on the simulated controller and the profile key Station_Panel of the
+    // section Test_Stand is not 0; none otherwise. closeForProgram closes it at the
+    // program's end.
+    static StationPanel* showForProgram(bool runMode3);
+    static StationPanel* programPanel();
+    static void closeForProgram();
+
+    // The panel reads the stand's state again (it does so on its own while shown).
+    void refresh();
+
+    // The controls, by what they do (for the operator's tests).
+    QPushButton* emergencyStopButton() const { return emergencyStop_; }
+    QPushButton* resetInterlocksButton() const { return resetInterlocks_; }
+    QPushButton* resetDetectorsButton() const { return resetDetectors_; }
+    QPushButton* hydraulicsOnButton() const { return hydraulicsOn_; }
+    QPushButton* hydraulicsOffButton() const { return hydraulicsOff_; }
+    // The pump's (channel 0) or a channel's Off, Low or High switch.
+    QAbstractButton* stateButton(int channel, int state) const;
+    QPushButton* runKey(StationControls::RunKey key) const;
+    QPushButton* channelKey(int channel, int key) const;
+    QCheckBox* podControlBox(int channel) const;
+    QPushButton* releaseKey() const { return release_; }
+    QComboBox* paneChoice() const { return paneChoice_; }
+    QPlainTextEdit* paneText() const { return paneText_; }
+    QLabel* paneMessage() const { return paneMessage_; }
+    QPushButton* softKey(int key) const;
+    // A channel's command: its shape (Level, Sine, Triangle, Square), its level or
+    // amplitude, its frequency, Start and Stop.
+    QComboBox* commandShape(int channel) const;
+    QDoubleSpinBox* commandLevel(int channel) const;
+    QDoubleSpinBox* commandFrequency(int channel) const;
+    QPushButton* commandStart(int channel) const;
+    QPushButton* commandStop(int channel) const;
+    int channels() const { return static_cast<int>(rows_.size()); }
+    // The pages: Hydraulics (pump and manifolds), Pod, Display, Commands.
+    QTabWidget* pages() const { return tabs_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct ChannelRow
+    {
+        QButtonGroup* manifold = nullptr;
+        QPushButton* key1 = nullptr;
+        QPushButton* key2 = nullptr;
+        QCheckBox* podControl = nullptr;
+        QComboBox* shape = nullptr;
+        QDoubleSpinBox* level = nullptr;
+        QDoubleSpinBox* frequency = nullptr;
+        QPushButton* start = nullptr;
+        QPushButton* stop = nullptr;
+    };
+    QLayout* buildPanelKeys();
+    QWidget* buildHydraulics();
+    QWidget* buildPod();
+    QWidget* buildDisplay();
+    QWidget* buildCommands();
+    QButtonGroup* stateSwitch(QWidget* parent, const std::vector<QAbstractButton*>& into);
+    void startCommand(int channel);
+    void fitPaneText();
+    void showPane();
+    const ChannelRow* row(int channel) const;
+
+    StationControls& station_;
+    std::vector<ChannelRow> rows_;
+    QPushButton* emergencyStop_ = nullptr;
+    QPushButton* resetInterlocks_ = nullptr;
+    QPushButton* resetDetectors_ = nullptr;
+    QPushButton* hydraulicsOn_ = nullptr;
+    QPushButton* hydraulicsOff_ = nullptr;
+    QLabel* hydraulicsState_ = nullptr;
+    QButtonGroup* pump_ = nullptr;
+    std::vector<QPushButton*> runKeys_;
+    QPushButton* release_ = nullptr;
+    QComboBox* paneChoice_ = nullptr;
+    QPlainTextEdit* paneText_ = nullptr;
+    QLabel* paneMessage_ = nullptr;
+    std::vector<QPushButton*> softKeys_;
+    std::vector<StationControls::Pane> panes_;
+    QTabWidget* tabs_ = nullptr;
+    QTimer* timer_ = nullptr;
+};

@@ -1,0 +1,237 @@
+// The station's panel driven as an operator drives it, on the real simulated
+// controller: each control raises the controller events of its source, the stand
+// follows, and the panel shows what the program wrote to the hand-held display.
+
+#include "platform/stationpanel/StationPanel.h"
+
+#include "platform/controller/SimulatedController.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+class StationPanelTest : public ::testing::Test
+{
+protected:
+    StationPanelTest()
+        : sim([] { return std::filesystem::path(); },
+              [](const std::string& section, const std::string& key) -> std::optional<std::string> {
+                  if (section == "Control_Channel_Section" && key == "Number_of_Channels")
+                      return "2";
+                  return std::nullopt;
+              })
+    {
+        sim.useSteppedTime(true);
+    }
+
+    ControllerReply call(const std::string& name, CallArgs args) { return sim.invoke({name, std::move(args)}); }
+
+    // Binds every source the panel raises to an id of its own, named back by `names`.
+    void bindAll()
+    {
+        int16_t id = 1;
+        auto bind = [&](const std::string& family, int32_t source) {
+            const std::string prefix = family == "HioConnectEvent" ? "Hio:" : family == "PodConnectKeyEvent" ? "PodKey:" : "Cd:";
+            ASSERT_TRUE(call(family, {source, int32_t(id)}).ok());
+            names[id++] = prefix + std::to_string(source);
+        };
+        for (int32_t s : {0, 1, 2, 17, 32, 33, 35, 36, 3, 4, 5, 6, 7, 8})
+            bind("HioConnectEvent", s);
+        for (int32_t k : {14, 15, 16, 25, 6, 7, 8, 9, 17, 18, 19, 20})
+            bind("PodConnectKeyEvent", k);
+        for (int32_t c : {1, 2})
+            bind("CdEventConnect", c);
+    }
+
+    // The sources of the events queued since the last look, in order.
+    std::vector<std::string> events()
+    {
+        std::vector<std::string> out;
+        int16_t id = 0;
+        while (sim.takeMessage(id))
+            out.push_back(names.count(id) ? names[id] : "id " + std::to_string(id));
+        return out;
+    }
+
+    float command(int channel) { return sim.reading(static_cast<int16_t>(40 + channel)); }
+
+    SimulatedController sim;
+    std::map<int16_t, std::string> names;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(StationPanelTest, EachControlRaisesTheEventsOfItsSource)
+{
+    StationPanel panel(sim);
+    ASSERT_EQ(panel.channels(), 2);
+    bindAll();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        Events expected;
+    };
+    const std::vector<Case> cases = {
+        {"pump Low", [&] { panel.stateButton(0, 1)->click(); }, {"Hio:1"}},
+        {"manifold 2 High", [&] { panel.stateButton(2, 2)->click(); }, {"Hio:8", "Hio:35"}},
+        {"manifold 2 Off", [&] { panel.stateButton(2, 0)->click(); }, {"Hio:6", "Hio:36"}},
+        {"hydraulics on", [&] { panel.hydraulicsOnButton()->click(); }, {"Hio:2", "Hio:5", "Hio:35", "Hio:8"}},
+        {"hydraulics off", [&] { panel.hydraulicsOffButton()->click(); }, {"Hio:3", "Hio:6", "Hio:36", "Hio:0"}},
+        {"emergency stop", [&] { panel.emergencyStopButton()->click(); }, {"Hio:17"}},
+        {"reset interlocks", [&] { panel.resetInterlocksButton()->click(); }, {"Hio:32"}},
+        {"reset detectors", [&] { panel.resetDetectorsButton()->click(); }, {"Hio:33"}},
+        {"run keys", [&] {
+             for (auto key : {StationControls::RunKey::Stop, StationControls::RunKey::Hold, StationControls::RunKey::Run})
+                 panel.runKey(key)->click();
+         }, {"PodKey:14", "PodKey:15", "PodKey:16"}},
+        {"channel keys", [&] {
+             panel.channelKey(1, 1)->click();
+             panel.channelKey(2, 2)->click();
+         }, {"PodKey:6", "PodKey:9"}},
+        {"pod control", [&] {
+             panel.podControlBox(2)->click();
+             panel.podControlBox(2)->click();
+         }, {"PodKey:19", "PodKey:20"}},
+        {"release", [&] { panel.releaseKey()->click(); }, {"PodKey:25"}},
+        {"a command started and stopped", [&] {
+             panel.commandStart(1)->click();
+             panel.commandStart(1)->click(); // already running: no second start
+             panel.commandStop(1)->click();
+         }, {"Cd:1", "Cd:2"}},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(events(), c.expected) << c.what;
+    }
+}
+
+TEST_F(StationPanelTest, ManifoldsNeedThePumpAndTheEmergencyStopLatchesUntilTheInterlockReset)
+{
+    StationPanel panel(sim);
+    bindAll();
+    // Without the pump a manifold cannot come on.
+    EXPECT_FALSE(panel.stateButton(1, 2)->isEnabled());
+    EXPECT_FALSE(sim.setManifold(1, StationControls::High));
+    EXPECT_EQ(sim.manifold(1), StationControls::Off);
+
+    panel.hydraulicsOnButton()->click();
+    EXPECT_EQ(sim.manifold(1), StationControls::High);
+    EXPECT_EQ(sim.manifold(2), StationControls::High);
+    EXPECT_TRUE(panel.stateButton(1, 2)->isChecked());
+    events();
+
+    panel.emergencyStopButton()->click();
+    EXPECT_EQ(events(), (Events{"Hio:17", "Hio:3", "Hio:6", "Hio:36", "Hio:0"}));
+    EXPECT_EQ(sim.pump(), StationControls::Off);
+    EXPECT_EQ(sim.manifold(1), StationControls::Off);
+    EXPECT_FALSE(panel.emergencyStopButton()->isEnabled());
+    EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled());
+    EXPECT_FALSE(sim.setHydraulicsOn(true));
+    EXPECT_FALSE(sim.setPump(StationControls::Low));
+    EXPECT_TRUE(events().empty());
+
+    panel.resetInterlocksButton()->click();
+    EXPECT_EQ(events(), (Events{"Hio:32"}));
+    panel.hydraulicsOnButton()->click();
+    EXPECT_TRUE(sim.hydraulicsOn());
+    EXPECT_TRUE(panel.stateButton(0, 2)->isChecked());
+}
+
+TEST_F(StationPanelTest, ShowsThePaneAsTheProgramWroteItAndPressesItsSoftKeys)
+{
+    const ControllerReply pane = call("PaneCreateW", {std::u16string(u"Axial"), int32_t(5023)});
+    ASSERT_TRUE(pane.ok());
+    const int32_t id = pane.intAt(0);
+    ASSERT_TRUE(call("PaneWriteAttrAtFW", {id, int32_t(7), int32_t(0), int32_t(0), std::u16string(u"Load      12.5 kN")}).ok());
+    ASSERT_TRUE(call("PaneWriteAttrAtFW", {id, int32_t(112), int32_t(2), int32_t(0), std::u16string(u"Position   1.0 mm")}).ok());
+    ASSERT_TRUE(call("PaneSetKeyLabelW", {id, int32_t(2), std::u16string(u"/\\")}).ok());
+    ASSERT_TRUE(call("PaneWriteMessageW", {int32_t(1), std::u16string(u"Zeroed")}).ok());
+    for (int32_t code : {0, 2, 4})
+        ASSERT_TRUE(call("PaneConnectEvent", {id, code, int32_t(100 + code)}).ok());
+
+    StationPanel panel(sim);
+    const QStringList rows = panel.paneText()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(rows.size(), StationControls::kPaneRows);
+    EXPECT_EQ(rows[0], QStringLiteral("Load      12.5 kN"));
+    EXPECT_EQ(rows[2], QStringLiteral("Position   1.0 mm"));
+    EXPECT_TRUE(rows[1].isEmpty());
+    EXPECT_EQ(panel.paneText()->extraSelections().size(), 1); // the selected row stands out
+    EXPECT_EQ(panel.paneMessage()->text(), QStringLiteral("Zeroed"));
+    EXPECT_EQ(panel.softKey(1)->text(), QStringLiteral("/\\"));
+    EXPECT_EQ(panel.paneChoice()->currentText(), QStringLiteral("Axial"));
+
+    for (int key : {0, 1, 2})
+        panel.softKey(key)->click();
+    int16_t message = 0;
+    for (int16_t expected : {100, 102, 104}) {
+        ASSERT_TRUE(sim.takeMessage(message));
+        EXPECT_EQ(message, expected);
+    }
+
+    // A row written again shows at the next look; a pane destroyed goes.
+    ASSERT_TRUE(call("PaneWriteAttrAtFW", {id, int32_t(7), int32_t(0), int32_t(0), std::u16string(u"Load      13.0 kN")}).ok());
+    panel.refresh();
+    EXPECT_TRUE(panel.paneText()->toPlainText().startsWith(QStringLiteral("Load      13.0 kN")));
+    ASSERT_TRUE(call("PaneDestroy", {id}).ok());
+    panel.refresh();
+    EXPECT_EQ(panel.paneChoice()->count(), 0);
+    EXPECT_FALSE(panel.softKey(0)->isEnabled());
+}
+
+TEST_F(StationPanelTest, ACommandRunsOnTheChannelsSegmentGeneratorInItsShape)
+{
+    StationPanel panel(sim);
+    // The segment generator's command (the channel's own signal), from rest at 0.
+    struct Case
+    {
+        int shape; // Level, Sine, Triangle, Square
+        double at; // seconds after the start
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 0.3, 2.0},            // a level: at once
+        {1, 0.25, 2.0},           // sine: the crest after a quarter period
+        {1, 0.75, -2.0},
+        {2, 0.125, 1.0},          // triangle: straight up, half way at an eighth
+        {2, 0.5, 0.0},
+        {3, 0.1, 2.0},            // square: up for half a period, then down
+        {3, 0.6, -2.0},
+    };
+    for (const Case& c : cases) {
+        sim.reset();
+        sim.useSteppedTime(true);
+        sim.stepTime(0.01);
+        ASSERT_NEAR(command(1), 0.0, 1e-6);
+        panel.commandShape(1)->setCurrentIndex(c.shape);
+        panel.commandLevel(1)->setValue(2.0);
+        panel.commandFrequency(1)->setValue(1.0);
+        panel.commandStart(1)->click();
+        EXPECT_TRUE(panel.commandStop(1)->isEnabled());
+        sim.stepTime(c.at);
+        EXPECT_NEAR(command(1), c.expected, 0.03) << "shape " << c.shape << " at " << c.at;
+        // Stopped, the command holds where it stands.
+        panel.commandStop(1)->click();
+        const float held = command(1);
+        sim.stepTime(0.2);
+        EXPECT_FLOAT_EQ(command(1), held);
+        EXPECT_FALSE(panel.commandStop(1)->isEnabled());
+    }
+    // A cycle without amplitude, or a channel the profile does not name, is refused.
+    EXPECT_FALSE(sim.startCycle(1, StationControls::Shape::Sine, 0.0, 1.0));
+    EXPECT_FALSE(sim.startLevel(3, 1.0));
+}
+
+} // namespace

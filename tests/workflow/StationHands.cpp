@@ -1,0 +1,117 @@
+#include "tests/workflow/StationHands.h"
+
+#include "core/system/System.h"
+#include "platform/stationpanel/StationPanel.h"
+#include "tests/workflow/OperatorSession.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+bool StationHands::click(QAbstractButton* button) const
+{
+    if (!panel_) {
+        ADD_FAILURE() << "no station panel beside the program";
+        return false;
+    }
+    EXPECT_NE(button, nullptr);
+    if (!button || !button->isEnabled()) {
+        ADD_FAILURE() << "the panel's control " << (button ? button->text().toStdString() : "?") << " is not enabled";
+        return false;
+    }
+    button->click();
+    session_.settle();
+    return true;
+}
+
+bool StationHands::hydraulicsOn() const
+{
+    if (!click(panel_ ? panel_->hydraulicsOnButton() : nullptr))
+        return false;
+    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 1; }, 5000);
+}
+
+bool StationHands::hydraulicsOff() const
+{
+    if (!click(panel_ ? panel_->hydraulicsOffButton() : nullptr))
+        return false;
+    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 0; }, 5000);
+}
+
+void StationHands::setPump(int state) const
+{
+    click(panel_ ? panel_->stateButton(0, state) : nullptr);
+}
+
+void StationHands::setManifold(int channel, int state) const
+{
+    click(panel_ ? panel_->stateButton(channel, state) : nullptr);
+}
+
+void StationHands::emergencyStop() const
+{
+    click(panel_ ? panel_->emergencyStopButton() : nullptr);
+}
+
+void StationHands::resetInterlocks() const
+{
+    click(panel_ ? panel_->resetInterlocksButton() : nullptr);
+}
+
+void StationHands::resetDetectors() const
+{
+    click(panel_ ? panel_->resetDetectorsButton() : nullptr);
+}
+
+void StationHands::pressRunKey(StationControls::RunKey key) const
+{
+    click(panel_ ? panel_->runKey(key) : nullptr);
+}
+
+void StationHands::pressSoftKey(int key) const
+{
+    click(panel_ ? panel_->softKey(key) : nullptr);
+}
+
+std::string StationHands::paneRow(int row) const
+{
+    if (!panel_)
+        return {};
+    panel_->refresh();
+    const QStringList rows = panel_->paneText()->toPlainText().split(QLatin1Char('\n'));
+    return row >= 0 && row < rows.size() ? rows[row].toStdString() : std::string();
+}
+
+bool StationHands::start(int channel, int shape, double level, double frequency) const
+{
+    if (!panel_ || !panel_->commandShape(channel)) {
+        ADD_FAILURE() << "no command of channel " << channel << " on the station panel";
+        return false;
+    }
+    panel_->commandShape(channel)->setCurrentIndex(shape);
+    panel_->commandLevel(channel)->setValue(level);
+    if (shape != 0)
+        panel_->commandFrequency(channel)->setValue(frequency);
+    if (!click(panel_->commandStart(channel)))
+        return false;
+    return session_.runUntil([&] { return session_.system() && session_.system()->testsRunning == 1; }, 5000);
+}
+
+bool StationHands::startLevel(int channel, double level) const
+{
+    return start(channel, 0, level, 0.0);
+}
+
+bool StationHands::startCycle(int channel, StationControls::Shape shape, double amplitude, double frequency) const
+{
+    return start(channel, static_cast<int>(shape) + 1, amplitude, frequency);
+}
+
+void StationHands::stopCommand(int channel) const
+{
+    click(panel_ ? panel_->commandStop(channel) : nullptr);
+}
