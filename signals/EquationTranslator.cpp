@@ -409,8 +409,10 @@ bool EquationTranslator::translateReference(Pass& pass)
     return true;
 }
 
-// A number in the short single-precision form of "%g": six significant digits,
-// trailing zeros dropped, exponent form below 1e-4 and from 1e6.
+// A number as the single-precision value the controller keeps, in the "%g" form
+// with as many significant digits as give back exactly that value (six at least,
+// nine at most): trailing zeros dropped, exponent form below 1e-4 and from 1e6 (or
+// from the power of ten the digits reach).
 bool EquationTranslator::appendNumber(Pass& pass, std::u16string_view token)
 {
     if (runsIntoPrevious(pass.code, true))
@@ -430,11 +432,9 @@ bool EquationTranslator::appendNumber(Pass& pass, std::u16string_view token)
     // A number beyond single precision would reach the controller as "inf".
     if (!(std::fabs(value) < kSinglePrecisionOverflow))
         return refuse(pass, kNumberExpected);
-    const float single = static_cast<float>(value);
-    std::array<char, 32> printed{};
-    auto written = std::to_chars(printed.data(), printed.data() + printed.size(), static_cast<double>(single),
-                                 std::chars_format::general, 6);
-    pass.code.append(printed.data(), written.ptr);
+    // The controller keeps the number as a float: it gets the digits that give back
+    // exactly that float, never a rounded one.
+    pass.code += Text::floatDigits(static_cast<float>(value));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nothing may follow avg(...): "avg({Stress}[2], 10) + 5" is refused below.
                       Accepted{u"avg({Stress}[2], 10)", "=avg(C01[2],10)", u"=avg({Stress}[2],10)"},
                       Accepted{u"prev({Load})", "=prev(I01)", u"=prev({Load})"},
-                      Accepted{u"{Load} * 0.333333333", "=I01 * 0.333333", u"={Load} * 0.333333"},
-                      Accepted{u"0.1234567 + {Area}", "=0.123457 + V03", u"=0.123457 + {Area}"}));
+                      // A number keeps every digit the controller's float holds of it.
+                      Accepted{u"{Load} * 0.333333333", "=I01 * 0.33333334", u"={Load} * 0.33333334"},
+                      Accepted{u"0.1234567 + {Area}", "=0.1234567 + V03", u"=0.1234567 + {Area}"}));
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, AcceptedEquations,
@@ -95,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{u"power(power({Load}, 2) + (1), 0.5)", "=power(power(I01,2) + (1),0.5)",
                                u"=power(power({Load},2) + (1),0.5)"},
                       Accepted{u"-{Load}*-2", "= - I01 *  - 2", u"= - {Load} *  - 2"},
-                      Accepted{u"1e6 + 1e-5 + 0.0001 + 1234567 + 7.", "=1e+06 + 1e-05 + 0.0001 + 1.23457e+06 + 7",
-                               u"=1e+06 + 1e-05 + 0.0001 + 1.23457e+06 + 7"},
+                      Accepted{u"1e6 + 1e-5 + 0.0001 + 1234567 + 7.", "=1e+06 + 1e-05 + 0.0001 + 1234567 + 7",
+                               u"=1e+06 + 1e-05 + 0.0001 + 1234567 + 7"},
                       // Smaller than single precision holds: zero, as the controller would take it.
                       Accepted{u"1e-60 + 1e-400", "=0 + 0", u"=0 + 0"},
                       Accepted{u"{Stress}[2] 3", "=C01[2]3", u"={Stress}[2]3"},
@@ -172,9 +174,62 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EquationTranslatorTest, SingleFloatRangeLimits)
 {
     ASSERT_TRUE(translate(u"3.4028234e38"));
-    EXPECT_EQ(code, "=3.40282e+38");
+    EXPECT_EQ(code, "=3.4028235e+38");
     EXPECT_FALSE(translate(u"3.4028236e38")); // rounds to infinity in single precision
     EXPECT_EQ(status.getNumber(), 1064 + 1);
+}
+
+// The numbers an operator types reach the controller as the float it keeps of
+// them: printed with the fewest digits that read back to that float, in the "%g" form.
+TEST_F(EquationTranslatorTest, TypedNumbersReadBackToTheSameFloat)
+{
+    struct Case
+    {
+        const char16_t* typed;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {u"1.0000049", "1.0000049"},        // six digits made it 1
+        {u"12345.67", "12345.67"},          // six digits made it 12345.7
+        {u"100.0001", "100.0001"},          {u"0.1", "0.1"},
+        {u"2.50", "2.5"},                   {u"1e3", "1000"},
+        {u"123456789", "1.2345679e+08"},    // the float nearest to it
+        {u"1e6", "1e+06"},                  {u"16777217", "16777216"},
+        {u"0.000012345678", "1.2345678e-05"}, {u"0.0005007", "0.0005007"},
+        {u"9.87654321e-20", "9.876543e-20"}, {u"3.4028234e38", "3.4028235e+38"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(translate(std::u16string(u"{Load} * ") + c.typed)) << utf8(c.typed);
+        EXPECT_EQ(code, std::string("=I01 * ") + c.printed) << utf8(c.typed);
+    }
+    // Offset and gain of a calibration: the controller gets the same numbers back.
+    ASSERT_TRUE(translate(u"({Load} - 12345.67) * 100"));
+    EXPECT_EQ(code, "=(I01 - 12345.67) * 100");
+}
+
+TEST_F(EquationTranslatorTest, RandomTypedNumbersReadBackEqual)
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> digitCount(1, 12), digit(0, 9), exponent(-30, 25), point(1, 12);
+    for (int round = 0; round < 20000; ++round) {
+        // A number as an operator types it: digits, perhaps a point, perhaps an exponent.
+        std::string typed;
+        const int n = digitCount(random);
+        const int at = point(random);
+        for (int i = 0; i < n; ++i) {
+            if (i == at)
+                typed += '.';
+            typed += static_cast<char>('0' + digit(random));
+        }
+        if (round % 3 == 0)
+            typed += "e" + std::to_string(exponent(random));
+        const float stored = static_cast<float>(std::strtod(typed.c_str(), nullptr));
+        ASSERT_TRUE(translate(u"{Load} * " + Text::fromLatin1(typed).str())) << typed;
+        ASSERT_EQ(code.rfind("=I01 * ", 0), 0u) << typed << " -> " << code;
+        const std::string printed = code.substr(7);
+        EXPECT_EQ(std::strtof(printed.c_str(), nullptr), stored) << typed << " -> " << printed;
+        EXPECT_LE(printed.size(), 15u) << typed << " -> " << printed;
+    }
 }
 
 TEST_F(EquationTranslatorTest, NamesBetweenBraces)
