@@ -218,21 +218,6 @@ QSize OrderedView::fittedSize() const
     return QSize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
 }
 
-void OrderedView::fitWindow()
-{
-    if (!isWindow())
-        return;
-    if (getNumRows() > 0 && !fittingFont_)
-        takeFontThatFits();
-    fittedContents_ = contentsSize();
-    if (getNumRows() > 0) {
-        const QSize wanted = fittedSize();
-        if (wanted != size())
-            resize(wanted);
-    }
-    keepOnScreen(this);
-}
-
 namespace {
 // The width a top-level window's decoration adds: known once a window manager
 // framed it, else a thin border either side.
@@ -244,6 +229,26 @@ int decorationWidth(const QWidget* window)
     return 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
 }
 } // namespace
+
+void OrderedView::fitWindow()
+{
+    if (!isWindow())
+        return;
+    if (getNumRows() > 0 && !fittingFont_)
+        takeFontThatFits();
+    fittedContents_ = contentsSize();
+    if (getNumRows() > 0) {
+        QSize wanted = fittedSize();
+        // Rows wider than the screen scroll sideways: the scroll bar takes its height
+        // below them, not theirs.
+        if (const QScreen* s = screen(); s && wanted.width() > s->availableGeometry().width() - decorationWidth(this))
+            wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+        if (wanted != size())
+            resize(wanted);
+    }
+    keepOnScreen(this);
+}
+
 
 void OrderedView::takeFontThatFits()
 {
@@ -260,6 +265,9 @@ void OrderedView::takeFontThatFits()
         f.setPointSize(f.pointSize() - 1);
         applyFont(f);
     }
+    // Rows too wide even in the smallest font scroll in the view font.
+    if (fittedSize().width() > room && f != *viewFont_)
+        applyFont(*viewFont_);
     fittingFont_ = false;
 }
 

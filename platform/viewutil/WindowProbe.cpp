@@ -252,10 +252,12 @@ int textHeight(const QWidget* w)
         const int lines = static_cast<int>(l->text().count(QLatin1Char('\n'))) + 1;
         return lines * fm.height() + m.top() + m.bottom() + 2 * l->margin();
     }
+    // An entry or choice: its line of text inside the frame the style draws.
+    const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
     if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text().isEmpty() && e->placeholderText().isEmpty() ? 0 : e->minimumSizeHint().height();
+        return e->text().isEmpty() && e->placeholderText().isEmpty() ? 0 : fm.height() + (e->hasFrame() ? frame : 0);
     if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->currentText().isEmpty() ? 0 : c->minimumSizeHint().height();
+        return c->currentText().isEmpty() ? 0 : fm.height() + frame;
     if (const auto* b = qobject_cast<const QAbstractButton*>(w))
         return b->text().isEmpty() ? 0 : fm.height();
     return 0;

@@ -171,21 +171,22 @@ TEST(WindowFitting, TheGeometryCheckFindsCutTextAndControlsOnAGroupsFrame)
     struct Case
     {
         const char* name;
-        VFrame frame;         // of a label in a titled group of 300 x 120 px
+        QRect place;          // of a label in a titled group of 300 x 120 px
         const char* expected; // words of the problem; none: no problem
     };
     const Case cases[] = {
-        {"ClearInside", VFrame::fractions(0.1, 0.45, 0.8, 0.3), nullptr},
-        {"TooLow", VFrame::fractions(0.1, 0.5, 0.8, 0.06), "px high, its text needs"},
-        {"OnTheTitle", VFrame::fractions(0.5, 0.0, 0.4, 0.3), "crosses the title or frame"},
-        {"OnTheBottomLine", VFrame::fractions(0.1, 0.75, 0.8, 0.25), "crosses the title or frame"},
+        {"ClearInside", QRect(20, 50, 200, 30), nullptr},
+        {"TooLow", QRect(20, 50, 200, 6), "px high, its text needs"},
+        {"OnTheTitle", QRect(150, 0, 100, 30), "crosses the title or frame"},
+        {"OnTheBottomLine", QRect(20, 100, 200, 20), "crosses the title or frame"},
     };
     for (const Case& c : cases) {
         Rows rows;
         auto* group = new CtrlGroupBox(Text(u"Output Signal"), VFrame(0, 0, 10, 10), &rows.window);
-        group->setFrame(VFrame(0, 0, rows.du().fromPixelsX(300), rows.du().fromPixelsY(120)));
+        group->setFrame(VFrame(0, 0, 300, 120, VFrame::Pixels));
         rows.window.insertControlAt(group, 0, 0);
-        new StrTextBox(Text(u"12.345"), c.frame, group);
+        auto* label = new StrTextBox(Text(u"12.345"), VFrame(), group);
+        label->setGeometry(c.place);
         rows.window.show();
         QCoreApplication::processEvents();
         const auto problems = WindowProbe(&rows.window).geometryProblems();
@@ -197,6 +198,25 @@ TEST(WindowFitting, TheGeometryCheckFindsCutTextAndControlsOnAGroupsFrame)
                                 [&](const std::string& p) { return p.find(c.expected) != std::string::npos; }))
             << c.name << ": " << ::testing::PrintToString(problems);
     }
+}
+
+// A titled group places its controls by fractions of the area inside its frame
+// and below its title: a control framed from the group's top left corner or to
+// its far corner stands clear of the title and the frame lines.
+TEST(WindowFitting, AGroupPlacesItsControlsInsideItsFrameAndBelowItsTitle)
+{
+    Rows rows;
+    auto* group = new CtrlGroupBox(Text(u"Sensor"), VFrame(0, 0, 160, 40), &rows.window);
+    rows.window.insertControlAt(group, 0, 0);
+    new StrTextBox(Text(u"Load Cell 100 kN"), VFrame::fractions(0.0, 0.0, 1.0, 0.5), group);
+    new StrTextBox(Text(u"Range:"), VFrame::fractions(0.0, 0.5, 0.5, 0.5), group);
+    rows.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&rows.window).geometryProblems(), std::vector<std::string>{});
+    // Untitled, the frame alone is kept clear.
+    group->setGroupTitle(Text());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&rows.window).geometryProblems(), std::vector<std::string>{});
 }
 
 // A window of rows takes the size of its rows, shrinking with a smaller font as
