@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{u"", 0, 1026, u"Load", 0},                  // "Name too short"
                       RenameCase{std::u16string(48, u'x'), 1, 0, std::u16string(48, u'x'), 1},
                       RenameCase{std::u16string(49, u'x'), 0, 1027, u"Load", 0}, // "Name too long"
-                      RenameCase{u"taken", 0, 1165, u"Load", 0}));           // the kind refuses a used name
+                      RenameCase{u"taken", 0, 1165, u"Load", 0}), // the kind refuses a used name
+    [](const auto& info) { return paramnames::fromText(info.param.proposed, info.index); });
 
 TEST_F(ObjectModelTest, NameParameterRenamesAndShowsTheName)
 {
@@ -91,8 +92,7 @@ TEST_F(ObjectModelTest, NameParameterRenamesAndShowsTheName)
     EXPECT_EQ(item.getName().str(), u"Force");
 
     // Without a status the refusal reaches the operator.
-    op.expect(MessageAnswer::Ok, Text::resource(1027),
-    [](const auto& info) { return paramnames::fromText(info.param.proposed, info.index); });
+    op.expect(MessageAnswer::Ok, Text::resource(1027));
     item.setMaxNameLength(4);
     Text tooLong(u"Forces");
     EXPECT_EQ(item.setNameCB(tooLong, nullptr), 0);
