@@ -38,13 +38,18 @@ void VWindow::placeInParent()
     if (!framed_)
         return;
     QSize parentSize;
-    if (auto* vp = dynamic_cast<VWindow*>(parentWidget()))
+    QPoint origin;
+    if (auto* vp = dynamic_cast<VWindow*>(parentWidget())) {
         parentSize = vp->childAreaSize();
-    else if (QWidget* p = parentWidget())
+        origin = vp->childAreaOrigin();
+    } else if (QWidget* p = parentWidget()) {
         parentSize = p->size();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         parentSize = screen->availableGeometry().size();
-    const QRect r = frame_.place(parentSize, dialogUnits());
+    }
+    QRect r = frame_.place(parentSize, dialogUnits());
+    if (!isWindow())
+        r.translate(origin);
     if (isWindow()) {
         // A frame from a file may hold any size: nothing below a usable minimum,
         // nothing beyond the screen (keepOnScreen, through fitWindow).

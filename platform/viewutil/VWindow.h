@@ -44,8 +44,10 @@ public:
     // Moves and, if need be, shrinks a top-level window so that it lies wholly
     // within the available area of its screen, title bar included.
     static void keepOnScreen(QWidget* window);
-    // The area that framed children are placed in (fractions are of its size).
+    // The area that framed children are placed in (fractions are of its size), and
+    // where it begins in the window.
     virtual QSize childAreaSize() const { return size(); }
+    virtual QPoint childAreaOrigin() const { return QPoint(0, 0); }
 
     void setTitle(const Text& title);
     Text title() const;

@@ -50,9 +50,10 @@ public:
 
     // What an operator would see wrong with the window as it stands, one line
     // each (none: it looks right): a visible control without size, outside its
-    // window or parent, overlapping a visible sibling, or too narrow for its text
-    // (font metrics against its width); the window larger than `screen` or not
-    // wholly on its screen.
+    // window or parent, overlapping a visible sibling, too narrow for its text
+    // (font metrics against its width) or too low for it (its text cut at the top
+    // or bottom), or crossing the title or frame of the group it stands in; the
+    // window larger than `screen` or not wholly on its screen.
     std::vector<std::string> geometryProblems(const QSize& screen = QSize(1024, 768)) const;
 
 private:

@@ -19,7 +19,9 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VTestClock.h"
 
+#include <QFontDatabase>
 #include <QLabel>
+#include <QScreen>
 
 #include <cmath>
 
@@ -138,6 +140,38 @@ TEST_F(MeterDisplayTest, PlacementFollowsTheAlignment)
         EXPECT_EQ(d->menuItem("Box")->isCheckMarked(), c.alignment == 2 ? 1 : 0);
         views.reset();
     }
+}
+
+// Meters side by side at every size the font dialog offers: the window lies
+// wholly on the screen and shows every meter without scrolling sideways (in a
+// smaller font where the one chosen is too large for the screen); back at the
+// first font it has its first size again.
+TEST_F(MeterDisplayTest, TheWindowFitsTheScreenAtEveryFontOffered)
+{
+    defineMeters(3);
+    makeViews();
+    MeterDisplay* d = meterDisplay();
+    auto useFont = [&](int points) {
+        const VFont font(VFont().faceName(), points);
+        views->setViewFont(&font);
+        QCoreApplication::processEvents();
+    };
+    useFont(8);
+    ASSERT_EQ(d->showWindow(), 1);
+    ASSERT_EQ(d->setHorizontal(), 1);
+    OrderedView* w = d->window();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    const QSize at8 = w->size();
+    for (int points : QFontDatabase::standardSizes()) {
+        useFont(points);
+        SCOPED_TRACE(::testing::Message() << points << " points");
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+        EXPECT_GE(w->width(), w->fittedSize().width()) << "it scrolls sideways";
+    }
+    useFont(8);
+    EXPECT_EQ(w->size(), at8);
 }
 
 TEST_F(MeterDisplayTest, RunStopAndResetActOnEveryMeter)

@@ -1,4 +1,5 @@
 #include "signals/EquationTranslator.h"
+#include "tests/support/ParamNames.h"
 
 #include "tests/signals/EquationTestConfiguration.h"
 
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{u"prev({Load})", "=prev(I01)", u"=prev({Load})"},
                       // A number keeps every digit the controller's float holds of it.
                       Accepted{u"{Load} * 0.333333333", "=I01 * 0.33333334", u"={Load} * 0.33333334"},
-                      Accepted{u"0.1234567 + {Area}", "=0.1234567 + V03", u"=0.1234567 + {Area}"}));
+                      Accepted{u"0.1234567 + {Area}", "=0.1234567 + V03", u"=0.1234567 + {Area}"}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, AcceptedEquations,
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{u"2{Load}", "=2I01", u"=2{Load}"},
                       Accepted{u"{Load} sin(2) 2 exp(1)", "=I01sin(2)2exp(1)", u"={Load}sin(2)2exp(1)"},
                       Accepted{u"round(trunc(arctan(ln(2))))", "=round(trunc(arctan(ln(2))))",
-                               u"=round(trunc(arctan(ln(2))))"}));
+                               u"=round(trunc(arctan(ln(2))))"}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 // A refused equation: the message and where the reading stopped.
 struct Refused
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{u"{Stress}[Area]", 1065, 13}, Refused{u"{Stress}[1", 1067, 10},
                       Refused{u"sin(1, 2)", 1076, 6}, Refused{u"{Load", 1066, 5}, Refused{u"{}", 1064, 2},
                       Refused{u"[1]", 1076, 1}, Refused{u"}", 1076, 1}, Refused{u"1 , 2", 1076, 3},
-                      Refused{u"{Load} % 2", 1076, 8}, Refused{u"({Load} = 1)", 1076, 9}));
+                      Refused{u"{Load} % 2", 1076, 8}, Refused{u"({Load} = 1)", 1076, 9}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 // Where the equation language itself was at fault, the translator is strict.
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{u"(1 2)", 1076, 4}, Refused{u"round .5", 1076, 8}, Refused{u"sin cos(1)", 1076, 7},
         Refused{u"sin power(1, 2)", 1076, 9}, Refused{u"({Load} * sin 2)", 1076, 15},
         // Numbers beyond single precision would reach the controller as "inf".
-        Refused{u"{Load} * 1e39", 1065, 13}, Refused{u"1e400", 1065, 5}, Refused{u"power({Load}, 1e39)", 1065, 18}));
+        Refused{u"{Load} * 1e39", 1065, 13}, Refused{u"1e400", 1065, 5}, Refused{u"power({Load}, 1e39)", 1065, 18}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 TEST_F(EquationTranslatorTest, SingleFloatRangeLimits)
 {
