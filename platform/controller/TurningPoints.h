@@ -13,7 +13,8 @@ class TurningPoints
 public:
     enum class Turn { None, Peak, Valley };
 
-    explicit TurningPoints(float sensitivity = 0.0f) : sensitivity_(sensitivity) {}
+    TurningPoints() = default;
+    explicit TurningPoints(float sensitivity) : sensitivity_(sensitivity) {}
 
     // A new sensitivity holds from the next sample on.
     void setSensitivity(float sensitivity) { sensitivity_ = sensitivity; }
@@ -38,7 +39,7 @@ public:
 private:
     enum class Direction { Unknown, Rising, Falling };
 
-    float sensitivity_;
+    float sensitivity_ = 0.0f;
     bool started_ = false;
     Direction direction_ = Direction::Unknown;
     float extreme_ = 0.0f; // the running extreme of the present direction (the start while unknown)

@@ -352,6 +352,15 @@ void OperatorSession::clearCalls() const
     krm_test::clearJournal();
 }
 
+void OperatorSession::startCycle(int channel, double amplitude, double frequency)
+{
+    if (krm_test::hydraulics(channel) != 2) {
+        ASSERT_TRUE(krm_test::setHydraulics(channel, 2));
+        settle();
+    }
+    krm_test::cycleCommand(channel, amplitude, frequency);
+}
+
 void OperatorSession::settle() const
 {
     for (int i = 0; i < 3; ++i)
