@@ -70,7 +70,7 @@ void TestStand::setCommand(int channel, double level)
     c.command = level;
 }
 
-void TestStand::cycle(int channel, double amplitude, double frequency)
+void TestStand::cycle(int channel, double amplitude, double frequency, Wave wave)
 {
     if (!valid(channel))
         return;
@@ -81,6 +81,21 @@ void TestStand::cycle(int channel, double amplitude, double frequency)
     c.amplitude = amplitude;
     c.frequency = frequency;
     c.cycleStart = time_;
+    c.wave = wave;
+}
+
+double TestStand::waveAt(Wave wave, double cycles)
+{
+    const double phase = cycles - std::floor(cycles); // 0 to 1
+    switch (wave) {
+    case Triangle: // up to 1 at a quarter, down to -1 at three quarters, back to 0
+        return phase < 0.25 ? 4.0 * phase : phase < 0.75 ? 2.0 - 4.0 * phase : 4.0 * phase - 4.0;
+    case Square:
+        return phase < 0.5 ? 1.0 : -1.0;
+    case Sine:
+        break;
+    }
+    return std::sin(2.0 * M_PI * phase);
 }
 
 void TestStand::hold(int channel)
@@ -285,7 +300,8 @@ void TestStand::tick(double h)
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];
         if (c.cycling)
-            c.command = c.cycleBase + c.amplitude * std::sin(2.0 * M_PI * c.frequency * (time_ + h - c.cycleStart));
+            c.command = c.cycleBase + c.amplitude * (c.wave == Sine ? std::sin(2.0 * M_PI * c.frequency * (time_ + h - c.cycleStart))
+                                                                     : waveAt(c.wave, c.frequency * (time_ + h - c.cycleStart)));
         else if (c.ramping) {
             const double stepLength = c.rampRate * h;
             if (std::abs(c.rampTarget - c.command) <= stepLength) {

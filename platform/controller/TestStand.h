@@ -77,10 +77,14 @@ public:
     void setAdChannel(int adChannel, const AdChannel& map);
     void setFallback(std::function<float(int)> fallback) { fallback_ = std::move(fallback); }
 
-    // The segment generator: a level, a cycle around the present command, a hold, a
-    // ramp from the present command to a level over the given seconds.
+    // The segment generator: a level, a cycle around the present command (a sine, a
+    // triangle or a square wave starting upwards from it), a hold, a ramp from the
+    // present command to a level over the given seconds.
+    enum Wave : int { Sine = 0, Triangle = 1, Square = 2 };
     void setCommand(int channel, double level);
-    void cycle(int channel, double amplitude, double frequency);
+    void cycle(int channel, double amplitude, double frequency, Wave wave = Sine);
+    // The wave's value (-1 to 1) at the phase, in cycles since its start.
+    static double waveAt(Wave wave, double cycles);
     void hold(int channel);
     void ramp(int channel, double level, double seconds);
     // The loop starts again from where its feedback stands (as a mode switch does).
@@ -118,6 +122,7 @@ private:
         bool driven = false;
         double valveDrive = 0.0;
         double cycleBase = 0.0, amplitude = 0.0, frequency = 0.0, cycleStart = 0.0;
+        Wave wave = Sine;
         double integral = 0.0, innerIntegral = 0.0, lastError = 0.0, lastCommand = 0.0, innerBase = 0.0;
         bool fresh = true; // no tick closed the loop yet
         double drive = 0.0, error = 0.0;

@@ -1,0 +1,45 @@
+#pragma once
+// The simulated controller's clock: its rate (Rtc, whole periods of the 5 MHz clock)
+// and the time of the stand. The program's stand follows the wall clock, advanced
+// inside the calls and the message wait (at most kMaxCatchUp of simulated time per
+// wake-up; beyond that it skips ahead); with stepped time it moves only when a test
+// steps it. After each controller tick the tick hook runs, when there is work for it.
+
+#include "platform/controller/ControllerStore.h"
+#include "platform/controller/TestStand.h"
+
+#include <chrono>
+#include <functional>
+
+class SimulatedClock
+{
+public:
+    // tick runs after each controller tick while ticking says there is work for it.
+    SimulatedClock(ControllerStore& store, TestStand& stand, std::function<void()> tick,
+                   std::function<bool()> ticking)
+        : store_(store), stand_(stand), tick_(std::move(tick)), ticking_(std::move(ticking))
+    {
+    }
+
+    void define();
+    // Runs the stand to the time `to`, at most maxTicks of its ticks.
+    void advanceLocked(double to, long maxTicks);
+    void followWallClockLocked();
+    void useSteppedTimeLocked(bool stepped);
+    bool stepped() const { return stepped_; }
+    void stepLocked(double seconds);
+    // Seconds of wall clock since the controller started.
+    double wallSeconds() const;
+    void restart();
+
+    // The most simulated time one wake-up runs.
+    static constexpr double kMaxCatchUp = 0.25;
+
+private:
+    ControllerStore& store_;
+    TestStand& stand_;
+    std::function<void()> tick_;
+    std::function<bool()> ticking_;
+    bool stepped_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};

@@ -1,0 +1,273 @@
+#include "platform/controller/SimulatedDataReduction.h"
+
+#include "platform/controller/SimulatedCalls.h"
+#include "platform/controller/SimulatedInputs.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace simulated;
+
+void SimulatedDataReduction::define()
+{
+    store_.handlers["BufAllocate"] = [this](const CallArgs& args) {
+        const int32_t points = intArg(args, 1);
+        if (points < 1 || points > 1000000)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        const int16_t h = store_.allocateHandle({"Buf", static_cast<int16_t>(intArg(args, 0)),
+                                          static_cast<int16_t>(intArg(args, 2))});
+        if (!h)
+            return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+        Buffer& buffer = buffers_[h];
+        buffer.block = intArg(args, 0) != 0;
+        buffer.points = points;
+        buffer.eventId = static_cast<int16_t>(intArg(args, 2));
+        return okReply({int32_t(h)});
+    };
+    store_.handlers["BufConnect"] = [this](const CallArgs& args) {
+        const int32_t h = intArg(args, 0);
+        const int32_t channel = intArg(args, 1);
+        if (!store_.handle(h, "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        if (channel < 0 || channel >= KRM_AD_VALUE_COUNT)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        Buffer& buffer = buffers_[static_cast<int16_t>(h)];
+        buffer.channels.push_back(static_cast<int16_t>(channel));
+        buffer.data.emplace_back(static_cast<std::size_t>(buffer.points), 0.0f);
+        return okReply({buffer.points});
+    };
+    store_.handlers["BufGetData"] = [this](const CallArgs& args) {
+        const int32_t h = intArg(args, 0);
+        if (!store_.handle(h, "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        advanceReductionsLocked(static_cast<int16_t>(h));
+        // The samples of every connected channel, oldest first, after the count.
+        const Buffer& buffer = buffers_[static_cast<int16_t>(h)];
+        CallArgs out{buffer.count};
+        for (const auto& samples : buffer.data)
+            for (int32_t i = 0; i < buffer.count; ++i)
+                out.emplace_back(samples[static_cast<std::size_t>(i)]);
+        return okReply(std::move(out));
+    };
+    store_.handlers["BufCount"] = [this](const CallArgs& args) {
+        const int32_t h = intArg(args, 0);
+        if (!store_.handle(h, "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        return okReply({buffers_[static_cast<int16_t>(h)].count});
+    };
+    store_.handlers["BufFlush"] = [this](const CallArgs& args) {
+        const int32_t h = intArg(args, 0);
+        if (!store_.handle(h, "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        buffers_[static_cast<int16_t>(h)].count = 0;
+        return okReply();
+    };
+    store_.handlers["BufClose"] = [this](const CallArgs& args) {
+        const int32_t h = intArg(args, 0);
+        if (!store_.handle(h, "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        store_.removeHandleLocked(static_cast<int16_t>(h));
+        buffers_.erase(static_cast<int16_t>(h));
+        return okReply();
+    };
+    store_.handlers["DrpTimed"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        if (!(floatArg(args, 1) > 0.0f))
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        const int16_t h = store_.allocateHandle({"Drp", static_cast<int16_t>(intArg(args, 0)),
+                                          static_cast<int16_t>(intArg(args, 3))});
+        if (!h)
+            return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+        Reduction& r = reductions_[h];
+        r.kind = kDrpTimed;
+        r.buffer = static_cast<int16_t>(intArg(args, 0));
+        r.count = intArg(args, 2);
+        r.period = floatArg(args, 1);
+        return okReply({int32_t(h)});
+    };
+    store_.handlers["DrpPeakValley"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Buf"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        const int16_t h = store_.allocateHandle({"Drp", static_cast<int16_t>(intArg(args, 0)), 0});
+        if (!h)
+            return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+        Reduction& r = reductions_[h];
+        r.kind = kDrpPeakValley;
+        r.buffer = static_cast<int16_t>(intArg(args, 0));
+        r.channel = static_cast<int16_t>(intArg(args, 1));
+        return okReply({int32_t(h)});
+    };
+    for (const char* n : {"DrpRunningMax", "DrpRunningMin"}) {
+        const int32_t kind = std::string(n) == "DrpRunningMax" ? kDrpRunningMax : kDrpRunningMin;
+        store_.handlers[n] = [this, kind](const CallArgs& args) {
+            if (intArg(args, 0) < 0 || intArg(args, 0) >= KRM_AD_VALUE_COUNT)
+                return ControllerReply::failed(KRM_BAD_ARGUMENT);
+            const int16_t h = store_.allocateHandle({"Drp", 0, 0});
+            if (!h)
+                return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+            Reduction& r = reductions_[h];
+            r.kind = kind;
+            r.channel = static_cast<int16_t>(intArg(args, 0));
+            return okReply({int32_t(h)});
+        };
+    }
+    store_.handlers["DrpGetValue"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Drp"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
+        const float now = inputs_.readingLocked(static_cast<int16_t>(intArg(args, 1)));
+        if (r.kind != kDrpRunningMax && r.kind != kDrpRunningMin)
+            return okReply({now});
+        // A running extreme follows the channel while the reduction runs (at the ticks
+        // and as it is read).
+        if (!r.hasValue || (r.running && (r.kind == kDrpRunningMax ? now > r.value : now < r.value)))
+            r.value = now;
+        r.hasValue = true;
+        return okReply({r.value});
+    };
+    store_.handlers["DrpStart"] = [this](const CallArgs& args) {
+        const ControllerStore::Handle* h = store_.handle(intArg(args, 0), "Drp");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
+        r.running = true;
+        r.due = stand_.time() + r.period;
+        r.sampledAt = -1.0;
+        // Reductions without end (meters) sample at the controller's ticks.
+        if (r.kind != kDrpTimed || r.count < 0)
+            return okReply();
+        const auto it = buffers_.find(h->a);
+        if (it != buffers_.end() && store_.handle(h->a, "Buf")) {
+            // A counted acquisition completes at once: the buffer holds its points.
+            Buffer& buffer = it->second;
+            buffer.count = r.count > 0 ? std::min(r.count, buffer.points) : buffer.points;
+            for (std::size_t c = 0; c < buffer.channels.size(); ++c)
+                for (int32_t i = 0; i < buffer.count; ++i)
+                    buffer.data[c][static_cast<std::size_t>(i)] = inputs_.readingLocked(buffer.channels[c]);
+            if (buffer.eventId > 0)
+                store_.queueLocked(buffer.eventId);
+            if (h->b > 0)
+                store_.queueLocked(h->b);
+        }
+        return okReply();
+    };
+    store_.handlers["DrpStop"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Drp"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        reductions_[static_cast<int16_t>(intArg(args, 0))].running = false;
+        return okReply();
+    };
+    store_.handlers["DrpReset"] = [this](const CallArgs& args) {
+        const ControllerStore::Handle* h = store_.handle(intArg(args, 0), "Drp");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        // The reduction starts over: no extremes, an empty buffer.
+        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
+        r.hasValue = r.hasExtremes = false;
+        r.lastWasPeak = true;
+        if (auto it = buffers_.find(h->a); it != buffers_.end() && store_.handle(h->a, "Buf"))
+            it->second.count = 0;
+        return okReply();
+    };
+    store_.handlers["DrpClose"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Drp"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        reductions_.erase(static_cast<int16_t>(intArg(args, 0)));
+        return okReply();
+    };
+}
+
+// A rolling buffer keeps its newest samples; a buffer that is not a block raises its
+// event when a tick fills it.
+void SimulatedDataReduction::appendSampleLocked(Buffer& b, bool fromTick, bool replace)
+{
+    if (b.points <= 0)
+        return;
+    if (replace && b.count > 0)
+        ; // the newest sample's place
+    else if (b.count == b.points)
+        for (auto& samples : b.data)
+            std::rotate(samples.begin(), samples.begin() + 1, samples.end());
+    else
+        ++b.count;
+    for (std::size_t c = 0; c < b.channels.size(); ++c)
+        b.data[c][static_cast<std::size_t>(b.count - 1)] = inputs_.readingLocked(b.channels[c]);
+    if (fromTick && b.count == b.points && b.eventId > 0 && !b.block)
+        store_.queueLocked(b.eventId);
+}
+
+void SimulatedDataReduction::foldPeakValley(Reduction& r, float now)
+{
+    if (!r.hasExtremes) {
+        r.peak = r.valley = now;
+        r.hasExtremes = true;
+    } else if (now > r.peak) {
+        r.peak = now;
+        r.lastWasPeak = true;
+    } else if (now < r.valley) {
+        r.valley = now;
+        r.lastWasPeak = false;
+    }
+}
+
+void SimulatedDataReduction::sampleReductionsLocked()
+{
+    const double now = stand_.time();
+    for (auto& [id, r] : reductions_) {
+        if (!r.running)
+            continue;
+        if (r.kind == kDrpRunningMax || r.kind == kDrpRunningMin) {
+            const float value = inputs_.readingLocked(r.channel);
+            if (!r.hasValue || (r.kind == kDrpRunningMax ? value > r.value : value < r.value))
+                r.value = value;
+            r.hasValue = true;
+        } else if (r.kind == kDrpPeakValley) {
+            foldPeakValley(r, inputs_.readingLocked(r.channel));
+        } else if (r.kind == kDrpTimed && r.count < 0 && now + 1e-6 / stand_.rate() >= r.due) {
+            r.due += r.period;
+            if (r.due <= now) // far behind (the clock skipped): from now on
+                r.due = now + r.period;
+            const auto b = buffers_.find(r.buffer);
+            if (b != buffers_.end()) {
+                appendSampleLocked(b->second, true);
+                r.sampledAt = now;
+            }
+        }
+    }
+}
+
+// The running reductions of a buffer as it is read: a timed reduction without end
+// takes the present values as its newest sample (in the newest sample's place when
+// that was taken at the present time); a peak/valley reduction holds its latest peak and valley (the newer of the
+// two last).
+void SimulatedDataReduction::advanceReductionsLocked(int16_t buffer)
+{
+    const auto it = buffers_.find(buffer);
+    if (it == buffers_.end())
+        return;
+    Buffer& b = it->second;
+    for (auto& [id, r] : reductions_) {
+        if (r.buffer != buffer || !r.running)
+            continue;
+        if (r.kind == kDrpTimed && r.count < 0 && b.points > 0) {
+            const double now = stand_.time();
+            appendSampleLocked(b, false, std::abs(r.sampledAt - now) < 1e-9);
+            r.sampledAt = now;
+        } else if (r.kind == kDrpPeakValley && b.points >= 2 && !b.data.empty()) {
+            foldPeakValley(r, inputs_.readingLocked(r.channel));
+            auto& samples = b.data[0];
+            samples[0] = r.lastWasPeak ? r.valley : r.peak;
+            samples[1] = r.lastWasPeak ? r.peak : r.valley;
+            // A pair once the signal has moved; the lone first sample before that.
+            b.count = r.peak > r.valley ? 2 : 1;
+        }
+    }
+}
+
+void SimulatedDataReduction::clear()
+{
+    buffers_.clear();
+    reductions_.clear();
+}

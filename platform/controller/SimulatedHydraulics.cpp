@@ -1,0 +1,85 @@
+#include "platform/controller/SimulatedHydraulics.h"
+
+#include "platform/controller/SimulatedCalls.h"
+
+using namespace simulated;
+
+void SimulatedHydraulics::define()
+{
+    store_.binder("HioConnectEvent", "Hio", 1, 1);
+    store_.handlers["HioHydOff"] = [this](const CallArgs&) {
+        hydraulicsOffLocked();
+        return okReply();
+    };
+    store_.setter("HioSetHpsConfig", "PumpType", 0);
+    store_.setter("HioSetHsmConfig", "HsmConfig", 1, 1, 8);
+    store_.setter("HioPropValve", "PropValve", 0);
+    store_.binder("PodConnectKeyEvent", "PodKey", 1, 1);
+    store_.setter("PodEvents", "PodEvents", 0);
+    store_.handlers["PodGetHsm"] = [](const CallArgs& args) {
+        const int32_t pod = intArg(args, 0);
+        if (pod < 1 || pod > kPods)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        return okReply({pod});
+    };
+    store_.handlers["IlkResetSoftFail"] = [this](const CallArgs&) {
+        const int32_t resets = C::toInt(store_.prop("SoftFailResets", {}, {0})[0]);
+        store_.props["SoftFailResets"] = {resets + 1};
+        store_.props["ActFired"] = {0}; // a fired action is reset with the interlock
+        return okReply();
+    };
+    store_.handlers["AcpGetType"] = [this](const CallArgs& args) {
+        const int32_t type = C::toInt(store_.prop("AccelCard", {intArg(args, 0)}, {0})[0]);
+        if (type == 0)
+            return ControllerReply::failed(KRM_NO_CARD);
+        return okReply({type});
+    };
+    for (const char* n : {"AcpGainDac", "AcpPhase"}) {
+        store_.handlers[n] = [this, name = std::string(n)](const CallArgs& args) {
+            if (!C::toInt(store_.prop("AccelCard", {intArg(args, 0)}, {0})[0]))
+                return ControllerReply::failed(KRM_NO_CARD);
+            if (intArg(args, 1) < 0 || intArg(args, 1) > 3)
+                return ControllerReply::failed(KRM_BAD_ARGUMENT);
+            store_.props[store_.key(name, args, 2)] = {args.size() > 2 ? args[2] : CallArg(0)};
+            return okReply();
+        };
+    }
+    store_.handlers["XccInitialize"] = [](const CallArgs&) { return okReply({int32_t(1)}); };
+    store_.setter("HsdSetExternalInputState", "HsdExternalInputState", 1, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.getter("ExtIsLoadWasher", "LoadWasher", 1, {0});
+    store_.getter("HioInterlockState", "Interlock", 1, {0}, 0, 64);
+    store_.setter("PodApc", "PodApc", 1, 1, kSegmentGenerators);
+}
+
+void SimulatedHydraulics::hydraulicsOffLocked()
+{
+    for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
+        if (stand_.hydraulics(channel) != TestStand::Off) {
+            stand_.setHydraulics(channel, TestStand::Off);
+            store_.fireLocked("Hio:" + std::to_string(3 * channel));
+        }
+    }
+    if (C::toInt(store_.prop("Hydraulics", {}, {0})[0])) {
+        store_.props["Hydraulics"] = {0};
+        store_.fireLocked("Hio:36");
+    }
+}
+
+bool SimulatedHydraulics::setManifoldLocked(int channel, int state)
+{
+    if (channel < 1 || channel > TestStand::kChannels || state < TestStand::Off || state > TestStand::High)
+        return false;
+    const bool wasOn = C::toInt(store_.prop("Hydraulics", {}, {0})[0]) != 0;
+    if (stand_.hydraulics(channel) != state) {
+        stand_.setHydraulics(channel, state);
+        store_.fireLocked("Hio:" + std::to_string(3 * channel + state));
+    }
+    bool on = false;
+    for (int n = 1; n <= TestStand::kChannels; ++n)
+        on = on || stand_.hydraulics(n) != TestStand::Off;
+    if (on != wasOn) {
+        store_.props["Hydraulics"] = {int32_t(on ? 1 : 0)};
+        store_.fireLocked(on ? "Hio:35" : "Hio:36");
+    }
+    return true;
+}

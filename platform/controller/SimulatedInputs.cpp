@@ -1,0 +1,278 @@
+#include "platform/controller/SimulatedInputs.h"
+
+#include "platform/controller/SimulatedCalls.h"
+#include "platform/controller/SimulatedClock.h"
+#include "platform/controller/SimulatedDetectors.h"
+#include "platform/controller/SimulatedStation.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace simulated;
+
+void SimulatedInputs::define()
+{
+    store_.binder("CdInputEventConnect", "CdInput", 2, 2);
+    store_.setter("CdSetInputType", "InputType", 1);
+    store_.setter("CdSetInputNameW", "InputName", 1);
+    store_.setter("CdSetInputDimW", "InputDim", 1);
+    store_.setter("CdSetInputLabelW", "InputLabel", 1);
+    store_.setter("CdSetInputStateValid", "InputValid", 1);
+    store_.setter("CdSetInputEquation", "InputEquation", 1);
+    store_.handlers["CdUnassignSensor"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
+        if (check.ok()) {
+            store_.props[store_.key("InputSensorUnassigned", args, 1)] = {1};
+            // Without its sensor the input's A/D channel reads the plain card scale.
+            store_.props.erase(store_.key("ADScale", args, 1));
+            store_.props.erase(store_.key("ADPolarity", args, 1));
+        }
+        return check;
+    };
+    store_.getter("CdGetInputOffsetZero", "InputOffsetZero", 1, {0.0f});
+    store_.handlers["CdSetInputOffsetZero"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        if (feedbackInUseLocked(intArg(args, 0)))
+            return ControllerReply::failed(KRM_ZERO_REFUSED);
+        const float percent = floatArg(args, 1);
+        if (!(percent >= -100.0f && percent <= 100.0f))
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        store_.props[store_.key("InputOffsetZero", args, 1)] = {percent};
+        return okReply();
+    };
+    store_.handlers["CdInputAutoZero"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        const int32_t input = intArg(args, 0);
+        if (feedbackInUseLocked(input))
+            return ControllerReply::failed(KRM_ZERO_REFUSED);
+        // The offset that brings the present reading to zero, in percent of full scale.
+        const float fullScale = C::toFloat(store_.prop("ADScale", {input}, {1.0f, 0.0f})[0]) * 10.0f;
+        float percent = fullScale != 0.0f ? -100.0f * readingLocked(static_cast<int16_t>(input)) / fullScale : 0.0f;
+        percent = std::clamp(percent, -100.0f, 100.0f);
+        store_.props[store_.key("InputOffsetZero", args, 1)] = {percent};
+        store_.fireLocked("CdInput:" + std::to_string(input) + ":1");
+        return okReply();
+    };
+    store_.getter("CdGetInputCurrentRange", "InputCurrentRange", 1, {1});
+    store_.handlers["CdSetInputCurrentRange"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        store_.props[store_.key("InputCurrentRange", args, 1)] = CallArgs(args.begin() + 1, args.end());
+        const int32_t input = intArg(args, 0);
+        for (const auto& [id, h] : store_.handles)
+            if (h.kind == "Cond" && h.a == input)
+                applyCardRangeLocked(id, intArg(args, 1));
+        return okReply();
+    };
+    store_.handlers["AioADReadAllPlusSgc"] = [this](const CallArgs&) {
+        CallArgs values;
+        values.reserve(KRM_AD_VALUE_COUNT);
+        values.emplace_back(static_cast<float>(stand_.time()));
+        for (int c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
+            values.emplace_back(readingLocked(static_cast<int16_t>(c)));
+            detectors_.checkLimitsLocked(static_cast<int16_t>(c), C::toFloat(values.back()));
+        }
+        return okReply(std::move(values));
+    };
+    for (const char* n : {"AioConnectADChannel", "AioDisConnectADChannel", "AioEnableADChannel"}) {
+        store_.handlers[n] = [this, name = std::string(n)](const CallArgs& args) {
+            ControllerReply check = store_.checkKeys(args, 1, 1, KRM_AD_VALUE_COUNT - 1, {});
+            if (check.ok()) {
+                if (name == "AioEnableADChannel")
+                    store_.props[store_.key("ADEnabled", args, 1)] = {1};
+                else
+                    store_.props[store_.key("ADConnected", args, 1)] = {name == "AioConnectADChannel" ? 1 : 0};
+            }
+            return check;
+        };
+    }
+    store_.setter("AioEnableADScan", "ADScan", 0);
+    store_.binder("AioEventConnect", "Aio", 2, 2);
+    store_.setter("AioSetADPolarity", "ADPolarity", 1, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.getter("AioGetADPolarity", "ADPolarity", 1, {0}, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.setter("AioSetADScale", "ADScale", 1, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.getter("AioGetADScale", "ADScale", 1, {1.0f, 0.0f}, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.setter("AioSetADLimit", "ADLimit", 2, 0, KRM_AD_VALUE_COUNT - 1);
+    store_.setter("AioSetADCal", "ADCal", 1);
+    store_.setter("AioSetDACal", "DACal", 1);
+    store_.handlers["AioDefineEquation"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
+        if (!check.ok())
+            return check;
+        // The controller takes only a code text that begins with "=".
+        const std::u16string code = textArg(args, 1);
+        if (code.empty() || code.front() != u'=')
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        store_.props[store_.key("Equation", args, 1)] = {args[1]};
+        return okReply();
+    };
+    store_.setter("AioSetCalculationMax", "CalculationMax", 1);
+    store_.setter("AioSetCalculationMin", "CalculationMin", 1);
+    store_.setter("AioSetConstant", "Constant", 1);
+    store_.getter("AioGetConstant", "Constant", 1, {0.0f});
+    // A test may fix either rate with the properties "MaxProcessRate" and "ProcessRate".
+    store_.handlers["AioGetMaxProcessRate"] = [this](const CallArgs&) {
+        return okReply(store_.prop("MaxProcessRate", {}, {int32_t(5000)}));
+    };
+    store_.handlers["AioGetProcessRate"] = [this](const CallArgs&) {
+        if (auto fixed = store_.props.find("ProcessRate"); fixed != store_.props.end())
+            return okReply(fixed->second);
+        // Every defined equation costs the processor time.
+        int32_t equations = 0;
+        for (const auto& [name, value] : store_.props)
+            equations += name.starts_with("Equation/");
+        return okReply({std::max<int32_t>(500, 5000 - 200 * equations)});
+    };
+    store_.setter("AioSetBusOut", "BusOut", 1);
+    store_.setter("AioSetCtrlReg", "CtrlReg", 1, 0, 1);
+    store_.setter("AioSetExternalInputState", "ExternalInputState", 1, 1, KRM_AD_VALUE_COUNT - 1);
+    store_.handlers["CondAllocate"] = [this](const CallArgs& args) {
+        const int32_t slot = intArg(args, 0);
+        if (slot < 1 || slot > 64)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        const int16_t h = store_.allocateHandle({"Cond", static_cast<int16_t>(slot), 0});
+        if (!h)
+            return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
+        return okReply({int32_t(h)});
+    };
+    store_.handlers["CondClose"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Cond"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        return okReply();
+    };
+    store_.handlers["CondGetType"] = [this](const CallArgs& args) {
+        const ControllerStore::Handle* h = store_.handle(intArg(args, 0), "Cond");
+        if (!h)
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        const int32_t type = C::toInt(store_.prop("SlotCard", {int32_t(h->a)}, {station_.cardType(h->a)})[0]);
+        if (type == 0)
+            return ControllerReply::failed(KRM_NO_CARD);
+        return okReply({type});
+    };
+    store_.handlers["CondResetConditioner"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Cond"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        store_.props[store_.key("CondRanges", args, 1)] = {0};
+        store_.props[store_.key("CondRange", args, 1)] = {0};
+        // The ranges of the sensor set up before are gone with it.
+        for (const char* property : {"CondRangeADRangeScale/", "CondRangeADPolarity/"}) {
+            const std::string prefix = property + std::to_string(intArg(args, 0)) + "/";
+            for (auto it = store_.props.lower_bound(prefix); it != store_.props.end() && it->first.starts_with(prefix);)
+                it = store_.props.erase(it);
+        }
+        return okReply();
+    };
+    store_.handlers["CondAddRange"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Cond"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        const int32_t ranges = C::toInt(store_.prop("CondRanges", {intArg(args, 0)}, {0})[0]);
+        if (ranges >= 16)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        store_.props[store_.key("CondRanges", args, 1)] = {ranges + 1};
+        return okReply();
+    };
+    store_.handlers["CondSetRange"] = [this](const CallArgs& args) {
+        if (!store_.handle(intArg(args, 0), "Cond"))
+            return ControllerReply::failed(KRM_BAD_HANDLE);
+        const int32_t ranges = C::toInt(store_.prop("CondRanges", {intArg(args, 0)}, {0})[0]);
+        if (intArg(args, 1) < 1 || intArg(args, 1) > ranges)
+            return ControllerReply::failed(KRM_BAD_ARGUMENT);
+        store_.props[store_.key("CondRange", args, 1)] = {intArg(args, 1)};
+        return okReply();
+    };
+    // The card keeps an A/D scale and polarity for each of its ranges (the range being
+    // set up is the last one CondSetRange chose; a card without added ranges has one).
+    // The input's A/D channel follows the range the input reads through: at once when
+    // that range is the one set up, else when the controller switches the input's range.
+    for (const char* n : {"CondSetADRangeScale", "CondSetADPolarity"}) {
+        store_.handlers[n] = [this, name = std::string(n)](const CallArgs& args) {
+            ControllerReply check = store_.checkKeys(args, 1, 1, 64, "Cond");
+            if (!check.ok())
+                return check;
+            const std::string property = name == "CondSetADRangeScale" ? "ADRangeScale" : "ADPolarity";
+            const CallArgs value(args.begin() + 1, args.end());
+            store_.props[store_.key("Cond" + property, args, 1)] = value;
+            const int32_t h = intArg(args, 0);
+            const int32_t range = C::toInt(store_.prop("CondRange", {h}, {0})[0]);
+            store_.props[store_.key("CondRange" + property, {h, range}, 2)] = value;
+            const ControllerStore::Handle* card = store_.handle(h, "Cond");
+            const int32_t current = C::toInt(store_.prop("InputCurrentRange", {int32_t(card->a)}, {0})[0]);
+            if (range == 0 || range == current)
+                applyCardRangeLocked(static_cast<int16_t>(h), range);
+            return okReply();
+        };
+    }
+    for (const char* n : {"CondDefType", "CondSetIntlk",
+                          "CondSetSummingGain", "CondSetCoarseGain", "CondSetFineGain", "CondSetDeltaK",
+                          "CondSetExcitation", "CondSetXducerPolarity", "CondSetFilter", "CondSetACCalFactor",
+                          "CondSetACPhase", "CondSetACInput", "CondSetDCPreampGain", "CondSetDCShuntCal",
+                          "CondSetReadout"}) {
+        const std::string name(n);
+        const std::string property = name.starts_with("CondSet") ? name.substr(7) : name.substr(4);
+        store_.setter(name, "Cond" + property, 1, 1, 64, "Cond");
+    }
+}
+
+float SimulatedInputs::readingLocked(int16_t channel) const
+{
+    // A reading a test holds fixed ("Reading/<channel>") stands for the signal; else
+    // the stand gives it.
+    if (const auto fixed = store_.props.find("Reading/" + std::to_string(channel)); fixed != store_.props.end())
+        return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
+    return stand_.reading(channel);
+}
+
+float SimulatedInputs::sineLocked(int16_t channel) const
+{
+    // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
+    // channel number, around the channel's offset; the polarity turns it over.
+    const CallArgs scale = store_.prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
+    const float fullScale = C::toFloat(scale[0]) * 10.0f;
+    const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
+    const int32_t polarity = C::toInt(store_.prop("ADPolarity", {int32_t(channel)}, {0})[0]);
+    const double t = clock_.wallSeconds();
+    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + offset;
+    if (polarity)
+        value = -value;
+    return static_cast<float>(value);
+}
+
+void SimulatedInputs::applyCardRangeLocked(int16_t condHandle, int32_t range)
+{
+    const ControllerStore::Handle* card = store_.handle(condHandle, "Cond");
+    if (!card)
+        return;
+    const int32_t channel = card->a; // the slot's input reads through its own A/D channel
+    if (channel < 1 || channel >= static_cast<int32_t>(KRM_AD_VALUE_COUNT))
+        return;
+    const auto scale = store_.props.find(store_.key("CondRangeADRangeScale", {int32_t(condHandle), range}, 2));
+    if (scale != store_.props.end() && !scale->second.empty()) {
+        // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
+        const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
+        store_.props[store_.key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
+    }
+    const auto polarity = store_.props.find(store_.key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
+    if (polarity != store_.props.end())
+        store_.props[store_.key("ADPolarity", {channel}, 1)] = polarity->second;
+}
+
+bool SimulatedInputs::feedbackInUseLocked(int32_t input) const
+{
+    if (C::toInt(store_.prop("InputFeedback", {input}, {0})[0]))
+        return true;
+    // An enabled segment generator whose present mode is fed by the input.
+    for (int32_t channel = 1; channel <= kSegmentGenerators; ++channel) {
+        if (!C::toInt(store_.prop("SgcEnabled", {channel}, {0})[0]))
+            continue;
+        for (int32_t fed : store_.feedbackChannelsLocked(channel))
+            if (fed == input)
+                return true;
+    }
+    return false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The simulated controller's inputs: the conditioner cards (Cond) in their slots, the
+// A/D channels (Aio) with their scales, polarities, limits and calculations, and the
+// controller definition's inputs (CdSetInput..., zero offsets, ranges).
+//
+// An A/D channel reads what the stand gives it (a plant's transducer, a channel's own
+// signal, or the slow sine of a channel nothing drives); a test holds a channel's
+// reading fixed with the property "Reading" keyed by the channel: the input poll, the
+// buffers and the running reductions all read it. A card keeps an A/D scale and
+// polarity for each of its ranges, and the input's A/D channel follows the range the
+// input reads through. A zero is refused while the input feeds a running loop.
+
+#include "platform/controller/ControllerStore.h"
+#include "platform/controller/TestStand.h"
+
+class SimulatedClock;
+class SimulatedDetectors;
+class SimulatedStation;
+
+class SimulatedInputs
+{
+public:
+    SimulatedInputs(ControllerStore& store, const TestStand& stand, const SimulatedStation& station,
+                    SimulatedDetectors& detectors, const SimulatedClock& clock)
+        : store_(store), stand_(stand), station_(station), detectors_(detectors), clock_(clock)
+    {
+    }
+
+    void define();
+    // The reading of an A/D channel in engineering units.
+    float readingLocked(int16_t channel) const;
+    // What a channel nothing drives reads: a slow sine, a quarter of its full scale,
+    // phase-shifted by the channel number, around the channel's offset.
+    float sineLocked(int16_t channel) const;
+
+private:
+    // The A/D channel of the conditioner's slot takes the A/D scale and polarity the
+    // card holds for that range (a range the card never set up changes nothing).
+    void applyCardRangeLocked(int16_t condHandle, int32_t range);
+    // The input (its A/D channel) is the feedback of a running control mode.
+    bool feedbackInUseLocked(int32_t input) const;
+
+    ControllerStore& store_;
+    const TestStand& stand_;
+    const SimulatedStation& station_;
+    SimulatedDetectors& detectors_;
+    const SimulatedClock& clock_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The station the simulated controller stands for, and how its stand follows the
+// controller's state: the cards in the box's slots, each control channel's plant from
+// the profile section `Test_Stand_Channel_<n>` (bad values refused by name and
+// reported), the card slot of its valve driver (`Valve_Slot_<n>`), and, after any
+// call that may change them, the stand's rate, the A/D channels' sources (a plant's
+// transducer reaches the A/D channel of its conditioner slot while a conditioner is
+// allocated there) and the loops of the channels' present modes.
+
+#include "platform/controller/ControllerStore.h"
+#include "platform/controller/PlantSettings.h"
+#include "platform/controller/TestStand.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class SimulatedStation
+{
+public:
+    // profile reads the station profile; report writes a line to the controller's
+    // message log (a refused plant setting).
+    SimulatedStation(ControllerStore& store, TestStand& stand, PlantSettings::Reader profile,
+                     std::function<void(const std::string&)> report)
+        : store_(store), stand_(stand), profile_(std::move(profile)), report_(std::move(report))
+    {
+    }
+
+    // The control channels the profile names (Number_of_Channels), at most the stand's.
+    int channels() const;
+    // The card type in a conditioner slot and in a valve slot; 0: no card.
+    int cardType(int slot) const;
+    int valveType(int slot) const;
+    // The stand follows the stored settings when they changed (and reads the plants
+    // once after a reset); true when it did.
+    bool syncStandLocked();
+    // The refused plant settings of the profile, as reported.
+    const std::vector<std::string>& standProblems() const { return standProblems_; }
+    // A fresh controller: the plants are read again at the next sync.
+    void clear();
+
+private:
+    void loadStandLocked();
+
+    ControllerStore& store_;
+    TestStand& stand_;
+    PlantSettings::Reader profile_;
+    std::function<void(const std::string&)> report_;
+    bool standLoaded_ = false;
+    std::array<int32_t, TestStand::kChannels + 1> valveSlots_{};
+    std::array<PlantSettings, TestStand::kChannels + 1> plants_{};
+    std::vector<std::string> standProblems_;
+};
