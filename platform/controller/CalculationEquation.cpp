@@ -309,13 +309,15 @@ private:
         return ticks(0.0, lag) && expect(Token::RightBracket, "]");
     }
 
-    std::unique_ptr<Node> expression()
+    // Operands of `operand` joined, left to right, by two operators of one precedence.
+    std::unique_ptr<Node> chain(std::unique_ptr<Node> (Parser::*operand)(), Token first, Node::Kind firstKind,
+                                Token second, Node::Kind secondKind)
     {
-        std::unique_ptr<Node> left = term();
-        while (left && (lexer_.token == Token::Plus || lexer_.token == Token::Minus)) {
-            const auto kind = lexer_.token == Token::Plus ? Node::Add : Node::Subtract;
+        std::unique_ptr<Node> left = (this->*operand)();
+        while (left && (lexer_.token == first || lexer_.token == second)) {
+            const auto kind = lexer_.token == first ? firstKind : secondKind;
             lexer_.next();
-            std::unique_ptr<Node> right = term();
+            std::unique_ptr<Node> right = (this->*operand)();
             if (!right)
                 return nullptr;
             left = make(kind, std::move(left), std::move(right));
@@ -323,18 +325,14 @@ private:
         return left;
     }
 
+    std::unique_ptr<Node> expression()
+    {
+        return chain(&Parser::term, Token::Plus, Node::Add, Token::Minus, Node::Subtract);
+    }
+
     std::unique_ptr<Node> term()
     {
-        std::unique_ptr<Node> left = factor();
-        while (left && (lexer_.token == Token::Times || lexer_.token == Token::Divide)) {
-            const auto kind = lexer_.token == Token::Times ? Node::Multiply : Node::Divide;
-            lexer_.next();
-            std::unique_ptr<Node> right = factor();
-            if (!right)
-                return nullptr;
-            left = make(kind, std::move(left), std::move(right));
-        }
-        return left;
+        return chain(&Parser::factor, Token::Times, Node::Multiply, Token::Divide, Node::Divide);
     }
 
     std::unique_ptr<Node> factor()

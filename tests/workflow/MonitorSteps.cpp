@@ -152,6 +152,8 @@ void expectLastCalls(const OperatorSession& s, const std::vector<std::string>& e
     }
 }
 
+} // namespace
+
 MeterDispView* meterView(OperatorSession& s, VWindow* display, const Text& meterName)
 {
     for (MeterDispView* v : s.probe(display).all<MeterDispView>())
@@ -160,6 +162,8 @@ MeterDispView* meterView(OperatorSession& s, VWindow* display, const Text& meter
     ADD_FAILURE() << "the meter display shows no " << meterName.toUtf8();
     return nullptr;
 }
+
+namespace {
 
 // Edit > Meters: meter 1 timed on both inputs, meter 2 peak/valley on the first.
 void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
