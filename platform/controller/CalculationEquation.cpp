@@ -273,11 +273,10 @@ private:
             return nullptr;
         if (lexer_.token != Token::Reference)
             return fail("expected a reference");
-        const char letter = lexer_.word[0];
-        const int number = lexer_.reference;
-        lexer_.next();
+        char letter = 0;
+        int number = 0;
         std::size_t lag = 0;
-        if (!index(letter, lag))
+        if (!reference(letter, number, lag))
             return nullptr;
         auto node = make(average ? Node::Average : Node::Previous);
         node->ticks = lag;
@@ -294,6 +293,15 @@ private:
         const std::size_t span = average ? static_cast<std::size_t>(node->value) : 2;
         node->history = historyOf(letter, number, lag + span);
         return node;
+    }
+
+    // The reference token and its optional index.
+    bool reference(char& letter, int& number, std::size_t& lag)
+    {
+        letter = lexer_.word[0];
+        number = lexer_.reference;
+        lexer_.next();
+        return index(letter, lag);
     }
 
     // An optional "[k]" after a reference: only a calculated input takes one.
@@ -358,11 +366,10 @@ private:
             return node;
         }
         case Token::Reference: {
-            const char letter = lexer_.word[0];
-            const int number = lexer_.reference;
-            lexer_.next();
+            char letter = 0;
+            int number = 0;
             std::size_t lag = 0;
-            if (!index(letter, lag))
+            if (!reference(letter, number, lag))
                 return nullptr;
             auto node = make(Node::Reference);
             node->ticks = lag;
