@@ -269,6 +269,9 @@ TEST_F(MeterDisplayTest, RetypingInTheEditorRebuildsTheViews)
 TEST_F(MeterDisplayTest, ValuesFollowThePollWithTheRealController)
 {
     VTestClock clock;
+    // The stand's time moves with the polls' clock: the meters' samples come as it goes.
+    krm_test::SteppedTime stepped;
+    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     realController();
     Meter* m = defineMeter(0, 1, axial);
     ASSERT_NE(m->handle, 0);
