@@ -380,7 +380,7 @@ TEST_F(MeterDisplayTest, ARefusedReadingIsLoggedOncePerRun)
 // not what the stand reads at the moment the display is refreshed. The simulated
 // controller's timed reduction takes that sample; until its buffer holds only the
 // samples of its periods, this test stays disabled.
-TEST_F(MeterDisplayTest, DISABLED_TheTimedMeterShowsTheSampleOfItsLastPeriod)
+TEST_F(MeterDisplayTest, TheTimedMeterShowsTheSampleOfItsLastPeriod)
 {
     krm_test::SteppedTime stepped;
     VTestClock clock;
