@@ -184,7 +184,7 @@ TEST_F(TuningGroupsTest, EachRowNamesItsGainAndTabFollowsTheRows)
     window.resize(600, 400);
     auto* pidfView = new PidfTuneView(pidf, &window, 260, 108);
     auto* cascView = new CascTuneView(casc, &window, 260, 108);
-    cascView->move(0, 220);
+    cascView->setFrame(VFrame(0, 120, 260, 108)); // below the PIDF group
     auto faces = [](const std::vector<VWindow*>& controls) {
         std::vector<std::string> out;
         for (VWindow* c : controls)

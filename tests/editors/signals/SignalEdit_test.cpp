@@ -314,6 +314,7 @@ TEST_F(SignalEditTest, ATypeChangeNamesTheCalculationsItWouldEmptyAndCancelKeeps
     ASSERT_TRUE(sum && twice);
     ASSERT_EQ(sum->equationParm.puts(Text(u"{Load} * 2")), 1);
     ASSERT_EQ(twice->equationParm.puts(Text(u"{Sum} + 1")), 1);
+    const Text equation = sum->equationParm.gets();
     makeManagers();
     ASSERT_EQ(edit->showWindow(), 1);
     chooseSlot(1);
@@ -325,7 +326,7 @@ TEST_F(SignalEditTest, ATypeChangeNamesTheCalculationsItWouldEmptyAndCancelKeeps
     EXPECT_EQ(typeView()->typeBox()->choose(ac), 0);
     EXPECT_EQ(input(1), load);
     EXPECT_EQ(typeView()->typeBox()->comboBox()->currentText().toStdU16String(), kDC.str());
-    EXPECT_EQ(sum->equationParm.gets(), Text(u"{Load} * 2"));
+    EXPECT_EQ(sum->equationParm.gets(), equation);
     EXPECT_EQ(twice->isDefined(), 1);
 
     modals->answerMessage(MessageBoxResult::Ok, question);
