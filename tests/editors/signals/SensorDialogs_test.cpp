@@ -45,6 +45,19 @@ protected:
             out.push_back(choice->getItemNameAt(i).toUtf8());
         return out;
     }
+    // Defines the external input's sensor by hand through "Define External Sensor".
+    void defineTemporarySensor(InChanExtDefView* group, const char16_t* name, const char16_t* range)
+    {
+        modals->runDialog([&](ModalRequest& r) {
+            auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
+            ASSERT_NE(d, nullptr);
+            WindowProbe probe(d);
+            probe.type(d->nameLine(), Text(name));
+            probe.type(d->rangeLine(), Text(range));
+            d->okButton()->press();
+        });
+        group->temporaryButton()->press();
+    }
     static bool contains(const std::vector<std::string>& names, const std::string& name)
     {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -178,14 +191,7 @@ TEST_F(SensorGroupTest, DefineExternalSensorRefusesABlankNameAndNoRangeAndCancel
     EXPECT_EQ(in->polarityChoice.getState(), polarity);
 
     // A defined sensor shows when the dialog opens again.
-    modals->runDialog([&](ModalRequest& r) {
-        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
-        WindowProbe probe(d);
-        probe.type(d->nameLine(), Text(u"Temp Sensor"));
-        probe.type(d->rangeLine(), Text(u"40"));
-        d->okButton()->press();
-    });
-    group->temporaryButton()->press();
+    defineTemporarySensor(group, u"Temp Sensor", u"40");
     EXPECT_EQ(in->sensorName, Text(u"Temp Sensor"));
     EXPECT_EQ(in->tempFullScale.getValue(), 40.0f);
     Text shown;
@@ -230,14 +236,7 @@ TEST_F(SensorGroupTest, ReturnOnARefusedEntryKeepsTheDialogOpenAndAppliesNothing
     ASSERT_NE(in, nullptr);
     auto* group = openOn<InChanExtDefView>(7);
     ASSERT_NE(group, nullptr);
-    modals->runDialog([&](ModalRequest& r) {
-        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
-        WindowProbe probe(d);
-        probe.type(d->nameLine(), Text(u"Temp Sensor"));
-        probe.type(d->rangeLine(), Text(u"40"));
-        d->okButton()->press();
-    });
-    group->temporaryButton()->press();
+    defineTemporarySensor(group, u"Temp Sensor", u"40");
     ASSERT_EQ(in->sensorName, Text(u"Temp Sensor"));
 
     bool open = false;
