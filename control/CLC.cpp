@@ -45,6 +45,7 @@ void CLC::initDefaults()
     concrete_ = 1;
     typeCode = TypeCLC;
     typeName = Text::resource(7022);
+    gains.noteStartingSubRanges(kGainDefaults);
 }
 
 std::vector<int> CLC::offeredSources() const

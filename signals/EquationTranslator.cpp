@@ -140,7 +140,21 @@ bool EquationTranslator::refuse(Pass& pass, long number)
 
 bool EquationTranslator::refuseKeepingPosition(Pass& pass, long number)
 {
-    MStatus(number).handleIt(pass.status);
+    MStatus refusal(number);
+    refusal.setPosition(static_cast<int>(errorPosition_));
+    refusal.handleIt(pass.status);
+    return false;
+}
+
+bool EquationTranslator::refuseName(Pass& pass, int at, const Text& name)
+{
+    errorPosition_ = tokenStream_.tell();
+    // The operator reads which name is unknown; the entry's cursor goes to its "{".
+    MStatus refusal(kNameNotFound);
+    if (!name.isEmpty())
+        refusal << u": {" << name << u"}";
+    refusal.setPosition(at);
+    refusal.handleIt(pass.status);
     return false;
 }
 
@@ -359,7 +373,7 @@ bool EquationTranslator::translateReference(Pass& pass)
     const int nameLength = afterBrace - 1 - nameStart;
     // No name is this long: refused before anything is copied.
     if (nameLength > kMaxNameLength)
-        return refuse(pass, kNameNotFound);
+        return refuseName(pass, nameStart - 1, Text());
     tokenStream_.seek(nameStart);
     const Text name(tokenStream_.read(nameLength));
     tokenStream_.seek(afterBrace);
@@ -369,7 +383,7 @@ bool EquationTranslator::translateReference(Pass& pass)
     if (!reference)
         reference = pass.resolver.findConstantNamed(name);
     if (!reference || !reference->isWritable())
-        return refuse(pass, kNameNotFound);
+        return refuseName(pass, nameStart - 1, name);
 
     if (reference->kind == EquationReference::Kind::Calculated) {
         // An equation that names itself refers to its own calculated input like any
@@ -379,6 +393,7 @@ bool EquationTranslator::translateReference(Pass& pass)
             errorPosition_ = tokenStream_.tell();
             MStatus cycle(1);
             cycle << kCycleText;
+            cycle.setPosition(nameStart - 1);
             cycle.handleIt(pass.status);
             return false;
         }

@@ -12,7 +12,8 @@ CtrlContainer::CtrlContainer() : CtrlContainer(VFrame(), nullptr) {}
 
 CtrlContainer::CtrlContainer(const VFrame& frame, QWidget* parent, int) : VWindow(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    // A group is no stop of its own for Tab: its title takes no focus, its controls do.
+    setFocusPolicy(Qt::NoFocus);
     if (!frame.isEmpty())
         setFrame(frame);
 }

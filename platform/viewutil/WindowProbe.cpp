@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,52 @@ bool WindowProbe::type(VWindow* control, const Text& text) const
         return false;
     line->lineEdit()->setText(QString::fromStdU16String(text.str()));
     return line->commit() != 0;
+}
+
+bool WindowProbe::activate() const
+{
+    if (!window_)
+        return false;
+    QWidget* top = window_->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    QCoreApplication::processEvents();
+    return top->isActiveWindow();
+}
+
+void WindowProbe::pressKey(int key, Qt::KeyboardModifiers modifiers, QWidget* at) const
+{
+    QWidget* target = at ? at : QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    if (QApplication::focusWidget())
+        target = QApplication::focusWidget();
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+void WindowProbe::turnWheel(QWidget* control, int notches) const
+{
+    if (!control)
+        return;
+    // The innermost widget under the pointer gets it, as from the window system.
+    const QPoint middle = control->rect().center();
+    QWidget* target = control->childAt(middle);
+    if (!target)
+        target = control;
+    const QPointF at = target->mapFrom(control, middle);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+QWidget* WindowProbe::focused() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && window_ && window_->window()->isAncestorOf(focus) ? focus : nullptr;
 }
 
 bool WindowProbe::pick(VWindow* control, const Text& itemName) const

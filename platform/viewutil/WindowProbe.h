@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QSize>
+#include <Qt>
 
 class Parameter;
 class QWidget;
@@ -44,6 +45,17 @@ public:
     bool type(VWindow* control, const Text& text) const;
     bool pick(VWindow* control, const Text& itemName) const;
     bool click(VWindow* control) const;
+    // Makes the window the active one, as the operator's click on it does; true
+    // when it is.
+    bool activate() const;
+    // A key pressed and released, as the keyboard gives it: to the widget with the
+    // keyboard focus, or to `at` when given.
+    void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* at = nullptr) const;
+    // The mouse wheel turned `notches` steps (negative: towards the operator) with
+    // the pointer over the middle of `control`.
+    void turnWheel(QWidget* control, int notches) const;
+    // The widget with the keyboard focus now, none when it is not in this window.
+    QWidget* focused() const;
 
     // Saves the window as a PNG; false when it could not be written.
     bool savePng(const QString& path) const;

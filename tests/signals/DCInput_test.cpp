@@ -148,7 +148,7 @@ TEST_F(DCInputTest, DcSensorListAndAssignmentFromTheFirstRange)
     OneOfList* choices = first.getSensorList();
     EXPECT_EQ(namesOf(*choices),
               (std::vector<std::u16string>{u"Cell", u"Spare Cell", u"Sensor Calibration"}));
-    EXPECT_LT(choices->getSelectedIndex(), 0);
+    EXPECT_EQ(choices->getSelectedIndex(), 0) << "without a sensor the first entry is offered";
 
     MStatus status;
     RecordingDetector* detector = giveDetector(second);

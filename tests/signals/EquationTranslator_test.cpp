@@ -133,7 +133,9 @@ TEST_P(RefusedEquations, RaiseTheMessageAtThePosition)
     translator.setErrorPosition(42);
     ASSERT_FALSE(translate(c.equation)) << code;
     EXPECT_EQ(status.getNumber(), c.message);
-    EXPECT_EQ(status.getText(), Text::resource(static_cast<int>(c.message)));
+    // The message's text (an unknown name's message goes on to name it).
+    const std::u16string text = status.getText().str();
+    EXPECT_EQ(text.rfind(Text::resource(static_cast<int>(c.message)).str(), 0), 0u) << utf8(text);
     EXPECT_EQ(status.getSeverity(), MStatus::kSeverity);
     EXPECT_EQ(translator.errorPosition(), c.position < 0 ? 42 : c.position);
 }

@@ -123,13 +123,15 @@ TEST(ViewManager, RefusedCloseKeepsTheWindowAndDeletedChoiceLeavesTheTitle)
     m->allowClose = 1;
 
     // The greyed close item refuses a close from the window frame, whatever the manager says.
+    ASSERT_TRUE(w->isVisible());
     w->enableCloseItem(false);
+    EXPECT_TRUE(w->isVisible()) << "a greyed close item leaves the window on the screen";
     EXPECT_FALSE(w->close());
     EXPECT_EQ(m->getWindow(), w);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     w->enableCloseItem(true);
     EXPECT_TRUE(w->isCloseItemEnabled());
-    w->show();
+    EXPECT_TRUE(w->isVisible());
 
     // The choice a group follows is deleted under it: the group lets go and keeps its title.
     auto* view = static_cast<OrderedView*>(w);
