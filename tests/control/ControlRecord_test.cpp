@@ -406,9 +406,13 @@ TEST_F(ControlRecordTest, AModeWhoseRecordCannotBeReadLeavesItsSlotANoneModeOfIt
     ASSERT_TRUE(in.openBufferForRead(bytes));
     std::unique_ptr<System> back(cvCast<System>(in.getObject()));
     ASSERT_NE(back, nullptr);
+    // The checks after loading, as the program makes them.
     ASSERT_EQ(back->getErrorStatus(&status), 1);
+    back->migrateToHardware(&status);
     // The operator learns which mode was reset.
-    EXPECT_NE(RepairNotice::take().toUtf8().find("Control Mode 3: its record could not be read"), std::string::npos);
+    const std::string told = RepairNotice::take().toUtf8();
+    EXPECT_NE(told.find("Control Mode 3: its record could not be read; it was set to None."), std::string::npos)
+        << told;
 
     SystemControlMode* slot = modeSlot(channel(*back, 1), 3);
     ASSERT_NE(slot, nullptr);

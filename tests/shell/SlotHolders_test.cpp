@@ -1,8 +1,9 @@
 // Every slot holder of a configuration on the real controller, one table: picking the
 // type a slot has already keeps its object with its settings, and an object replaced
 // (another type and back, or the reset after a load) leaves nothing pointing at the
-// old one: the System's fixed actions, each channel's interlock action, the detectors
-// and meters follow or let go, and the configuration still saves and prints.
+// old one: the System's fixed actions, each channel's interlock action, the detectors,
+// meters, panes and scope channels follow or let go, and the configuration still
+// saves and prints.
 
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
@@ -14,8 +15,11 @@
 #include "core/system/RepairNotice.h"
 #include "core/system/SlotHolder.h"
 #include "core/system/System.h"
+#include "displays/CvScope.h"
 #include "displays/Meter.h"
+#include "displays/PaneModel.h"
 #include "displays/PeakValleyMeter.h"
+#include "displays/ScopeChannel.h"
 #include "displays/SystemMeter.h"
 #include "outputs/OutputSignal.h"
 #include "outputs/SystemOutputSignal.h"
@@ -69,6 +73,13 @@ protected:
         ASSERT_EQ(mode1->feedbackChoice.setSelectedObject(load, &status), 1);
         ASSERT_EQ(channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status), 1);
         ASSERT_EQ(channel(1)->isDefined(), 1);
+        // The first pane shows Load, the first scope channel draws it.
+        pane = cvCast<PaneModel>(system->paneList->getItemAt(0));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->linesList.selectObject(load, &status), 1) << status.displayText().toUtf8();
+        auto* scope = cvCast<CvScope>(system->scopeList->getItemAt(0));
+        ASSERT_NE(scope, nullptr);
+        ASSERT_EQ(scope->channelAt(0)->signalList.setSelectedObject(load, &status), 1);
     }
 
     template <class H> H* holder(MutexGenList* list, int n) const { return cvCast<H>(list->getItemAt(n - 1)); }
@@ -191,6 +202,7 @@ protected:
                  ASSERT_EQ(meter->getNameParm().puts(Text(u"Peaks")), 1);
                  ASSERT_EQ(meter->signalList.setSelectedObject(load, &status), 1);
                  ASSERT_EQ(meter->sensitivity.setValue(0.5f, &status), 1) << status.displayText().toUtf8();
+                 ASSERT_EQ(pane->linesList.selectObject(meter, &status), 1) << status.displayText().toUtf8();
              },
              [this](KRMSysObject* o) {
                  auto* meter = cvCast<PeakValleyMeter>(o);
@@ -253,6 +265,7 @@ protected:
 
     InputSignal* load = nullptr;
     ControlMode* mode1 = nullptr;
+    PaneModel* pane = nullptr;
 };
 
 TEST_F(SlotHoldersTest, PickingTheTypeASlotHasKeepsItsObjectAndSettings)
