@@ -318,6 +318,8 @@ void ControlChannel::connectCallbacks()
         connectSystemEvent(channelNumber + kPodKeyEvent, EventCB(this, &ControlChannel::setPodMode));
         connectSystemEvent(kPodReleaseEvent, EventCB(this, &ControlChannel::releasePod));
     }
+    if (owner_)
+        owner_->conSlotObjectCB(System::SlotObjectCB(this, &ControlChannel::slotObjectReplacedCB));
     callbacksConnected_ = true;
 }
 
@@ -336,7 +338,16 @@ void ControlChannel::disconnectCallbacks()
         disconnectSystemEvent(channelNumber + kPodKeyEvent, EventCB(this, &ControlChannel::setPodMode));
         disconnectSystemEvent(kPodReleaseEvent, EventCB(this, &ControlChannel::releasePod));
     }
+    if (owner_)
+        owner_->disconSlotObjectCB(System::SlotObjectCB(this, &ControlChannel::slotObjectReplacedCB));
     callbacksConnected_ = false;
+}
+
+int ControlChannel::slotObjectReplacedCB(KRMSysObject* old, KRMSysObject* now)
+{
+    if (old && old == interlockAction)
+        interlockAction = dynamic_cast<KRMValidObject*>(now);
+    return 1;
 }
 
 int ControlChannel::setCurrentModeCB(ListItem& item, MStatus* status)
@@ -863,6 +874,10 @@ void ControlChannel::getFrom(VArchiver& archiver)
     if (version >= 2)
         nonClcModes = owned::take<NonCLCValidGenList>(archiver);
     takeItems(modeSlots);
+    if (modeSlots)
+        for (int i = 0; i < modeSlots->getCount(); ++i)
+            if (auto* slot = dynamic_cast<SystemControlMode*>(modeSlots->getItemAt(i)))
+                slot->completeUnread(this, static_cast<short>(i + 1));
     readModeNumber_ = static_cast<short>(archiver.getLong());
     currentModeNumber = -1; // the next poll always takes effect
     currentMode = dynamic_cast<ControlMode*>(archiver.getObject());

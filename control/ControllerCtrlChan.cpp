@@ -267,10 +267,7 @@ int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
 {
     // A new driver starts with its D/A scale at zero: not while the valve is under pressure.
     if (owner_ && owner_->hydraulicsOn) {
-        MStatus refused(1);
-        refused << "Cannot change the drive type while hydraulics are on";
-        MStatus::handleIt(refused, status);
-        return 0;
+        return MStatus::refuse(1153, status);
     }
     changeDriveType(driveTypeOf(item.getName()));
     if (status)

@@ -518,7 +518,18 @@ CV_STATE_LIST_OPS(PodControl, podControlCallbacks)
 CV_STATE_LIST_OPS(TestsRunning, testsRunningCallbacks)
 CV_STATE_LIST_OPS(ControllerLost, controllerLostCallbacks)
 CV_STATE_LIST_OPS(ObjMgrLost, objMgrLostCallbacks)
+CV_STATE_LIST_OPS(SlotObject, slotObjectCallbacks)
 #undef CV_STATE_LIST_OPS
+
+void System::followSlotObject(KRMSysObject* old, KRMSysObject* now)
+{
+    if (!old || old == now)
+        return;
+    for (KRMValidObject** fixed : {&fixedAction1, &fixedAction2, &fixedAction3})
+        if (*fixed == old)
+            *fixed = dynamic_cast<KRMValidObject*>(now);
+    slotObjectCallbacks.fire(old, now);
+}
 
 void System::notifyRunState(long state)
 {
