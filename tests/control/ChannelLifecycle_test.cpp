@@ -52,6 +52,7 @@ TEST_F(ChannelLifecycleTest, ATypeChangeTakesTheOldChannelsLoopsOffTheController
     const std::string oldHandle = std::to_string(channel(1)->sgcHandle);
 
     MStatus status;
+    krm_test::clearJournal();
     for (const char16_t* type : {u"None", u"Controller"})
         ASSERT_EQ(channelSlot(1)->getTypeChoice().setSelectedName(Text(type), &status), 1);
     // The old loop was undefined through the old channel's generator, before it closed.

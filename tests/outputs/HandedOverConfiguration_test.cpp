@@ -1,7 +1,7 @@
 // File > Open on a controller: the file's configuration takes the controller over, and
 // the configuration it replaces goes without a single controller call, whatever it
-// held: loops of every mode kind, a driven valve, meters, actions, outputs. Built on
-// the real classes with the shell's windows, in run mode 3.
+// held: loops of every mode kind, driven valves, compensators, detectors, actions.
+// Built on the real classes, in run mode 3.
 
 #include "control/CASC.h"
 #include "control/CLC.h"
@@ -11,10 +11,9 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
-#include "displays/Meter.h"
-#include "displays/SystemMeter.h"
+#include "outputs/Readout.h"
+#include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/SystemAction.h"
-#include "shell/CorvantaViews.h"
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/support/TestStation.h"
@@ -54,9 +53,6 @@ protected:
         station.emplace(TestStation::inRunMode(
             TestStation::withValveCards(TestStation::profile("915", "Standard", 2), 2), KRMObject::RealController));
         KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
         CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
         app = std::make_unique<CorvantaAppClass>();
         MStatus status;
@@ -70,7 +66,6 @@ protected:
         }
         QCoreApplication::processEvents();
         CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
         station.reset();
     }
 
@@ -114,8 +109,8 @@ protected:
     }
 
     // Channel 1 driven by a 371 valve with a loop of every kind: PIDF on Load, CASC on
-    // Load and Stroke, CLC on Stroke limited by Load; channel 2 a PIDF on Stroke; a
-    // meter on Load and a hold action.
+    // Load and Stroke, CLC on Stroke limited by Load; channel 2 a PIDF on Stroke driven
+    // by a dual valve; a readout of Load; a hold action.
     void fillConfiguration()
     {
         InputSignal* load = definedInput(3, u"Load");
@@ -146,9 +141,11 @@ protected:
         ASSERT_EQ(second->feedbackChoice.setSelectedObject(stroke, &status), 1);
         ASSERT_EQ(channel(2)->driveTypeChoice.setSelectedName(Text(u"Dual 371 Valve"), &status), 1);
 
-        auto* meterSlot = cvCast<SystemMeter>(system().meterHardwareList->getItemAt(0));
-        ASSERT_EQ(meterSlot->getTypeList().setSelectedName(Text(u"Peak/Valley"), &status), 1);
-        ASSERT_EQ(meterSlot->getHeldMeter()->signalList.setSelectedObject(load, &status), 1);
+        auto* outputSlot = cvCast<SystemOutputSignal>(system().outputHardwareList->getItemAt(0));
+        ASSERT_EQ(outputSlot->getTypeList().setSelectedName(Text(u"Readout"), &status), 1);
+        auto* readout = cvCast<Readout>(outputSlot->getOutput());
+        ASSERT_NE(readout, nullptr);
+        ASSERT_EQ(readout->signalChoice.setSelectedObject(load, &status), 1) << status.displayText().toUtf8();
         auto* actionSlot = cvCast<SystemAction>(system().actionHardwareList->getItemAt(4));
         ASSERT_EQ(actionSlot->getTypeList().setSelectedName(Text(u"Hold"), &status), 1);
     }
@@ -172,7 +169,7 @@ TEST_F(HandedOverConfigurationTest, TheReplacedConfigurationMakesNoControllerCal
         ASSERT_NE(app->getSystem(), replaced);
         const int handles = krm_test::liveHandles();
         krm_test::clearJournal();
-        runLoop(); // the replaced configuration and its windows are released
+        runLoop(); // the replaced configuration is released
         EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
         EXPECT_EQ(krm_test::liveHandles(), handles);
 
