@@ -660,7 +660,8 @@ void CondInputSignal::putTo(VArchiver& archiver)
     SensorInputSignal::putTo(archiver);
     archiver.putLong(zeroLocked);
     archiver.putObject(&zeroLock);
-    // The reader takes the offset from here (the number's own record follows it).
+    // The offset kept (a controller is zeroed with it); the number's record below holds
+    // the one shown.
     archiver.putDouble(keptZero_);
     archiver.putObject(&zeroRange);
     archiver.putObject(&zeroSubRange);
@@ -693,7 +694,13 @@ void CondInputSignal::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, CondInputSignal::classInfo());
     }
+    // The offset kept is the record's; a simulation shows again the one its number
+    // showed (a made-up one among them), a controller is zeroed only with the kept one.
     keptZero_ = zeroOffset;
+    const float shown = zeroOffsetNumber.getValue();
+    if (version == 1 && programRunMode != RealController && std::isfinite(shown) &&
+        std::fabs(shown) <= kZeroLimit)
+        zeroOffset = shown;
     // The zero range is fixed; the number and the lock follow what was read.
     zeroRange.setRange(-kZeroLimit, kZeroLimit, Dimension::find(Text(u"Percent")), zeroRange.getResolution());
     zeroSubRange.setParentRange(&zeroRange);

@@ -145,11 +145,7 @@ void ControllerAccess::getMessage(int16_t* id, int16_t* messageStatus, int16_t* 
 
 void ControllerAccess::insertMessage(int16_t id, int16_t* status)
 {
-    if (WithheldCalls::active()) {
-        if (status)
-            *status = 0;
-        return;
-    }
+    // Never withheld: the program's own event thread ends on the message it posts here.
     ControllerCall call{"MciInsMessage", {int32_t(id)}};
     int16_t result = takeInjected(call.name);
     if (!result)

@@ -2,7 +2,8 @@
 // WithheldCalls: while one lives, the calls its thread makes to the object manager are
 // withheld: not sent, not journaled, and answered as done (status 0, nothing given
 // back). The library's own answers (profile, message log, sensor and calibration data)
-// are not withheld: they never reach the controller.
+// are not withheld: they never reach the controller; nor is a message put into the
+// program's own event queue (the end of its event thread).
 //
 // A configuration that has handed the controller over (a configuration read from a file
 // has taken it) is released inside one: every controller call of every one of its

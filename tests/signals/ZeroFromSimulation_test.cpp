@@ -90,6 +90,12 @@ TEST_F(ZeroFromSimulationTest, AnAutoZeroOfTheSimulationDoesNotZeroTheStand)
         EXPECT_FLOAT_EQ(in.zeroOffset, 80.0f);
         EXPECT_FLOAT_EQ(in.zeroOffsetNumber.getShownValue(), 80.0f);
     }));
+    // Opened again in the simulation, it shows what it showed.
+    start(KRMObject::TotalSim);
+    MStatus status;
+    ASSERT_EQ(app->restoreApplication(file(), &status), 1) << status.displayText().toUtf8();
+    EXPECT_FLOAT_EQ(load()->zeroOffsetNumber.getShownValue(), 80.0f);
+
     ASSERT_NO_FATAL_FAILURE(openOnTheController());
     CondInputSignal& in = *load();
     EXPECT_FLOAT_EQ(in.zeroOffset, 0.0f);
