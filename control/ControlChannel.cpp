@@ -93,6 +93,18 @@ ControlChannel::~ControlChannel()
     currentModeChoice.releaseList();
     podModeChoice.releaseList();
     driveTypeChoice.releaseList();
+    owned::release(commandSignal);
+    owned::release(errorSignal);
+    owned::release(segmentCountSignal);
+    owned::release(underPeakDetector);
+    owned::release(errorDetector);
+    currentMode = nullptr;
+    podMode = nullptr;
+    // The modes, detectors and compensators take their loops and settings off the
+    // controller through the channel's segment generator, so it lives until they are gone.
+    freeItems(modeSlots);
+    owned::release(noneMode);
+    freeItems(compensators);
     // The controller's handles go with the channel.
     if (programRunMode == RealController) {
         if (podSgcHandle) {
@@ -105,16 +117,6 @@ ControlChannel::~ControlChannel()
     }
     podSgcHandle = 0;
     sgcHandle = 0;
-    owned::release(commandSignal);
-    owned::release(errorSignal);
-    owned::release(segmentCountSignal);
-    owned::release(underPeakDetector);
-    owned::release(errorDetector);
-    currentMode = nullptr;
-    podMode = nullptr;
-    freeItems(modeSlots);
-    owned::release(noneMode);
-    freeItems(compensators);
     deleteLists();
 }
 
@@ -444,6 +446,7 @@ int ControlChannel::enableSgc(int enable, int adjustRate)
     int result = 0;
     SgcEnableSgc(sgcHandle, static_cast<int16_t>(enable), statusWord());
     if (isStatusOk()) {
+        sgcSwitchedOn_ = enable != 0;
         AioSetSgcEnabled(channelNumber, static_cast<int16_t>(enable), statusWord());
         result = hasStatusError() ? 0 : 1;
     }

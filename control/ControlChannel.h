@@ -182,4 +182,6 @@ protected:
     void markUnreadable();
 
     bool callbacksConnected_ = false;
+    // The segment generator as the last enable or disable that went through left it.
+    bool sgcSwitchedOn_ = false;
 };

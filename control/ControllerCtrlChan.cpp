@@ -313,9 +313,17 @@ int ControllerCtrlChan::updateDefined()
     if (rule) {
         if (!isDefined()) {
             clearStatus();
-            // A refused enable leaves the channel undefined.
-            if (!enableSgc(1, 1) || !isStatusOk())
+            // A refused enable, or a rate step after it that fails, leaves the channel
+            // undefined, and an undefined channel's segment generator is off: whatever
+            // the enable switched on is switched off again (the failure's status kept).
+            if (!enableSgc(1, 1) || !isStatusOk()) {
+                if (sgcSwitchedOn_) {
+                    const int16_t failed = getStatus();
+                    enableSgc(0, 0);
+                    setStatus(failed);
+                }
                 return 0;
+            }
             setDefined(1);
         }
         return 1;
@@ -323,6 +331,8 @@ int ControllerCtrlChan::updateDefined()
     if (isDefined()) {
         enableSgc(0, 1);
         setDefined(0);
+    } else if (sgcSwitchedOn_) {
+        enableSgc(0, 1);
     }
     return 0;
 }
