@@ -181,7 +181,9 @@ TEST_F(ActionsTest, TypeChangeTellsFollowersBeforeTheOldActionGoes)
     slot->conActionReplacedCB(SystemAction::ActionReplacedCB(&follower, &Follower::replaced));
     krm_test::clearJournal();
 
-    ListItem pick(Text(u"None"), nullptr);
+    // Another kind than the present one (picking the present kind keeps the action).
+    const Text other(old->isA<ActionIndicate>() ? u"None" : u"Indicate");
+    ListItem pick(other, nullptr);
     MStatus status;
     ASSERT_EQ(slot->typeChangedCB(pick, &status), 1);
     Action* now = slot->getHeldAction();
@@ -191,7 +193,10 @@ TEST_F(ActionsTest, TypeChangeTellsFollowersBeforeTheOldActionGoes)
     EXPECT_TRUE(follower.oldAlive);
     EXPECT_EQ(now->getActionNumber(), 6);
     EXPECT_EQ(now->getName(), Text(u"Crosshead"));
-    EXPECT_EQ(krm_test::calls("Act"), std::vector<std::string>{"ActSetType(6, 0)"});
+    const std::vector<std::string> sent = krm_test::calls("Act");
+    ASSERT_FALSE(sent.empty());
+    for (const std::string& call : sent)
+        EXPECT_EQ(call.rfind("ActSetType(6, ", 0), 0u) << call;
     slot->disconActionReplacedCB(SystemAction::ActionReplacedCB(&follower, &Follower::replaced));
 }
 

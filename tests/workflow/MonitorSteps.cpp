@@ -443,8 +443,8 @@ void runMonitors(OperatorSession& session)
     // the stand's samples are taken as its time goes by, and both go on in real time
     // once the step ends.
     VTestClock clock;
-    krm_test::SteppedTime stepped;
-    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
+    session.useSteppedStand(true);
+    clock.follow([&session](std::int64_t ms) { session.stepStand(static_cast<double>(ms) / 1000.0); });
     std::vector<Text> inputs;
     defineMeters(session, inputs);
     if (inputs.size() == 2 && !::testing::Test::HasFatalFailure()) {
@@ -455,6 +455,7 @@ void runMonitors(OperatorSession& session)
     }
     clock.follow({});
     clock.handToRealTime();
+    session.useSteppedStand(false);
 }
 
 } // namespace workflow
