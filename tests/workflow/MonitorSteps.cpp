@@ -446,6 +446,7 @@ void runMonitors(OperatorSession& session)
         fillPane(session, clock, inputs);
         defineScope(session, inputs);
         watchScope(session, clock, inputs);
+        followACycle(session, clock);
     }
     clock.handToRealTime();
 }

@@ -375,6 +375,16 @@ void OperatorSession::holdReading(int channel, float value) const
     krm_test::setProperty("Reading", {int32_t(channel)}, {value});
 }
 
+void OperatorSession::releaseReading(int channel) const
+{
+    krm_test::clearProperty("Reading", {int32_t(channel)});
+}
+
+float OperatorSession::standReading(int channel) const
+{
+    return krm_test::reading(channel);
+}
+
 void OperatorSession::settle() const
 {
     for (int i = 0; i < 3; ++i)
