@@ -385,6 +385,14 @@ float OperatorSession::standReading(int channel) const
     return krm_test::reading(channel);
 }
 
+void OperatorSession::restartPolls() const
+{
+    if (System* s = system(); s && s->windowUpdatesEnabled) {
+        s->enableWindowUpdates(0);
+        s->enableWindowUpdates(1);
+    }
+}
+
 void OperatorSession::settle() const
 {
     for (int i = 0; i < 3; ++i)

@@ -106,6 +106,9 @@ public:
     // Test tooling: the A/D channel follows the stand again; what the stand reads there.
     void releaseReading(int channel) const;
     float standReading(int channel) const;
+    // Test tooling: the program's own polls (the inputs' readings, the panes) started
+    // again, so that they run on the test clock standing at the time.
+    void restartPolls() const;
 
     // The answers to every box and dialog; one unexpected fails the test.
     windowcheck::ScriptedModals& modals() { return *modals_; }

@@ -114,6 +114,7 @@ void followACycle(OperatorSession& s, VTestClock& clock)
     for (int channel = 1; channel < 64; ++channel)
         s.releaseReading(channel);
     s.useSteppedStand(true);
+    s.restartPolls();
     const StationHands hands = s.panel();
     ASSERT_TRUE(hands.hydraulicsOn());
     EXPECT_EQ(krm_test::hydraulics(kAxial), StationControls::High);
