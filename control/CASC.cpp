@@ -40,6 +40,7 @@ void CASC::initDefaults()
     concrete_ = 1;
     typeCode = TypeCASC;
     typeName = Text::resource(7023);
+    gains.noteStartingSubRanges(kGainDefaults);
 }
 
 std::vector<int> CASC::offeredSources() const

@@ -45,6 +45,7 @@ void CLC::initDefaults()
     concrete_ = 1;
     typeCode = TypeCLC;
     typeName = Text::resource(7022);
+    gains.noteStartingSubRanges(kGainDefaults);
 }
 
 std::vector<int> CLC::offeredSources() const
@@ -163,13 +164,17 @@ int CLC::readGains()
     if (getStatus() != 0)
         return 0;
     gains.readBack(read);
-    // The limits as read, their ranges as they are.
+    // The limits as read, their ranges as they are. A pair that the limit channel's range
+    // cannot hold is not taken: the limits keep their stored values, which are what is
+    // shown and what the next gain change sends.
     lowerLimitParm.unmapSetCB();
     upperLimitParm.unmapSetCB();
+    const bool taken = lowerLimitParm.isInRange(lower) && upperLimitParm.isInRange(upper);
     MStatus ignored;
     for (auto [parm, value] : {std::pair{&lowerLimitParm, lower}, std::pair{&upperLimitParm, upper}}) {
-        parm->setValue(value, &ignored);
-        parm->setShownValue(value);
+        if (taken)
+            parm->setValue(value, &ignored);
+        parm->setShownValue(parm->getValue());
     }
     lower_ = lowerLimitParm.getValue();
     upper_ = upperLimitParm.getValue();

@@ -47,6 +47,7 @@ void CompensatorValues::mapRateCB()
 void CompensatorValues::setRate(float value, float subRangeMax)
 {
     rateSubRange.setMaximum(subRangeMax);
+    convergenceRate.setStartingSubRange(rateSubRange.getMinimum(), subRangeMax);
     MStatus ignored;
     convergenceRate.setValue(value, &ignored);
 }

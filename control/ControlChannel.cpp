@@ -93,6 +93,18 @@ ControlChannel::~ControlChannel()
     currentModeChoice.releaseList();
     podModeChoice.releaseList();
     driveTypeChoice.releaseList();
+    owned::release(commandSignal);
+    owned::release(errorSignal);
+    owned::release(segmentCountSignal);
+    owned::release(underPeakDetector);
+    owned::release(errorDetector);
+    currentMode = nullptr;
+    podMode = nullptr;
+    // The modes, detectors and compensators take their loops and settings off the
+    // controller through the channel's segment generator, so it lives until they are gone.
+    freeItems(modeSlots);
+    owned::release(noneMode);
+    freeItems(compensators);
     // The controller's handles go with the channel.
     if (programRunMode == RealController) {
         if (podSgcHandle) {
@@ -105,16 +117,6 @@ ControlChannel::~ControlChannel()
     }
     podSgcHandle = 0;
     sgcHandle = 0;
-    owned::release(commandSignal);
-    owned::release(errorSignal);
-    owned::release(segmentCountSignal);
-    owned::release(underPeakDetector);
-    owned::release(errorDetector);
-    currentMode = nullptr;
-    podMode = nullptr;
-    freeItems(modeSlots);
-    owned::release(noneMode);
-    freeItems(compensators);
     deleteLists();
 }
 
@@ -318,6 +320,8 @@ void ControlChannel::connectCallbacks()
         connectSystemEvent(channelNumber + kPodKeyEvent, EventCB(this, &ControlChannel::setPodMode));
         connectSystemEvent(kPodReleaseEvent, EventCB(this, &ControlChannel::releasePod));
     }
+    if (owner_)
+        owner_->conSlotObjectCB(System::SlotObjectCB(this, &ControlChannel::slotObjectReplacedCB));
     callbacksConnected_ = true;
 }
 
@@ -336,7 +340,16 @@ void ControlChannel::disconnectCallbacks()
         disconnectSystemEvent(channelNumber + kPodKeyEvent, EventCB(this, &ControlChannel::setPodMode));
         disconnectSystemEvent(kPodReleaseEvent, EventCB(this, &ControlChannel::releasePod));
     }
+    if (owner_)
+        owner_->disconSlotObjectCB(System::SlotObjectCB(this, &ControlChannel::slotObjectReplacedCB));
     callbacksConnected_ = false;
+}
+
+int ControlChannel::slotObjectReplacedCB(KRMSysObject* old, KRMSysObject* now)
+{
+    if (old && old == interlockAction)
+        interlockAction = dynamic_cast<KRMValidObject*>(now);
+    return 1;
 }
 
 int ControlChannel::setCurrentModeCB(ListItem& item, MStatus* status)
@@ -433,6 +446,7 @@ int ControlChannel::enableSgc(int enable, int adjustRate)
     int result = 0;
     SgcEnableSgc(sgcHandle, static_cast<int16_t>(enable), statusWord());
     if (isStatusOk()) {
+        sgcSwitchedOn_ = enable != 0;
         AioSetSgcEnabled(channelNumber, static_cast<int16_t>(enable), statusWord());
         result = hasStatusError() ? 0 : 1;
     }
@@ -863,6 +877,10 @@ void ControlChannel::getFrom(VArchiver& archiver)
     if (version >= 2)
         nonClcModes = owned::take<NonCLCValidGenList>(archiver);
     takeItems(modeSlots);
+    if (modeSlots)
+        for (int i = 0; i < modeSlots->getCount(); ++i)
+            if (auto* slot = dynamic_cast<SystemControlMode*>(modeSlots->getItemAt(i)))
+                slot->completeUnread(this, static_cast<short>(i + 1));
     readModeNumber_ = static_cast<short>(archiver.getLong());
     currentModeNumber = -1; // the next poll always takes effect
     currentMode = dynamic_cast<ControlMode*>(archiver.getObject());

@@ -170,6 +170,8 @@ protected:
     int setPodModeCB(ListItem& item, MStatus* status);
     int setPodControlCB(ListItem& item, MStatus* status);
     int choiceMovedCB(OneOfList& choice, MStatus* status);
+    // The interlock action's slot replaced its action: the channel takes the new one.
+    int slotObjectReplacedCB(KRMSysObject* old, KRMSysObject* now);
     // Binds a choice to a mode list and runs its callback with the selection.
     void bindModeChoice(OneOfList& choice, GenList* list, ControlMode* selected,
                         int (ControlChannel::*callback)(ListItem&, MStatus*));
@@ -180,4 +182,6 @@ protected:
     void markUnreadable();
 
     bool callbacksConnected_ = false;
+    // The segment generator as the last enable or disable that went through left it.
+    bool sgcSwitchedOn_ = false;
 };

@@ -267,10 +267,7 @@ int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
 {
     // A new driver starts with its D/A scale at zero: not while the valve is under pressure.
     if (owner_ && owner_->hydraulicsOn) {
-        MStatus refused(1);
-        refused << "Cannot change the drive type while hydraulics are on";
-        MStatus::handleIt(refused, status);
-        return 0;
+        return MStatus::refuse(1153, status);
     }
     changeDriveType(driveTypeOf(item.getName()));
     if (status)
@@ -316,9 +313,17 @@ int ControllerCtrlChan::updateDefined()
     if (rule) {
         if (!isDefined()) {
             clearStatus();
-            // A refused enable leaves the channel undefined.
-            if (!enableSgc(1, 1) || !isStatusOk())
+            // A refused enable, or a rate step after it that fails, leaves the channel
+            // undefined, and an undefined channel's segment generator is off: whatever
+            // the enable switched on is switched off again (the failure's status kept).
+            if (!enableSgc(1, 1) || !isStatusOk()) {
+                if (sgcSwitchedOn_) {
+                    const int16_t failed = getStatus();
+                    enableSgc(0, 0);
+                    setStatus(failed);
+                }
                 return 0;
+            }
             setDefined(1);
         }
         return 1;
@@ -326,6 +331,8 @@ int ControllerCtrlChan::updateDefined()
     if (isDefined()) {
         enableSgc(0, 1);
         setDefined(0);
+    } else if (sgcSwitchedOn_) {
+        enableSgc(0, 1);
     }
     return 0;
 }

@@ -19,7 +19,14 @@ void ModeGains::init(const Default* defaults)
         subRanges_[g].setLimits(defaults[g].subRangeMin, defaults[g].subRangeMax);
         parms_[g].setParmName(Text::resource(defaults[g].nameString));
     }
+    noteStartingSubRanges(defaults);
     bind();
+}
+
+void ModeGains::noteStartingSubRanges(const Default* defaults)
+{
+    for (int g = 0; g < count_; ++g)
+        parms_[g].setStartingSubRange(defaults[g].subRangeMin, defaults[g].subRangeMax);
 }
 
 void ModeGains::bind()

@@ -31,6 +31,8 @@ public:
 
     // Values, sub-ranges and names of a new mode.
     void init(const Default* defaults);
+    // Names each gain's starting sub-range (kept through reading a record).
+    void noteStartingSubRanges(const Default* defaults);
     // Binds each gain to the gain range and its sub-range again and shows its stored value.
     void bind();
     template <class Mode> void connect(Mode* mode, int (Mode::*const* members)(float, MStatus*))

@@ -61,6 +61,7 @@ void PIDF::initDefaults()
     typeCode = ModePIDF;
     typeName = Text::resource(7021);
     signalsFollowed_ = 0;
+    gainSet_.noteStartingSubRanges(kGainDefaults);
 }
 
 std::vector<int> PIDF::offeredSources() const

@@ -54,6 +54,7 @@ void PacCompensator::init(bool newObject)
     limitSubRange.setLimits(0.0f, 200.0f);
     limit.setSubRange(&limitSubRange);
     limit.setParmName(Text::resource(8086));
+    limit.setStartingSubRange(0.0f, 200.0f);
     limit.setValue(limitValue, &ignored);
     setRate(1.0f, 2.0f);
     sendDefinition();

@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControllerCtrlChan.h"
+#include "core/system/RepairNotice.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(SystemControlChannel, KRMSysObject)
@@ -94,29 +95,31 @@ void SystemControlChannel::replaceChannel(int type)
     const short number = old ? old->channelNumber : 0;
     // The new channel is built while the old one still exists; its label is empty.
     heldChannel = createChannel(type, number, old ? &oldName : nullptr, nullptr);
-    fireChannelReplaced(heldChannel);
-    if (old) {
-        releaseCharge(old);
-        old->deleteSelf();
-    }
+    handOver(old, heldChannel);
 }
 
 int SystemControlChannel::typeChangedCB(ListItem& item, MStatus* status)
 {
-    const int type = typeNumberOf(item.getName());
-    // The type the channel has already: the channel and its definition stay.
-    if (heldChannel && heldChannel->channelType == type) {
-        if (status)
-            status->clear();
-        return 1;
-    }
+    return pickType(item, status);
+}
+
+Text SystemControlChannel::getHeldTypeName() const
+{
+    return heldChannel ? heldChannel->typeName : Text();
+}
+
+int SystemControlChannel::replaceHeld(const Text& typeName, MStatus* status)
+{
     // The current mode of a channel under hydraulics must stay.
     if (heldChannel && !heldChannel->canDelete(status))
         return 0;
-    replaceChannel(type);
-    if (status)
-        status->clear();
+    replaceChannel(typeNumberOf(typeName));
     return 1;
+}
+
+void SystemControlChannel::announceReplaced(KRMSysObject*)
+{
+    fireChannelReplaced(heldChannel);
 }
 
 Callback* SystemControlChannel::conChannelReplacedCB(const Callback& cb)
@@ -138,9 +141,14 @@ int SystemControlChannel::fireChannelReplaced(ControlChannel* newChannel)
 
 int SystemControlChannel::getErrorStatus(MStatus* out)
 {
-    MStatus scratch;
-    if (heldChannel && !heldChannel->getErrorStatus(&scratch))
-        replaceChannel(typeNumberOf(typeChoice.getSelectedName()));
+    MStatus why;
+    if (heldChannel && !heldChannel->getErrorStatus(&why)) {
+        // A fresh channel of the same type, whatever the System's state.
+        const Text name = heldChannel->getName();
+        const Text type = typeChoice.getSelectedName();
+        replaceChannel(typeNumberOf(type));
+        RepairNotice::add(name, RepairNotice::refusal(why) + Text(u"; it was set to a new ") + type + Text(u" channel."));
+    }
     if (out)
         out->clear();
     return 1;

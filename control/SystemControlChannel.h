@@ -27,6 +27,7 @@ public:
     ~SystemControlChannel() override;
 
     KRMSysObject* getHeldObject() const override;
+    Text getHeldTypeName() const override;
     ControlChannel* getHeldChannel() const { return heldChannel; }
     OneOfList& getTypeChoice() { return typeChoice; }
 
@@ -49,6 +50,10 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+
+protected:
+    int replaceHeld(const Text& typeName, MStatus* status) override;
+    void announceReplaced(KRMSysObject* now) override;
 
 private:
     // A fresh channel of the type with the held channel's number and name.

@@ -4,6 +4,7 @@
 #include "control/ControlMode.h"
 #include "control/ControlParts.h"
 #include "control/PIDF.h"
+#include "core/system/RepairNotice.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(SystemControlMode, KRMSysObject)
@@ -37,6 +38,11 @@ SystemControlMode::~SystemControlMode()
 
 void SystemControlMode::deleteHeld()
 {
+    if (ControlMode* unread = unread_) {
+        unread_ = nullptr;
+        releaseCharge(unread);
+        unread->deleteSelf();
+    }
     if (ControlMode* held = mode) {
         mode = nullptr;
         releaseCharge(held);
@@ -107,28 +113,30 @@ int SystemControlMode::typeIndexOf(const Text& name)
 
 int SystemControlMode::typeChangedCB(ListItem& item, MStatus* status)
 {
-    if (!mode)
-        return 0;
-    const int type = typeIndexOf(item.getName());
-    // The type the mode has already: the mode and its definition stay.
-    if (mode->typeName == item.getName()) {
-        if (status)
-            status->clear();
-        return 1;
-    }
+    return pickType(item, status);
+}
+
+Text SystemControlMode::getHeldTypeName() const
+{
+    return mode ? mode->typeName : Text();
+}
+
+int SystemControlMode::replaceHeld(const Text& typeName, MStatus* status)
+{
     if (!mode->canDelete(status))
         return 0;
     ControlMode* old = mode;
     const Text oldName = old->getName();
-    mode = createMode(type, old->modeNumber, &oldName, nullptr);
+    mode = createMode(typeIndexOf(typeName), old->modeNumber, oldName.isEmpty() ? nullptr : &oldName, nullptr);
     // The followers see the new mode while the old one still exists; the old mode's
     // controller calls (undefining its loop) come after the new mode's.
-    fireModeReplaced(mode);
-    releaseCharge(old);
-    old->deleteSelf();
-    if (status)
-        status->clear();
+    handOver(old, mode);
     return 1;
+}
+
+void SystemControlMode::announceReplaced(KRMSysObject*)
+{
+    fireModeReplaced(mode);
 }
 
 Callback* SystemControlMode::conModeReplacedCB(const Callback& cb)
@@ -150,9 +158,15 @@ int SystemControlMode::fireModeReplaced(ControlMode* newMode)
 
 int SystemControlMode::getErrorStatus(MStatus* out)
 {
-    MStatus scratch;
-    if (mode && !mode->getErrorStatus(&scratch))
-        typeChoice.setSelectedIndex(0, &scratch);
+    if (ControlMode* unread = unread_) {
+        unread_ = nullptr;
+        if (mode)
+            RepairNotice::add(mode->getName(), Text(u"its record could not be read; it was set to None."));
+        handOver(unread, mode);
+    }
+    MStatus why;
+    if (mode && !mode->getErrorStatus(&why))
+        resetAfterLoad(typeChoice, 0, RepairNotice::refusal(why));
     if (out)
         out->clear();
     return 1;
@@ -204,10 +218,24 @@ void SystemControlMode::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, SystemControlMode::classInfo());
     }
-    if (!mode && channel) {
-        // A slot always holds a mode: a None mode in place of one that could not be read.
-        mode = createMode(ControlMode::TypeNone, 0, nullptr, nullptr);
-    }
+    // A mode that could not be read is made by the channel, which knows the slot's
+    // number (completeUnread).
+    buildTypeChoices();
+    connectTypeCallback();
+}
+
+void SystemControlMode::completeUnread(ControlChannel* owner, short number)
+{
+    // A mode read in full knows its number; a record of another version left the
+    // holder nothing to build a mode for.
+    if ((mode && mode->modeNumber > 0) || !owner_)
+        return;
+    if (!channel)
+        channel = owner;
+    // The unread mode stays until the checks after the read (other records may still
+    // name it); the slot holds a None mode of its number from now on.
+    unread_ = mode;
+    mode = createMode(ControlMode::TypeNone, number, nullptr, nullptr);
     buildTypeChoices();
     connectTypeCallback();
 }

@@ -30,7 +30,12 @@ public:
     ~SystemControlMode() override;
 
     KRMSysObject* getHeldObject() const override;
+    Text getHeldTypeName() const override;
     ControlMode* getHeldMode() const { return mode; }
+    // After reading: a slot whose mode could not be read gets a None mode with the
+    // slot's number (its place in the channel's mode slots); the unread one goes with
+    // the checks after the read (getErrorStatus), which tell the operator.
+    void completeUnread(ControlChannel* owner, short number);
     ControlChannel* getChannel() const { return channel; }
     OneOfList& getTypeChoice() { return typeChoice; }
 
@@ -55,6 +60,10 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
+protected:
+    int replaceHeld(const Text& typeName, MStatus* status) override;
+    void announceReplaced(KRMSysObject* now) override;
+
 private:
     void deleteHeld();
     void freeTypeChoices();
@@ -62,6 +71,8 @@ private:
     CallbackList<ControlMode*> modeReplaced_;
     ControlChannel* channel = nullptr;
     ControlMode* mode = nullptr;
+    // A mode whose record could not be read, owned until the checks after the read.
+    ControlMode* unread_ = nullptr;
     OneOfList typeChoice;
     SlotTypeChoice typeChoices_;
 };

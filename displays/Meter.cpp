@@ -167,10 +167,10 @@ void Meter::showValue(int which, float value)
 {
     if (which == 1) {
         value1 = value;
-        value1Number.setValue(value);
+        readingLog1_.show(value1Number, value, getName() + Text(u" value 1"));
     } else {
         value2 = value;
-        value2Number.setValue(value);
+        readingLog2_.show(value2Number, value, getName() + Text(u" value 2"));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/objects/KRMValidObject.h"
 #include "core/objects/PolledMeter.h"
+#include "core/objects/ReadingLog.h"
 #include "platform/parameters/ListItem.h"
 #include "platform/parameters/Number.h"
 #include "platform/parameters/OneOfList.h"
@@ -122,4 +123,8 @@ protected:
     QWidget* viewOf(const char* viewClass, QWidget* parent, int width, int height);
 
     bool initialising_ = false;
+
+private:
+    ReadingLog readingLog1_;
+    ReadingLog readingLog2_;
 };

@@ -1,5 +1,6 @@
 #include "displays/SystemMeter.h"
 
+#include "core/system/RepairNotice.h"
 #include "displays/Meter.h"
 #include "displays/PeakValleyMeter.h"
 #include "displays/RMaxMinMeter.h"
@@ -95,18 +96,28 @@ void SystemMeter::connectTypeCB()
     typeList.lock(locked);
 }
 
-int SystemMeter::typeChangedCB(ListItem& item, MStatus*)
+int SystemMeter::typeChangedCB(ListItem& item, MStatus* status)
+{
+    return pickType(item, status);
+}
+
+Text SystemMeter::getHeldTypeName() const
+{
+    return heldMeter ? heldMeter->kindName : Text();
+}
+
+int SystemMeter::replaceHeld(const Text& typeName, MStatus*)
 {
     Meter* old = heldMeter;
-    const short number = old ? old->meterNumber : 0;
-    heldMeter = createMeter(typeNumberOf(item.getName()), number);
+    heldMeter = createMeter(typeNumberOf(typeName), old->meterNumber);
     // The followers take the new meter while the old one still exists.
-    fireMeterReplaced(heldMeter);
-    if (old) {
-        releaseCharge(old);
-        old->deleteSelf();
-    }
+    handOver(old, heldMeter);
     return 1;
+}
+
+void SystemMeter::announceReplaced(KRMSysObject*)
+{
+    fireMeterReplaced(heldMeter);
 }
 
 Callback* SystemMeter::conMeterReplacedCB(const Callback& cb)
@@ -127,9 +138,9 @@ void SystemMeter::fireMeterReplaced(Meter* meter)
 
 int SystemMeter::getErrorStatus(MStatus* out)
 {
-    MStatus scratch;
-    if (heldMeter && !heldMeter->getErrorStatus(&scratch))
-        typeList.setSelectedIndex(0, &scratch);
+    MStatus why;
+    if (heldMeter && !heldMeter->getErrorStatus(&why))
+        resetAfterLoad(typeList, 0, RepairNotice::refusal(why));
     if (out)
         out->clear();
     return 1;

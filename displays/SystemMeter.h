@@ -24,6 +24,7 @@ public:
     ~SystemMeter() override;
 
     KRMSysObject* getHeldObject() const override;
+    Text getHeldTypeName() const override;
     Meter* getHeldMeter() const { return heldMeter; }
     OneOfList& getTypeList() { return typeList; }
 
@@ -41,6 +42,10 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+
+protected:
+    int replaceHeld(const Text& typeName, MStatus* status) override;
+    void announceReplaced(KRMSysObject* now) override;
 
 private:
     void deleteHeld();

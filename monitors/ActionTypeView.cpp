@@ -13,10 +13,10 @@ ActionTypeView::ActionTypeView() = default;
 ActionTypeView::ActionTypeView(ActionEdit* owner, QWidget* parent, int width, int height)
     : CtrlGroupBox(6432, VFrame::fromSize(width, height), parent), owner_(owner)
 {
-    new StrTextBox(6433, VFrame::fractions(0.01, 0.3, 0.295, 0.3), this);
-    new StrTextBox(6434, VFrame::fractions(0.01, 0.62, 0.295, 0.3), this);
-    nameLine_ = new VfyEditLineView(static_cast<TextParm*>(nullptr), VFrame::fractions(0.35, 0.25, 0.625, 0.35), this);
-    kindBox_ = new ChoiceBox(nullptr, VFrame::fractions(0.35, 0.62, 0.625, 0.3), this);
+    new StrTextBox(6433, VFrame::fractions(0.01, 0.04, 0.295, 0.43), this);
+    new StrTextBox(6434, VFrame::fractions(0.01, 0.53, 0.295, 0.43), this);
+    nameLine_ = new VfyEditLineView(static_cast<TextParm*>(nullptr), VFrame::fractions(0.35, 0.04, 0.625, 0.43), this);
+    kindBox_ = new ChoiceBox(nullptr, VFrame::fractions(0.35, 0.53, 0.625, 0.43), this);
     nameTwin_ = ReadOnlyTwin(nameLine_);
     kindTwin_ = ReadOnlyTwin(kindBox_);
     bindModel(owner);

@@ -1,17 +1,25 @@
 #include "monitors/MeterDispView.h"
 
 #include "displays/Meter.h"
+#include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VControl.h"
 
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 
 CV_REGISTER(MeterDispView, CtrlGroupBox)
 
 MeterDispView::MeterDispView() = default;
 
 MeterDispView::MeterDispView(Meter* meter, QWidget* parent, int width, int height, int titleId)
-    : CtrlGroupBox(Text(), VFrame::fromSize(width, height), parent), meter_(meter)
+    : CtrlGroupBox(Text(), VFrame::fromSize(width, height), parent), meter_(meter), baseWidth_(width),
+      baseHeight_(height)
 {
     setFocusPolicy(Qt::NoFocus);
     if (titleId)
@@ -43,9 +51,92 @@ void MeterDispView::build(QWidget* first, QWidget* second)
     unit1_ = new TextBxView(n1, 1, VFrame::fractions(0.7, 0.25, 0.28, 0.34), this);
     value2_ = new TextBxView(n2, 0, VFrame::fractions(0.44, 0.6, 0.25, 0.34), this);
     unit2_ = new TextBxView(n2, 1, VFrame::fractions(0.7, 0.6, 0.28, 0.34), this);
+    for (TextBxView* box : {value1_, value2_})
+        box->setNumberFormat(1);
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* label : {label1_, label2_})
+        if (label)
+            label->installEventFilter(this);
     takeValueFont(VFont::fromQFont(font()));
+}
+
+namespace {
+// The widest value the boxes show: nine significant digits, a sign and an exponent.
+const QString kWidestValue = QStringLiteral("-8.88888888e-38");
+
+// The width a label needs to show `text` on one line: the text, its frame and margins.
+int widthFor(const QWidget* w, const QString& text)
+{
+    const auto* l = qobject_cast<const QLabel*>(w);
+    const QFontMetrics fm(w->font());
+    int extra = 4;
+    if (l) {
+        const QMargins m = l->contentsMargins();
+        extra += m.left() + m.right() + 2 * l->margin();
+    }
+    return fm.horizontalAdvance(text) + extra;
+}
+
+// The shown widget of a label control and its text.
+QWidget* inner(QWidget* control)
+{
+    if (auto* c = dynamic_cast<VControl*>(control); c && c->widget())
+        return c->widget();
+    return control;
+}
+
+QString textOf(QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return {};
+}
+} // namespace
+
+void MeterDispView::fitToContents()
+{
+    if (!value1_ || fitting_)
+        return;
+    fitting_ = true;
+    const DialogUnits du = dialogUnits();
+    int width = du.toPixelsX(baseWidth_);
+    const int height = du.toPixelsY(baseHeight_);
+    // Each column keeps its share of the group: the group is as wide as its most
+    // demanding column asks.
+    auto need = [&](int pixels, double fraction) {
+        width = std::max(width, static_cast<int>(std::ceil(pixels / fraction)));
+    };
+    for (QWidget* label : {label1_, label2_})
+        if (label)
+            need(widthFor(inner(label), textOf(inner(label))), 0.41);
+    for (TextBxView* box : {value1_, value2_})
+        need(widthFor(box->widget(), kWidestValue), 0.25);
+    for (TextBxView* box : {unit1_, unit2_})
+        need(widthFor(box->widget(), textOf(box->widget())), 0.28);
+    // The title sits on the frame, after an indent of about two characters.
+    need(QFontMetrics(font()).horizontalAdvance(QString::fromStdU16String(groupTitle().str())) +
+             static_cast<int>(4 * du.averageCharWidth()),
+         1.0);
+    if (frame().units() != VFrame::Pixels || frame().width() != width || frame().height() != height) {
+        // The group keeps its place; the window's grid places it and fits itself anew.
+        const QPoint at = pos();
+        setFrame(VFrame(0, 0, width, height, VFrame::Pixels));
+        move(at);
+        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+            if (auto* grid = dynamic_cast<OrderedView*>(p)) {
+                grid->relayout();
+                break;
+            }
+    }
+    fitting_ = false;
+}
+
+bool MeterDispView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && (watched == label1_ || watched == label2_))
+        fitToContents();
+    return CtrlGroupBox::eventFilter(watched, event);
 }
 
 void MeterDispView::setContainerFont(const VFont* font)
@@ -64,6 +155,7 @@ void MeterDispView::takeValueFont(const VFont& font)
     for (TextBxView* box : {value1_, value2_})
         if (box)
             box->setViewFont(&valueFont_);
+    fitToContents();
 }
 
 void MeterDispView::changeEvent(QEvent* event)

@@ -35,12 +35,22 @@ protected:
     static VFrame labelFrame(int which);
 
     void changeEvent(QEvent* event) override;
+    // A label whose text changed (the timed meter's signal names) may need more room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The group grows from its given size (never shrinks below it) until each of its
+    // columns holds its text whole: the labels and the title as they read, the values
+    // with every digit a float reading can show, in the value font.
+    void fitToContents();
     // The value font: the group's font, two points larger, its character set not taken.
     void takeValueFont(const VFont& font);
 
     Meter* meter_ = nullptr;
+    // The size the meter asked for, in dialog units.
+    int baseWidth_ = 0;
+    int baseHeight_ = 0;
+    bool fitting_ = false;
     TextBxView* value1_ = nullptr;
     TextBxView* unit1_ = nullptr;
     TextBxView* value2_ = nullptr;

@@ -9,12 +9,12 @@ CV_REGISTER(MeterTypeView, CtrlGroupBox)
 MeterTypeView::MeterTypeView(MeterEdit* editor, QWidget* parent, int width, int height)
     : CtrlGroupBox(5431, VFrame::fromSize(width, height), parent), editor_(editor)
 {
-    typeLabel_ = new StrTextBox(5433, VFrame::fractions(0.015, 0.3, 0.31, 0.3), this);
+    typeLabel_ = new StrTextBox(5433, VFrame::fractions(0.015, 0.04, 0.31, 0.43), this);
     type_ = new ChoiceBox(editor ? editor->getMeterTypeList() : nullptr,
-                          VFrame::fractions(0.35, 0.3, 0.625, 0.3), this);
-    displayLabel_ = new StrTextBox(5435, VFrame::fractions(0.015, 0.62, 0.31, 0.3), this);
+                          VFrame::fractions(0.35, 0.04, 0.625, 0.43), this);
+    displayLabel_ = new StrTextBox(5435, VFrame::fractions(0.015, 0.53, 0.31, 0.43), this);
     display_ = new ChoiceBox(editor ? editor->getDisplayState() : nullptr,
-                             VFrame::fractions(0.35, 0.62, 0.625, 0.3), this);
+                             VFrame::fractions(0.35, 0.53, 0.625, 0.43), this);
 }
 
 MeterTypeView::~MeterTypeView() = default;

@@ -9,9 +9,9 @@ CV_REGISTER(RMaxMinMeterDefView, CtrlGroupBox)
 RMaxMinMeterDefView::RMaxMinMeterDefView(Meter* meter, QWidget* parent, int width, int height)
     : CtrlGroupBox(5436, VFrame::fromSize(width, height), parent), meter_(meter)
 {
-    label_ = new StrTextBox(5437, VFrame::fractions(0.015, 0.41, 0.31, 0.48), this);
+    label_ = new StrTextBox(5437, VFrame::fractions(0.015, 0.1, 0.31, 0.8), this);
     signal_ =
-        new ChoiceBox(meter ? &meter->signalList : nullptr, VFrame::fractions(0.35, 0.41, 0.625, 0.48), this);
+        new ChoiceBox(meter ? &meter->signalList : nullptr, VFrame::fractions(0.35, 0.1, 0.625, 0.8), this);
 }
 
 RMaxMinMeterDefView::~RMaxMinMeterDefView() = default;

@@ -15,6 +15,7 @@
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VPrinter.h"
 #include "platform/winkit/VArchiver.h"
@@ -49,7 +50,8 @@ ScopeDisplay::FontDefaults ScopeDisplay::fontDefaults(const Text& language, int 
         d.charSet = 128;
         return d;
     }
-    d.faceName = Text(u"Times New Roman");
+    // The face of the application's other windows, so that the scope reads like them.
+    d.faceName = VFont().faceName();
     d.pointSize = bottom <= 600 ? 10 : 8;
     d.charSet = 0;
     return d;
@@ -417,10 +419,14 @@ int ScopeDisplay::print()
     }
     if (!w)
         return 0;
-    for (int row = w->getNumRows() - 1; row >= 0; --row)
-        for (int column = w->getNumControls(row) - 1; column >= 0; --column)
-            if (auto* view = dynamic_cast<ScopeView*>(w->controlAt(row, column)))
-                view->print(printer_.get());
+    if (printer_->confirmOutput(w)) {
+        bool printed = true;
+        for (int row = w->getNumRows() - 1; row >= 0; --row)
+            for (int column = w->getNumControls(row) - 1; column >= 0; --column)
+                if (auto* view = dynamic_cast<ScopeView*>(w->controlAt(row, column)))
+                    printed = view->print(printer_.get()) && printed;
+        printer_->reportOutput(w, printed);
+    }
     w->update();
     w->setFocus();
     return 1;

@@ -1,5 +1,6 @@
 #include "outputs/SystemOutputSignal.h"
 
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/AnalogBus.h"
 #include "outputs/OutputSignal.h"
@@ -105,23 +106,28 @@ int SystemOutputSignal::typeNumberOf(const Text& name)
 
 int SystemOutputSignal::typeChangedCB(ListItem& item, MStatus* status)
 {
-    if (!output)
-        return 0;
-    const int kind = typeNumberOf(item.getName());
-    // The type the output already has: the output stays as it is.
-    if (kind != output->kind) {
-        OutputSignal* old = output;
-        const Text oldName = old->getName();
-        output = createOutput(kind, old->outputNumber, &oldName);
-        // The followers see the new output while the old one still exists; the old
-        // one's clean-up reaches the controller after the new one's definition.
-        fireOutputReplaced(output);
-        releaseCharge(old);
-        old->deleteSelf();
-    }
-    if (status)
-        status->clear();
+    return pickType(item, status);
+}
+
+Text SystemOutputSignal::getHeldTypeName() const
+{
+    return output ? output->kindName : Text();
+}
+
+int SystemOutputSignal::replaceHeld(const Text& typeName, MStatus*)
+{
+    OutputSignal* old = output;
+    const Text oldName = old->getName();
+    output = createOutput(typeNumberOf(typeName), old->outputNumber, &oldName);
+    // The followers see the new output while the old one still exists; the old
+    // one's clean-up reaches the controller after the new one's definition.
+    handOver(old, output);
     return 1;
+}
+
+void SystemOutputSignal::announceReplaced(KRMSysObject*)
+{
+    fireOutputReplaced(output);
 }
 
 Callback* SystemOutputSignal::conOutputReplacedCB(const Callback& cb)
@@ -165,9 +171,9 @@ int SystemOutputSignal::testRunningChanged(long running)
 
 int SystemOutputSignal::getErrorStatus(MStatus* out)
 {
-    MStatus scratch;
-    if (output && !output->getErrorStatus(&scratch))
-        typeList.setSelectedIndex(0, &scratch);
+    MStatus why;
+    if (output && !output->getErrorStatus(&why))
+        resetAfterLoad(typeList, 0, RepairNotice::refusal(why));
     if (out)
         out->clear();
     return 1;

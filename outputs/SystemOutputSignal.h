@@ -27,6 +27,7 @@ public:
     ~SystemOutputSignal() override;
 
     KRMSysObject* getHeldObject() const override;
+    Text getHeldTypeName() const override;
     OutputSignal* getOutput() const { return output; }
     OneOfList& getTypeList() { return typeList; }
 
@@ -48,6 +49,10 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+
+protected:
+    int replaceHeld(const Text& typeName, MStatus* status) override;
+    void announceReplaced(KRMSysObject* now) override;
 
 private:
     void deleteHeld();

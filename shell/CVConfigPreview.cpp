@@ -267,12 +267,12 @@ int CVConfigPreview::print()
     auto* window = dynamic_cast<TextView*>(getWindow());
     if (!window)
         return 1;
-    if (!ensurePrinter() || !window->paintToPrinter(*printer_)) {
-        // The operator learns that nothing was printed, and where it was to go.
-        MStatus failure(1324);
-        if (printer_ && !printer_->outputFile().isEmpty())
-            failure << Text(u" ") << printer_->outputFile();
-        ShellMessages::showStatus(window, failure);
+    // The operator learns where the printout went, is asked before an earlier one
+    // is replaced, and learns when nothing could be printed and where it was to go.
+    if (!ensurePrinter()) {
+        ShellMessages::refuse(window, 1324);
+    } else if (printer_->confirmOutput(window)) {
+        printer_->reportOutput(window, window->paintToPrinter(*printer_));
     }
     window->update();
     window->setFocus();

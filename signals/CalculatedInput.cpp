@@ -553,7 +553,7 @@ QWidget* CalculatedInput::makeView(QWidget* parent, int kind)
     case ViewDefinition:
         return viewOf("InChanCalcDefView", parent, 250, 90);
     case ViewAdjust:
-        return viewOf("AdjCalcView", parent, 320, 62);
+        return viewOf("AdjCalcView", parent, 320, 76);
     case ViewPanel:
         return viewOf("PanelCalculationView", parent, 280, 16);
     case ViewDetector:

@@ -107,6 +107,7 @@ void CondInputSignal::initNew()
         if (isStatusOk() && std::isfinite(percent))
             zeroOffset = percent;
     }
+    keptZero_ = zeroOffset;
     MStatus ignored;
     zeroOffsetNumber.setValue(zeroOffset, &ignored);
     connectCallbacks();
@@ -210,6 +211,7 @@ int CondInputSignal::setZeroOffset(float percent, MStatus* status)
             return MStatus::refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
     }
     zeroOffset = percent;
+    keptZero_ = percent;
     if (status)
         status->clear();
     return 1;
@@ -227,6 +229,8 @@ int CondInputSignal::autoZero(Trigger&, MStatus* status)
             return MStatus::refuse(word == KRM_ZERO_REFUSED ? 1049 : 1050, status);
         // The offset the controller computed comes back with the offset event.
     } else {
+        // Without a controller nothing is measured: the offset shown is made up and
+        // not kept (keptZero_).
         zeroOffset = 80.0f;
         showZeroOffset(zeroOffset);
     }
@@ -283,6 +287,7 @@ int CondInputSignal::onOffsetEvent()
         return 0;
     if (percent != zeroOffset && std::isfinite(percent)) {
         zeroOffset = percent;
+        keptZero_ = percent;
         showZeroOffset(zeroOffset);
     }
     return 1;
@@ -655,7 +660,9 @@ void CondInputSignal::putTo(VArchiver& archiver)
     SensorInputSignal::putTo(archiver);
     archiver.putLong(zeroLocked);
     archiver.putObject(&zeroLock);
-    archiver.putDouble(zeroOffset);
+    // The offset kept (a controller is zeroed with it); the number's record below holds
+    // the one shown.
+    archiver.putDouble(keptZero_);
     archiver.putObject(&zeroRange);
     archiver.putObject(&zeroSubRange);
     archiver.putObject(&zeroOffsetNumber);
@@ -687,6 +694,13 @@ void CondInputSignal::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, CondInputSignal::classInfo());
     }
+    // The offset kept is the record's; a simulation shows again the one its number
+    // showed (a made-up one among them), a controller is zeroed only with the kept one.
+    keptZero_ = zeroOffset;
+    const float shown = zeroOffsetNumber.getValue();
+    if (version == 1 && programRunMode != RealController && std::isfinite(shown) &&
+        std::fabs(shown) <= kZeroLimit)
+        zeroOffset = shown;
     // The zero range is fixed; the number and the lock follow what was read.
     zeroRange.setRange(-kZeroLimit, kZeroLimit, Dimension::find(Text(u"Percent")), zeroRange.getResolution());
     zeroSubRange.setParentRange(&zeroRange);

@@ -129,6 +129,11 @@ private:
     template <class Sink> void printTo(Sink& sink);
 
     Number::SetCB* zeroOffsetCB_ = nullptr;
+    // The zero offset the configuration file keeps: the last one the operator set, the
+    // controller reported or a file held. The offset a simulated auto zero makes up is
+    // shown, but no controller measured it: a file read on a controller must not zero
+    // the input with it.
+    float keptZero_ = 0.0f;
     bool callbacksConnected_ = false;
     // Set while a sensor is being assigned.
     bool assigning_ = false;

@@ -140,7 +140,21 @@ bool EquationTranslator::refuse(Pass& pass, long number)
 
 bool EquationTranslator::refuseKeepingPosition(Pass& pass, long number)
 {
-    MStatus(number).handleIt(pass.status);
+    MStatus refusal(number);
+    refusal.setPosition(static_cast<int>(errorPosition_));
+    refusal.handleIt(pass.status);
+    return false;
+}
+
+bool EquationTranslator::refuseName(Pass& pass, int at, const Text& name)
+{
+    errorPosition_ = tokenStream_.tell();
+    // The operator reads which name is unknown; the entry's cursor goes to its "{".
+    MStatus refusal(kNameNotFound);
+    if (!name.isEmpty())
+        refusal << u": {" << name << u"}";
+    refusal.setPosition(at);
+    refusal.handleIt(pass.status);
     return false;
 }
 
@@ -359,7 +373,7 @@ bool EquationTranslator::translateReference(Pass& pass)
     const int nameLength = afterBrace - 1 - nameStart;
     // No name is this long: refused before anything is copied.
     if (nameLength > kMaxNameLength)
-        return refuse(pass, kNameNotFound);
+        return refuseName(pass, nameStart - 1, Text());
     tokenStream_.seek(nameStart);
     const Text name(tokenStream_.read(nameLength));
     tokenStream_.seek(afterBrace);
@@ -369,7 +383,7 @@ bool EquationTranslator::translateReference(Pass& pass)
     if (!reference)
         reference = pass.resolver.findConstantNamed(name);
     if (!reference || !reference->isWritable())
-        return refuse(pass, kNameNotFound);
+        return refuseName(pass, nameStart - 1, name);
 
     if (reference->kind == EquationReference::Kind::Calculated) {
         // An equation that names itself refers to its own calculated input like any
@@ -379,6 +393,7 @@ bool EquationTranslator::translateReference(Pass& pass)
             errorPosition_ = tokenStream_.tell();
             MStatus cycle(1);
             cycle << kCycleText;
+            cycle.setPosition(nameStart - 1);
             cycle.handleIt(pass.status);
             return false;
         }
@@ -409,8 +424,10 @@ bool EquationTranslator::translateReference(Pass& pass)
     return true;
 }
 
-// A number in the short single-precision form of "%g": six significant digits,
-// trailing zeros dropped, exponent form below 1e-4 and from 1e6.
+// A number as the single-precision value the controller keeps, in the "%g" form
+// with as many significant digits as give back exactly that value (six at least,
+// nine at most): trailing zeros dropped, exponent form below 1e-4 and from 1e6 (or
+// from the power of ten the digits reach).
 bool EquationTranslator::appendNumber(Pass& pass, std::u16string_view token)
 {
     if (runsIntoPrevious(pass.code, true))
@@ -430,11 +447,9 @@ bool EquationTranslator::appendNumber(Pass& pass, std::u16string_view token)
     // A number beyond single precision would reach the controller as "inf".
     if (!(std::fabs(value) < kSinglePrecisionOverflow))
         return refuse(pass, kNumberExpected);
-    const float single = static_cast<float>(value);
-    std::array<char, 32> printed{};
-    auto written = std::to_chars(printed.data(), printed.data() + printed.size(), static_cast<double>(single),
-                                 std::chars_format::general, 6);
-    pass.code.append(printed.data(), written.ptr);
+    // The controller keeps the number as a float: it gets the digits that give back
+    // exactly that float, never a rounded one.
+    pass.code += Text::floatDigits(static_cast<float>(value));
     return true;
 }
 

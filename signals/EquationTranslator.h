@@ -129,6 +129,8 @@ private:
     bool refuse(Pass& pass, long number);
     // Raises message `number` and keeps the recorded position; false.
     bool refuseKeepingPosition(Pass& pass, long number);
+    // Refuses the reference to `name` that starts at `at` (its "{"), naming it.
+    bool refuseName(Pass& pass, int at, const Text& name);
 
     // One walk over a code text for every reader: calls `visit` with each plain
     // character (reference none) or each reference (character 0); `visit` answers

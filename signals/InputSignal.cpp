@@ -10,6 +10,7 @@
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputViewFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,10 @@ void InputSignal::initDefaults()
     fullScaleMax = 1.0f;
     fullScaleMin = -1.0f;
     currentValue = 0.0f;
+    // A reading is shown whatever it is, over the full scale too: the range of the
+    // shown value reaches as far as a reading is kept (the subclasses that edit
+    // numbers on this range set their own limits).
+    displayRange.setLimits(-kMaxReading, kMaxReading);
     valueNumber.setup(currentValue, displayRange);
 }
 
@@ -177,8 +182,12 @@ int InputSignal::setCurrentValue(float value)
     if (!(value <= kMaxReading && value >= -kMaxReading))
         value = 0.0f; // also a value that is not a number
     currentValue = value;
-    MStatus dropped;
-    valueNumber.setValue(currentValue, &dropped);
+    // A range narrower than the readings (one read from an older file, or a
+    // subclass's own limits) widens to take the reading.
+    if (!valueNumber.isInRange(value))
+        displayRange.setLimits(std::min(displayRange.getMinimum(), -kMaxReading),
+                               std::max(displayRange.getMaximum(), kMaxReading));
+    readingLog_.show(valueNumber, currentValue, getName());
     return 1;
 }
 

@@ -8,6 +8,7 @@
 // builds its sub-views through the view factory.
 
 #include "core/objects/PolledInputSignal.h"
+#include "core/objects/ReadingLog.h"
 #include "core/system/SlotObject.h"
 #include "platform/parameters/NamedTrigger.h"
 #include "platform/parameters/Number.h"
@@ -93,4 +94,7 @@ protected:
     QWidget* viewOf(const char* viewClass, QWidget* parent, int width, int height);
     // The type code and its name (strings 3000..: None, AC, DC, External, Calculation).
     void setType(long code);
+
+private:
+    ReadingLog readingLog_;
 };

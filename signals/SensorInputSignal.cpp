@@ -108,7 +108,8 @@ void SensorInputSignal::takeSensorChoices(std::unique_ptr<GenList> list, const T
     int locked = sensorChoices.isLocked();
     sensorChoices.lock(0);
     if (selected.isEmpty() || list->getIndexOfName(selected) < 0) {
-        sensorChoices.setList(list.get(), -1);
+        // No sensor of the input's in the list: the first entry is the one offered.
+        sensorChoices.setList(list.get(), 0);
     } else {
         sensorChoices.setList(list.get(), selected);
     }

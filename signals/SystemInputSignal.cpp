@@ -1,6 +1,7 @@
 #include "signals/SystemInputSignal.h"
 
 #include "core/system/Firmware.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ACInput.h"
@@ -137,21 +138,30 @@ int SystemInputSignal::typeNumberOf(const Text& name)
 
 int SystemInputSignal::typeChangedCB(ListItem& item, MStatus* status)
 {
-    if (!heldSignal)
-        return 0;
+    return pickType(item, status);
+}
+
+Text SystemInputSignal::getHeldTypeName() const
+{
+    return heldSignal ? heldSignal->typeName : Text();
+}
+
+int SystemInputSignal::replaceHeld(const Text& typeName, MStatus* status)
+{
     if (!heldSignal->canDelete(status))
         return 0;
     InputSignal* old = heldSignal;
     const Text oldName = old->getName();
     const Text oldDimension = old->dimensionName;
-    heldSignal = createSignal(typeNumberOf(item.getName()), old->index, &oldName, &oldDimension, nullptr);
+    heldSignal = createSignal(typeNumberOf(typeName), old->index, &oldName, &oldDimension, nullptr);
     // The followers see the new signal while the old one still exists.
-    fireSignalReplaced(heldSignal);
-    releaseCharge(old);
-    old->deleteSelf();
-    if (status)
-        status->isOk();
+    handOver(old, heldSignal);
     return 1;
+}
+
+void SystemInputSignal::announceReplaced(KRMSysObject*)
+{
+    fireSignalReplaced(heldSignal);
 }
 
 Callback* SystemInputSignal::conSignalReplacedCB(const Callback& cb)
@@ -195,17 +205,12 @@ int SystemInputSignal::getErrorStatus(MStatus* out)
             const bool conditioned = code == TypeAC || code == TypeDC;
             // An input turned to None is named to the operator with the reason (the
             // configuration reader shows the notices of one file together).
-            auto resetToNone = [&](const Text& reason) {
-                MStatus told(1);
-                told << Text::format(Text(u"Input %s was set to None: "), heldSignal->getName()) + reason;
-                typeList.setSelectedIndex(0, &scratch);
-                told.display();
-            };
             if (conditioned && card != code)
-                resetToNone(Text(code == TypeAC ? u"its slot holds no AC conditioner card."
-                                                : u"its slot holds no DC conditioner card."));
+                resetAfterLoad(typeList, 0,
+                               Text(code == TypeAC ? u"its slot holds no AC conditioner card"
+                                                   : u"its slot holds no DC conditioner card"));
             if (heldSignal && !heldSignal->getErrorStatus(&scratch))
-                resetToNone(scratch.displayText());
+                resetAfterLoad(typeList, 0, RepairNotice::refusal(scratch));
             int locked = typeList.isLocked();
             typeList.lock(0);
             typeList.clearSelectCB();
@@ -216,7 +221,7 @@ int SystemInputSignal::getErrorStatus(MStatus* out)
             connectTypeCB();
             typeList.lock(locked);
         } else if (!heldSignal->getErrorStatus(&scratch)) {
-            typeList.setSelectedIndex(0, &scratch);
+            resetAfterLoad(typeList, 0, RepairNotice::refusal(scratch));
         }
     }
     if (out)

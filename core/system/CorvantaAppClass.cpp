@@ -2,6 +2,7 @@
 
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/OperatorMessageBatch.h"
@@ -305,22 +306,28 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     } stay{this};
     // Every notice the read raises (each refused record reports itself) is gathered
     // and shown once, with a count, when the read is over.
+    // So are the objects that the checks after the read reset (RepairNotice).
     OperatorMessageBatch notices;
     int result = readObjects(archiver, st);
     notices.end();
+    const Text repaired = RepairNotice::take();
     if (result == kLinkLost) {
         // The gathered notices are not worth a box: the process ends.
         st->display();
         emergencyExit();
         return 0;
     }
-    if (!notices.isEmpty()) {
+    if (!notices.isEmpty() || (result && !repaired.isEmpty())) {
+        Text text;
+        if (!notices.isEmpty())
+            text = result ? Text(u"This file was opened, but parts of it could not be read and were reset:\n") +
+                                notices.summary()
+                          : notices.summary();
+        // A configuration that was not taken keeps none of its repairs.
+        if (result && !repaired.isEmpty())
+            text = text.isEmpty() ? repaired : text + Text(u"\n\n") + repaired;
         MStatus told(1);
-        if (result)
-            told << Text(u"This file was opened, but parts of it could not be read and were reset:\n") +
-                        notices.summary();
-        else
-            told << notices.summary();
+        told << text;
         told.display();
     }
     return result;

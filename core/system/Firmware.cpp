@@ -111,10 +111,7 @@ void Firmware::readProfileSettings()
     if (ProfileKeys::read(ProfileKeys::ResetFile, value, st))
         resetFile = value;
 
-    const ProfileKey& configKey = extendedAio    ? ProfileKeys::ExtConfigFile
-                                  : highSpeedAio ? ProfileKeys::HiSpeedConfigFile
-                                                 : ProfileKeys::ConfigFile;
-    if (ProfileKeys::read(configKey, value, st))
+    if (ProfileKeys::read(configKey(), value, st))
         configFile = value;
     else
         filesConfigured = 0;
@@ -126,17 +123,47 @@ void Firmware::readProfileSettings()
         filesConfigured = 0;
     }
 
-    const ProfileKey& firmwareKey = processorType == 0 ? ProfileKeys::Firmware910
-                                    : extendedAio      ? ProfileKeys::FirmwareExt
-                                    : highSpeedAio     ? ProfileKeys::FirmwareHiSpeed
-                                                       : ProfileKeys::Firmware915;
-    if (ProfileKeys::read(firmwareKey, value, st))
+    if (ProfileKeys::read(firmwareKey(), value, st))
         firmwareFile = value;
     else
         filesConfigured = 0;
     clearStatus();
     // A new Firmware starts no viewer of its own until asked; a viewer still running
     // from an earlier configuration is ended by that configuration's Firmware.
+}
+
+const ProfileKey& Firmware::configKey() const
+{
+    return extendedAio ? ProfileKeys::ExtConfigFile : highSpeedAio ? ProfileKeys::HiSpeedConfigFile : ProfileKeys::ConfigFile;
+}
+
+const ProfileKey& Firmware::firmwareKey() const
+{
+    return processorType == 0 ? ProfileKeys::Firmware910
+           : extendedAio      ? ProfileKeys::FirmwareExt
+           : highSpeedAio     ? ProfileKeys::FirmwareHiSpeed
+                              : ProfileKeys::Firmware915;
+}
+
+int Firmware::checkFiles(MStatus* status) const
+{
+    // The files the box is reset with, in the order it takes them: the reset file
+    // only where a skip file is used.
+    const std::pair<const ProfileKey*, const Text*> used[] = {
+        {&configKey(), &configFile},
+        {skipFileUsed ? &ProfileKeys::SkipFile : nullptr, &skipFile},
+        {skipFileUsed ? &ProfileKeys::ResetFile : nullptr, &resetFile},
+        {&firmwareKey(), &firmwareFile},
+    };
+    for (const auto& [key, file] : used) {
+        if (!key)
+            continue;
+        std::error_code ec;
+        const std::filesystem::path path(file->toUtf8());
+        if (file->isEmpty() || !std::filesystem::is_regular_file(path, ec))
+            return ProfileKeys::refuseBecause(1182, *key, "names no firmware file", status);
+    }
+    return 1;
 }
 
 int Firmware::fail(long message, MStatus* status)
@@ -191,6 +218,9 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
             return fail(1191, status);
     }
     if (mode == RealController) {
+        // A file the box cannot be reset with is named before the box is touched.
+        if (!checkFiles(status))
+            return 0;
         MciSetTimeout(60000, st);
         if (hasStatusError())
             return fail(1181, status);
@@ -330,7 +360,7 @@ int Firmware::readAccelComp(MStatus* status)
         return ProfileKeys::refuse(1197, ProfileKeys::AccelSlot, status);
     accelSlot = static_cast<short>(slot);
     if (slotKinds[static_cast<std::size_t>(slot - 1)] != SlotEmpty)
-        return fail(1197, status);
+        return ProfileKeys::refuseBecause(1197, ProfileKeys::AccelSlot, "is the slot of another card", status);
     if (programRunMode == RealController) {
         int16_t type = 0;
         clearStatus();

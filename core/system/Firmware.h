@@ -14,6 +14,8 @@
 #include <array>
 #include <sys/types.h>
 
+struct ProfileKey;
+
 class Firmware : public KRMSysObject
 {
     CV_CLASS(Firmware)
@@ -89,6 +91,11 @@ public:
     short accelSlot = -1;
 
 private:
+    // The profile keys of the box's configuration and firmware files in use.
+    const ProfileKey& configKey() const;
+    const ProfileKey& firmwareKey() const;
+    // Whether every file the box is reset with is there: 1, or 0 with 1182 and the key named.
+    int checkFiles(MStatus* status) const;
     // A failing step: the message into status; 0.
     int fail(long message, MStatus* status);
     void log(const char16_t* format, const Text& file);

@@ -251,6 +251,34 @@ int ProfileKeys::refuse(long message, const ProfileKey& key, MStatus* status, in
     return 0;
 }
 
+int ProfileKeys::refuseBecause(long message, const ProfileKey& key, const std::string& why, MStatus* status,
+                               int index)
+{
+    MStatus refusal(message);
+    const std::string where = Text(std::u16string(key.section)).toUtf8() + "/" + keyName(key, index).toUtf8();
+    Text text;
+    int16_t readStatus = 0;
+    read(key, text, &readStatus, index);
+    refusal << "\nThe profile's " << where.c_str() << " = \"" << text << "\" " << why.c_str() << ".";
+    MStatus::handleIt(refusal, status);
+    return 0;
+}
+
+namespace {
+// A language's name: a word or a few (letters, blanks, hyphens), as the station's
+// programs compare it with the language a configuration was written under.
+bool isLanguageName(const Text& text)
+{
+    const std::u16string& s = text.str();
+    if (s.empty() || s.size() > 40)
+        return false;
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (!letter(s.front()) || !letter(s.back()))
+        return false;
+    return std::all_of(s.begin(), s.end(), [&](char16_t c) { return letter(c) || c == u' ' || c == u'-' || c == u'_'; });
+}
+} // namespace
+
 int ProfileKeys::checkValues(MStatus* status)
 {
     const auto bad = [](const ProfileKey& key, int index) {
@@ -267,9 +295,16 @@ int ProfileKeys::checkValues(MStatus* status)
         if (!key->indexed && bad(*key, 0))
             return refuse(isAccel(*key) ? 1197 : 1003, *key, status);
 
-    // The manifolds of the channels, and the entries of the compensated channels.
+    // Without the channel count neither a new configuration nor the controller's
+    // definition can be made.
     long channels = 0, enabled = 0, entries = 0;
-    readInteger(NumberOfChannels, channels);
+    if (readInteger(NumberOfChannels, channels) == Reading::Missing)
+        return refuse(1003, NumberOfChannels, status);
+    Text language;
+    if (read(Language, language, nullptr) && !isLanguageName(language))
+        return refuseBecause(1003, Language, "is not the name of a language", status);
+
+    // The manifolds of the channels, and the entries of the compensated channels.
     readInteger(AccelEnabled, enabled);
     readInteger(NumAccelChannels, entries);
     for (int n = 1; n <= channels; ++n)
@@ -280,6 +315,19 @@ int ProfileKeys::checkValues(MStatus* status)
         for (const ProfileKey* key : {&AccelChannel, &AccelPhase})
             if (bad(*key, n))
                 return refuse(1197, *key, status, n);
+    // The acceleration card cannot share a slot with a channel's valve card.
+    long accelSlot = 0;
+    if (enabled != 0 && readInteger(AccelSlot, accelSlot) == Reading::Ok) {
+        for (int n = 1; n <= channels; ++n) {
+            Text valve;
+            long valveSlot = 0;
+            if (read(ValveSlot, valve, nullptr, n) && parseInteger(valve, valveSlot) && valveSlot == accelSlot)
+                return refuseBecause(1197, AccelSlot,
+                                     "is the slot of channel " + std::to_string(n) + "'s valve card (" +
+                                         keyName(ValveSlot, n).toUtf8() + ")",
+                                     status);
+        }
+    }
     if (status)
         status->clear();
     return 1;

@@ -114,10 +114,16 @@ public:
     // A refusal: message `message` with a line that names the key and says what is
     // wrong with its value (missing, or not a number of its range); 0.
     static int refuse(long message, const ProfileKey& key, MStatus* status, int index = 0);
+    // A refusal of a value that reads but cannot serve: the key and its value named,
+    // followed by `why` ("is the slot of ..."); 0.
+    static int refuseBecause(long message, const ProfileKey& key, const std::string& why, MStatus* status,
+                             int index = 0);
     // Checks every number the profile holds against its range, the indexed keys for
     // the indexes in use (manifolds of the channels, the compensated channels): 1, or
     // 0 with the refusal of the first bad value (1197 for the acceleration
-    // compensation's keys, 1003 for the others).
+    // compensation's keys, 1003 for the others). The channel count must be there, the
+    // language be a language's name, and the acceleration card stand in a slot that no
+    // channel's valve card takes.
     static int checkValues(MStatus* status);
 
     // Whether the profile file can be read: 1, or 0 with message 1003 and a line that

@@ -30,6 +30,8 @@ CorvantaAppClass* theApplication = nullptr;
 // Start-up stopped (login, profile, link, or a first configuration that could be
 // neither opened nor built): the run ends as a failure.
 bool startupFailed = false;
+// The process was told to end before its message loop ran.
+bool endRequested = false;
 
 void copyField(char16_t (&field)[40], const Text& text)
 {
@@ -60,6 +62,13 @@ void setLogin(const Text& userName, const Text& password)
     copyField(loginInfo.userName, userName);
     copyField(loginInfo.password, password);
     loginUserName = userName;
+}
+
+void requestEnd()
+{
+    endRequested = true;
+    if (theApplication)
+        theApplication->systemShutdown();
 }
 
 void writeHandOver(const Text& userName, const Text& password)
@@ -151,6 +160,7 @@ int runProgram()
     loginUserName = Text(loginInfo.userName);
     auto stopEarly = [] {
         startupFailed = true;
+        endRequested = false;
         startupStatus.display();
         FreeArguments(argumentCount, argumentVector);
         return 0;
@@ -167,6 +177,8 @@ int runProgram()
 
     theApplication = new CorvantaAppClass();
     auto* timer = new StartupTimer();
+    if (endRequested)
+        theApplication->systemShutdown();
     theApplication->start();
     delete timer;
 
@@ -184,6 +196,7 @@ int runProgram()
     FreeArguments(argumentCount, argumentVector);
     argumentCount = 0;
     argumentVector = nullptr;
+    endRequested = false;
     return startupFailed ? 0 : 1;
 }
 
@@ -204,9 +217,19 @@ StartupTimer::~StartupTimer()
 int StartupTimer::onTimer()
 {
     CorvantaAppClass* app = theApplication;
-    if (!app)
+    if (!app || endRequested)
         return 1;
     int result = 0;
+    // Each start-up message is shown once: a station that cannot be set up refuses
+    // the file and then the new configuration for the same reason.
+    Text shown;
+    auto show = [&] {
+        const Text text = startupStatus.displayText();
+        if (text == shown)
+            return;
+        shown = text;
+        startupStatus.display();
+    };
     auto restoreOrNew = [&](bool exists) {
         if (exists) {
             result = app->restoreApplication(configFile, &startupStatus);
@@ -215,7 +238,7 @@ int StartupTimer::onTimer()
             // A file that cannot be opened (damaged, not a configuration) does not keep
             // the operator out: it is reported, and a new configuration is built, as for
             // a missing file.
-            startupStatus.display();
+            show();
         }
         result = app->newConfiguration(&startupStatus);
     };
@@ -235,7 +258,7 @@ int StartupTimer::onTimer()
             restoreOrNew(true);
         } else {
             startupStatus = MStatus(9051);
-            startupStatus.display();
+            show();
             restoreOrNew(false);
         }
     } else {
@@ -246,7 +269,7 @@ int StartupTimer::onTimer()
     } else {
         startupFailed = true;
         startup::writeHandOver(Text(), Text());
-        startupStatus.display();
+        show();
         app->systemShutdown();
     }
     return 1;

@@ -50,6 +50,11 @@ int selectUnitSet(const Text& userName, MStatus* status);
 int openObjectManagerLink(MStatus* status);
 // The node name passed to the link: OMNODE cut to 200 characters; false when unset.
 bool objectManagerNode(Text& node);
+// Ends the program as File > Exit does once its questions are answered, without
+// asking them (the station is being shut down, or the process was told to end):
+// the message loop ends, the configuration is released and the hand-over keys are
+// cleared. Before the message loop runs, the loop is not entered at all.
+void requestEnd();
 // Writes the login hand-over keys (empty texts clear them).
 void writeHandOver(const Text& userName, const Text& password);
 

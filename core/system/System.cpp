@@ -22,6 +22,7 @@
 #include "core/system/SlotHolder.h"
 #include "core/system/SlotObject.h"
 #include "core/system/SystemDispatch.h"
+#include "platform/controller/WithheldCalls.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
@@ -94,6 +95,9 @@ System::System()
 
 System::~System()
 {
+    // A configuration that handed the controller over to its successor goes without a
+    // controller call: nothing it releases may reach the controller it no longer holds.
+    const WithheldCalls withheld(controllerHandedOver != 0);
     setDeletingFlag();
     updateRate.unlock();
     maxRate.unlock();
@@ -518,7 +522,18 @@ CV_STATE_LIST_OPS(PodControl, podControlCallbacks)
 CV_STATE_LIST_OPS(TestsRunning, testsRunningCallbacks)
 CV_STATE_LIST_OPS(ControllerLost, controllerLostCallbacks)
 CV_STATE_LIST_OPS(ObjMgrLost, objMgrLostCallbacks)
+CV_STATE_LIST_OPS(SlotObject, slotObjectCallbacks)
 #undef CV_STATE_LIST_OPS
+
+void System::followSlotObject(KRMSysObject* old, KRMSysObject* now)
+{
+    if (!old || old == now)
+        return;
+    for (KRMValidObject** fixed : {&fixedAction1, &fixedAction2, &fixedAction3})
+        if (*fixed == old)
+            *fixed = dynamic_cast<KRMValidObject*>(now);
+    slotObjectCallbacks.fire(old, now);
+}
 
 void System::notifyRunState(long state)
 {
@@ -896,9 +911,9 @@ long System::quantiseRate(long rate)
 {
     if (rate <= 0)
         return 0;
-    const long period = static_cast<long>(std::trunc(kControllerClock / static_cast<double>(rate)));
-    if (period <= 0)
-        return 0;
+    // The shortest whole period whose rate, counted in whole hertz, is not above the
+    // rate asked for: a shorter one would run the controller faster than it processes.
+    const long period = static_cast<long>(std::floor(kControllerClock / (static_cast<double>(rate) + 1.0))) + 1;
     return static_cast<long>(std::trunc(kControllerClock / static_cast<double>(period)));
 }
 

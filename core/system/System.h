@@ -128,6 +128,14 @@ public:
     int disconControllerLostCB(const Callback& cb);
     int conObjMgrLostCB(const Callback& cb);
     int disconObjMgrLostCB(const Callback& cb);
+    // Holders of pointers to the objects of other slots (a channel's interlock action)
+    // follow a replaced slot object here: called with the old object and the new one.
+    using SlotObjectCB = Callback2Ptr<int, KRMSysObject*, KRMSysObject*>;
+    int conSlotObjectCB(const Callback& cb);
+    int disconSlotObjectCB(const Callback& cb);
+    // A slot holder put `now` in place of `old` (the old one still exists): the fixed
+    // actions follow, then every callback of the list above.
+    void followSlotObject(KRMSysObject* old, KRMSysObject* now);
 
     void notifyRunState(long state);
     void notifyHpsState(long state);
@@ -282,6 +290,7 @@ public:
     CallbackList<long> controllerLostCallbacks;
     long objMgrLost = 0;
     CallbackList<long> objMgrLostCallbacks;
+    CallbackList<KRMSysObject*, KRMSysObject*> slotObjectCallbacks;
 
     // Owned.
     Firmware* firmware = nullptr;

@@ -15,8 +15,13 @@ ClcTuneView::ClcTuneView(CLC* mode, QWidget* parent, int width, int height)
 {
     if (!mode_)
         return;
-    const TuneRows::RowFrames master = TuneRows::fourGainRows()[0];
+    // The gain rows keep the columns of the limit rows below them (their names are short).
+    TuneRows::RowFrames master = TuneRows::fourGainRows()[0];
     TuneRows::RowFrames limit = TuneRows::fourGainRows()[1];
+    for (TuneRows::RowFrames* row : {&master, &limit}) {
+        row->button[2] = 0.295;
+        row->line[0] = 0.35;
+    }
     limit.line[1] = 0.335;
     TuneRows::addGainRow(this, mode_->gains.parm(CLC::MasterP), master, controls_);
     TuneRows::addGainRow(this, mode_->gains.parm(CLC::LimitP), limit, controls_);

@@ -37,7 +37,9 @@ void logLine(const char16_t* text)
 TuneRows::RowFrames rowFrames(int row)
 {
     const double y = 0.189 * row;
-    return {{0.05, 0.084 + y, 0.295, 0.09}, {0.35, 0.076 + y, 0.34, 0.10}, {0.05, 0.184 + y, 0.90, 0.063}};
+    return {{0.05, 0.084 + y, TuneRows::kButtonWidth, 0.09},
+            {TuneRows::kLineX, 0.076 + y, 0.34, 0.10},
+            {0.05, 0.184 + y, 0.90, 0.063}};
 }
 } // namespace
 

@@ -15,11 +15,12 @@ VFrame frameOf(const double f[4])
 
 const RowFrames* fourGainRows()
 {
+    // The range button is wide enough for the gain's name beside its span.
     static const RowFrames rows[4] = {
-        {{0.05, 0.10, 0.295, 0.11}, {0.35, 0.09, 0.34, 0.12}, {0.05, 0.22, 0.90, 0.075}},
-        {{0.05, 0.335, 0.295, 0.11}, {0.35, 0.325, 0.34, 0.12}, {0.05, 0.455, 0.90, 0.075}},
-        {{0.05, 0.56, 0.295, 0.11}, {0.35, 0.55, 0.34, 0.12}, {0.05, 0.67, 0.90, 0.075}},
-        {{0.05, 0.78, 0.295, 0.11}, {0.35, 0.77, 0.34, 0.12}, {0.05, 0.90, 0.90, 0.075}},
+        {{0.05, 0.10, kButtonWidth, 0.11}, {kLineX, 0.09, 0.34, 0.12}, {0.05, 0.22, 0.90, 0.075}},
+        {{0.05, 0.335, kButtonWidth, 0.11}, {kLineX, 0.325, 0.34, 0.12}, {0.05, 0.455, 0.90, 0.075}},
+        {{0.05, 0.56, kButtonWidth, 0.11}, {kLineX, 0.55, 0.34, 0.12}, {0.05, 0.67, 0.90, 0.075}},
+        {{0.05, 0.78, kButtonWidth, 0.11}, {kLineX, 0.77, 0.34, 0.12}, {0.05, 0.90, 0.90, 0.075}},
     };
     return rows;
 }
@@ -27,7 +28,10 @@ const RowFrames* fourGainRows()
 void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
                 std::vector<VWindow*>& controls)
 {
-    controls.push_back(new RangeButton(&gain, frameOf(frames.button), group, 0, 1));
+    auto* button = new RangeButton(&gain, frameOf(frames.button), group, 0, 1);
+    // The rows have no caption: the button names the gain.
+    button->showName(true);
+    controls.push_back(button);
     addNumberRow(group, gain, frames.line, frames.bar, controls);
 }
 

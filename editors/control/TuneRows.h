@@ -1,7 +1,7 @@
 #pragma once
 // The rows the tuning and adjust groups share: a gain row binds a range button
-// (value-box look, flag 1) on the gain's sub-range, an edit line and a scroll bar
-// to one gain; and the frames of the four-row tuning groups.
+// (value-box look, flag 1; its face names the gain) on the gain's sub-range, an
+// edit line and a scroll bar to one gain; and the frames of the four-row tuning groups.
 
 #include <vector>
 
@@ -11,6 +11,10 @@ class SubRangeNumber;
 class VWindow;
 
 namespace TuneRows {
+
+// The named range button's width and the edit line's place beside it.
+constexpr double kButtonWidth = 0.44;
+constexpr double kLineX = 0.50;
 
 // Fractions x, y, width, height of the group, for each of a row's three controls.
 struct RowFrames

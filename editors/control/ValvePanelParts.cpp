@@ -60,7 +60,8 @@ ExclusiveListGrp* makeRadioGroup(QWidget* panel, OneOfList& choice, int titleId,
                                  double width, double height)
 {
     auto* group = new ExclusiveListGrp(&choice, titleId, VFrame::fractions(x, y, width, height), panel);
-    group->createListButtons(0.05, 0.45, 0.95, 0.45, 1);
+    // The buttons fill the area below the title, on one line.
+    group->createListButtons(0.05, 0.0, 0.95, 1.0, 1);
     return group;
 }
 

@@ -18,7 +18,7 @@ void AccelCompControls::buildControls(CtrlGroupBox* view, AccelCompSettings* acc
     polarityButton = new VButton(label, VFrame::fractions(0.50, 0.538462, 0.20, 0.358974), view);
     polarityList = new ExclusiveListGrp(accel ? &accel->accelPolarityChoice : nullptr, 3457,
                                         VFrame::fractions(0.72, 0.128205, 0.26, 0.820513), view);
-    polarityList->createListButtons(0.10, 0.25, 0.85, 0.725, 0);
+    polarityList->createListButtons(0.10, 0.0, 0.85, 1.0, 0);
     polarityList->hide();
 }
 

@@ -11,14 +11,16 @@ AdjCalcView::AdjCalcView() = default;
 AdjCalcView::AdjCalcView(CalculatedInput* input, QWidget* parent, int width, int height)
     : CtrlGroupBox(3418, VFrame::fromSize(width, height), parent), input_(input)
 {
-    outputLabel_ = new StrTextBox(3445, VFrame::fractions(0.50, 0.15, 0.14, 0.125), this);
+    // The output line over the inner group, each as high as a line of text
+    // needs in the area below the title.
+    outputLabel_ = new StrTextBox(3445, VFrame::fractions(0.50, 0.02, 0.14, 0.25), this);
     outputBox_ = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
-                                VFrame::fractions(0.65, 0.15, 0.14, 0.125), this);
+                                VFrame::fractions(0.65, 0.02, 0.14, 0.25), this);
     unitBox_ = new TextBxView(input_ ? &input_->unitList : nullptr,
-                              VFrame::fractions(0.80, 0.15, 0.14, 0.125), this);
-    definitionGroup_ = new CtrlGroupBox(3419, VFrame::fractions(0.05, 0.30, 0.90, 0.655), this);
+                              VFrame::fractions(0.80, 0.02, 0.14, 0.25), this);
+    definitionGroup_ = new CtrlGroupBox(3419, VFrame::fractions(0.02, 0.31, 0.96, 0.67), this);
     equationBox_ = new TextBxView(input_ ? &input_->equationParm : nullptr,
-                                  VFrame::fractions(0.05, 0.25, 0.90, 0.68), definitionGroup_);
+                                  VFrame::fractions(0.02, 0.1, 0.96, 0.8), definitionGroup_);
     definitionGroup_->show();
     equationBox_->show();
 }

@@ -26,9 +26,9 @@ AdjDCCondView::AdjDCCondView(DCInput* input, QWidget* parent, int width, int hei
     controls_.buildZero(this);
     shuntList_ = new ExclusiveListGrp(input ? &input->shuntPolarityChoice : nullptr, 3444,
                                       VFrame::fractions(0.50, 0, 0.50, 0.40), this);
-    shuntList_->createListButtons(0.03, 0.40, 0.50, 0.40, 1);
+    shuntList_->createListButtons(0.03, 0.05, 0.50, 0.90, 1);
     shuntButton_ = new TrigButton(shuntTrigger_, shuntTrigger_ ? shuntTrigger_->getParmName() : Text(),
-                                  VFrame::fractions(0.54, 0.40, 0.43, 0.40), shuntList_);
+                                  VFrame::fractions(0.54, 0.05, 0.43, 0.90), shuntList_);
     controls_.buildSensor(this);
     shuntList_->show();
     controls_.zeroList->show();

@@ -41,14 +41,14 @@ void CondAdjustControls::buildZero(CtrlContainer* view)
 void CondAdjustControls::buildSensor(CtrlContainer* view)
 {
     sensorGroup = new CtrlGroupBox(3420, VFrame::fractions(0.50, 0.41, 0.50, 0.59), view);
-    outputLabel = new StrTextBox(3445, VFrame::fractions(0.05, 0.30, 0.30, 0.25), sensorGroup);
+    outputLabel = new StrTextBox(3445, VFrame::fractions(0.05, 0.05, 0.30, 0.40), sensorGroup);
     outputBox = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
-                               VFrame::fractions(0.375, 0.30, 0.30, 0.25), sensorGroup);
-    unitBox = new TextBxView(input_ ? &input_->unitList : nullptr, VFrame::fractions(0.68, 0.30, 0.30, 0.25),
+                               VFrame::fractions(0.375, 0.05, 0.30, 0.40), sensorGroup);
+    unitBox = new TextBxView(input_ ? &input_->unitList : nullptr, VFrame::fractions(0.68, 0.05, 0.30, 0.40),
                              sensorGroup);
-    rangeLabel = new StrTextBox(3447, VFrame::fractions(0.05, 0.60, 0.30, 0.25), sensorGroup);
+    rangeLabel = new StrTextBox(3447, VFrame::fractions(0.05, 0.55, 0.30, 0.40), sensorGroup);
     rangeChoice = new NumberChoiceBox(input_ ? &input_->rangeList : nullptr,
-                                      VFrame::fractions(0.375, 0.60, 0.60, 0.35), sensorGroup);
+                                      VFrame::fractions(0.375, 0.55, 0.60, 0.40), sensorGroup);
     if (input_) {
         input_->zeroOffsetNumber.conSetupChangeCB(this, &CondAdjustControls::zeroChangedCB);
         input_->conSetupChangeCB(this, &CondAdjustControls::inputChangedCB);

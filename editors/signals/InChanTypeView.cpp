@@ -2,9 +2,14 @@
 
 #include "editors/signals/SignalEdit.h"
 #include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "signals/CalculatedInput.h"
+
+#include <algorithm>
+#include <vector>
 
 CV_REGISTER(InChanTypeView, CtrlGroupBox)
 
@@ -46,7 +51,38 @@ InChanTypeView::InChanTypeView(SignalEdit* host, QWidget* parent, int width, int
     dimensionTwin_ = ReadOnlyTwin(dimensionBox_);
     labelTwin_ = ReadOnlyTwin(labelBox_);
     typeTwin_ = ReadOnlyTwin(typeBox_);
+    typeBox_->setConfirm([this](int) { return confirmTypeChange(); });
     updateEditState(0);
+}
+
+bool InChanTypeView::confirmTypeChange()
+{
+    InputSignal* signal = host_ ? host_->getCurrentSignal() : nullptr;
+    if (!signal)
+        return true;
+    // The new signal replaces this one: every calculated input whose equation names
+    // it loses its equation, and so do those that name them in turn.
+    std::vector<KRMSysObject*> lost;
+    std::vector<KRMSysObject*> named{signal};
+    for (size_t i = 0; i < named.size(); ++i) {
+        const GenList& users = named[i]->getUsers();
+        for (int u = 0; u < users.getCount(); ++u) {
+            auto* calculated = cvCast<CalculatedInput>(users.getItemAt(u));
+            if (!calculated || !calculated->isDefined() || calculated == signal ||
+                std::find(lost.begin(), lost.end(), calculated) != lost.end())
+                continue;
+            lost.push_back(calculated);
+            named.push_back(calculated);
+        }
+    }
+    if (lost.empty())
+        return true;
+    Text text = Text::resource(3429) + Text(u"\n");
+    for (KRMSysObject* c : lost)
+        text += Text(u"\n") + c->getName();
+    text += Text(u"\n\n") + Text::resource(3436);
+    return Modal::messageBox(window(), text, Text::resource(3400),
+                             MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation) == MessageBoxResult::Ok;
 }
 
 InChanTypeView::~InChanTypeView() = default;

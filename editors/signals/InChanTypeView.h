@@ -38,6 +38,10 @@ public:
     const ReadOnlyTwin& typeTwin() const { return typeTwin_; }
 
 private:
+    // Before a type change that takes equations from calculated inputs: names them
+    // and asks; false when the operator cancels (nothing changes then).
+    bool confirmTypeChange();
+
     SignalEdit* host_ = nullptr;
     StrTextBox* nameCaption_ = nullptr;
     StrTextBox* dimensionCaption_ = nullptr;

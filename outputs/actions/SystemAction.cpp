@@ -1,5 +1,6 @@
 #include "outputs/actions/SystemAction.h"
 
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
 #include "outputs/actions/ActionHold.h"
@@ -112,18 +113,27 @@ int SystemAction::typeNumberOf(const Text& name)
 
 int SystemAction::typeChangedCB(ListItem& item, MStatus* status)
 {
-    if (!heldAction)
-        return 0;
+    return pickType(item, status);
+}
+
+Text SystemAction::getHeldTypeName() const
+{
+    return heldAction ? heldAction->getKindName() : Text();
+}
+
+int SystemAction::replaceHeld(const Text& typeName, MStatus*)
+{
     Action* old = heldAction;
     const Text oldName = old->getName();
-    heldAction = createAction(typeNumberOf(item.getName()), old->getActionNumber(), &oldName);
+    heldAction = createAction(typeNumberOf(typeName), old->getActionNumber(), &oldName);
     // The followers see the new action while the old one still exists.
-    fireActionReplaced(heldAction);
-    releaseCharge(old);
-    old->deleteSelf();
-    if (status)
-        status->clear();
+    handOver(old, heldAction);
     return 1;
+}
+
+void SystemAction::announceReplaced(KRMSysObject*)
+{
+    fireActionReplaced(heldAction);
 }
 
 Callback* SystemAction::conActionReplacedCB(const Callback& cb)
@@ -145,9 +155,9 @@ int SystemAction::fireActionReplaced(Action* action)
 
 int SystemAction::getErrorStatus(MStatus* out)
 {
-    MStatus scratch;
-    if (heldAction && !heldAction->getErrorStatus(&scratch))
-        typeList.setSelectedIndex(0, &scratch);
+    MStatus why;
+    if (heldAction && !heldAction->getErrorStatus(&why))
+        resetAfterLoad(typeList, 0, RepairNotice::refusal(why));
     if (out)
         out->clear();
     return 1;

@@ -27,6 +27,7 @@ public:
     ~SystemAction() override;
 
     KRMSysObject* getHeldObject() const override;
+    Text getHeldTypeName() const override;
     Action* getHeldAction() const { return heldAction; }
     OneOfList& getTypeList() { return typeList; }
 
@@ -47,6 +48,10 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+
+protected:
+    int replaceHeld(const Text& typeName, MStatus* status) override;
+    void announceReplaced(KRMSysObject* now) override;
 
 private:
     void deleteHeld();

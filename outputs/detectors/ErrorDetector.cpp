@@ -3,9 +3,9 @@
 #include "control/ControlChannel.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
-#include "outputs/detectors/DetectorRepairNotice.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
@@ -170,12 +170,14 @@ int ErrorDetector::getErrorStatus(MStatus* out)
     if (isInError()) {
         // The pair the controller refused goes back to the Disabled action on both sides;
         // the channel stays as it is.
+        MStatus why;
+        KRMObject::getErrorStatus(&why);
         clearInError();
         VObject* disabled = owner_ ? owner_->fixedAction1 : nullptr;
         MStatus local;
         actionChoice.setSelectedObject(disabled, &local);
         maxActionChoice.setSelectedObject(disabled, &local);
-        DetectorRepairNotice::add(getName());
+        RepairNotice::add(getName(), RepairNotice::refusal(why) + Text(u"; it was set back to the Disabled action."));
     }
     return Detector::getErrorStatus(out);
 }

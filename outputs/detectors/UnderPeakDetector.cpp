@@ -3,9 +3,9 @@
 #include "control/ControlChannel.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
-#include "outputs/detectors/DetectorRepairNotice.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
@@ -318,11 +318,14 @@ int UnderPeakDetector::getErrorStatus(MStatus* out)
     if (isInError()) {
         // Settings the controller refused are given up for this detector only: it
         // watches nothing and takes the Disabled action.
+        MStatus why;
+        KRMObject::getErrorStatus(&why);
         clearInError();
         MStatus local;
         inputChoice.setSelectedIndex(0, &local);
         selectDefaultAction();
-        DetectorRepairNotice::add(getName());
+        RepairNotice::add(getName(), RepairNotice::refusal(why) +
+                                          Text(u"; it was set back to the Disabled action and no input signal."));
     }
     return Detector::getErrorStatus(out);
 }

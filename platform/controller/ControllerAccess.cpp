@@ -2,6 +2,7 @@
 
 #include "platform/controller/SimulatedController.h"
 #include "platform/controller/Utf16.h"
+#include "platform/controller/WithheldCalls.h"
 #include "platform/controller/krm.h"
 
 #include <thread>
@@ -65,6 +66,11 @@ int16_t ControllerAccess::takeInjected(const std::string& name)
 
 ControllerReply ControllerAccess::remote(const char* name, CallArgs args, int16_t* status)
 {
+    if (WithheldCalls::active() && !isLocal(name)) {
+        if (status)
+            *status = 0;
+        return ControllerReply{};
+    }
     ControllerCall call{name, std::move(args)};
     ControllerReply reply;
     if (const int16_t injected = takeInjected(call.name))
@@ -139,6 +145,7 @@ void ControllerAccess::getMessage(int16_t* id, int16_t* messageStatus, int16_t* 
 
 void ControllerAccess::insertMessage(int16_t id, int16_t* status)
 {
+    // Never withheld: the program's own event thread ends on the message it posts here.
     ControllerCall call{"MciInsMessage", {int32_t(id)}};
     int16_t result = takeInjected(call.name);
     if (!result)
@@ -165,7 +172,7 @@ int32_t ControllerAccess::refreshBuffer(int16_t buffer, int16_t* status)
     ControllerReply reply;
     if (status)
         reply = remote("BufGetData", {int32_t(buffer)}, status);
-    else if (!linkLost_.load())
+    else if (!linkLost_.load() && !WithheldCalls::active())
         reply = backend_->invoke(ControllerCall{"BufGetData", {int32_t(buffer)}});
     if (!reply.ok() || reply.out.empty())
         return 0;

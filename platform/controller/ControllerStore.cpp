@@ -124,6 +124,7 @@ const ControllerStore::Handle* ControllerStore::handle(int32_t id, const std::st
 void ControllerStore::queueLocked(int16_t id)
 {
     queue.push_back(id);
+    ++raised;
     messageReady.notify_one();
 }
 
@@ -192,5 +193,6 @@ void ControllerStore::clear()
     nextHandle = 1;
     bindings.clear();
     queue.clear();
+    raised = 0;
     standDirty = true;
 }

@@ -74,6 +74,7 @@ public:
     int16_t nextHandle = 1;
     std::map<std::string, int16_t> bindings;
     std::deque<int16_t> queue;
+    std::size_t raised = 0; // the messages queued since the last clear, taken or not
     std::condition_variable messageReady;
     // The stand must follow the stored settings again before it runs on.
     bool standDirty = true;

@@ -155,6 +155,11 @@ template <class F, class R> R onSimulation(F f, R otherwise)
 }
 } // namespace
 
+std::size_t raisedMessages()
+{
+    return onSimulation([](SimulatedController& s) { return s.raisedMessages(); }, std::size_t{0});
+}
+
 void useSteppedTime(bool stepped)
 {
     onSimulation([=](SimulatedController& s) { s.useSteppedTime(stepped); return 0; }, 0);
@@ -198,6 +203,16 @@ void cycleCommand(int channel, double amplitude, double frequency)
 void holdCommand(int channel)
 {
     onSimulation([=](SimulatedController& s) { s.holdCommand(channel); return 0; }, 0);
+}
+
+PlantState plantState(int channel)
+{
+    return onSimulation(
+        [=](SimulatedController& s) {
+            const SimulatedController::PlantState p = s.plantState(channel);
+            return PlantState{p.displacement, p.force};
+        },
+        PlantState{});
 }
 
 std::vector<std::string> standProblems()

@@ -43,6 +43,8 @@ bool fire(const std::string& source);
 int16_t boundId(const std::string& source);
 std::vector<std::string> boundSources();
 std::size_t queuedMessages();
+// The messages the controller queued since the last reset, taken or not.
+std::size_t raisedMessages();
 
 // The simulated controller's stored values (property names: see SimulatedController).
 std::optional<CallArgs> property(const std::string& name, const CallArgs& keys = {});
@@ -85,6 +87,14 @@ int hydraulics(int channel);
 void setCommand(int channel, double level);
 void cycleCommand(int channel, double amplitude, double frequency);
 void holdCommand(int channel);
+// The plant of a control channel as it stands: displacement (mm) and force (kN),
+// without the transducers' noise.
+struct PlantState
+{
+    double displacement = 0.0;
+    double force = 0.0;
+};
+PlantState plantState(int channel);
 // The plant settings of the profile that were refused (each also in the message log).
 std::vector<std::string> standProblems();
 

@@ -5,39 +5,100 @@
 
 ServoPlant::ServoPlant(const PlantSettings& settings) : settings_(settings) {}
 
-void ServoPlant::step(double h, double drive, double flowFactor)
+void ServoPlant::step(double h, double drive, double supply)
 {
-    if (!(h > 0.0))
+    if (!(h > 0.0) || !std::isfinite(h))
         return;
     command_ = std::clamp(std::isfinite(drive) ? drive : 0.0, -1.0, 1.0);
-    const int steps = std::max(1, static_cast<int>(std::ceil(h / kMaxStep)));
+    supply = std::isfinite(supply) ? std::max(0.0, supply) : 0.0;
+    const int steps = std::max(1, static_cast<int>(std::ceil(h / kMaxStep - 1e-9)));
+    prepare(h / steps);
     for (int i = 0; i < steps; ++i)
-        substep(h / steps, flowFactor);
+        substep(supply);
 }
 
-void ServoPlant::substep(double h, double flowFactor)
+void ServoPlant::prepare(double h)
+{
+    if (h == subStep_)
+        return;
+    subStep_ = h;
+    const PlantSettings& s = settings_;
+    // The spool: s(t) = u + (s0 - u) e^(-t/T); its mean over the sub-step.
+    spoolDecay_ = std::exp(-h / s.valveTimeConstant);
+    spoolMean_ = -std::expm1(-h / s.valveTimeConstant) * s.valveTimeConstant / h;
+    // The piston's free motion e'' = -(k/m) e - (c/m) e' over h: exp(A h) of the 2 x 2
+    // system, e^(mu) (C I + S (A h - mu I)) with mu half its trace and C, S the
+    // cosine and sine (or their hyperbolic kin) of its eigenvalues' half difference.
+    const double k = s.oilStiffness + s.specimenStiffness, m = s.movingMass, c = s.damping;
+    const double a10 = -k / m * h, a11 = -c / m * h; // A h = [0 h; a10 a11]
+    const double mu = 0.5 * a11;
+    const double d2 = mu * mu + h * a10; // mu^2 - det(A h)
+    const double d = std::sqrt(std::abs(d2));
+    double cs = 1.0, sn = 1.0;
+    if (d > 1e-6) {
+        cs = d2 > 0.0 ? std::cosh(d) : std::cos(d);
+        sn = (d2 > 0.0 ? std::sinh(d) : std::sin(d)) / d;
+    } else { // the series of both
+        cs = 1.0 + d2 / 2.0;
+        sn = 1.0 + d2 / 6.0;
+    }
+    const double e = std::exp(mu);
+    transition_ = {e * (cs - sn * mu), e * sn * h, e * sn * a10, e * (cs + sn * (a11 - mu))};
+}
+
+void ServoPlant::propagate(double x, double v, double y, double q, double& xEnd, double& vEnd) const
+{
+    // m x'' = k_oil (y + q t - x) - c x' - k_s x has the moving equilibrium
+    // x_p = x0 + rate t; the rest is free motion.
+    const PlantSettings& s = settings_;
+    const double k = s.oilStiffness + s.specimenStiffness;
+    const double rate = s.oilStiffness * q / k;
+    const double x0 = (s.oilStiffness * y - s.damping * rate) / k;
+    const double e = x - x0, de = v - rate;
+    xEnd = x0 + rate * subStep_ + transition_[0] * e + transition_[1] * de;
+    vEnd = rate + transition_[2] * e + transition_[3] * de;
+}
+
+void ServoPlant::flow(double z, double opening, double supply, double& rate, double& slope) const
 {
     const PlantSettings& s = settings_;
-    // The spool follows its command exactly over the step (first order).
-    if (h != lagStep_) {
-        lagStep_ = h;
-        lagFactor_ = 1.0 - std::exp(-h / s.valveTimeConstant);
+    // The load pressure against the opening edge, of the high supply pressure.
+    const double direction = opening >= 0.0 ? 1.0 : -1.0;
+    const double perForce = s.oilStiffness / (s.forceCapacity * 1000.0); // of the high pressure per m
+    const double drop = supply - direction * perForce * z;
+    // drop / sqrt(|drop| + laminar): the square root, turning linear near zero.
+    const double root = std::sqrt(std::abs(drop) + kLaminar);
+    const double full = s.maxVelocity / 1000.0 * std::sqrt(1.0 + kLaminar); // m/s at the full opening and drop
+    rate = full * opening * drop / root;
+    slope = -full * std::abs(opening) * perForce * (0.5 * std::abs(drop) + kLaminar) / (root * root * root);
+}
+
+void ServoPlant::substep(double supply)
+{
+    const double h = subStep_;
+    const double u = command_;
+    const double opening = u + (spool_ - u) * spoolMean_;
+    spool_ = u + (spool_ - u) * spoolDecay_;
+    const double end = settings_.stroke / 2000.0;
+    double q = 0.0;
+    if (supply > 0.0 && opening != 0.0) {
+        // The flow at the start of the sub-step, its slope in the oil column's
+        // compression, and the piston's mean speed if the flow held (the predictor).
+        const double z = y_ - x_;
+        double rate = 0.0, slope = 0.0;
+        flow(z, opening, supply, rate, slope);
+        double xEnd = 0.0, vEnd = 0.0;
+        propagate(x_, v_, y_, rate, xEnd, vEnd);
+        const double speed = (std::clamp(xEnd, -end, end) - x_) / h;
+        // z' = Q(z) - speed, linear in z about its start, solved exactly over h.
+        const double w = slope * h; // <= 0
+        const double relax = w > -0.01 ? 1.0 + w * (0.5 + w / 6.0) : std::expm1(w) / w;
+        q = speed + (rate - speed) * relax;
     }
-    spool_ += (command_ - spool_) * lagFactor_;
-    // The flow moves the oil column's far end; the supply pressure limits the force
-    // the column can build against the piston.
-    y_ += std::max(0.0, flowFactor) * spool_ * s.maxVelocity / 1000.0 * h;
-    const double reach = s.forceCapacity * 1000.0 / s.oilStiffness;
-    y_ = std::clamp(y_, x_ - reach, x_ + reach);
-    // Piston: m x'' = k_oil (y - x) - c x' - k_s x, backward Euler (unconditionally stable).
-    const double m = s.movingMass;
-    const double k = s.oilStiffness + s.specimenStiffness;
-    v_ = (v_ + h / m * (s.oilStiffness * y_ - k * x_)) / (1.0 + h * s.damping / m + h * h * k / m);
-    x_ += h * v_;
-    const double end = s.stroke / 2000.0;
+    propagate(x_, v_, y_, q, x_, v_);
+    y_ += q * h;
     if (x_ > end || x_ < -end) {
         x_ = std::clamp(x_, -end, end);
         v_ = 0.0;
-        y_ = std::clamp(y_, x_ - reach, x_ + reach);
     }
 }

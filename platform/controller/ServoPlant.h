@@ -1,32 +1,61 @@
 #pragma once
 // One channel's servo-hydraulic plant: a servo-valve (first-order spool with
-// saturation) lets oil into the actuator; the oil column (a stiff spring whose far end
-// the flow moves) pushes the piston (mass, damping) against the specimen (a spring);
-// the stroke's end stops hold the piston. Integration is implicit, in internal steps
-// of at most kMaxStep, so that it stays stable on the stiff oil column at any rate.
+// saturation) meters oil into the actuator through its orifices; the oil column (a
+// stiff spring whose far end the flow moves) pushes the piston (mass, damping) against
+// the specimen (a spring); the stroke's end stops hold the piston.
+//
+// The flow follows the orifice law: it is proportional to the spool opening times the
+// square root of the pressure drop across the metering edge, the supply pressure less
+// the load pressure (the oil column's force over the piston area) in the direction the
+// spool opens. So the piston slows as the load rises and stalls where the load pressure
+// reaches the supply: the force is limited to the supply pressure times the area
+// (forceCapacity at high pressure), and a load beyond it drives the oil back. Within a
+// millionth of the supply pressure of a zero drop the flow turns laminar (linear in the
+// drop), which keeps the flow's slope finite at the stall.
+//
+// Integration: in sub-steps of at most kMaxStep the spool, and the piston on the oil
+// column and specimen, move by their exact solutions (the spool's for its held
+// command, the piston's for a far end of the oil column moving at a constant rate over
+// the sub-step); only that rate, the orifice flow, is found numerically: a predictor
+// gives the piston's travel over the sub-step, then the oil column's compression
+// relaxes toward the flow's balance by the exponential of the flow's slope (second order
+// where the flow is smooth, and stable however stiff it grows at the stall). The
+// resonance of the oil column and the force limit are thus the same at every step size.
 
 #include "platform/controller/PlantSettings.h"
+
+#include <array>
 
 class ServoPlant
 {
 public:
-    static constexpr double kMaxStep = 2.0e-4; // s
+    static constexpr double kMaxStep = 5.0e-5; // s: the longest sub-step
+    static constexpr double kLaminar = 1.0e-6; // of the high supply pressure: the laminar band of the flow
 
     ServoPlant() = default;
     explicit ServoPlant(const PlantSettings& settings);
 
     // Advances by h seconds with the valve driven at drive (-1..1, beyond is clipped)
-    // and the supply giving flowFactor (0 hydraulics off: no flow, the actuator holds;
-    // 1 high pressure).
-    void step(double h, double drive, double flowFactor);
+    // and the supply at the given pressure, a fraction of the high pressure (0
+    // hydraulics off: no flow, the actuator holds; 1 high pressure).
+    void step(double h, double drive, double supply);
 
-    double displacement() const { return x_ * 1000.0; }                     // mm
-    double force() const { return settings_.specimenStiffness * x_ / 1000.0; } // kN
-    double spool() const { return spool_; }                                  // -1..1
+    double displacement() const { return x_ * 1000.0; }                       // mm
+    double velocity() const { return v_ * 1000.0; }                           // mm/s
+    double force() const { return settings_.specimenStiffness * x_ / 1000.0; } // kN, in the specimen
+    double actuatorForce() const { return settings_.oilStiffness * (y_ - x_) / 1000.0; } // kN, of the oil column
+    double spool() const { return spool_; }                                    // -1..1
     const PlantSettings& settings() const { return settings_; }
 
 private:
-    void substep(double h, double flowFactor);
+    void substep(double supply);
+    // The orifice flow (m/s of the oil column's far end) at the oil column's compression
+    // z with the spool's mean opening, and its slope in z.
+    void flow(double z, double opening, double supply, double& rate, double& slope) const;
+    // The piston (position, velocity) after a sub-step from (x, v) with the oil column's
+    // far end moving from y at the rate q.
+    void propagate(double x, double v, double y, double q, double& xEnd, double& vEnd) const;
+    void prepare(double h);
 
     PlantSettings settings_;
     double x_ = 0.0;     // piston position, m
@@ -34,5 +63,10 @@ private:
     double y_ = 0.0;     // where the oil let in would put the piston without load, m
     double spool_ = 0.0; // spool position, -1..1
     double command_ = 0.0;
-    double lagStep_ = 0.0, lagFactor_ = 0.0; // the spool's lag over the last step length
+
+    // Of the present sub-step length: the spool's decay and mean, and the piston's
+    // transition over a sub-step (its free motion about its moving equilibrium).
+    double subStep_ = 0.0;
+    double spoolDecay_ = 0.0, spoolMean_ = 0.0;
+    std::array<double, 4> transition_{}; // row-major 2 x 2
 };

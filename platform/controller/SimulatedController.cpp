@@ -13,14 +13,17 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
                                          PlantSettings::Reader profile,
                                          std::function<void(const std::string&)> report)
     : clock_(store_, stand_, [this] { runTickLocked(); },
-             [this] { return dataReduction_.sampling() || detectors_.watching() || autoTune_.active(); }),
+             [this] {
+                 return inputs_.calculating() || dataReduction_.sampling() || detectors_.watching() ||
+                        autoTune_.active();
+             }),
       station_(store_, stand_, std::move(profile), std::move(report)), hydraulics_(store_, stand_),
       detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); }),
       inputs_(store_, stand_, station_, detectors_, clock_), dataReduction_(store_, stand_, inputs_),
       control_(store_, stand_, station_), autoTune_(store_, stand_), panes_(store_),
       link_(store_, std::move(dataFolder), [this] { boxResetLocked(); })
 {
-    stand_.setFallback([this](int channel) { return inputs_.sineLocked(static_cast<int16_t>(channel)); });
+    stand_.setFallback([this](int channel) { return inputs_.fallbackLocked(static_cast<int16_t>(channel)); });
     link_.define();
     inputs_.define();
     control_.define();
@@ -40,6 +43,9 @@ void SimulatedController::syncStandLocked()
 
 void SimulatedController::runTickLocked()
 {
+    // The calculations read the inputs of the tick; the reductions and detectors both.
+    if (inputs_.calculating())
+        inputs_.runCalculationsLocked();
     if (dataReduction_.sampling())
         dataReduction_.sampleReductionsLocked();
     if (detectors_.watching())
@@ -122,10 +128,11 @@ void SimulatedController::reset()
     detectors_.clear();
     store_.clear();
     dataReduction_.clear();
+    inputs_.clear();
     link_.clear();
     // A fresh stand at rest, its settings read again from the profile.
     stand_ = TestStand();
-    stand_.setFallback([this](int channel) { return inputs_.sineLocked(static_cast<int16_t>(channel)); });
+    stand_.setFallback([this](int channel) { return inputs_.fallbackLocked(static_cast<int16_t>(channel)); });
     station_.clear();
     clock_.restart();
     pump_ = Off;
@@ -199,6 +206,12 @@ std::size_t SimulatedController::queuedMessages() const
     return store_.queue.size();
 }
 
+std::size_t SimulatedController::raisedMessages() const
+{
+    std::lock_guard lock(mutex_);
+    return store_.raised;
+}
+
 int SimulatedController::liveHandles() const
 {
     std::lock_guard lock(mutex_);
@@ -265,6 +278,13 @@ void SimulatedController::holdCommand(int channel)
 {
     std::lock_guard lock(mutex_);
     stand_.hold(channel);
+}
+
+SimulatedController::PlantState SimulatedController::plantState(int channel) const
+{
+    std::lock_guard lock(mutex_);
+    const ServoPlant& plant = stand_.plant(channel);
+    return {plant.displacement(), plant.force()};
 }
 
 std::vector<std::string> SimulatedController::standProblems() const

@@ -80,6 +80,8 @@ public:
     void setBoxResponding(bool responding);
     void setOtherInstanceRunning(bool running);
     std::size_t queuedMessages() const;
+    // The messages queued since the controller was made or reset, taken or not.
+    std::size_t raisedMessages() const;
     int liveHandles() const;
     // The simulated reading of an A/D channel in engineering units.
     float reading(int16_t channel) const;
@@ -97,6 +99,13 @@ public:
     void setCommand(int channel, double level);
     void cycleCommand(int channel, double amplitude, double frequency);
     void holdCommand(int channel);
+    // The plant of a control channel as it stands, without the transducers' noise.
+    struct PlantState
+    {
+        double displacement = 0.0; // mm
+        double force = 0.0;        // kN
+    };
+    PlantState plantState(int channel) const;
     // The refused plant settings of the profile, as reported.
     std::vector<std::string> standProblems() const;
 

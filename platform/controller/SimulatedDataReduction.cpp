@@ -96,6 +96,7 @@ void SimulatedDataReduction::define()
         r.kind = kDrpPeakValley;
         r.buffer = static_cast<int16_t>(intArg(args, 0));
         r.channel = static_cast<int16_t>(intArg(args, 1));
+        r.points = TurningPoints(std::abs(floatArg(args, 2)));
         return okReply({int32_t(h)});
     };
     for (const char* n : {"DrpRunningMax", "DrpRunningMin"}) {
@@ -127,28 +128,23 @@ void SimulatedDataReduction::define()
         return okReply({r.value});
     };
     store_.handlers["DrpStart"] = [this](const CallArgs& args) {
-        const ControllerStore::Handle* h = store_.handle(intArg(args, 0), "Drp");
-        if (!h)
+        if (!store_.handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
-        r.running = true;
-        r.due = stand_.time() + r.period;
-        r.sampledAt = -1.0;
-        // Reductions without end (meters) sample at the controller's ticks.
-        if (r.kind != kDrpTimed || r.count < 0)
+        const int16_t id = static_cast<int16_t>(intArg(args, 0));
+        Reduction& r = reductions_[id];
+        if (r.running)
             return okReply();
-        const auto it = buffers_.find(h->a);
-        if (it != buffers_.end() && store_.handle(h->a, "Buf")) {
-            // A counted acquisition completes at once: the buffer holds its points.
-            Buffer& buffer = it->second;
-            buffer.count = r.count > 0 ? std::min(r.count, buffer.points) : buffer.points;
-            for (std::size_t c = 0; c < buffer.channels.size(); ++c)
-                for (int32_t i = 0; i < buffer.count; ++i)
-                    buffer.data[c][static_cast<std::size_t>(i)] = inputs_.readingLocked(buffer.channels[c]);
-            if (buffer.eventId > 0)
-                store_.queueLocked(buffer.eventId);
-            if (h->b > 0)
-                store_.queueLocked(h->b);
+        r.running = true;
+        if (r.kind == kDrpPeakValley)
+            r.points.add(inputs_.readingLocked(r.channel));
+        if (r.kind == kDrpTimed) {
+            // A timed reduction samples on its own grid from now on: now, then once a
+            // period at the controller's ticks; a counted one ends a period after its
+            // last sample, when its count is taken.
+            r.due = stand_.time();
+            r.taken = 0;
+            r.finishAt = stand_.time() + r.period * std::max(r.count, 0);
+            takeTimedSampleLocked(r, id);
         }
         return okReply();
     };
@@ -164,8 +160,8 @@ void SimulatedDataReduction::define()
             return ControllerReply::failed(KRM_BAD_HANDLE);
         // The reduction starts over: no extremes, an empty buffer.
         Reduction& r = reductions_[static_cast<int16_t>(intArg(args, 0))];
-        r.hasValue = r.hasExtremes = false;
-        r.lastWasPeak = true;
+        r.hasValue = false;
+        r.points.reset();
         if (auto it = buffers_.find(h->a); it != buffers_.end() && store_.handle(h->a, "Buf"))
             it->second.count = 0;
         return okReply();
@@ -180,41 +176,48 @@ void SimulatedDataReduction::define()
 }
 
 // A rolling buffer keeps its newest samples; a buffer that is not a block raises its
-// event when a tick fills it.
-void SimulatedDataReduction::appendSampleLocked(Buffer& b, bool fromTick, bool replace)
+// event as it fills.
+void SimulatedDataReduction::appendSampleLocked(Buffer& b)
 {
     if (b.points <= 0)
         return;
-    if (replace && b.count > 0)
-        ; // the newest sample's place
-    else if (b.count == b.points)
+    if (b.count == b.points) {
         for (auto& samples : b.data)
             std::rotate(samples.begin(), samples.begin() + 1, samples.end());
-    else
+    } else {
         ++b.count;
+        if (b.count == b.points && b.eventId > 0 && !b.block)
+            store_.queueLocked(b.eventId);
+    }
     for (std::size_t c = 0; c < b.channels.size(); ++c)
         b.data[c][static_cast<std::size_t>(b.count - 1)] = inputs_.readingLocked(b.channels[c]);
-    if (fromTick && b.count == b.points && b.eventId > 0 && !b.block)
-        store_.queueLocked(b.eventId);
 }
 
-void SimulatedDataReduction::foldPeakValley(Reduction& r, float now)
+void SimulatedDataReduction::takeTimedSampleLocked(Reduction& r, int16_t id)
 {
-    if (!r.hasExtremes) {
-        r.peak = r.valley = now;
-        r.hasExtremes = true;
-    } else if (now > r.peak) {
-        r.peak = now;
-        r.lastWasPeak = true;
-    } else if (now < r.valley) {
-        r.valley = now;
-        r.lastWasPeak = false;
+    const double now = stand_.time();
+    const double slack = 1e-6 / stand_.rate();
+    const bool counted = r.count >= 0;
+    if (now + slack >= r.due && (!counted || r.taken < r.count)) {
+        r.due += r.period;
+        if (r.due <= now) // far behind (the clock skipped): from now on
+            r.due = now + r.period;
+        ++r.taken;
+        if (const auto b = buffers_.find(r.buffer); b != buffers_.end())
+            appendSampleLocked(b->second);
+    }
+    // A counted acquisition ends a period after its last sample: its event, and the
+    // reduction stops.
+    if (counted && r.taken >= r.count && now + slack >= r.finishAt) {
+        r.running = false;
+        const auto h = store_.handles.find(id);
+        if (h != store_.handles.end() && h->second.b > 0)
+            store_.queueLocked(h->second.b);
     }
 }
 
 void SimulatedDataReduction::sampleReductionsLocked()
 {
-    const double now = stand_.time();
     for (auto& [id, r] : reductions_) {
         if (!r.running)
             continue;
@@ -224,24 +227,16 @@ void SimulatedDataReduction::sampleReductionsLocked()
                 r.value = value;
             r.hasValue = true;
         } else if (r.kind == kDrpPeakValley) {
-            foldPeakValley(r, inputs_.readingLocked(r.channel));
-        } else if (r.kind == kDrpTimed && r.count < 0 && now + 1e-6 / stand_.rate() >= r.due) {
-            r.due += r.period;
-            if (r.due <= now) // far behind (the clock skipped): from now on
-                r.due = now + r.period;
-            const auto b = buffers_.find(r.buffer);
-            if (b != buffers_.end()) {
-                appendSampleLocked(b->second, true);
-                r.sampledAt = now;
-            }
+            r.points.add(inputs_.readingLocked(r.channel));
+        } else if (r.kind == kDrpTimed) {
+            takeTimedSampleLocked(r, id);
         }
     }
 }
 
-// The running reductions of a buffer as it is read: a timed reduction without end
-// takes the present values as its newest sample (in the newest sample's place when
-// that was taken at the present time); a peak/valley reduction holds its latest peak and valley (the newer of the
-// two last).
+// A buffer as it is read holds what its reductions took at the ticks: a timed
+// reduction's samples on its grid; a peak/valley reduction's latest peak and valley
+// (the newer of the two last), once the channel was sampled.
 void SimulatedDataReduction::advanceReductionsLocked(int16_t buffer)
 {
     const auto it = buffers_.find(buffer);
@@ -249,20 +244,16 @@ void SimulatedDataReduction::advanceReductionsLocked(int16_t buffer)
         return;
     Buffer& b = it->second;
     for (auto& [id, r] : reductions_) {
-        if (r.buffer != buffer || !r.running)
+        if (r.buffer != buffer || r.kind != kDrpPeakValley || b.points < 2 || b.data.empty())
             continue;
-        if (r.kind == kDrpTimed && r.count < 0 && b.points > 0) {
-            const double now = stand_.time();
-            appendSampleLocked(b, false, std::abs(r.sampledAt - now) < 1e-9);
-            r.sampledAt = now;
-        } else if (r.kind == kDrpPeakValley && b.points >= 2 && !b.data.empty()) {
-            foldPeakValley(r, inputs_.readingLocked(r.channel));
-            auto& samples = b.data[0];
-            samples[0] = r.lastWasPeak ? r.valley : r.peak;
-            samples[1] = r.lastWasPeak ? r.peak : r.valley;
-            // A pair once the signal has moved; the lone first sample before that.
-            b.count = r.peak > r.valley ? 2 : 1;
+        if (!r.points.started()) {
+            b.count = 0;
+            continue;
         }
+        auto& samples = b.data[0];
+        samples[0] = r.points.peakIsNewer() ? r.points.valley() : r.points.peak();
+        samples[1] = r.points.peakIsNewer() ? r.points.peak() : r.points.valley();
+        b.count = 2;
     }
 }
 

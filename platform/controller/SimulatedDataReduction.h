@@ -1,13 +1,17 @@
 #pragma once
 // The simulated controller's buffers and data reductions (Buf, Drp). A buffer keeps
 // the samples of the A/D channels connected to it; a rolling buffer keeps its newest
-// samples and, not being a block, raises its event when a tick fills it. A timed
-// reduction without end (the meters' and scopes') samples at the controller's ticks;
-// a counted timed acquisition completes at once when started. Running maxima and
-// minima and peak/valley pairs follow their channel at the ticks and as they are read.
+// samples and, not being a block, raises its event as a tick fills it. A timed
+// reduction samples on its own grid: as it starts, then once a period at the first
+// controller tick of each sample's time; a counted one ends (its event, and it stops)
+// a period after its last sample. A read delivers what the ticks took and takes no
+// sample of its own. A peak/valley reduction keeps the latest peak and valley of its
+// channel (TurningPoints, with its sensitivity); running maxima and minima follow
+// their channel at the ticks and as they are read.
 
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
+#include "platform/controller/TurningPoints.h"
 
 #include <deque>
 #include <map>
@@ -49,18 +53,18 @@ private:
         double period = 0.0;  // timed: seconds between samples
         double due = 0.0;     // timed: stand time of the next sample
         bool running = false;
-        double sampledAt = -1.0; // timed: stand time of the newest sample
+        int32_t taken = 0;      // timed: samples taken since the start
+        double finishAt = 0.0;  // timed and counted: stand time its acquisition ends
         bool hasValue = false;
         float value = 0.0f;   // running extreme
-        bool hasExtremes = false;
-        float peak = 0.0f, valley = 0.0f;
-        bool lastWasPeak = true;
+        TurningPoints points; // peak/valley: the turning points of the channel
     };
     // The running reductions of a buffer as it is read.
     void advanceReductionsLocked(int16_t buffer);
-    // A new newest sample of the buffer's channels; replace: the newest one taken again.
-    void appendSampleLocked(Buffer& buffer, bool fromTick, bool replace = false);
-    static void foldPeakValley(Reduction& r, float now);
+    // A new newest sample of the buffer's channels.
+    void appendSampleLocked(Buffer& buffer);
+    // A timed reduction's sample at the present tick: the next of its grid; its end.
+    void takeTimedSampleLocked(Reduction& r, int16_t id);
 
     ControllerStore& store_;
     const TestStand& stand_;

@@ -54,7 +54,7 @@ void SimulatedDetectors::define()
             for (int32_t side : {0, 1})
                 store_.props.erase(store_.key("UnderPeakTripped", {channel, side}, 2));
             if (channel >= 1 && channel <= TestStand::kChannels)
-                peaks_[static_cast<std::size_t>(channel)] = {};
+                peaks_[static_cast<std::size_t>(channel)].reset();
         }
         return reply;
     };
@@ -237,21 +237,14 @@ void SimulatedDetectors::checkDetectorsLocked()
             break;
         }
         case Watch::UnderPeak: {
-            PeakTracker& t = peaks_[static_cast<std::size_t>(w.channel)];
-            const float value = stand_.reading(w.input);
-            if (!t.started) {
-                t = {true, true, value};
-            } else if (t.rising ? value > t.extreme : value < t.extreme) {
-                t.extreme = value;
-            } else if (std::abs(value - t.extreme) >= w.sensitivity) {
-                // A turn: a peak short of the maximum, or a valley short of the minimum.
-                if (t.rising && t.extreme < w.high)
-                    trip(w, "UnderPeakTripped", "DrpUnderPeak:", 1);
-                if (!t.rising && t.extreme > w.low)
-                    trip(w, "UnderPeakTripped", "DrpUnderPeak:", 0);
-                t.rising = !t.rising;
-                t.extreme = value;
-            }
+            TurningPoints& t = peaks_[static_cast<std::size_t>(w.channel)];
+            t.setSensitivity(w.sensitivity);
+            // A turn: a peak short of the maximum, or a valley short of the minimum.
+            const TurningPoints::Turn turn = t.add(stand_.reading(w.input));
+            if (turn == TurningPoints::Turn::Peak && t.turnValue() < w.high)
+                trip(w, "UnderPeakTripped", "DrpUnderPeak:", 1);
+            if (turn == TurningPoints::Turn::Valley && t.turnValue() > w.low)
+                trip(w, "UnderPeakTripped", "DrpUnderPeak:", 0);
             break;
         }
         }

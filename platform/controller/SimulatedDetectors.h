@@ -4,8 +4,8 @@
 // error-limited mode against the limits sent for that mode (its magnitude beyond the
 // minimum error trips side 0, beyond the maximum side 1; "SgcErrorActions" given) and
 // the underpeaks of an input (a peak, found once the signal falls back by the
-// sensitivity, short of the maximum level trips side 1, a valley short of the minimum
-// side 0; "UnderPeakActions" given).
+// sensitivity (TurningPoints), short of the maximum level trips side 1, a valley short
+// of the minimum side 0; "UnderPeakActions" given).
 // A side bound to an action of type none is off. A side trips once until its reset:
 // its event source fires, then its action runs (indicate: nothing more): hydraulics
 // off takes every manifold off, interlock raises the controller interlock ("Hio:23")
@@ -16,6 +16,7 @@
 
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
+#include "platform/controller/TurningPoints.h"
 
 #include <array>
 #include <functional>
@@ -53,11 +54,6 @@ private:
         std::array<int32_t, 2> actions{};
         std::array<bool, 2> armed{}; // the side can trip
     };
-    struct PeakTracker
-    {
-        bool started = false, rising = true;
-        float extreme = 0.0f;
-    };
     // The side of a detector trips unless it has (the trip kept under trippedKey): its
     // source fires and its action runs.
     void tripLocked(const std::string& trippedKey, const std::string& source, int32_t action);
@@ -70,5 +66,5 @@ private:
     SimulatedHydraulics& hydraulics_;
     std::function<void()> syncStand_;
     std::vector<Watch> watches_;
-    std::array<PeakTracker, TestStand::kChannels + 1> peaks_{};
+    std::array<TurningPoints, TestStand::kChannels + 1> peaks_{};
 };

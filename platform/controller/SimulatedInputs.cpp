@@ -4,6 +4,7 @@
 #include "platform/controller/SimulatedClock.h"
 #include "platform/controller/SimulatedDetectors.h"
 #include "platform/controller/SimulatedStation.h"
+#include "platform/controller/Utf16.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,14 +102,23 @@ void SimulatedInputs::define()
     store_.setter("AioSetADCal", "ADCal", 1);
     store_.setter("AioSetDACal", "DACal", 1);
     store_.handlers["AioDefineEquation"] = [this](const CallArgs& args) {
-        ControllerReply check = store_.checkKeys(args, 1, 1, 64, {});
-        if (!check.ok())
-            return check;
-        // The controller takes only a code text that begins with "=".
-        const std::u16string code = textArg(args, 1);
-        if (code.empty() || code.front() != u'=')
+        // The controller takes a code text that is an expression of its language over
+        // what it has; an empty one (or "=" alone) removes the calculation.
+        const int32_t n = intArg(args, 0);
+        std::string code;
+        if (args.size() > 1) {
+            if (const auto* bytes = std::get_if<std::string>(&args[1]); bytes)
+                code = *bytes;
+            else
+                code = utf16::toUtf8(textArg(args, 1));
+        }
+        if (!calculations_.define(n, code))
             return ControllerReply::failed(KRM_BAD_ARGUMENT);
-        store_.props[store_.key("Equation", args, 1)] = {args[1]};
+        if (calculations_.defined(n))
+            store_.props[store_.key("Equation", args, 1)] = {code};
+        else
+            store_.props.erase(store_.key("Equation", args, 1));
+        runCalculationsLocked(n);
         return okReply();
     };
     store_.setter("AioSetCalculationMax", "CalculationMax", 1);
@@ -241,6 +251,34 @@ float SimulatedInputs::sineLocked(int16_t channel) const
     if (polarity)
         value = -value;
     return static_cast<float>(value);
+}
+
+int32_t SimulatedInputs::calculationChannelLocked(int n) const
+{
+    const int32_t inputs =
+        C::toInt(store_.prop("NumInputChans", {}, {int32_t(14 + CalculationTable::kCalculations)})[0]);
+    return std::max<int32_t>(14, inputs - CalculationTable::kCalculations) + n;
+}
+
+float SimulatedInputs::fallbackLocked(int16_t channel) const
+{
+    const int n = channel - calculationChannelLocked(0);
+    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel);
+}
+
+void SimulatedInputs::runCalculationsLocked(int only)
+{
+    const CalculationTable::Sources sources{
+        [this](int channel) {
+            return channel == 0 ? stand_.time() : static_cast<double>(readingLocked(static_cast<int16_t>(channel)));
+        },
+        [this](int number) {
+            return static_cast<double>(C::toFloat(store_.prop("Constant", {int32_t(number)}, {0.0f})[0]));
+        }};
+    if (only)
+        calculations_.evaluate(only, sources);
+    else
+        calculations_.evaluate(sources);
 }
 
 void SimulatedInputs::applyCardRangeLocked(int16_t condHandle, int32_t range)

@@ -3,6 +3,12 @@
 // A/D channels (Aio) with their scales, polarities, limits and calculations, and the
 // controller definition's inputs (CdSetInput..., zero offsets, ranges).
 //
+// The calculated inputs (AioDefineEquation; CalculationTable) follow the hardware
+// inputs in the input table: calculation n reads on the A/D channel of input
+// NumInputChans - 8 + n. Their equations run at every controller tick, in slot order,
+// over the present readings, the constants (AioSetConstant) and the controller's time
+// (I00); a code text that is no expression of the language is refused.
+//
 // An A/D channel reads what the stand gives it (a plant's transducer, a channel's own
 // signal, or the slow sine of a channel nothing drives); a test holds a channel's
 // reading fixed with the property "Reading" keyed by the channel: the input poll, the
@@ -10,6 +16,7 @@
 // polarity for each of its ranges, and the input's A/D channel follows the range the
 // input reads through. A zero is refused while the input feeds a running loop.
 
+#include "platform/controller/CalculationTable.h"
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
 
@@ -32,6 +39,14 @@ public:
     // What a channel nothing drives reads: a slow sine, a quarter of its full scale,
     // phase-shifted by the channel number, around the channel's offset.
     float sineLocked(int16_t channel) const;
+    // What a channel no transducer or channel signal drives reads: the value of the
+    // calculated input on it, else the slow sine.
+    float fallbackLocked(int16_t channel) const;
+
+    bool calculating() const { return calculations_.anyDefined(); }
+    // The calculations of a tick (or the one just defined), in slot order.
+    void runCalculationsLocked(int only = 0);
+    void clear() { calculations_.clear(); }
 
 private:
     // The A/D channel of the conditioner's slot takes the A/D scale and polarity the
@@ -39,10 +54,13 @@ private:
     void applyCardRangeLocked(int16_t condHandle, int32_t range);
     // The input (its A/D channel) is the feedback of a running control mode.
     bool feedbackInUseLocked(int32_t input) const;
+    // The A/D channel of calculated input n.
+    int32_t calculationChannelLocked(int n) const;
 
     ControllerStore& store_;
     const TestStand& stand_;
     const SimulatedStation& station_;
     SimulatedDetectors& detectors_;
     const SimulatedClock& clock_;
+    CalculationTable calculations_;
 };

@@ -327,8 +327,8 @@ void TestStand::tick(double h)
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];
         c.drive = drives[i];
-        const double flow = c.hydraulics == High ? 1.0 : c.hydraulics == Low ? std::sqrt(lowPressure_) : 0.0;
-        c.plant.step(h, c.drive, flow);
+        const double supply = c.hydraulics == High ? 1.0 : c.hydraulics == Low ? lowPressure_ : 0.0;
+        c.plant.step(h, c.drive, supply);
         // The noise comes with the hydraulics (pump ripple, valve dither): a stand at
         // rest reads steady.
         const double live = c.hydraulics == Off ? 0.0 : 1.0;

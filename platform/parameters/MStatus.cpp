@@ -10,6 +10,7 @@ void MStatus::set(long number, int severity)
     number_ = number;
     severity_ = number ? severity : 0;
     text_.clear();
+    position_ = -1;
     if (number != 0 && number != 1)
         text_.getResource(static_cast<int>(number));
 }

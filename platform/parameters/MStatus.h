@@ -32,6 +32,10 @@ public:
     int getSeverity() const { return severity_; }
     void setSeverity(int severity) { severity_ = severity; }
     const Text& getText() const { return text_; }
+    // Where in a refused entry the fault lies (a character index), -1 when nowhere in
+    // particular; not part of the record.
+    int getPosition() const { return position_; }
+    void setPosition(int position) { position_ = position; }
     void setText(const Text& text) { text_ = text; }
 
     int isOk() const { return number_ == 0 ? 1 : 0; }
@@ -74,4 +78,5 @@ private:
     long number_ = 0;
     int severity_ = 0;
     Text text_;
+    int position_ = -1;
 };

@@ -46,6 +46,30 @@ void SubRangeNumber::setRange(Range* range)
     Number::setRange(range);
 }
 
+void SubRangeNumber::setStartingSubRange(float minimum, float maximum)
+{
+    hasStarting_ = minimum < maximum;
+    startingMin_ = minimum;
+    startingMax_ = maximum;
+}
+
+bool SubRangeNumber::getStartingSubRange(float& minimum, float& maximum) const
+{
+    minimum = startingMin_;
+    maximum = startingMax_;
+    return hasStarting_;
+}
+
+void SubRangeNumber::widenSubRangeTo(float value)
+{
+    if (!sub_)
+        return;
+    if (value > sub_->getMaximum())
+        sub_->setMaximum(value);
+    if (value < sub_->getMinimum())
+        sub_->setMinimum(value);
+}
+
 int SubRangeNumber::rangeChangedCB(Parameter& range, MStatus* status)
 {
     if (range.isDeleting())

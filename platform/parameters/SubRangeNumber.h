@@ -22,6 +22,14 @@ public:
 
     void setRange(Range* range) override;
 
+    // The sub-range the number starts with in a new object (its owner names it; not
+    // part of the record): offered again whatever sub-range was chosen since.
+    void setStartingSubRange(float minimum, float maximum);
+    // False when the owner named none.
+    bool getStartingSubRange(float& minimum, float& maximum) const;
+    // Widens the sub-range (within the range) so that it holds `value`.
+    void widenSubRangeTo(float value);
+
     int isEqual(const VObject* other) const override;
     // Record (version 1): version, the Number record, the own sub-range's minimum and
     // maximum (doubles).
@@ -35,4 +43,7 @@ private:
     int subRangeChangedCB(Parameter& subRange, MStatus* status);
     SubRange own_;
     SubRange* sub_ = &own_;
+    bool hasStarting_ = false;
+    float startingMin_ = 0.0f;
+    float startingMax_ = 0.0f;
 };

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 CV_REGISTER(Text, VObject)
@@ -305,6 +306,25 @@ Text Text::number(double value, const char* printfFormat)
     char buf[512];
     std::snprintf(buf, sizeof buf, printfFormat, value);
     return fromLatin1(buf);
+}
+
+std::string Text::floatDigits(float value)
+{
+    char buf[64];
+    // Nine significant digits tell every float from its neighbours; fewer do for most.
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        // Read back as a float reader and as a double reader narrowing to float would.
+        if (std::strtof(buf, nullptr) == value &&
+            static_cast<float>(std::strtod(buf, nullptr)) == value)
+            break;
+    }
+    return buf;
+}
+
+Text Text::floatNumber(float value)
+{
+    return fromLatin1(floatDigits(value));
 }
 
 int Text::isEqual(const VObject* other) const

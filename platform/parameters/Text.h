@@ -84,6 +84,11 @@ public:
     // Numbers in their usual short form ("%g" for reals).
     static Text number(long value);
     static Text number(double value, const char* printfFormat = "%g");
+    // A single-precision value in the "%g" form with the fewest significant digits
+    // (six at least, nine at most) that read back to the same float: no digit of the
+    // value is lost and none is made up. Also as 8-bit characters.
+    static Text floatNumber(float value);
+    static std::string floatDigits(float value);
 
     int isEqual(const VObject* other) const override;
 

@@ -9,6 +9,9 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -126,6 +129,40 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
     w->setScrollPosition(x, y);
     if (manager == this)
         attachKeyCodes();
+    else
+        cascade(w);
+}
+
+void ApplicationViewManager::cascade(VWindow* window) const
+{
+    if (!window || !window->isWindow())
+        return;
+    std::vector<QPoint> taken;
+    auto note = [&](const VWindow* other) {
+        if (other && other != window && other->isWindow() && other->isVisible())
+            taken.push_back(other->pos());
+    };
+    note(getWindow());
+    for (const auto& m : managers_)
+        note(m->getWindow());
+    const int step = std::max(16, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    auto isTaken = [&](const QPoint& p) {
+        return std::any_of(taken.begin(), taken.end(), [&](const QPoint& t) {
+            return std::abs(t.x() - p.x()) < step / 2 && std::abs(t.y() - p.y()) < step / 2;
+        });
+    };
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), window->size());
+    QPoint pos = window->pos();
+    for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
+        pos += QPoint(step, step);
+        // Past an edge of the screen the cascade goes on from the opposite edge.
+        if (pos.y() + window->height() > avail.bottom() + 1)
+            pos.setY(avail.top());
+        if (pos.x() + window->width() > avail.right() + 1)
+            pos.setX(avail.left());
+    }
+    window->move(pos);
 }
 
 void ApplicationViewManager::setViewFont(const VFont* font)

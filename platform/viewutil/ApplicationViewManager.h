@@ -50,7 +50,8 @@ public:
     OrderedAppView* getMainWindow() const;
 
     // Applies a manager's kept window parameters (frame, font, title, scroll
-    // position) to its new window.
+    // position) to its new window. A window that would open exactly where another
+    // window of the application stands opens down and right of it (cascaded).
     void initWindowParms(ViewManager* manager);
     using ViewManager::initWindowParms;
 
@@ -80,6 +81,9 @@ public:
 protected:
     // The main window was made: it gets the key codes.
     void attachKeyCodes();
+    // Moves `window` down and right, a title bar at a time, while another shown
+    // window of the application stands at its place; it stays on its screen.
+    void cascade(VWindow* window) const;
 
 private:
     std::vector<std::unique_ptr<ViewManager>> managers_;

@@ -4,6 +4,7 @@
 #include "platform/parameters/OneOfList.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalBlocker>
 
 CV_REGISTER(ChoiceBox, VControl)
@@ -40,6 +41,16 @@ int ChoiceBox::choose(int index)
     OneOfList* c = getChoice();
     if (!c || c->isLocked() || index < 0 || index >= c->getCount())
         return 0;
+    if (confirm_) {
+        QPointer<ChoiceBox> self(this);
+        const bool go = confirm_(index);
+        if (!self)
+            return 0;
+        if (!go) {
+            refresh();
+            return 0;
+        }
+    }
     return writeBack([&](MStatus& status) { return c->setSelectedIndex(index, &status); });
 }
 

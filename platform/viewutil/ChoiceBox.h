@@ -6,6 +6,8 @@
 
 #include "platform/viewutil/VControl.h"
 
+#include <functional>
+
 class OneOfList;
 class QComboBox;
 
@@ -22,8 +24,14 @@ public:
     QComboBox* comboBox() const;
     // Picks item `index` as the operator would; 1 when the choice took it.
     int choose(int index);
+    // Asked before a picked item goes to the choice; false (the operator declined)
+    // keeps the present selection. None: every pick goes through.
+    void setConfirm(std::function<bool(int index)> confirm) { confirm_ = std::move(confirm); }
 
     void refresh() override;
+
+private:
+    std::function<bool(int)> confirm_;
 };
 
 // TextChoiceBox: a ChoiceBox whose items are texts (names) of the choice.

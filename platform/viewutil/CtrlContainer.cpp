@@ -12,7 +12,8 @@ CtrlContainer::CtrlContainer() : CtrlContainer(VFrame(), nullptr) {}
 
 CtrlContainer::CtrlContainer(const VFrame& frame, QWidget* parent, int) : VWindow(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    // A group is no stop of its own for Tab: its title takes no focus, its controls do.
+    setFocusPolicy(Qt::NoFocus);
     if (!frame.isEmpty())
         setFrame(frame);
 }
@@ -68,7 +69,15 @@ void CtrlGroupBox::makeBox()
     box_->setGeometry(rect());
 }
 
-void CtrlGroupBox::setGroupTitle(const Text& title) { box_->setTitle(QString::fromStdU16String(title.str())); }
+void CtrlGroupBox::setGroupTitle(const Text& title)
+{
+    const QString text = QString::fromStdU16String(title.str());
+    if (box_->title() == text)
+        return;
+    // A title takes a line above the frame, none takes none: the controls follow.
+    box_->setTitle(text);
+    placeChildren();
+}
 
 Text CtrlGroupBox::groupTitle() const { return Text(box_->title().toStdU16String()); }
 
@@ -90,3 +99,10 @@ void CtrlGroupBox::placeChildren()
         box_->setGeometry(rect());
     CtrlContainer::placeChildren();
 }
+
+QSize CtrlGroupBox::childAreaSize() const
+{
+    return box_ ? box_->contentsRect().size().expandedTo(QSize(0, 0)) : size();
+}
+
+QPoint CtrlGroupBox::childAreaOrigin() const { return box_ ? box_->contentsRect().topLeft() : QPoint(0, 0); }

@@ -1,8 +1,10 @@
 #pragma once
 // CtrlContainer: an untitled sub-view holding controls placed by fractions of
-// its frame; CtrlGroupBox: the same with a titled frame. The title comes from a
-// string-table entry, a text, a TextParm (following its changes) or a choice
-// (following the name of its selection). Bases of every sub-view.
+// its frame; CtrlGroupBox: the same with a titled frame, whose controls are placed
+// by fractions of the area inside the frame and below the title, so that none
+// stands on the title or a frame line. The title comes from a string-table entry,
+// a text, a TextParm (following its changes) or a choice (following the name of
+// its selection). Bases of every sub-view.
 
 #include "platform/viewutil/ParmBinding.h"
 #include "platform/viewutil/VWindow.h"
@@ -46,6 +48,8 @@ public:
     void setupTitle(OneOfList* title);
 
     void placeChildren() override;
+    QSize childAreaSize() const override;
+    QPoint childAreaOrigin() const override;
 
 private:
     void makeBox();

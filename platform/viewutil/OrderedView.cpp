@@ -7,10 +7,13 @@
 #include "platform/viewutil/ViewManager.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,8 +44,10 @@ OrderedView::OrderedView(ViewManager* manager, const VFrame& frame, int, const V
     cells_->resize(0, 0);
     scroll_->setWidget(cells_);
     layout->addWidget(scroll_, 1);
-    if (font)
+    if (font) {
+        viewFont_ = font->toQFont();
         VWindow::setViewFont(font);
+    }
     if (!frame.isEmpty())
         setFrame(frame);
     if (manager)
@@ -213,17 +218,70 @@ QSize OrderedView::fittedSize() const
     return QSize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
 }
 
+namespace {
+// The width a top-level window's decoration adds: known once a window manager
+// framed it, else a thin border either side.
+int decorationWidth(const QWidget* window)
+{
+    const int known = window->frameGeometry().width() - window->width();
+    if (known > 0 || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return std::max(0, known);
+    return 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+}
+} // namespace
+
 void OrderedView::fitWindow()
 {
     if (!isWindow())
         return;
+    if (getNumRows() > 0 && !fittingFont_)
+        takeFontThatFits();
     fittedContents_ = contentsSize();
     if (getNumRows() > 0) {
-        const QSize wanted = fittedSize().expandedTo(size());
+        QSize wanted = fittedSize();
+        // Rows wider than the screen scroll sideways: the scroll bar takes its height
+        // below them, not theirs.
+        if (const QScreen* s = screen(); s && wanted.width() > s->availableGeometry().width() - decorationWidth(this))
+            wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
         if (wanted != size())
             resize(wanted);
     }
     keepOnScreen(this);
+}
+
+
+void OrderedView::takeFontThatFits()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    if (!viewFont_)
+        viewFont_ = font();
+    const int room = s->availableGeometry().width() - decorationWidth(this);
+    fittingFont_ = true;
+    QFont f = *viewFont_;
+    applyFont(f);
+    while (f.pointSize() > kSmallestPoints && fittedSize().width() > room) {
+        f.setPointSize(f.pointSize() - 1);
+        applyFont(f);
+    }
+    // Rows too wide even in the smallest font scroll in the view font.
+    if (fittedSize().width() > room && f != *viewFont_)
+        applyFont(*viewFont_);
+    fittingFont_ = false;
+}
+
+void OrderedView::applyFont(const QFont& f)
+{
+    if (font() != f || font().resolveMask() != f.resolveMask())
+        QWidget::setFont(f);
+    // Controls given a font of their own (a container's font) do not follow the
+    // window's: they take it here.
+    for (const auto& r : rows_)
+        for (VWindow* c : r)
+            if (c->testAttribute(Qt::WA_SetFont) && c->font() != f)
+                c->setFont(f);
+    placeCells();
 }
 
 void OrderedView::setMaxSize()
@@ -268,14 +326,19 @@ void OrderedView::setScrollPosition(int x, int y)
 
 void OrderedView::setViewFont(const VFont* font)
 {
+    viewFont_ = font ? font->toQFont() : QFont();
+    fittingFont_ = true; // the font asked for is fitted once, below
     VWindow::setViewFont(font);
+    fittingFont_ = false;
     relayout();
+    if (isWindow())
+        fitWindow();
 }
 
 void OrderedView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange && !fittingFont_)
         relayout();
 }
 

@@ -7,6 +7,9 @@
 
 #include "platform/viewutil/VWindow.h"
 
+#include <QFont>
+
+#include <optional>
 #include <vector>
 
 class CVToolBar;
@@ -39,13 +42,18 @@ public:
     // Fits the window to its rows (and menu bar and toolbar).
     void setMaxSize();
     // Re-places the rows after their controls changed size; when the rows take
-    // more room than before, the window grows to show them (within the screen).
+    // another room than before, the window is fitted to them again.
     void relayout();
-    // Grows the window to show all its rows, within the available screen, and
-    // keeps it whole on the screen. A window larger than its rows stays as it is.
+    // Fits the window to its rows: it takes the size that shows them all (it grows
+    // and shrinks with them and with its font), within the available screen, and
+    // stays whole on the screen. Rows wider than the screen in the view font are
+    // shown in the largest smaller font in which they fit (down to kSmallestPoints);
+    // rows taller than the screen scroll.
     void fitWindow() override;
     // The window size that shows every row without scrolling.
     QSize fittedSize() const;
+    // The smallest font a window takes to fit its screen.
+    static constexpr int kSmallestPoints = 6;
 
     // The toolbar above the rows: addToolBar(1) makes it.
     CVToolBar* addToolBar(int on = 1);
@@ -72,6 +80,11 @@ protected:
 
 private:
     QSize controlSize(const VWindow* control) const;
+    // Shows the rows in the view font, or in the largest smaller font in which
+    // they are no wider than the window's screen.
+    void takeFontThatFits();
+    // The font of the window and of the controls in its rows that hold a font of their own.
+    void applyFont(const QFont& font);
 
     std::vector<std::vector<VWindow*>> rows_;
     QScrollArea* scroll_ = nullptr;
@@ -79,6 +92,8 @@ private:
     CVToolBar* toolBar_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QSize fittedContents_;
+    std::optional<QFont> viewFont_; // the font asked for; the window may show a smaller one
+    bool fittingFont_ = false;
 };
 
 class OrderedAppView : public OrderedView

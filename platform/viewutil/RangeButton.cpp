@@ -8,7 +8,29 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 CV_REGISTER(RangeButton, VControl)
+
+namespace {
+// Decades offered around the value: the first power of ten above it and the next.
+constexpr int kDecadesAbove = 1;
+// With a value of 0 the decades go round the present span: one below, one above.
+constexpr int kDecadesBelowAtZero = 1;
+
+Text spanText(float minimum, float maximum)
+{
+    return ReportWriter::formatFloat(minimum) + Text(u" .. ") + ReportWriter::formatFloat(maximum);
+}
+
+bool sameSpan(const RangeButton::Span& a, const RangeButton::Span& b)
+{
+    const double scale = std::max({std::fabs(a.maximum), std::fabs(a.minimum), std::fabs(b.maximum),
+                                   std::fabs(b.minimum), 1e-30f});
+    return std::fabs(a.minimum - b.minimum) <= 1e-6 * scale && std::fabs(a.maximum - b.maximum) <= 1e-6 * scale;
+}
+} // namespace
 
 RangeButton::RangeButton() : RangeButton(nullptr, VFrame(), nullptr) {}
 
@@ -16,12 +38,8 @@ RangeButton::RangeButton(SubRangeNumber* number, const VFrame& frame, QWidget* p
     : VControl(new QToolButton, frame, parent)
 {
     menu_ = new QMenu(this);
-    for (double f : spans()) {
-        const QString label =
-            f >= 1.0 ? QStringLiteral("Full") : QStringLiteral("1/%1").arg(std::lround(1.0 / f));
-        QAction* a = menu_->addAction(label);
-        QObject::connect(a, &QAction::triggered, this, [this, f] { chooseSpan(f); });
-    }
+    // The choices follow the value: they are made each time the menu opens.
+    QObject::connect(menu_, &QMenu::aboutToShow, this, [this] { fillMenu(); });
     toolButton()->setMenu(menu_);
     toolButton()->setPopupMode(QToolButton::InstantPopup);
     toolButton()->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -29,12 +47,6 @@ RangeButton::RangeButton(SubRangeNumber* number, const VFrame& frame, QWidget* p
 }
 
 RangeButton::~RangeButton() = default;
-
-const std::vector<double>& RangeButton::spans()
-{
-    static const std::vector<double> s{1.0, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01};
-    return s;
-}
 
 void RangeButton::setupNumber(SubRangeNumber* number)
 {
@@ -46,22 +58,83 @@ QToolButton* RangeButton::toolButton() const
     return static_cast<QToolButton*>(widget());
 }
 
-int RangeButton::chooseSpan(double fraction)
+std::vector<RangeButton::Span> RangeButton::choices() const
+{
+    std::vector<Span> out;
+    auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
+    if (!n || !n->getRange() || !n->getSubRange())
+        return out;
+    const float lo = n->getRange()->getMinimum();
+    const float hi = n->getRange()->getMaximum();
+    const float value = n->getShownValue();
+    auto offer = [&](Span s) {
+        s.minimum = std::clamp(s.minimum, lo, hi);
+        s.maximum = std::clamp(s.maximum, lo, hi);
+        if (!(s.minimum < s.maximum))
+            return;
+        for (const Span& o : out)
+            if (sameSpan(o, s))
+                return;
+        out.push_back(s);
+    };
+    const Span present{n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum()};
+    offer(present);
+    Span starting{};
+    if (n->getStartingSubRange(starting.minimum, starting.maximum))
+        offer(starting);
+
+    // Decades: spans from the range's start (or, for a range on both sides of 0,
+    // symmetric about 0) up to a power of ten that holds the value.
+    // A value of 0 takes the decade of the present span, and the one below it.
+    const bool atZero = !(std::fabs(value) > 0);
+    const double magnitude =
+        atZero ? std::max(std::fabs(present.minimum), std::fabs(present.maximum)) : std::fabs(value);
+    if (magnitude > 0 && std::isfinite(magnitude)) {
+        const int decade = atZero ? static_cast<int>(std::lround(std::log10(magnitude)))
+                                  : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+        const int first = atZero ? decade - kDecadesBelowAtZero : decade;
+        for (int k = first; k <= decade + kDecadesAbove; ++k) {
+            const float top = static_cast<float>(std::pow(10.0, k));
+            const Span s{lo < 0 ? -top : lo, top};
+            if (value >= s.minimum && value <= s.maximum)
+                offer(s);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Span& a, const Span& b) {
+        return a.maximum - a.minimum < b.maximum - b.minimum;
+    });
+    return out;
+}
+
+void RangeButton::fillMenu()
+{
+    menu_->clear();
+    auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
+    const Span present = n && n->getSubRange() ? Span{n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum()}
+                                               : Span{0, 0};
+    for (const Span& s : choices()) {
+        QAction* a = menu_->addAction(QString::fromStdU16String(spanText(s.minimum, s.maximum).str()));
+        a->setCheckable(true);
+        a->setChecked(sameSpan(s, present));
+        QObject::connect(a, &QAction::triggered, this, [this, s] { chooseSpan(s); });
+    }
+}
+
+int RangeButton::chooseSpan(const Span& span)
 {
     auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
-    if (!n || n->isLocked() || !n->getRange() || !n->getSubRange() || fraction <= 0)
+    if (!n || n->isLocked() || !n->getRange() || !n->getSubRange() || !(span.minimum < span.maximum))
         return 0;
-    const double lo = n->getRange()->getMinimum();
-    const double hi = n->getRange()->getMaximum();
-    const double width = (hi - lo) * std::min(1.0, fraction);
-    double from = n->getShownValue() - width / 2;
-    from = std::clamp(from, lo, hi - width);
-    const double to = from + width;
     return writeBack([&](MStatus& status) {
-        return n->getSubRange()->setRange(static_cast<float>(from), static_cast<float>(to),
-                                          n->getRange()->getDimension(), n->getSubRange()->getResolution(),
-                                          &status);
+        return n->getSubRange()->setRange(span.minimum, span.maximum, n->getRange()->getDimension(),
+                                          n->getSubRange()->getResolution(), &status);
     });
+}
+
+void RangeButton::showName(bool on)
+{
+    showName_ = on;
+    refresh();
 }
 
 Text RangeButton::shownText() const
@@ -77,7 +150,9 @@ void RangeButton::refresh()
         toolButton()->setText(QString());
         return;
     }
-    const Text t = ReportWriter::formatFloat(n->getSubRange()->getMinimum()) + Text(u" .. ") +
-                   ReportWriter::formatFloat(n->getSubRange()->getMaximum());
-    toolButton()->setText(QString::fromStdU16String(t.str()));
+    // The row's number by name, then the span its scroll bar covers.
+    Text face = spanText(n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum());
+    if (showName_ && !n->getParmName().isEmpty())
+        face = n->getParmName() + Text(u": ") + face;
+    toolButton()->setText(QString::fromStdU16String(face.str()));
 }

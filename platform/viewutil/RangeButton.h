@@ -1,10 +1,15 @@
 #pragma once
-// RangeButton: a value-box style button over a SubRangeNumber that shows the
-// span its scroll bar covers (the sub-range) and changes it: pressing offers the
-// spans "Full", 1/2, 1/5, 1/10, 1/20, 1/50 and 1/100 of the number's range; the
-// chosen span is centred on the number's value and kept inside the range.
+// RangeButton: a value-box style button over a SubRangeNumber. Its face shows the
+// span its scroll bar covers (the sub-range), named by the number where the row has
+// no other name: "P: 0.1 .. 10".
+// Pressing offers sub-ranges to choose from: the present one, the number's starting
+// one, and spans from the range's start up to the decades around the value (each
+// holding the value). So no choice makes a scroll-bar step move the number by orders
+// of magnitude, and every sub-range it had before can be chosen again.
 
 #include "platform/viewutil/VControl.h"
+
+#include <vector>
 
 class QMenu;
 class QToolButton;
@@ -14,20 +19,32 @@ class RangeButton : public VControl
 {
     CV_CLASS(RangeButton)
 public:
+    struct Span
+    {
+        float minimum;
+        float maximum;
+    };
+
     RangeButton();
     RangeButton(SubRangeNumber* number, const VFrame& frame, QWidget* parent, int style = 0, int flag = 1);
     ~RangeButton() override;
 
     void setupNumber(SubRangeNumber* number);
-    // The spans offered, as fractions of the range.
-    static const std::vector<double>& spans();
-    // Sets the sub-range to `fraction` of the range around the value; 1 when taken.
-    int chooseSpan(double fraction);
+    // The sub-ranges offered now, narrowest first.
+    std::vector<Span> choices() const;
+    // Sets the sub-range to `span` as the operator's choice would; 1 when taken.
+    int chooseSpan(const Span& span);
     QToolButton* toolButton() const;
     Text shownText() const;
+    // The menu of choices as the button's press shows it.
+    QMenu* choiceMenu() const { return menu_; }
+    // The face names the number before its span (rows without a caption of their own).
+    void showName(bool on);
 
     void refresh() override;
 
 private:
+    void fillMenu();
     QMenu* menu_;
+    bool showName_ = false;
 };

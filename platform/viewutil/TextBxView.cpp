@@ -2,9 +2,15 @@
 
 #include "platform/parameters/Number.h"
 #include "platform/parameters/OneOfList.h"
+#include "platform/parameters/Range.h"
 #include "platform/parameters/TextParm.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 CV_REGISTER(TextBxView, VControl)
 
@@ -54,6 +60,35 @@ void TextBxView::setupNumber(Number* number, int unitFlag)
     bindParameter(number);
 }
 
+void TextBxView::setNumberFormat(int format)
+{
+    numberFormat_ = format;
+    refresh();
+}
+
+Text TextBxView::formatValue(float value, float resolution)
+{
+    std::string shown = Text::floatDigits(value);
+    // Digits below the resolution are not the value's: at most as many decimals as
+    // the resolution has, and never more digits than the float itself has.
+    if (resolution > 0.0f && std::isfinite(value) && std::fabs(value) < 1e9f) {
+        const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(resolution) - 1e-6)), 0, 9);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+        std::string fixed = buf;
+        if (fixed.find('.') != std::string::npos) {
+            fixed.erase(fixed.find_last_not_of('0') + 1);
+            if (fixed.back() == '.')
+                fixed.pop_back();
+        }
+        if (fixed == "-0")
+            fixed = "0";
+        if (fixed.size() < shown.size())
+            shown = fixed;
+    }
+    return Text::fromLatin1(shown);
+}
+
 void TextBxView::setText(const Text& text)
 {
     bindParameter(nullptr);
@@ -73,6 +108,8 @@ void TextBxView::refresh()
     else if (auto* c = dynamic_cast<OneOfList*>(p))
         shown = c->getSelectedName();
     else if (auto* n = dynamic_cast<Number*>(p))
-        shown = unitFlag_ ? n->getUnit() : Text::number(static_cast<double>(n->getShownValue()));
+        shown = unitFlag_            ? n->getUnit()
+                : numberFormat_ == 1 ? formatValue(n->getShownValue(), n->getRange() ? n->getRange()->getResolution() : 0.0f)
+                                     : Text::number(static_cast<double>(n->getShownValue()));
     label()->setText(QString::fromStdU16String(shown.str()));
 }

@@ -25,6 +25,11 @@ public:
     void setupText(TextParm* text);
     void setupOneOfList(OneOfList* choice);
     void setupNumber(Number* number, int unitFlag = 0);
+    // How a Number's value is written: 0 the short form ("%g", six significant
+    // digits); 1 every digit the value has down to its range's resolution (a float's
+    // own digits where the range has none), so no digit of a reading is lost.
+    void setNumberFormat(int format);
+    static Text formatValue(float value, float resolution);
     // Shows `text` (the box then follows no parameter).
     void setText(const Text& text);
     Text getText() const;
@@ -34,4 +39,5 @@ public:
 private:
     QLabel* label() const;
     int unitFlag_ = 0;
+    int numberFormat_ = 0;
 };

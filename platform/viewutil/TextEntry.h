@@ -1,11 +1,14 @@
 #pragma once
 // TextEntry: a multi-line entry of a TextParm. The text is handed to the
 // parameter when the entry loses the focus (or commit() is called); a refusal
-// shows the model's status and the entry shows the unchanged text.
+// shows the model's status and keeps the typed text for the operator to mend,
+// the cursor where the status places the fault. Tab moves the focus on, as in
+// every other control; it types no tab character.
 
 #include "platform/viewutil/VControl.h"
 
 class QPlainTextEdit;
+#include <QString>
 class TextParm;
 
 class TextEntry : public VControl
@@ -24,4 +27,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refused(const MStatus& status) override;
+
+private:
+    // The text last refused, as typed: handing it in again unchanged is not retried.
+    QString refusedEntry_;
+    bool hasRefusedEntry_ = false;
 };

@@ -3,7 +3,8 @@
 // that fills it, follows its parameter's setup changes (value, list, lock,
 // deletion) through a ParmBinding and redraws itself from the parameter on each.
 // An edit goes back through the parameter; a refusal shows the model's status
-// and the control shows the parameter's unchanged value again.
+// and the control shows the parameter's unchanged value again. A locked
+// parameter's control looks locked (greyed or read-only).
 
 #include "platform/viewutil/ParmBinding.h"
 #include "platform/viewutil/VWindow.h"
@@ -28,9 +29,13 @@ public:
 
 protected:
     VControl(QWidget* widget, const VFrame& frame, QWidget* parent);
+    // A choice box or scroll bar takes the mouse wheel only while it has the keyboard
+    // focus: a wheel turned to scroll the window past it changes nothing. The wheel
+    // then goes on to the window around it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void bindParameter(Parameter* parameter) { binding_.bind(parameter); }
     // After an edit the model refused: the status to the operator, the old value back.
-    void refused(const MStatus& status);
+    virtual void refused(const MStatus& status);
     // Writes an edit back through the parameter: `write(status)` sets it and answers
     // nonzero when the model took it. A refusal shows the model's status and the old
     // value; an accepted edit is shown as the model keeps it. The write may delete this
@@ -55,6 +60,8 @@ protected:
     };
 
 private:
+    // The dialog this control is in learns that an entry was refused.
+    void tellDialogOfRefusal();
     QWidget* widget_;
     ParmBinding binding_;
     int writing_ = 0;
@@ -76,6 +83,7 @@ template <class Write> int VControl::writeBack(Write&& write)
         return taken;
     if (!taken) {
         refused(status);
+        tellDialogOfRefusal();
         return 0;
     }
     refresh();

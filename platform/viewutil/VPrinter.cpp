@@ -2,9 +2,10 @@
 
 #include "platform/viewutil/ModalDriver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QDir>
 #include <QStandardPaths>
 
 CV_REGISTER(VPrinter, VObject)
@@ -48,4 +49,56 @@ void VPrinter::printToFile(const Text& path)
 {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdU16String(path.str()));
+}
+
+namespace {
+Text quoted(const QString& path) { return Text(u"\"") + Text(QDir::toNativeSeparators(path).toStdU16String()) + Text(u"\""); }
+} // namespace
+
+QString VPrinter::freeNameBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool VPrinter::confirmOutput(QWidget* parent)
+{
+    const QString path = printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return true;
+    const QString beside = freeNameBeside(path);
+    const Text text = Text(u"An earlier printout is in ") + quoted(path) +
+                      Text(u".\n\nYes replaces it; No keeps it and prints into ") + quoted(beside) +
+                      Text(u"; Cancel prints nothing.");
+    switch (Modal::yesNoCancel(parent, text, name_)) {
+    case 1:
+        return true;
+    case 2:
+        printer_->setOutputFileName(beside);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VPrinter::reportOutput(QWidget* parent, bool printed)
+{
+    const QString path = printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
+    if (path.isEmpty() && printed)
+        return;
+    if (printed) {
+        Modal::messageBox(parent, Text(u"The printout was written to ") + quoted(path) + Text(u"."), name_,
+                          MessageBoxFlags::Ok | MessageBoxFlags::IconInformation);
+        return;
+    }
+    Text text = Text::resource(1324);
+    if (!path.isEmpty())
+        text = text + Text(u" ") + quoted(path);
+    Modal::messageBox(parent, text, name_, MessageBoxFlags::Ok | MessageBoxFlags::IconStop);
 }

@@ -7,8 +7,12 @@
 #include <QShowEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QGroupBox>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -38,13 +42,18 @@ void VWindow::placeInParent()
     if (!framed_)
         return;
     QSize parentSize;
-    if (auto* vp = dynamic_cast<VWindow*>(parentWidget()))
+    QPoint origin;
+    if (auto* vp = dynamic_cast<VWindow*>(parentWidget())) {
         parentSize = vp->childAreaSize();
-    else if (QWidget* p = parentWidget())
+        origin = vp->childAreaOrigin();
+    } else if (QWidget* p = parentWidget()) {
         parentSize = p->size();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         parentSize = screen->availableGeometry().size();
-    const QRect r = frame_.place(parentSize, dialogUnits());
+    }
+    QRect r = frame_.place(parentSize, dialogUnits());
+    if (!isWindow())
+        r.translate(origin);
     if (isWindow()) {
         // A frame from a file may hold any size: nothing below a usable minimum,
         // nothing beyond the screen (keepOnScreen, through fitWindow).
@@ -110,6 +119,65 @@ void VWindow::keepOnScreen(QWidget* window)
         window->move(pos);
 }
 
+std::vector<QWidget*> VWindow::tabStops() const
+{
+    struct Stop
+    {
+        QWidget* widget;
+        QRect at; // in this window
+    };
+    std::vector<Stop> stops;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(this))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QScrollArea*>(w))
+            continue;
+        if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->isCheckable())
+            continue;
+        stops.push_back({w, QRect(w->mapTo(this, QPoint(0, 0)), w->size())});
+    }
+    // Rows: a control whose middle lies within the height of a row's first control
+    // stands in that row.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.at.center().y() < b.at.center().y(); });
+    std::vector<QWidget*> out;
+    for (size_t first = 0; first < stops.size();) {
+        size_t end = first + 1;
+        while (end < stops.size() && stops[end].at.center().y() <= stops[first].at.bottom())
+            ++end;
+        std::stable_sort(stops.begin() + static_cast<long>(first), stops.begin() + static_cast<long>(end),
+                         [](const Stop& a, const Stop& b) { return a.at.left() < b.at.left(); });
+        for (size_t i = first; i < end; ++i)
+            out.push_back(stops[i].widget);
+        first = end;
+    }
+    return out;
+}
+
+bool VWindow::focusNextPrevChild(bool next)
+{
+    if (!isWindow())
+        return QWidget::focusNextPrevChild(next);
+    const std::vector<QWidget*> stops = tabStops();
+    if (stops.empty())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        focus = focusWidget();
+    const int count = static_cast<int>(stops.size());
+    int at = -1;
+    for (int i = 0; focus && i < count && at < 0; ++i)
+        if (stops[i] == focus || stops[i]->isAncestorOf(focus))
+            at = i;
+    int target = 0;
+    if (at >= 0)
+        target = (at + (next ? 1 : count - 1)) % count;
+    else
+        target = next ? 0 : count - 1;
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void VWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -126,9 +194,34 @@ void VWindow::setViewFont(const VFont* font) { setFont(font ? font->toQFont() : 
 
 void VWindow::enableCloseItem(bool enabled)
 {
+    if (closeEnabled_ == enabled)
+        return;
     closeEnabled_ = enabled;
-    if (isWindow())
-        setWindowFlag(Qt::WindowCloseButtonHint, enabled);
+    if (!isWindow())
+        return;
+    Qt::WindowFlags flags;
+    if (!enabled) {
+        flagsBeforeGrey_ = windowFlags();
+        // Only the close button goes: the window's other decorations are named, as a
+        // window that names none gets every default one, the close button included.
+        flags = flagsBeforeGrey_;
+        if (!flags.testFlag(Qt::CustomizeWindowHint)) {
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+            if (windowType() == Qt::Window)
+                flags |= Qt::WindowMinMaxButtonsHint;
+        }
+        flags.setFlag(Qt::WindowCloseButtonHint, false);
+    } else {
+        flags = flagsBeforeGrey_;
+    }
+    if (!isVisible() || !windowHandle()) {
+        setWindowFlags(flags);
+        return;
+    }
+    // A shown window keeps standing: setWindowFlags would hide it (Qt re-parents a
+    // window whose flags change). The new flags go to the shown window itself.
+    overrideWindowFlags(flags);
+    windowHandle()->setFlags(flags);
 }
 
 void VWindow::resizeEvent(QResizeEvent* event)

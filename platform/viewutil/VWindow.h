@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class VFont;
 class ViewManager;
 
@@ -44,8 +46,10 @@ public:
     // Moves and, if need be, shrinks a top-level window so that it lies wholly
     // within the available area of its screen, title bar included.
     static void keepOnScreen(QWidget* window);
-    // The area that framed children are placed in (fractions are of its size).
+    // The area that framed children are placed in (fractions are of its size), and
+    // where it begins in the window.
     virtual QSize childAreaSize() const { return size(); }
+    virtual QPoint childAreaOrigin() const { return QPoint(0, 0); }
 
     void setTitle(const Text& title);
     Text title() const;
@@ -58,7 +62,8 @@ public:
     void hideWindow(int hide) { setVisible(hide == 0); }
 
     // Greys or restores the close item of a top-level window (its title-bar close
-    // button); while greyed a close request from the window frame is refused.
+    // button); while greyed a close request from the window frame is refused. A shown
+    // window stays shown.
     void enableCloseItem(bool enabled);
     bool isCloseItemEnabled() const { return closeEnabled_; }
 
@@ -75,7 +80,15 @@ public:
     }
     virtual void setScrollPosition(int, int) {}
 
+    // The controls Tab stops at in this top-level window, in the order Tab visits
+    // them: row by row from the top, left to right in a row, as the operator reads
+    // the window. Hidden, disabled and untabbable widgets (labels, group titles) are
+    // left out.
+    std::vector<QWidget*> tabStops() const;
+
 protected:
+    // Tab and Shift+Tab in a top-level window follow tabStops().
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -85,5 +98,6 @@ private:
     VFrame frame_;
     bool framed_ = false;
     bool closeEnabled_ = true;
+    Qt::WindowFlags flagsBeforeGrey_;
     ViewManager* manager_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QPointer>
+#include <QTimer>
 
 CV_REGISTER(VerifyModalDialog, VWindow)
 
@@ -127,6 +128,14 @@ void VerifyModalDialog::destructorEndModal()
         end(ResultCancel);
 }
 
+void VerifyModalDialog::entryRefused()
+{
+    // Only the key being handled now is meant: the mark goes with the next turn of
+    // the event loop (after the refusal's message box has closed).
+    refusedEntry_ = true;
+    QTimer::singleShot(0, this, [this] { refusedEntry_ = false; });
+}
+
 void VerifyModalDialog::end(int result)
 {
     result_ = result;
@@ -162,6 +171,12 @@ void VerifyModalDialog::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        if (refusedEntry_) {
+            // The focused entry was refused on this Return: the dialog stays open.
+            refusedEntry_ = false;
+            event->accept();
+            return;
+        }
         // The default button among the dialog's own buttons, OK when none is marked.
         VButton* target = nullptr;
         for (QWidget* w : findChildren<QWidget*>()) {

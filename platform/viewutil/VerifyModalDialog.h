@@ -46,6 +46,9 @@ public:
     int result() const { return result_; }
     // Ends the dialog from outside (result 1).
     void destructorEndModal();
+    // A control of the dialog refused an entry: the Return that handed it in
+    // does not also press the default button, so the dialog stays open.
+    void entryRefused();
 
     VButton* okButton() const { return ok_; }
     VButton* cancelButton() const { return cancel_; }
@@ -77,5 +80,6 @@ private:
     bool modal_ = true;
     bool shown_ = false;
     bool inLoop_ = false;
+    bool refusedEntry_ = false;
     class QEventLoop* loop_ = nullptr;
 };

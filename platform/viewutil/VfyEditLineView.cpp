@@ -2,6 +2,7 @@
 
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/SubRangeNumber.h"
 #include "platform/parameters/TextParm.h"
 
 #include <QLineEdit>
@@ -51,7 +52,9 @@ Text VfyEditLineView::shownText() const
 void VfyEditLineView::refresh()
 {
     Parameter* p = getParameter();
+    // A locked line looks locked: read-only and greyed.
     lineEdit()->setReadOnly(!p || p->isLocked());
+    lineEdit()->setEnabled(p && !p->isLocked());
     if (!p || writing())
         return;
     const QString text = QString::fromStdU16String(shownText().str());
@@ -77,7 +80,12 @@ int VfyEditLineView::commit()
                 status = 1065; // "Error a number was expected"
                 return 0;
             }
-            return n->setValue(static_cast<float>(v), &status);
+            if (!n->setValue(static_cast<float>(v), &status))
+                return 0;
+            // A value typed beyond the span of the number's scroll bar widens the span.
+            if (auto* s = dynamic_cast<SubRangeNumber*>(n))
+                s->widenSubRangeTo(static_cast<float>(v));
+            return 1;
         }
         return 0;
     });

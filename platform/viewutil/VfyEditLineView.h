@@ -3,7 +3,8 @@
 // handed to the parameter when the operator presses Return or leaves the line;
 // the parameter (its model) verifies it: a refusal shows the model's status and
 // the line shows the parameter's unchanged value. A locked parameter's line is
-// read-only.
+// read-only and greyed. A number typed beyond the span of a SubRangeNumber's
+// scroll bar widens that span to it.
 
 #include "platform/viewutil/VControl.h"
 

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +137,52 @@ bool WindowProbe::type(VWindow* control, const Text& text) const
     return line->commit() != 0;
 }
 
+bool WindowProbe::activate() const
+{
+    if (!window_)
+        return false;
+    QWidget* top = window_->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    QCoreApplication::processEvents();
+    return top->isActiveWindow();
+}
+
+void WindowProbe::pressKey(int key, Qt::KeyboardModifiers modifiers, QWidget* at) const
+{
+    QWidget* target = at ? at : QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    if (QApplication::focusWidget())
+        target = QApplication::focusWidget();
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+void WindowProbe::turnWheel(QWidget* control, int notches) const
+{
+    if (!control)
+        return;
+    // The innermost widget under the pointer gets it, as from the window system.
+    const QPoint middle = control->rect().center();
+    QWidget* target = control->childAt(middle);
+    if (!target)
+        target = control;
+    const QPointF at = target->mapFrom(control, middle);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+QWidget* WindowProbe::focused() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && window_ && window_->window()->isAncestorOf(focus) ? focus : nullptr;
+}
+
 bool WindowProbe::pick(VWindow* control, const Text& itemName) const
 {
     auto* box = dynamic_cast<ChoiceBox*>(control);
@@ -236,8 +284,36 @@ int textWidth(const QWidget* w)
 bool checked(const QWidget* w)
 {
     return dynamic_cast<const VWindow*>(w) || qobject_cast<const QLabel*>(w) ||
-           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QGroupBox*>(w);
+           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w);
 }
+
+// The height the widget's text needs to show whole (its font's line height, with
+// the frame and margins of the widget kind), 0 when it shows no text to fit.
+int textHeight(const QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty() || l->wordWrap() || l->textFormat() == Qt::RichText)
+            return 0;
+        const QMargins m = l->contentsMargins();
+        const int lines = static_cast<int>(l->text().count(QLatin1Char('\n'))) + 1;
+        return lines * fm.height() + m.top() + m.bottom() + 2 * l->margin();
+    }
+    // An entry or choice: its line of text inside the frame the style draws.
+    const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text().isEmpty() && e->placeholderText().isEmpty() ? 0 : fm.height() + (e->hasFrame() ? frame : 0);
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText().isEmpty() ? 0 : fm.height() + frame;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text().isEmpty() ? 0 : fm.height();
+    return 0;
+}
+
+// A text may lose a pixel above and below unseen: the line height holds room
+// over the tallest glyphs.
+constexpr int kTextHeightSlack = 2;
 } // namespace
 
 std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) const
@@ -279,6 +355,35 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) cons
         const int need = textWidth(w);
         if (need > w->width())
             problem(name + QStringLiteral(" is %1 px wide, its text needs %2").arg(w->width()).arg(need));
+        const int needHigh = textHeight(w);
+        if (needHigh - kTextHeightSlack > w->height())
+            problem(name + QStringLiteral(" is %1 px high, its text needs %2").arg(w->height()).arg(needHigh));
+    }
+    // Groups: a control in a titled frame stands inside it, clear of its title and
+    // frame lines (the group's contents area).
+    for (QWidget* w : all) {
+        const auto* group = qobject_cast<const QGroupBox*>(w);
+        if (!group || !group->isVisibleTo(top) || !w->parentWidget())
+            continue;
+        QRect inside = group->contentsRect();
+        inside.translate(group->geometry().topLeft());
+        const QRect frame = group->geometry();
+        for (QObject* o : w->parentWidget()->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            if (!c || c == w || c->isWindow() || !c->isVisibleTo(top) || !checked(c))
+                continue;
+            const QRect r = c->geometry();
+            if (r.intersects(frame) && !inside.contains(r))
+                problem(describe(c) + QStringLiteral(" crosses the title or frame of ") + describe(w));
+        }
+        // Controls inside the group box itself (a plain group of Qt's).
+        for (QObject* o : w->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            if (!c || c->isWindow() || !c->isVisibleTo(top) || !checked(c))
+                continue;
+            if (!group->contentsRect().contains(c->geometry()))
+                problem(describe(c) + QStringLiteral(" crosses the title or frame of ") + describe(w));
+        }
     }
     // Siblings: framed windows of one parent must not cover one another.
     for (QWidget* parent : all + QList<QWidget*>{top}) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QSize>
+#include <Qt>
 
 class Parameter;
 class QWidget;
@@ -44,15 +45,27 @@ public:
     bool type(VWindow* control, const Text& text) const;
     bool pick(VWindow* control, const Text& itemName) const;
     bool click(VWindow* control) const;
+    // Makes the window the active one, as the operator's click on it does; true
+    // when it is.
+    bool activate() const;
+    // A key pressed and released, as the keyboard gives it: to the widget with the
+    // keyboard focus, or to `at` when given.
+    void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* at = nullptr) const;
+    // The mouse wheel turned `notches` steps (negative: towards the operator) with
+    // the pointer over the middle of `control`.
+    void turnWheel(QWidget* control, int notches) const;
+    // The widget with the keyboard focus now, none when it is not in this window.
+    QWidget* focused() const;
 
     // Saves the window as a PNG; false when it could not be written.
     bool savePng(const QString& path) const;
 
     // What an operator would see wrong with the window as it stands, one line
     // each (none: it looks right): a visible control without size, outside its
-    // window or parent, overlapping a visible sibling, or too narrow for its text
-    // (font metrics against its width); the window larger than `screen` or not
-    // wholly on its screen.
+    // window or parent, overlapping a visible sibling, too narrow for its text
+    // (font metrics against its width) or too low for it (its text cut at the top
+    // or bottom), or crossing the title or frame of the group it stands in; the
+    // window larger than `screen` or not wholly on its screen.
     std::vector<std::string> geometryProblems(const QSize& screen = QSize(1024, 768)) const;
 
 private:

@@ -296,6 +296,9 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
         left = right;
     drawAxes(p, plot, bottom, left, right);
 
+    // Traces as thick as the strokes of the labels' font (two pixels at the least
+    // on a screen), so that a reader sees them as easily as the labels.
+    const qreal traceWidth = std::max(2.0, std::round(fm.height() / 8.0));
     p.save();
     p.setClipRect(plot);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -320,14 +323,14 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
             const float* x = valuesOf(*xData, xs);
             const int n = std::min(xData->getCount(), data->getCount());
             const auto c = traceColor_.find({0, index});
-            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], 0));
+            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], traceWidth));
             const QPolygonF line = reduce(x, y, n, mapping(bottom, ySpan), plot.width());
             p.drawPolyline(line);
             lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));
         }
         if (xyMode_) {
             const auto c = traceColor_.find({-1, index});
-            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], 0));
+            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], traceWidth));
             const QPolygonF line = reduce(nullptr, y, data->getCount(), mapping(xSpanOf(index), ySpan), plot.width());
             p.drawPolyline(line);
             lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));

@@ -237,28 +237,59 @@ bool VArchiver::openForRead(const VPathString& path)
 namespace {
 std::u16string systemReason(int error) { return fromQString(QString::fromLocal8Bit(std::strerror(error))); }
 
+// Where a write of `name` lands: a symbolic link is followed (a chain of them too)
+// to the name it points at, whether or not a file stands there yet, so that the
+// link itself is never replaced. Empty with `error` set for a loop of links.
+QByteArray followLinks(const QByteArray& name, int& error)
+{
+    QByteArray target = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+        const ssize_t n = ::readlink(target.constData(), link.data(), link.size());
+        if (n < 0) {
+            error = errno;
+            return {};
+        }
+        link.resize(static_cast<std::size_t>(n));
+        if (!link.empty() && link.front() == '/') {
+            target = QByteArray::fromStdString(link);
+        } else {
+            const int slash = target.lastIndexOf('/');
+            target = (slash < 0 ? QByteArray() : target.left(slash + 1)) + QByteArray::fromStdString(link);
+        }
+    }
+    error = ELOOP;
+    return {};
+}
+
 // Writes `bytes` as the file at `path`: into a new file beside it, flushed to
 // the disk, then renamed over the old one, so that a failed write leaves the old
 // file as it was. Only a regular file (or a name not yet taken) is written: a
-// device, a pipe or a folder under that name is left alone. Returns the reason
-// of a failure in the system's own words, empty on success.
+// device, a pipe or a folder under that name is left alone, and so is a file
+// that may not be written (a read-only file is not replaced behind its owner's
+// back, even where the folder would allow it). A symbolic link keeps pointing
+// where it did: the file it names is written. Returns the reason of a failure in
+// the system's own words, empty on success.
 std::u16string writeReplacing(const QString& path, const std::string& bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    int linkError = 0;
+    const QByteArray target = followLinks(QFile::encodeName(path), linkError);
+    if (target.isEmpty())
+        return systemReason(linkError ? linkError : ENOENT);
     struct stat old{};
-    const bool exists = ::stat(name.constData(), &old) == 0;
+    const bool exists = ::stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         return systemReason(errno);
     if (exists && !S_ISREG(old.st_mode))
         return u"not a regular file";
-    // A symbolic link keeps pointing where it did: its target is replaced.
-    QByteArray target = name;
-    if (char* real = ::realpath(name.constData(), nullptr); real && exists) {
-        target = QByteArray(real);
-        std::free(real);
-    } else if (real) {
-        std::free(real);
-    }
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return systemReason(errno);
+    // The superuser may write anything; a file that nobody may write is still refused.
+    if (exists && (old.st_mode & 0222) == 0)
+        return systemReason(EACCES);
     const int slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
     QByteArray temp = folder + "/.cvsave-XXXXXX";

@@ -73,9 +73,19 @@ void VTestClock::advance(int milliseconds)
         if (next == waiting_.end() || (*next)->due_ > target)
             break;
         VTimer* timer = *next;
-        now_ = std::max(now_, timer->due_);
+        moveTo(timer->due_);
         timer->fire();
     }
     // A client that waited on the clock while it fired has moved it further already.
-    now_ = std::max(now_, target);
+    moveTo(target);
+}
+
+void VTestClock::moveTo(std::int64_t time)
+{
+    if (time <= now_)
+        return;
+    const std::int64_t moved = time - now_;
+    now_ = time;
+    if (follower_)
+        follower_(moved);
 }

@@ -5,6 +5,7 @@
 // (timers started by a client during the advance included). One clock at a time.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class VTimer;
@@ -20,6 +21,10 @@ public:
 
     // Moves the clock on by `milliseconds`, firing every timer due by then.
     void advance(int milliseconds);
+    // `moved` is told each time the clock moves on, by how many milliseconds, before
+    // the timers due then fire: what else a test keeps in step with the clock (the
+    // simulated stand's time) follows it.
+    void follow(std::function<void(std::int64_t milliseconds)> moved) { follower_ = std::move(moved); }
     // Milliseconds advanced since the clock was made.
     std::int64_t now() const;
     // Number of timers waiting on the clock.
@@ -36,8 +41,10 @@ private:
     friend class VTimer;
     void add(VTimer* timer);
     void remove(VTimer* timer);
+    void moveTo(std::int64_t time);
 
     std::int64_t now_ = 0;
     std::uint64_t sequence_ = 0;
     std::vector<VTimer*> waiting_;
+    std::function<void(std::int64_t)> follower_;
 };

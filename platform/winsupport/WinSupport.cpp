@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,22 +109,62 @@ void FreeArguments(int16_t, char16_t** vector)
     state().vectors.erase(vector);
 }
 
+namespace {
+constexpr char16_t kUsage[] = u"The command line is: corvanta [user password] [configuration file].";
+
+// Whether a word stands for a configuration file rather than a user name or a password.
+bool looksLikeFile(const std::u16string& word)
+{
+    const std::string name = utf16::toUtf8(word);
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".cvc") == 0)
+        return true;
+    struct stat st{};
+    return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Why the words of the command line cannot be read as [user password] [file]: empty
+// when they can.
+std::u16string commandLineProblem(int16_t count, char16_t** vector)
+{
+    if (count > 4)
+        return u"The command line has more words than a user name, a password and a configuration file. " +
+               std::u16string(kUsage);
+    for (int16_t i = 1; i < count && vector; ++i) {
+        const std::u16string word = vector[i] ? vector[i] : u"";
+        if (!word.empty() && word[0] == u'-')
+            return u"Corvanta takes no options (\"" + word + u"\"). " + kUsage;
+    }
+    if ((count == 3 || count == 4) && vector) {
+        for (int16_t i = 1; i <= 2; ++i) {
+            const std::u16string word = vector[i] ? vector[i] : u"";
+            if (looksLikeFile(word))
+                return u"\"" + word + u"\" stands where the " + (i == 1 ? u"user name" : u"password") +
+                       u" goes, but names a configuration file. " + kUsage;
+        }
+    }
+    return {};
+}
+} // namespace
+
 int16_t LoginChkParameters(int16_t count, char16_t** vector, const char16_t*, const char16_t*, int16_t,
                            LoginInfo* info)
 {
     if (!info)
         return 0;
     *info = LoginInfo{};
-    std::u16string user;
-    if ((count == 3 || count == 4) && vector && vector[1] && vector[1][0])
-        user = vector[1];
-    else
-        user = utf16::fromUtf8(accountName());
     auto refuse = [](std::u16string why) {
         std::lock_guard lock(state().mutex);
         state().loginRefusal = std::move(why);
         return int16_t{0};
     };
+    // Words that cannot be read as the login and a file are not guessed at.
+    if (std::u16string problem = commandLineProblem(count, vector); !problem.empty())
+        return refuse(std::move(problem));
+    std::u16string user;
+    if ((count == 3 || count == 4) && vector && vector[1] && vector[1][0])
+        user = vector[1];
+    else
+        user = utf16::fromUtf8(accountName());
     const std::size_t limit = std::size(info->userName) - 1;
     if (user.empty())
         return refuse(u"No user name: the account has no name and none was given.");

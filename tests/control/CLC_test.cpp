@@ -181,6 +181,35 @@ TEST_F(CLCTest, GainsReadBackIgnoreTheThirdValueAndKeepTheLimitRanges)
     EXPECT_EQ(krm_test::calls("SgcSetClcGains").size(), 1u);
 }
 
+TEST_F(CLCTest, LimitsReadBackBeyondTheLimitChannelsRangeAreNeitherShownNorStored)
+{
+    defineLoop();
+    const float high = load->fullScaleRange.getMaximum();
+    MStatus status;
+    ASSERT_EQ(clc->upperLimitParm.setValue(high / 2, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(clc->lowerLimitParm.setValue(-high / 2, &status), 1) << status.displayText().toUtf8();
+    // Another client of the controller sets limits that the limit channel cannot hold,
+    // once on one side and once on both.
+    const float beyond[][2] = {{-high / 4, 2 * high}, {-2 * high, 2 * high}};
+    for (const auto& limits : beyond) {
+        SCOPED_TRACE(limits[1]);
+        krm_test::setProperty("ClcGains", {int32_t(1), int32_t(1)}, {3.0f, 0.5f, 0.1f, limits[0], limits[1]});
+        system->dispatch->dispatchEvent(clc->gainEventId());
+        // What the tuning rows show is what the mode holds: the limits it had.
+        for (Number* limit : {&clc->lowerLimitParm, &clc->upperLimitParm})
+            EXPECT_FLOAT_EQ(limit->getShownValue(), limit->getValue());
+        EXPECT_FLOAT_EQ(clc->upperLimit(), high / 2);
+        EXPECT_FLOAT_EQ(clc->lowerLimit(), -high / 2);
+        EXPECT_FLOAT_EQ(clc->gains.stored(CLC::MasterP), 3.0f) << "the gains are taken";
+        // The next gain edit sends the limits shown.
+        krm_test::clearJournal();
+        ASSERT_EQ(clc->gains.parm(CLC::LimitP).setValue(2.0f, &status), 1);
+        EXPECT_EQ(krm_test::calls("SgcSetClcGains"),
+                  std::vector<std::string>{"SgcSetClcGains(" + handle + ", 1, " + num(3.0f) + ", " + num(2.0f) +
+                                           ", " + num(0.1f) + ", " + num(-high / 2) + ", " + num(high / 2) + ")"});
+    }
+}
+
 // (Written and read in total simulation: two configurations on one controller link
 // share its event queue.)
 TEST_F(CLCTest, ALoadKeepsTheLimitsAndANewDefinitionResetsThem)

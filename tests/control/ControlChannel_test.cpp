@@ -268,7 +268,7 @@ TEST_F(ControlChannelTest, ProcessRateIsQuantisedToTheControllerClock)
     {
         int32_t processRate;
         int32_t expectMax;
-    } cases[] = {{4000, 4000}, {3001, 3001}, {4700, 4703}, {4998, 5000}};
+    } cases[] = {{4000, 4000}, {3001, 3001}, {4700, 4699}, {4998, 4995}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.processRate);
         build(KRMObject::RealController);

@@ -8,7 +8,10 @@
 #include "control/CLC.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/ValidGenList.h"
+#include "core/system/RepairNotice.h"
+#include "tests/support/ArchiveSurgery.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -332,6 +335,7 @@ TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
     EXPECT_NE(cvCast<ControllerCtrlChan>(slot->getHeldChannel()), nullptr);
     EXPECT_EQ(slot->getHeldChannel()->getName(), Text(u"Axial"));
     EXPECT_EQ(slot->getHeldChannel()->channelNumber, 1);
+    EXPECT_NE(RepairNotice::take().toUtf8().find("Axial: the controller refused its settings"), std::string::npos);
 }
 
 TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecomesNone)
@@ -362,9 +366,73 @@ TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecome
         EXPECT_STREQ(slot->getHeldMode()->iam()->name(), "ControlMode");
         EXPECT_EQ(slot->getTypeChoice().getSelectedName(), Text(u"None"));
     }
+    const std::string told = RepairNotice::take().toUtf8();
+    for (const char* mode : {"Control Mode 1: the controller refused", "Control Mode 2: the controller refused"})
+        EXPECT_NE(told.find(mode), std::string::npos) << told;
     // The configuration read goes (its event thread with it) while this one runs on.
     back.reset();
     EXPECT_EQ(system->dispatch->isEventThreadRunning(), 1);
+}
+
+TEST_F(ControlRecordTest, AModeWhoseRecordCannotBeReadLeavesItsSlotANoneModeOfItsNumber)
+{
+    build(KRMObject::RealController);
+    load = definedInput(3, u"Load");
+    ASSERT_NE(load, nullptr);
+    MStatus status;
+    ASSERT_EQ(define(makePidf(1, 1), u"Segment Generator", load, &status), 1);
+    ASSERT_NE(makePidf(1, 3), nullptr);
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(system.get());
+    ASSERT_TRUE(out.ok());
+
+    // The second PIDF record held by a mode slot (mode 3) gets a version no reader knows.
+    ArchiveSurgery surgery(out.buffer());
+    ASSERT_TRUE(surgery.ok());
+    std::string bytes = surgery.bytes();
+    int pidfs = 0;
+    for (const auto& r : surgery.records())
+        if (r.className == "PIDF" && r.parent >= 0 &&
+            surgery.records()[static_cast<std::size_t>(r.parent)].className == "SystemControlMode" && ++pidfs == 2) {
+            ASSERT_EQ(bytes[r.lengthAt + 4], 'L');
+            bytes[r.lengthAt + 5] = 9;
+        }
+    ASSERT_EQ(pidfs, 2);
+
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Invalid version of object PIDF.");
+    VArchiver in;
+    ASSERT_TRUE(in.openBufferForRead(bytes));
+    std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+    ASSERT_NE(back, nullptr);
+    // The checks after loading, as the program makes them.
+    ASSERT_EQ(back->getErrorStatus(&status), 1);
+    back->migrateToHardware(&status);
+    // The operator learns which mode was reset.
+    const std::string told = RepairNotice::take().toUtf8();
+    EXPECT_NE(told.find("Control Mode 3: its record could not be read; it was set to None."), std::string::npos)
+        << told;
+
+    SystemControlMode* slot = modeSlot(channel(*back, 1), 3);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->getHeldMode()->iam()->name(), "ControlMode");
+    EXPECT_EQ(slot->getHeldMode()->modeNumber, 3);
+    EXPECT_EQ(slot->getHeldMode()->getName(), Text(u"Control Mode 3"));
+    // The slot can be defined again: a PIDF of mode 3, declared to the controller as such.
+    krm_test::clearJournal();
+    ASSERT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
+    ControlMode* again = slot->getHeldMode();
+    EXPECT_EQ(again->modeNumber, 3);
+    auto* loadRead = cvCast<SystemInputSignal>(back->inputHardwareList->getItemAt(2))->getHeldSignal();
+    ASSERT_EQ(define(again, u"Pod", loadRead, &status), 1) << status.displayText().toUtf8();
+    EXPECT_EQ(again->isDefined(), 1);
+    const auto typed = krm_test::calls("CdSetCtrlModeType");
+    EXPECT_NE(std::find_if(typed.begin(), typed.end(),
+                           [](const std::string& c) { return c.rfind("CdSetCtrlModeType(1, 3, ", 0) == 0; }),
+              typed.end())
+        << ::testing::PrintToString(typed);
+    back.reset();
 }
 
 // A configuration read and saved again, before any poll, is the same file: the current

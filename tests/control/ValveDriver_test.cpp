@@ -215,6 +215,7 @@ TEST_F(ValveDriverTest, ADriveTypeChangeKeepsThePolarityAndIsRefusedUnderPressur
 
     system->onHydraulicsEvent(22);
     EXPECT_EQ(ch->driveTypeChoice.setSelectedName(Text(u"Dual 371 Valve"), &status), 0);
+    EXPECT_EQ(status.getNumber(), 1153);
     EXPECT_EQ(status.displayText(), Text(u"Cannot change the drive type while hydraulics are on"));
     EXPECT_EQ(driver(1), kind);
     EXPECT_EQ(ch->driveTypeChoice.getSelectedName(), Text(u"371 Valve"));

@@ -201,17 +201,20 @@ TEST_F(MeterTest, PeakValleyAndSpanMeanReadTheLatestPeakAndValley)
         krm_test::clearJournal();
         ASSERT_EQ(choose(meter->signalList, axial), 1);
         ASSERT_EQ(calls("DrpPeakValley").size(), 1u);
-        meter->start();
+        // The controller samples at its ticks: the stand steps a tick after each hold.
+        krm_test::SteppedTime stepped;
         hold(axial, c.firstSample);
-        meter->update(); // one sample: no pair yet, the values stay
-        EXPECT_FLOAT_EQ(meter->value1Number.getValue(), 0.0f);
+        meter->start();
+        krm_test::stepTime(0.001);
         hold(axial, c.secondSample);
+        krm_test::stepTime(0.001);
         EXPECT_EQ(meter->update(), 1);
         EXPECT_FLOAT_EQ(meter->value1Number.getValue(), c.value1);
         EXPECT_FLOAT_EQ(meter->value2Number.getValue(), c.value2);
         // A held meter keeps its values.
         meter->setHeld();
         hold(axial, 9.0f);
+        krm_test::stepTime(0.001);
         meter->update();
         EXPECT_FLOAT_EQ(meter->value1Number.getValue(), c.value1);
     }

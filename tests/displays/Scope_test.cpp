@@ -289,13 +289,16 @@ TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
     hold(axial, 4.5f);
     hold(torque, -2.0f);
     krm_test::clearJournal();
+    krm_test::SteppedTime stepped;
     ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
     EXPECT_EQ(s->runState, CvScope::Running);
     EXPECT_EQ(countOf(calls("BufConnect"), "BufConnect"), 2);
     ASSERT_EQ(calls("BufAllocate").size(), 1u);
     EXPECT_EQ(calls("BufAllocate")[0], "BufAllocate(1, " + std::to_string(s->pointCount) + ", 275)");
 
-    // The acquisition ends: its points go into both channels and the scope stops.
+    // The acquisition ends after its trace time: its points go into both channels and
+    // the scope stops.
+    krm_test::stepTime(1.1);
     system->dispatch->dispatchEvent(277);
     ScopeChannel* x = s->channelAt(0);
     ScopeChannel* y1 = s->channelAt(1);

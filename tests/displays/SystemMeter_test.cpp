@@ -3,6 +3,7 @@
 // a failed allocation on reading, and meters of every kind saved and read back.
 
 #include "core/objects/MeterVTGenList.h"
+#include "core/system/RepairNotice.h"
 #include "displays/PeakValleyMeter.h"
 #include "displays/RMaxMinMeter.h"
 #include "displays/SpanMeanMeter.h"
@@ -151,5 +152,9 @@ TEST_F(SystemMeterTest, MeterThatCannotAllocateAfterReadingBecomesNone)
     EXPECT_EQ(held->errorStatus().getNumber(), 1290);
     EXPECT_EQ(s->getErrorStatus(&status), 1);
     EXPECT_EQ(s->getHeldMeter()->kind, Meter::KindNone);
+    // The operator learns which meter was reset and why.
+    EXPECT_NE(RepairNotice::take().toUtf8().find("Meter 1: the controller refused its settings (Error in allocating "
+                                                 "meter); it was set to None."),
+              std::string::npos);
     EXPECT_EQ(s->getTypeList().getSelectedName().toUtf8(), "None");
 }

@@ -8,6 +8,8 @@
 #include "monitors/ActionTypeView.h"
 #include "outputs/actions/ActionHold.h"
 #include "outputs/actions/ActionRamp.h"
+#include "outputs/detectors/ErrorDetector.h"
+#include "outputs/detectors/LimitDetector.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/VfyEditLineView.h"
@@ -205,6 +207,51 @@ TEST_F(ActionEditRealTest, RefusedHoldAndRampSettingsAreToldByTheActions)
         krm_test::clearInjections();
     }
     EXPECT_EQ(modals.messages(), (std::vector<std::string>{"Error in sending hold parameters", "Error in sending ramp parameters"}));
+}
+
+TEST_F(ActionEditRealTest, PickingTheKindASlotHasKeepsItsActionAndWhatIsBoundToIt)
+{
+    InputSignal* load = definedInput(3, u"Load");
+    ASSERT_NE(load, nullptr);
+    ControlMode* mode1 = validChannel(1, load);
+    auto* hold = changeSlot<ActionHold>(5, u"Hold");
+    MStatus status;
+    ASSERT_EQ(hold->getModeChoice().setSelectedObject(mode1, &status), 1);
+    auto* limits = cvCast<LimitDetector>(load->limitDetector);
+    ASSERT_NE(limits, nullptr);
+    auto* error = cvCast<ErrorDetector>(channel(1)->errorDetector);
+    ASSERT_NE(error, nullptr);
+    ASSERT_EQ(error->getActionChoice().setSelectedObject(action(2), &status), 1);
+    std::vector<Action*> before;
+    for (int n = 1; n <= 5; ++n)
+        before.push_back(action(n));
+    ASSERT_EQ(limits->getAction(), before[0]) << "a new input's limits do nothing";
+
+    // Edit > Detector Actions: each slot's own kind picked again in the kind box.
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        show(n);
+        ChoiceBox* kind = typeView()->kindBox();
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->choose(kind->getChoice()->getSelectedIndex()), 1);
+        EXPECT_EQ(action(n), before[static_cast<std::size_t>(n - 1)]);
+    }
+    EXPECT_EQ(system->fixedAction1, before[0]);
+    EXPECT_EQ(system->fixedAction2, before[2]);
+    EXPECT_EQ(system->fixedAction3, before[3]);
+    EXPECT_EQ(channel(1)->interlockAction, before[3]);
+    EXPECT_EQ(limits->getAction(), before[0]) << "still on Disabled, not moved to Indicate";
+    EXPECT_EQ(error->getAction(), before[1]) << "still on Indicate";
+    EXPECT_EQ(hold->entry(0).mode, mode1) << "the hold keeps its mode";
+
+    // A new input's limit detector takes the Disabled action; the configuration saves.
+    InputSignal* stroke = definedInput(4, u"Stroke");
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(cvCast<LimitDetector>(stroke->limitDetector)->getAction(), before[0]);
+    editor->closeWindow();
+    QCoreApplication::processEvents();
+    auto back = windowcheck::writtenAndRead(*system, *editor);
+    ASSERT_NE(back.system, nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "MonitorFixture.h"
 
+#include "displays/TimedMeter.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/MeterTypeView.h"
 #include "monitors/PeakValleyMeterDispView.h"
@@ -13,10 +14,16 @@
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VTestClock.h"
 
+#include <QFontDatabase>
 #include <QLabel>
+#include <QScreen>
+
+#include <cmath>
 
 using namespace monitortest;
 
@@ -135,6 +142,38 @@ TEST_F(MeterDisplayTest, PlacementFollowsTheAlignment)
     }
 }
 
+// Meters side by side at every size the font dialog offers: the window lies
+// wholly on the screen and shows every meter without scrolling sideways (in a
+// smaller font where the one chosen is too large for the screen); back at the
+// first font it has its first size again.
+TEST_F(MeterDisplayTest, TheWindowFitsTheScreenAtEveryFontOffered)
+{
+    defineMeters(3);
+    makeViews();
+    MeterDisplay* d = meterDisplay();
+    auto useFont = [&](int points) {
+        const VFont font(VFont().faceName(), points);
+        views->setViewFont(&font);
+        QCoreApplication::processEvents();
+    };
+    useFont(8);
+    ASSERT_EQ(d->showWindow(), 1);
+    ASSERT_EQ(d->setHorizontal(), 1);
+    OrderedView* w = d->window();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    const QSize at8 = w->size();
+    for (int points : QFontDatabase::standardSizes()) {
+        useFont(points);
+        SCOPED_TRACE(::testing::Message() << points << " points");
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+        EXPECT_GE(w->width(), w->fittedSize().width()) << "it scrolls sideways";
+    }
+    useFont(8);
+    EXPECT_EQ(w->size(), at8);
+}
+
 TEST_F(MeterDisplayTest, RunStopAndResetActOnEveryMeter)
 {
     defineMeters(2);
@@ -230,6 +269,9 @@ TEST_F(MeterDisplayTest, RetypingInTheEditorRebuildsTheViews)
 TEST_F(MeterDisplayTest, ValuesFollowThePollWithTheRealController)
 {
     VTestClock clock;
+    // The stand's time moves with the polls' clock: the meters' samples come as it goes.
+    krm_test::SteppedTime stepped;
+    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     realController();
     Meter* m = defineMeter(0, 1, axial);
     ASSERT_NE(m->handle, 0);
@@ -249,4 +291,115 @@ TEST_F(MeterDisplayTest, ValuesFollowThePollWithTheRealController)
     krm_test::setProperty("Reading", {int32_t(axial->channel)}, {7.0f});
     clock.advance(2000);
     EXPECT_FLOAT_EQ(m->value1Number.getValue(), 2.5f);
+}
+
+// Every digit of a value shows, and every label whole, at the usual font sizes: the
+// views and the window grow for them.
+TEST_F(MeterDisplayTest, ValuesShowEveryDigitAndLabelsShowWhole)
+{
+    VTestClock clock;
+    realController();
+    ASSERT_EQ(torque->getNameParm().puts(Text(u"Main Frame Axial Load Cell B")), 1);
+    Meter* m = defineMeter(0, 1, axial);
+    auto* timed = cvCast<TimedMeter>(m);
+    ASSERT_NE(timed, nullptr);
+    ASSERT_EQ(choose(timed->signal2List, torque), 1);
+    defineMeter(1, 2, torque);
+    makeViews();
+    MeterDisplay* d = meterDisplay();
+    ASSERT_EQ(d->showWindow(), 1);
+    auto* view = cvCast<TimedMeterDispView>(d->window()->controlAt(0, 0));
+    ASSERT_NE(view, nullptr);
+
+    struct Case
+    {
+        float axial, torque;
+        const char *first, *second;
+    };
+    const Case cases[] = {{-0.0005007f, 12345.67f, "-0.0005007", "12345.67"},
+                          {-1.2345678e-12f, 80.0f, "-1.2345678e-12", "80"},
+                          {123456.78f, -9.87654e20f, "123456.78", "-9.87654e+20"}};
+    for (const Case& c : cases) {
+        krm_test::setProperty("Reading", {int32_t(axial->channel)}, {c.axial});
+        krm_test::setProperty("Reading", {int32_t(torque->channel)}, {c.torque});
+        clock.advance(1000);
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->valueBox(0)->getText().toUtf8(), c.first);
+        EXPECT_EQ(view->valueBox(1)->getText().toUtf8(), c.second);
+        for (int size : {8, 12}) {
+            const VFont f(VFont().faceName(), size);
+            d->setViewFont(&f);
+            d->window()->setViewFont(&f);
+            QCoreApplication::processEvents();
+            d->window()->relayout();
+            QCoreApplication::processEvents();
+            // No value and no label of the views is cut: each is as wide as its text needs.
+            for (MeterDispView* v : WindowProbe(d->window()).all<MeterDispView>())
+                for (const std::string& p : WindowProbe(v).geometryProblems(QSize(1280, 1024)))
+                    if (p.find("needs") != std::string::npos)
+                        ADD_FAILURE() << c.first << " at " << size << " pt: " << p;
+        }
+    }
+    EXPECT_EQ(dynamic_cast<TextBxView*>(view->labelControl(1))->getText(), Text(u"Main Frame Axial Load Cell B"));
+}
+
+// A reading a value cannot take (the controller reporting no number) is not dropped
+// without a word: the message log names it once, until a reading shows again.
+TEST_F(MeterDisplayTest, ARefusedReadingIsLoggedOncePerRun)
+{
+    VTestClock clock;
+    realController();
+    Meter* m = defineMeter(0, 1, axial);
+    makeViews();
+    ASSERT_EQ(meterDisplay()->showWindow(), 1);
+    auto refusals = [] {
+        int n = 0;
+        for (const std::string& line : krm_test::logLines())
+            n += line.find("not shown") != std::string::npos && line.find("Meter 1") != std::string::npos;
+        return n;
+    };
+    const int before = refusals();
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {4.0f});
+    clock.advance(2000);
+    EXPECT_FLOAT_EQ(m->value1Number.getShownValue(), 4.0f);
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {std::nanf("")});
+    for (int i = 0; i < 4; ++i)
+        clock.advance(1000);
+    EXPECT_EQ(refusals(), before + 1);
+    EXPECT_FLOAT_EQ(m->value1Number.getShownValue(), 4.0f) << "the last value shown stays";
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {5.0f});
+    clock.advance(2000);
+    EXPECT_FLOAT_EQ(m->value1Number.getShownValue(), 5.0f);
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {std::nanf("")});
+    clock.advance(2000);
+    EXPECT_EQ(refusals(), before + 2);
+}
+
+// A timed meter samples every half second: it shows the sample of its last period,
+// not what the stand reads at the moment the display is refreshed. The simulated
+// controller's timed reduction takes that sample; until its buffer holds only the
+// samples of its periods, this test stays disabled.
+TEST_F(MeterDisplayTest, TheTimedMeterShowsTheSampleOfItsLastPeriod)
+{
+    krm_test::SteppedTime stepped;
+    VTestClock clock;
+    realController();
+    defineMeter(0, 1, axial);
+    makeViews();
+    MeterDisplay* d = meterDisplay();
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {1.0f});
+    ASSERT_EQ(d->showWindow(), 1); // the meters start as the window opens
+    auto* view = cvCast<TimedMeterDispView>(d->window()->controlAt(0, 0));
+    ASSERT_NE(view, nullptr);
+    krm_test::stepTime(0.5); // the first period ends: its sample reads 1
+    krm_test::setProperty("Reading", {int32_t(axial->channel)}, {2.0f});
+    clock.advance(1000);
+    EXPECT_EQ(view->valueBox(0)->getText().toUtf8(), "1") << "the sample of the period, not the present reading";
+    krm_test::stepTime(0.25);
+    clock.advance(1000);
+    EXPECT_EQ(view->valueBox(0)->getText().toUtf8(), "1") << "the next period has not ended";
+    krm_test::stepTime(0.25);
+    clock.advance(1000);
+    EXPECT_EQ(view->valueBox(0)->getText().toUtf8(), "2");
 }

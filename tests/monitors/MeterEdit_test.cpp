@@ -86,6 +86,29 @@ TEST_F(MeterEditTest, PeakValleyToNoneRemovesTheRowAndLocksTheDisplayBox)
     EXPECT_TRUE(e->typeView()->displayBox()->comboBox()->isEnabled());
 }
 
+TEST_F(MeterEditTest, PickingTheKindAMeterHasKeepsTheMeter)
+{
+    realController();
+    Meter* m = defineMeter(1, 2, axial);
+    MStatus status;
+    ASSERT_EQ(m->getNameParm().puts(Text(u"Peaks")), 1);
+    ASSERT_EQ(cvCast<PeakValleyMeter>(m)->sensitivity.setValue(0.5f, &status), 1) << status.displayText().toUtf8();
+    makeViews();
+    MeterEdit* e = meterEdit();
+    ASSERT_EQ(e->showWindow(), 1);
+    ASSERT_TRUE(e->getMeterChoice().setSelectedIndex(1));
+    ChoiceBox* type = e->typeView()->typeBox();
+    ASSERT_EQ(type->choose(type->getChoice()->getSelectedIndex()), 1);
+    // The same meter with its signal, name and sensitivity, its row still bound to it.
+    ASSERT_EQ(meterAt(1), m);
+    EXPECT_EQ(m->signal, axial);
+    EXPECT_EQ(m->getName(), Text(u"Peaks"));
+    EXPECT_FLOAT_EQ(cvCast<PeakValleyMeter>(m)->sensitivityValue, 0.5f);
+    auto* row = cvCast<PeakValleyMeterDefView>(definitionRow());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->sensitivityLine()->getParameter(), &cvCast<PeakValleyMeter>(m)->sensitivity);
+}
+
 TEST_F(MeterEditTest, RefusedSensitivityIsReportedAndRestored)
 {
     realController();

@@ -13,6 +13,8 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VPrinter.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -213,17 +215,19 @@ TEST_F(ScopeDisplayTest, FontDefaultsByLanguageAndDesktop)
     {
         const char16_t* language;
         int bottom;
-        const char16_t* face;
+        Text face;
         int size;
         int charSet;
     };
-    const Case cases[] = {{u"English", 600, u"Times New Roman", 10, 0},
-                          {u"English", 601, u"Times New Roman", 8, 0},
-                          {u"German", 1080, u"Times New Roman", 8, 0},
-                          {u"Japan", 1080, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", 10, 128}};
+    // Outside Japan the scope reads in the face of the application's other windows.
+    const Text application = Text(QApplication::font().family().toStdU16String());
+    const Case cases[] = {{u"English", 600, application, 10, 0},
+                          {u"English", 601, application, 8, 0},
+                          {u"German", 1080, application, 8, 0},
+                          {u"Japan", 1080, Text(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"), 10, 128}};
     for (const Case& c : cases) {
         const ScopeDisplay::FontDefaults d = ScopeDisplay::fontDefaults(Text(c.language), c.bottom);
-        EXPECT_EQ(d.faceName, Text(c.face)) << c.bottom;
+        EXPECT_EQ(d.faceName, c.face) << c.bottom;
         EXPECT_EQ(d.pointSize, c.size) << c.bottom;
         EXPECT_EQ(d.charSet, c.charSet) << c.bottom;
     }
@@ -257,11 +261,41 @@ TEST_F(ScopeDisplayTest, PrintsTheGraphsToAPdf)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scope.pdf"));
     d->printer()->printToFile(Text(path.toStdU16String()));
+    // The operator is told where the printout went.
+    auto told = [&](const QString& file) {
+        modals->answerMessage(MessageBoxResult::Ok).during = [file](ModalRequest& r) {
+            EXPECT_NE(r.text.str().find(file.toStdU16String()), std::u16string::npos) << r.text.toUtf8();
+        };
+    };
+    told(path);
     d->button("Print")->press();
+    EXPECT_EQ(modals->pendingSteps(), 0u);
     EXPECT_TRUE(QFileInfo(path).exists());
     EXPECT_GT(QFileInfo(path).size(), 0);
     // The printer stays with the window for the next print.
     EXPECT_EQ(d->printer()->documentName(), Text(u"Corvanta Scope Display"));
+
+    // The next print asks before it replaces that printout: Cancel prints nothing,
+    // No prints beside it, Yes replaces it.
+    QFile(path).resize(1);
+    const QString beside = dir.filePath(QStringLiteral("scope (2).pdf"));
+    modals->answerMessage(MessageBoxResult::Cancel).during = [&](ModalRequest& r) {
+        EXPECT_NE(r.text.str().find(path.toStdU16String()), std::u16string::npos) << r.text.toUtf8();
+    };
+    d->button("Print")->press();
+    EXPECT_EQ(QFileInfo(path).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(beside));
+    modals->answerMessage(MessageBoxResult::No);
+    told(beside);
+    d->button("Print")->press();
+    EXPECT_EQ(QFileInfo(path).size(), 1) << "the earlier printout stays";
+    EXPECT_GT(QFileInfo(beside).size(), 1);
+    modals->answerMessage(MessageBoxResult::Yes);
+    told(beside);
+    QFile(beside).resize(1);
+    d->button("Print")->press();
+    EXPECT_GT(QFileInfo(beside).size(), 1) << "replaced when the operator said so";
+    EXPECT_EQ(modals->pendingSteps(), 0u);
 }
 
 // The window opens again where the operator left it, in its own font, whatever the

@@ -2,7 +2,7 @@
 // with the rollback of a refused pair, the underpeak input with the levels it gives,
 // trips and resets, reports, records and the repair of a detector after loading.
 
-#include "outputs/detectors/DetectorRepairNotice.h"
+#include "core/system/RepairNotice.h"
 #include "outputs/detectors/ErrorDetector.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/viewutil/KRMPort.h"
@@ -224,8 +224,8 @@ TEST_F(ChannelDetectorsTest, ADetectorInErrorAfterLoadingIsRepairedAndTheChannel
     EXPECT_EQ(channel(2), before2);
     EXPECT_EQ(underPeak(1)->getInputSignal(), system->undefinedInputSignal);
     EXPECT_EQ(errorDetector(2)->getMaxAction(), action(1));
-    EXPECT_EQ(DetectorRepairNotice::pending().size(), 2u);
-    ASSERT_TRUE(runUntil([] { return DetectorRepairNotice::pending().empty(); }));
+    EXPECT_EQ(RepairNotice::pending().size(), 2u);
+    ASSERT_TRUE(runUntil([] { return RepairNotice::pending().empty(); }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the order of its controller calls, the entries per valid channel with their
 // modes, the defined rule, the ramp's end level and ramp time, and their records.
 
+#include "core/system/RepairNotice.h"
 #include "outputs/actions/ActionHold.h"
 #include "outputs/actions/ActionRamp.h"
 #include "tests/outputs/ChannelActionsFixture.h"
@@ -255,6 +256,9 @@ TEST_F(HoldRampActionsTest, AHoldInErrorAfterLoadingLeavesItsSlotNone)
     held->setInError(MStatus(1221));
     ASSERT_EQ(actionSlot(5)->getErrorStatus(&status), 1);
     EXPECT_STREQ(action(5)->iam()->name(), "Action");
+    EXPECT_NE(RepairNotice::take().toUtf8().find(name.toUtf8() + ": the controller refused its settings (Error in "
+                                                              "sending hold parameters); it was set to None."),
+              std::string::npos);
     EXPECT_EQ(action(5)->getName(), name);
     EXPECT_EQ(mode1->getUsers().getCount(), 0);
 }

@@ -1,6 +1,7 @@
 // The output slot: the types it offers, the type change, the tests-running rule, the
 // check after loading and its record.
 
+#include "core/system/RepairNotice.h"
 #include "outputs/AnalogBus.h"
 #include "outputs/Programmable.h"
 #include "outputs/Readout.h"
@@ -135,6 +136,10 @@ TEST_F(OutputSlotTest, AnOutputThatCannotReconnectAfterLoadingBecomesNone)
     EXPECT_EQ(back->getOutput()->outputNumber, 2);
     EXPECT_EQ(back->getOutput()->getName(), Text(u"Drive"));
     EXPECT_EQ(back->getTypeList().getSelectedName(), Text(u"None"));
+    // The operator learns which output was reset and why.
+    EXPECT_NE(RepairNotice::take().toUtf8().find("Drive: the controller refused its settings (Error in connecting "
+                                                 "programmable output signal); it was set to None."),
+              std::string::npos);
 }
 
 // Writes the older slot record, which carried the type choice.

@@ -123,6 +123,8 @@ struct ExitCase
     int expected;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name << " (exit " << c.expected << ")"; }
+
 class ExitQuestions : public ShellTest, public ::testing::WithParamInterface<ExitCase>
 {
 };

@@ -135,6 +135,8 @@ struct VersionCase
     int charSet; // of the view font read
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class OldViewVersions : public OldViewRecords, public ::testing::WithParamInterface<VersionCase>
 {
 };

@@ -24,6 +24,8 @@
 #include "shell/UpdateRateView.h"
 #include "shell/UpdateRateViewManager.h"
 
+#include <QScreen>
+
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +36,7 @@ namespace {
 constexpr int Ok = MessageBoxResult::Ok;
 constexpr int Yes = MessageBoxResult::Yes;
 constexpr int No = MessageBoxResult::No;
+constexpr int Cancel = MessageBoxResult::Cancel;
 
 template <class T> T* manager(CorvantaViews* views, int index)
 {
@@ -95,6 +98,8 @@ struct OpenRefusal
     long hps;
     int message;
 };
+
+void PrintTo(const OpenRefusal& c, std::ostream* os) { *os << c.name << " (message " << c.message << ")"; }
 
 class OpenRefused : public ShellTest, public ::testing::WithParamInterface<OpenRefusal>
 {
@@ -177,6 +182,8 @@ struct SaveRule
     long runState;
     bool saves;
 };
+
+void PrintTo(const SaveRule& c, std::ostream* os) { *os << c.name << (c.saves ? " (saves)" : " (refused)"); }
 
 class SaveWhileBusy : public ShellTest, public ::testing::WithParamInterface<SaveRule>
 {
@@ -347,14 +354,11 @@ TEST_F(ShellTest, PrintToFileWritesTheReportAndReportsAFileItCannotWrite)
 }
 
 // Print works without a set-up first: on the default printer, or into a PDF
-// when the system has none; it prints the report as it is at that moment, and a
-// print that fails says so (1324 with where it was to go).
+// when the system has none; it prints the report as it is at that moment, says
+// where a printout went, asks before it replaces an earlier one, and a print that
+// fails says so (1324 with where it was to go).
 TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
 {
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QByteArray::fromStdString(dir.string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir / "xdg").string()));
     auto* preview = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
     ASSERT_EQ(preview->showWindow(), 1);
     {
@@ -364,21 +368,61 @@ TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
         ASSERT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 1);
     }
     {
-        ScriptedModals modals; // no box: printing succeeds silently
-        EXPECT_EQ(preview->print(), 1);
+        ScriptedModals modals;
+        modals.acceptPrinterSetup(0).during = [](ModalRequest& r) {
+            EXPECT_EQ(r.caption, Text(u"Printer Setup"));
+        };
+        EXPECT_EQ(preview->printerSetup(), 1);
     }
     ASSERT_NE(preview->printer(), nullptr);
-    const Text pdf = preview->printer()->outputFile();
-    if (!pdf.isEmpty()) {
-        EXPECT_EQ(pdf, file("Corvanta Configuration.pdf"));
-        EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 0u);
+    const Text pdf = file("Corvanta Configuration.pdf");
+    const Text beside = file("Corvanta Configuration (2).pdf");
+    preview->printer()->printToFile(pdf);
+    auto told = [](ScriptedModals& modals, const Text& where) {
+        modals.answerMessage(Ok).during = [where](ModalRequest& r) {
+            EXPECT_NE(r.text.str().find(where.str()), std::u16string::npos) << r.text.toUtf8();
+            EXPECT_EQ(r.caption, Text(u"Corvanta Configuration"));
+        };
+    };
+    {
+        ScriptedModals modals;
+        told(modals, pdf);
+        EXPECT_EQ(preview->print(), 1);
     }
+    EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 0u);
     const auto printed = lines(cvCast<TextView>(preview->getWindow())->port());
     EXPECT_NE(
         std::find_if(printed.begin(), printed.end(),
                      [](const Text& l) { return l.str().find(u"printed.cvc") != std::u16string::npos; }),
         printed.end())
         << "the report printed names the file saved after the window was shown";
+
+    // An earlier printout is replaced only when the operator says so.
+    std::filesystem::resize_file(dir / "Corvanta Configuration.pdf", 1);
+    {
+        ScriptedModals modals;
+        modals.answerMessage(Cancel).during = [&](ModalRequest& r) {
+            EXPECT_NE(r.text.str().find(pdf.str()), std::u16string::npos) << r.text.toUtf8();
+        };
+        EXPECT_EQ(preview->print(), 1);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 1u);
+    {
+        ScriptedModals modals;
+        modals.answerMessage(No);
+        told(modals, beside);
+        EXPECT_EQ(preview->print(), 1);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "Corvanta Configuration.pdf"), 1u);
+    EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration (2).pdf"), 1u);
+    {
+        ScriptedModals modals;
+        modals.answerMessage(Yes);
+        told(modals, beside);
+        std::filesystem::resize_file(dir / "Corvanta Configuration (2).pdf", 1);
+        EXPECT_EQ(preview->print(), 1);
+    }
+    EXPECT_GT(std::filesystem::file_size(dir / "Corvanta Configuration (2).pdf"), 1u);
 
     preview->printer()->printToFile(file("no-such-folder/out.pdf"));
     {
@@ -390,18 +434,6 @@ TEST_F(ShellTest, PrintPrintsTheCurrentReportOrSaysWhyNot)
         };
         EXPECT_EQ(preview->print(), 1);
     }
-    {
-        ScriptedModals modals;
-        modals.acceptPrinterSetup(0).during = [](ModalRequest& r) {
-            EXPECT_EQ(r.caption, Text(u"Printer Setup"));
-        };
-        EXPECT_EQ(preview->printerSetup(), 1);
-    }
-    qputenv("HOME", home);
-    if (xdg.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", xdg);
 }
 
 TEST_F(ShellTest, SectionSwitchesSurviveReopeningAndTheRecord)
@@ -474,4 +506,28 @@ TEST_F(ShellTest, ThePerformanceRateWindowKeepsTheRateInItsRange)
     ScriptedModals modals;
     view->maxButton()->press();
     EXPECT_NEAR(system()->updateRate.getValue(), maximum, 1.0);
+}
+
+// Editors opened one after another do not open exactly over one another: each
+// opens down and right of the one standing where it would open, on the screen.
+TEST_F(ShellTest, EditorsOpenCascadedOnTheScreen)
+{
+    const int editors[] = {ShellSlots::SignalEdit,   ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit,
+                           ShellSlots::CtrlChanEdit, ShellSlots::ActionEdit,    ShellSlots::MeterEdit};
+    std::vector<QWidget*> windows;
+    for (int index : editors) {
+        ViewManager* m = views()->viewModelAt(index);
+        // An editor with nothing to edit in this configuration does not open.
+        if (m->showWindow() != 1 || !m->getWindow())
+            continue;
+        windows.push_back(m->getWindow());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GE(windows.size(), 3u);
+    const QRect screen = windows.front()->screen()->availableGeometry();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(screen.contains(windows[i]->frameGeometry())) << i;
+        for (std::size_t j = i + 1; j < windows.size(); ++j)
+            EXPECT_NE(windows[i]->pos(), windows[j]->pos()) << i << " and " << j << " open at one place";
+    }
 }

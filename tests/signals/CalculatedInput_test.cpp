@@ -294,7 +294,7 @@ TEST_F(CalculatedInputTest, TheAchievableRateIsOneAWholeClockPeriodGives)
         long rate;
     };
     const Case cases[] = {
-        {3500, 5000, 5000.0f, 3501}, // period 1428
+        {3500, 5000, 5000.0f, 3498}, // period 1429: 1428 would give 3501
         {4800, 4000, 5000.0f, 4000}, {6000, 7000, 5000.0f, 5000},
         {0, 5000, 5000.0f, 0},       {3500, 0, 5000.0f, 0},
     };
@@ -313,12 +313,12 @@ TEST_F(CalculatedInputTest, DefiningAnEquationNeverLeavesTheClockAtTheDefiningRa
         int32_t expectClock;
         float expectMax;
     };
-    // One defined equation: the simulated controller reports 4800, which a whole
-    // period gives as 4803.
+    // One defined equation: the simulated controller reports 4800; the fastest whole
+    // period not above it gives 4798.
     const Case cases[] = {
-        {"at the maximum: follows it", 5000.0f, 5000.0f, 5000, 4803, 4803.0f},
-        {"below the new maximum: kept", 1000.0f, 5000.0f, 1000, 1000, 4803.0f},
-        {"above the new maximum: lowered to it", 4900.0f, 5000.0f, 4900, 4803, 4803.0f},
+        {"at the maximum: follows it", 5000.0f, 5000.0f, 5000, 4798, 4798.0f},
+        {"below the new maximum: kept", 1000.0f, 5000.0f, 1000, 1000, 4798.0f},
+        {"above the new maximum: lowered to it", 4900.0f, 5000.0f, 4900, 4798, 4798.0f},
         {"pump set-up: the clock stays at 500", 200.0f, 5000.0f, 200, 500, 5000.0f},
     };
     for (const Case& k : cases) {

@@ -202,7 +202,7 @@ TEST_F(CondInputTest, AcSensorListLeavesOutOtherInputsSensors)
     OneOfList* choices = first.getSensorList();
     EXPECT_EQ(namesOf(*choices),
               (std::vector<std::u16string>{u"Eight", u"Spare Stroke", u"Stroke", u"Sensor Calibration"}));
-    EXPECT_LT(choices->getSelectedIndex(), 0);
+    EXPECT_EQ(choices->getSelectedIndex(), 0) << "without a sensor the first entry is offered";
     MStatus status;
     ASSERT_EQ(assign(second, u"Stroke", &status), 1) << status.displayText();
     choices = first.getSensorList();

@@ -52,11 +52,15 @@ protected:
                "Range7=e7|70|0.0|2025-02-07\nRange8=e8|80|0.0|2025-02-08\n";
         krm_test::setDataDir(dir);
         start(KRMObject::RealController);
-        clock.emplace(); // the measurement's waits move the clock, not real time
+        // The measurement's waits move the clock, not real time, and the stand with it.
+        krm_test::useSteppedTime(true);
+        clock.emplace();
+        clock->follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     }
     void TearDown() override
     {
         clock.reset();
+        krm_test::useSteppedTime(false);
         SignalsTest::TearDown();
     }
 

@@ -15,11 +15,16 @@ protected:
     void SetUp() override
     {
         CondInputTest::SetUp();
-        clock.emplace(); // the shunt calibration's waits move the clock, not real time
+        // The shunt calibration's waits move the clock, not real time, and the stand
+        // with it: its acquisition takes its samples as the waits go by.
+        krm_test::useSteppedTime(true);
+        clock.emplace();
+        clock->follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     }
     void TearDown() override
     {
         clock.reset();
+        krm_test::useSteppedTime(false);
         CondInputTest::TearDown();
     }
     std::optional<VTestClock> clock;
@@ -143,7 +148,7 @@ TEST_F(DCInputTest, DcSensorListAndAssignmentFromTheFirstRange)
     OneOfList* choices = first.getSensorList();
     EXPECT_EQ(namesOf(*choices),
               (std::vector<std::u16string>{u"Cell", u"Spare Cell", u"Sensor Calibration"}));
-    EXPECT_LT(choices->getSelectedIndex(), 0);
+    EXPECT_EQ(choices->getSelectedIndex(), 0) << "without a sensor the first entry is offered";
 
     MStatus status;
     RecordingDetector* detector = giveDetector(second);

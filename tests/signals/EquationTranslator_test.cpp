@@ -1,9 +1,11 @@
 #include "signals/EquationTranslator.h"
+#include "tests/support/ParamNames.h"
 
 #include "tests/signals/EquationTestConfiguration.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nothing may follow avg(...): "avg({Stress}[2], 10) + 5" is refused below.
                       Accepted{u"avg({Stress}[2], 10)", "=avg(C01[2],10)", u"=avg({Stress}[2],10)"},
                       Accepted{u"prev({Load})", "=prev(I01)", u"=prev({Load})"},
-                      Accepted{u"{Load} * 0.333333333", "=I01 * 0.333333", u"={Load} * 0.333333"},
-                      Accepted{u"0.1234567 + {Area}", "=0.123457 + V03", u"=0.123457 + {Area}"}));
+                      // A number keeps every digit the controller's float holds of it.
+                      Accepted{u"{Load} * 0.333333333", "=I01 * 0.33333334", u"={Load} * 0.33333334"},
+                      Accepted{u"0.1234567 + {Area}", "=0.1234567 + V03", u"=0.1234567 + {Area}"}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, AcceptedEquations,
@@ -95,15 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{u"power(power({Load}, 2) + (1), 0.5)", "=power(power(I01,2) + (1),0.5)",
                                u"=power(power({Load},2) + (1),0.5)"},
                       Accepted{u"-{Load}*-2", "= - I01 *  - 2", u"= - {Load} *  - 2"},
-                      Accepted{u"1e6 + 1e-5 + 0.0001 + 1234567 + 7.", "=1e+06 + 1e-05 + 0.0001 + 1.23457e+06 + 7",
-                               u"=1e+06 + 1e-05 + 0.0001 + 1.23457e+06 + 7"},
+                      Accepted{u"1e6 + 1e-5 + 0.0001 + 1234567 + 7.", "=1e+06 + 1e-05 + 0.0001 + 1234567 + 7",
+                               u"=1e+06 + 1e-05 + 0.0001 + 1234567 + 7"},
                       // Smaller than single precision holds: zero, as the controller would take it.
                       Accepted{u"1e-60 + 1e-400", "=0 + 0", u"=0 + 0"},
                       Accepted{u"{Stress}[2] 3", "=C01[2]3", u"={Stress}[2]3"},
                       Accepted{u"2{Load}", "=2I01", u"=2{Load}"},
                       Accepted{u"{Load} sin(2) 2 exp(1)", "=I01sin(2)2exp(1)", u"={Load}sin(2)2exp(1)"},
                       Accepted{u"round(trunc(arctan(ln(2))))", "=round(trunc(arctan(ln(2))))",
-                               u"=round(trunc(arctan(ln(2))))"}));
+                               u"=round(trunc(arctan(ln(2))))"}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 // A refused equation: the message and where the reading stopped.
 struct Refused
@@ -128,7 +133,9 @@ TEST_P(RefusedEquations, RaiseTheMessageAtThePosition)
     translator.setErrorPosition(42);
     ASSERT_FALSE(translate(c.equation)) << code;
     EXPECT_EQ(status.getNumber(), c.message);
-    EXPECT_EQ(status.getText(), Text::resource(static_cast<int>(c.message)));
+    // The message's text (an unknown name's message goes on to name it).
+    const std::u16string text = status.getText().str();
+    EXPECT_EQ(text.rfind(Text::resource(static_cast<int>(c.message)).str(), 0), 0u) << utf8(text);
     EXPECT_EQ(status.getSeverity(), MStatus::kSeverity);
     EXPECT_EQ(translator.errorPosition(), c.position < 0 ? 42 : c.position);
 }
@@ -147,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{u"{Stress}[Area]", 1065, 13}, Refused{u"{Stress}[1", 1067, 10},
                       Refused{u"sin(1, 2)", 1076, 6}, Refused{u"{Load", 1066, 5}, Refused{u"{}", 1064, 2},
                       Refused{u"[1]", 1076, 1}, Refused{u"}", 1076, 1}, Refused{u"1 , 2", 1076, 3},
-                      Refused{u"{Load} % 2", 1076, 8}, Refused{u"({Load} = 1)", 1076, 9}));
+                      Refused{u"{Load} % 2", 1076, 8}, Refused{u"({Load} = 1)", 1076, 9}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 // Where the equation language itself was at fault, the translator is strict.
 INSTANTIATE_TEST_SUITE_P(
@@ -167,14 +175,68 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{u"(1 2)", 1076, 4}, Refused{u"round .5", 1076, 8}, Refused{u"sin cos(1)", 1076, 7},
         Refused{u"sin power(1, 2)", 1076, 9}, Refused{u"({Load} * sin 2)", 1076, 15},
         // Numbers beyond single precision would reach the controller as "inf".
-        Refused{u"{Load} * 1e39", 1065, 13}, Refused{u"1e400", 1065, 5}, Refused{u"power({Load}, 1e39)", 1065, 18}));
+        Refused{u"{Load} * 1e39", 1065, 13}, Refused{u"1e400", 1065, 5}, Refused{u"power({Load}, 1e39)", 1065, 18}),
+    [](const auto& info) { return paramnames::fromText(info.param.equation, info.index); });
 
 TEST_F(EquationTranslatorTest, SingleFloatRangeLimits)
 {
     ASSERT_TRUE(translate(u"3.4028234e38"));
-    EXPECT_EQ(code, "=3.40282e+38");
+    EXPECT_EQ(code, "=3.4028235e+38");
     EXPECT_FALSE(translate(u"3.4028236e38")); // rounds to infinity in single precision
     EXPECT_EQ(status.getNumber(), 1064 + 1);
+}
+
+// The numbers an operator types reach the controller as the float it keeps of
+// them: printed with the fewest digits that read back to that float, in the "%g" form.
+TEST_F(EquationTranslatorTest, TypedNumbersReadBackToTheSameFloat)
+{
+    struct Case
+    {
+        const char16_t* typed;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {u"1.0000049", "1.0000049"},        // six digits made it 1
+        {u"12345.67", "12345.67"},          // six digits made it 12345.7
+        {u"100.0001", "100.0001"},          {u"0.1", "0.1"},
+        {u"2.50", "2.5"},                   {u"1e3", "1000"},
+        {u"123456789", "1.2345679e+08"},    // the float nearest to it
+        {u"1e6", "1e+06"},                  {u"16777217", "16777216"},
+        {u"0.000012345678", "1.2345678e-05"}, {u"0.0005007", "0.0005007"},
+        {u"9.87654321e-20", "9.876543e-20"}, {u"3.4028234e38", "3.4028235e+38"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(translate(std::u16string(u"{Load} * ") + c.typed)) << utf8(c.typed);
+        EXPECT_EQ(code, std::string("=I01 * ") + c.printed) << utf8(c.typed);
+    }
+    // Offset and gain of a calibration: the controller gets the same numbers back.
+    ASSERT_TRUE(translate(u"({Load} - 12345.67) * 100"));
+    EXPECT_EQ(code, "=(I01 - 12345.67) * 100");
+}
+
+TEST_F(EquationTranslatorTest, RandomTypedNumbersReadBackEqual)
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> digitCount(1, 12), digit(0, 9), exponent(-30, 25), point(1, 12);
+    for (int round = 0; round < 20000; ++round) {
+        // A number as an operator types it: digits, perhaps a point, perhaps an exponent.
+        std::string typed;
+        const int n = digitCount(random);
+        const int at = point(random);
+        for (int i = 0; i < n; ++i) {
+            if (i == at)
+                typed += '.';
+            typed += static_cast<char>('0' + digit(random));
+        }
+        if (round % 3 == 0)
+            typed += "e" + std::to_string(exponent(random));
+        const float stored = static_cast<float>(std::strtod(typed.c_str(), nullptr));
+        ASSERT_TRUE(translate(u"{Load} * " + Text::fromLatin1(typed).str())) << typed;
+        ASSERT_EQ(code.rfind("=I01 * ", 0), 0u) << typed << " -> " << code;
+        const std::string printed = code.substr(7);
+        EXPECT_EQ(std::strtof(printed.c_str(), nullptr), stored) << typed << " -> " << printed;
+        EXPECT_LE(printed.size(), 15u) << typed << " -> " << printed;
+    }
 }
 
 TEST_F(EquationTranslatorTest, NamesBetweenBraces)

@@ -430,7 +430,7 @@ TEST_F(ExternalInputTest, SensorChoiceLeavesOutTheSensorsOfOtherInputs)
     EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"Gauge")), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"Thermo")), 0); // another dimension
     EXPECT_EQ(names.back(), Text(u"Sensor Calibration"));
-    EXPECT_LT(choices->getSelectedIndex(), 0);
+    EXPECT_EQ(choices->getSelectedIndex(), 0) << "without a sensor the first entry is offered";
     // The input's own sensor is offered and chosen.
     choices = first->getSensorList();
     EXPECT_EQ(choices->getSelectedName(), Text(u"Washer"));

@@ -21,7 +21,10 @@ protected:
     void SetUp() override
     {
         // The polling timer starts while the configuration is built: on the test clock.
+        // The stand's time moves with the polls' clock.
+        krm_test::useSteppedTime(true);
         clock.emplace();
+        clock->follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
         InpSigVTGenList::simulationCounter = 0.0f;
         NewSlotsTest::SetUp();
     }
@@ -29,6 +32,7 @@ protected:
     {
         NewSlotsTest::TearDown();
         clock.reset();
+        krm_test::useSteppedTime(false);
     }
 
     // A DC input with a sensor on slot 3 (the slot of a DC card) and a calculated
@@ -74,13 +78,13 @@ TEST_P(InputPollingTest, InputsOfANewConfigurationFollowTheirChannels)
         // channel lies beyond the simulated values and keeps its value.
         EXPECT_EQ(poll(5), (Seen{{4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}));
     } else {
-        // The controller's readings: a steady value on each channel.
+        // The controller's readings: a steady value on the DC input's channel, and the
+        // calculated input's equation over it.
         const short dcChannel = input(*system, kDcSlot)->channel;
         const short calcChannel = input(*system, calcSlot)->channel;
         ASSERT_GT(dcChannel, 0);
         ASSERT_GT(calcChannel, dcChannel);
         krm_test::setProperty("ADScale", {int32_t(dcChannel)}, {0.0f, 3.25f});
-        krm_test::setProperty("ADScale", {int32_t(calcChannel)}, {0.0f, 6.5f});
         EXPECT_EQ(poll(5), (Seen(5, {3.25f, 6.5f})));
     }
 }

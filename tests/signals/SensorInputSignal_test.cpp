@@ -126,7 +126,7 @@ TEST_F(SignalsTest, SensorChoiceWithoutSensorAndRecord)
     OneOfList* choices = input.getSensorList();
     ASSERT_EQ(choices->getCount(), 1);
     EXPECT_EQ(choices->getItemNameAt(0), Text(u"No Sensor"));
-    EXPECT_LT(choices->getSelectedIndex(), 0);
+    EXPECT_EQ(choices->getSelectedIndex(), 0) << "without a sensor the first entry is offered";
     MStatus status;
     EXPECT_EQ(input.assignSensor(u"Any", &status), 0);
     EXPECT_EQ(status.getNumber(), 1035);

@@ -190,6 +190,10 @@ void saveReportAndRestart(OperatorSession& session)
         request.printer->setOutputFileName(QString::fromStdString(pdf.string()));
     };
     ASSERT_TRUE(session.choose(preview, {Text::resource(2540), Text::resource(2541)}));
+    // The operator is told where the printout went.
+    session.modals().answerMessage(MessageBoxResult::Ok).during = [&](ModalRequest& request) {
+        EXPECT_NE(request.text.toUtf8().find(pdf.string()), std::string::npos) << request.text.toUtf8();
+    };
     ASSERT_TRUE(session.choose(preview, {Text::resource(2540), Text::resource(2542)}));
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "nothing printed";
     EXPECT_EQ(readFile(pdf).rfind("%PDF", 0), 0u);

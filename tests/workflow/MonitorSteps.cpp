@@ -151,6 +151,8 @@ void expectLastCalls(const OperatorSession& s, const std::vector<std::string>& e
     }
 }
 
+} // namespace
+
 MeterDispView* meterView(OperatorSession& s, VWindow* display, const Text& meterName)
 {
     for (MeterDispView* v : s.probe(display).all<MeterDispView>())
@@ -159,6 +161,8 @@ MeterDispView* meterView(OperatorSession& s, VWindow* display, const Text& meter
     ADD_FAILURE() << "the meter display shows no " << meterName.toUtf8();
     return nullptr;
 }
+
+namespace {
 
 // Edit > Meters: meter 1 timed on both inputs, meter 2 peak/valley on the first.
 void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
@@ -393,8 +397,7 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     EXPECT_NE(timed.front().find("-1"), std::string::npos) << timed.front();
     EXPECT_EQ(s.calls("DrpStart").size(), 1u);
 
-    // The simulated stand adds one sample to the block at each fetch; the refresh
-    // appends what the block holds.
+    // Each refresh appends what the block holds: the samples of the last trace.
     for (int refresh = 0; refresh < 8; ++refresh)
         clock.advance(1000);
     s.settle();
@@ -435,10 +438,13 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
 
 void runMonitors(OperatorSession& session)
 {
-    // The stand's time is stepped from here: the meters' and panes' polls and the
-    // scope's refreshes fall due as the step moves the clock, and go on in real time
+    // The stand's time is stepped from here, with the program's clock: the meters'
+    // and panes' polls and the scope's refreshes fall due as the step moves the clock,
+    // the stand's samples are taken as its time goes by, and both go on in real time
     // once the step ends.
     VTestClock clock;
+    krm_test::SteppedTime stepped;
+    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     std::vector<Text> inputs;
     defineMeters(session, inputs);
     if (inputs.size() == 2 && !::testing::Test::HasFatalFailure()) {
@@ -448,6 +454,7 @@ void runMonitors(OperatorSession& session)
         watchScope(session, clock, inputs);
         followACycle(session, clock);
     }
+    clock.follow({});
     clock.handToRealTime();
 }
 

@@ -393,6 +393,15 @@ void OperatorSession::restartPolls() const
     }
 }
 
+void OperatorSession::startCycle(int channel, double amplitude, double frequency)
+{
+    if (krm_test::hydraulics(channel) != 2) {
+        ASSERT_TRUE(krm_test::setHydraulics(channel, 2));
+        settle();
+    }
+    krm_test::cycleCommand(channel, amplitude, frequency);
+}
+
 void OperatorSession::settle() const
 {
     for (int i = 0; i < 3; ++i)

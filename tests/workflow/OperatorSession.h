@@ -117,6 +117,11 @@ public:
     std::vector<std::string> calls(const std::string& prefix = {}) const;
     void clearCalls() const;
 
+    // The station's hydraulics on and the channel's command cycling `amplitude` (in
+    // its feedback's units) at `frequency` Hz around where it stands, as the operator
+    // starts it at the station. Called again, the cycle goes on with the new amplitude.
+    void startCycle(int channel, double amplitude, double frequency);
+
     // Lets the program handle what is queued.
     void settle() const;
     // Handles events until `done` answers true, at most `rounds` times; the answer.

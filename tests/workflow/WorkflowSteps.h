@@ -8,7 +8,9 @@
 
 #include <vector>
 
+class MeterDispView;
 class VTestClock;
+class VWindow;
 
 namespace workflow {
 
@@ -37,6 +39,9 @@ void runTheStand(OperatorSession& session);
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);
+
+// The meter display's view of the meter named `meterName` (a failure when none).
+MeterDispView* meterView(OperatorSession& session, VWindow* display, const Text& meterName);
 
 // File > Exit, leaving without saving.
 void exitWithoutSaving(OperatorSession& session);

@@ -2,6 +2,7 @@
 // status, and the base record's version check.
 
 #include "core/objects/KRMObject.h"
+#include "tests/support/ParamNames.h"
 #include "tests/core/objects/ObjectModelFixture.h"
 
 namespace {
@@ -11,6 +12,11 @@ struct ModeCase
     const char* profile;
     int expected;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << "profile \"" << c.profile << "\" gives " << c.expected;
+}
 
 class RunModeTest : public ObjectModelTest, public ::testing::WithParamInterface<ModeCase>
 {
@@ -31,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"[Corvanta_Section]\nProgram_Run_Mode=Controller_Def_Sim\n", 2},
                       ModeCase{"[Corvanta_Section]\nProgram_Run_Mode=total_sim\n", 3},
                       ModeCase{"[Corvanta_Section]\nProgram_Run_Mode=Real\n", 3},
-                      ModeCase{"[Corvanta_Section]\nProgram_Run_Mode=\n", 3}));
+                      ModeCase{"[Corvanta_Section]\nProgram_Run_Mode=\n", 3}),
+    [](const auto& info) { return paramnames::fromText(info.param.profile, info.index); });
 
 class LanguageModeTest : public ObjectModelTest, public ::testing::WithParamInterface<ModeCase>
 {
@@ -50,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Profile, LanguageModeTest,
                                            ModeCase{"[KrmWin_Section]\nLanguage=English\n", 1},
                                            ModeCase{"[KrmWin_Section]\nLanguage=\n", 1},
                                            ModeCase{"[KrmWin_Section]\nLanguage=japan\n", 1},
-                                           ModeCase{"[KrmWin_Section]\n", 0}));
+                                           ModeCase{"[KrmWin_Section]\n", 0}),
+    [](const auto& info) { return paramnames::fromText(info.param.profile, info.index); });
 
 TEST_F(ObjectModelTest, FailedLanguageReadIsRetriedByTheNextObject)
 {

@@ -2,6 +2,7 @@
 // the System's state lists, controller events and the lost-link reports.
 
 #include "core/objects/KRMSysObject.h"
+#include "tests/support/ParamNames.h"
 #include "tests/core/objects/ObjectDoubles.h"
 #include "tests/core/objects/ObjectModelFixture.h"
 
@@ -38,6 +39,12 @@ struct RenameCase
     int callbacks; // name-change callbacks run
 };
 
+void PrintTo(const RenameCase& c, std::ostream* os)
+{
+    *os << "\"" << Text(c.proposed).toUtf8() << "\" gives " << c.result << ", message " << c.message << ", name \""
+        << Text(c.nameAfter).toUtf8() << "\", " << c.callbacks << " callbacks";
+}
+
 class RenameTest : public ObjectModelTest, public ::testing::WithParamInterface<RenameCase>
 {
 };
@@ -69,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{u"", 0, 1026, u"Load", 0},                  // "Name too short"
                       RenameCase{std::u16string(48, u'x'), 1, 0, std::u16string(48, u'x'), 1},
                       RenameCase{std::u16string(49, u'x'), 0, 1027, u"Load", 0}, // "Name too long"
-                      RenameCase{u"taken", 0, 1165, u"Load", 0}));           // the kind refuses a used name
+                      RenameCase{u"taken", 0, 1165, u"Load", 0}), // the kind refuses a used name
+    [](const auto& info) { return paramnames::fromText(info.param.proposed, info.index); });
 
 TEST_F(ObjectModelTest, NameParameterRenamesAndShowsTheName)
 {
@@ -287,6 +295,12 @@ struct LostCase
     long objMgrLost;
 };
 
+void PrintTo(const LostCase& c, std::ostream* os)
+{
+    *os << "status " << c.status << ": controller lost " << c.controllerLost << ", object manager lost "
+        << c.objMgrLost;
+}
+
 class LostLinkTest : public ObjectModelTest, public ::testing::WithParamInterface<LostCase>
 {
 };
@@ -320,7 +334,8 @@ TEST_P(LostLinkTest, StatusTestsReportALostLinkOnce)
 
 INSTANTIATE_TEST_SUITE_P(Statuses, LostLinkTest,
                          ::testing::Values(LostCase{0, 0, 0}, LostCase{1054, 1, 0}, LostCase{1002, 0, 1},
-                                           LostCase{1008, 0, 1}, LostCase{1017, 0, 1}, LostCase{1061, 0, 0}));
+                                           LostCase{1008, 0, 1}, LostCase{1017, 0, 1}, LostCase{1061, 0, 0}),
+                         [](const auto& info) { return "Status" + std::to_string(info.param.status); });
 
 TEST_F(ObjectModelTest, WithoutOwnerALostLinkIsNotReported)
 {

@@ -199,6 +199,8 @@ struct ListCase
     std::function<MutexGenList*()> make;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class ListRecordTest : public ObjectModelTest, public ::testing::WithParamInterface<ListCase>
 {
 };

@@ -134,6 +134,8 @@ struct Scenario
     std::vector<Step> steps;
 };
 
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name << (c.plus ? " (plus list)" : " (fallback list)"); }
+
 class FallbackAndPlusTest : public ObjectModelTest, public ::testing::WithParamInterface<Scenario>
 {
 };

@@ -839,6 +839,42 @@ TEST_F(ApplicationTest, StartupThatCannotBuildAConfigurationEndsWithAFailureCode
     startup::setArguments(0, nullptr);
 }
 
+// A station that cannot be set up refuses the file named on the command line and
+// then the new configuration for one reason: the operator reads it once.
+TEST_F(ApplicationTest, AStartUpErrorIsShownOnce)
+{
+    const std::filesystem::path file = dir / "station.cvc";
+    MStatus saved;
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &saved), 1) << saved.getText().toUtf8();
+    app->releaseConfiguration();
+    app.reset();
+    app = std::make_unique<CorvantaAppClass>();
+    startup::setApplication(app.get());
+    // The same station without its firmware files.
+    {
+        std::ifstream in(dir / "corvanta.ini");
+        std::string line, kept;
+        while (std::getline(in, line))
+            if (line.rfind("Corvanta_", 0) != 0)
+                kept += line + "\n";
+        writeFile(dir / "corvanta.ini", kept);
+    }
+    const std::u16string path = Text::fromUtf8(file.string()).str();
+    std::u16string program = u"corvanta";
+    char16_t* words[] = {program.data(), const_cast<char16_t*>(path.c_str())};
+    startup::setArguments(2, words);
+    startup::setLogin(Text(u"operator"), Text());
+    ScriptedOperator scripted;
+    scripted.expect(MessageAnswer::Ok, u"firmware files");
+    StartupTimer timer;
+    EXPECT_TRUE(runUntil([&] { return !scripted.messages().empty(); }));
+    EXPECT_EQ(startup::exitCode(), 1);
+    EXPECT_EQ(scripted.messages().size(), 1u);
+    EXPECT_EQ(app->getSystem(), nullptr);
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
 } // namespace
 
 // The program's body as main runs it: a start that cannot build its configuration

@@ -8,6 +8,7 @@
 #include "core/system/StartupTimer.h"
 #include "platform/controller/krm.h"
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -130,6 +131,92 @@ TEST_F(SystemTest, EveryProfileNumberIsCheckedAgainstItsRange)
           profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=1\n[Hydraulic_Section]\nMan_Type_2=x\n"
                             "[Accel_Comp_Section]\nEnabled=0\nNum_Accel_Chan=1\nAccel_Channel_1=x\n"));
     EXPECT_EQ(ProfileKeys::checkValues(&status), 1) << status.displayText().toUtf8();
+}
+
+// Values that read but cannot serve the station are refused by name too: a missing
+// channel count, a language that is no language's name, an acceleration card in a
+// valve card's slot, and (on the controller) a firmware file that is not there.
+TEST_F(SystemTest, ValuesThatCannotServeTheStationAreRefusedByName)
+{
+    const std::string channels = "[Control_Channel_Section]\nNumber_of_Channels=2\nValve_Slot_1=11\nValve_Slot_2=12\n";
+    const std::string accel = "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=8\nNum_Accel_Chan=0\n";
+    struct Case
+    {
+        std::string profile;
+        int runMode;
+        long message;
+        const char* named; // nullptr: accepted
+    } cases[] = {
+        {profileWithValues(channels + accel), KRMObject::TotalSim, 0, nullptr},
+        {profileWithValues("[Control_Channel_Section]\nValve_Slot_1=11\n"), KRMObject::TotalSim, 1003,
+         "Control_Channel_Section/Number_of_Channels"},
+        {profileWithValues(channels + "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=11\nNum_Accel_Chan=0\n"),
+         KRMObject::TotalSim, 1197, "Accel_Comp_Section/Accel_Slot = \"11\" is the slot of channel 1's valve card"},
+        {profileWithValues(channels + "[Accel_Comp_Section]\nEnabled=0\nAccel_Slot=11\n"), KRMObject::TotalSim, 0,
+         nullptr},
+    };
+    for (const char* language : {"42", "English;rm -rf", "", "Deutsch!"}) {
+        std::string text = profileWithValues(channels);
+        text.replace(text.find("Language=English"), 16, std::string("Language=") + language);
+        SCOPED_TRACE(language);
+        start(KRMObject::TotalSim, text);
+        MStatus status;
+        EXPECT_EQ(ProfileKeys::checkValues(&status), 0);
+        EXPECT_EQ(status.getNumber(), 1003);
+        EXPECT_NE(status.displayText().toUtf8().find("KrmWin_Section/Language"), std::string::npos)
+            << status.displayText().toUtf8();
+    }
+    for (const char* language : {"Japan", "English", "Brazilian Portuguese"}) {
+        std::string text = profileWithValues(channels);
+        text.replace(text.find("Language=English"), 16, std::string("Language=") + language);
+        start(KRMObject::TotalSim, text);
+        MStatus status;
+        EXPECT_EQ(ProfileKeys::checkValues(&status), 1) << language << ": " << status.displayText().toUtf8();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named ? c.named : "accepted");
+        start(c.runMode, c.profile);
+        MStatus status;
+        EXPECT_EQ(ProfileKeys::checkValues(&status), c.named ? 0 : 1) << status.displayText().toUtf8();
+        if (c.named) {
+            EXPECT_EQ(status.getNumber(), c.message);
+            EXPECT_NE(status.displayText().toUtf8().find(c.named), std::string::npos) << status.displayText().toUtf8();
+        }
+    }
+
+    // On the controller, each file the box is reset with must be there: the reset
+    // file where a skip file is used, the box configuration and the firmware image.
+    const std::string controller = "[Corvanta_Section]\nProgram_Run_Mode=Real\nProcessor=915\n"
+                                   "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\n"
+                                   "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+                                   "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
+                                   "Corvanta_Skip3=$(CORVANTA_DATA)/firmware/corv915.btl\n"
+                                   "[KrmWin_Section]\nLanguage=English\n" + channels;
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } missing[] = {
+        {"Corvanta_Reset=", "/no/such/reset.btl"},
+        {"Corvanta_C04=", "$(CORVANTA_DATA)/firmware/none.c04"},
+        {"Corvanta_915_BTL=", ""},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.key);
+        std::string text = controller;
+        const auto at = text.find(m.key);
+        text.replace(at, text.find('\n', at) - at, std::string(m.key) + m.value);
+        start(KRMObject::RealController, text);
+        Firmware firmware(system.get());
+        short modes = 15;
+        MStatus status;
+        EXPECT_EQ(firmware.downloadAndInit(&modes, &status), 0);
+        EXPECT_EQ(status.getNumber(), 1182);
+        const std::string shown = status.displayText().toUtf8();
+        EXPECT_NE(shown.find(std::string("Corvanta_Section/") + std::string(m.key).substr(0, std::strlen(m.key) - 1)),
+                  std::string::npos)
+            << shown;
+    }
 }
 
 // The readers that give the controller its counts refuse what is not a number of the

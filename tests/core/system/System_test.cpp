@@ -320,9 +320,13 @@ TEST_F(SystemTest, RatesAreQuantisedToTheControllerClock)
     {
         long rate, expected;
     };
-    for (const Case& c : {Case{3001, 3001}, Case{3500, 3501}, Case{4999, 5000}, Case{5000, 5000}, Case{500, 500}})
+    for (const Case& c : {Case{3001, 3001}, Case{3500, 3498}, Case{4999, 4995}, Case{5000, 5000}, Case{500, 500},
+                          Case{4700, 4699}})
         EXPECT_EQ(System::quantiseRate(c.rate), c.expected) << c.rate;
     EXPECT_EQ(System::quantiseRate(0), 0);
+    // Never above the rate asked for: the controller would not keep up.
+    for (long rate = 500; rate <= 5000; ++rate)
+        ASSERT_LE(System::quantiseRate(rate), rate);
 }
 
 TEST_F(SystemTest, ARefusedRateKeepsTheOldOneWithMessage1013)

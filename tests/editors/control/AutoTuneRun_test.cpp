@@ -43,6 +43,8 @@ protected:
         window = std::make_unique<VWindow>();
         view = new PidfSGTuneView(pidf, window.get(), 260, 128);
         window->resize(400, 300);
+        // The tuning window stands on the screen through every run.
+        window->show();
         krm_test::clearJournal();
         countBaseline();
     }
@@ -71,6 +73,7 @@ protected:
             checkDialog(d, "auto-tuning-start");
             EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 1; }));
             EXPECT_FALSE(window->isCloseItemEnabled());
+            EXPECT_TRUE(window->isVisible()) << "greying the close item keeps the window";
             if (!d->levelsReadOnly())
                 typeLevels(*d, "-1", "1");
             (void)modals;
@@ -83,6 +86,7 @@ protected:
     {
         EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 0; }));
         EXPECT_TRUE(window->isCloseItemEnabled());
+        EXPECT_TRUE(window->isVisible()) << "the tuning window stays after the run";
         EXPECT_FALSE(view->isRunning());
         const auto inserted = krm_test::calls("MciInsMessage");
         EXPECT_EQ(std::count(inserted.begin(), inserted.end(), "MciInsMessage(19)"), 1);

@@ -8,8 +8,10 @@
 #include "editors/control/CompPacAdjustView.h"
 #include "editors/control/CompValAdjustView.h"
 #include "editors/control/CompensatorAdjust.h"
+#include "platform/viewutil/RangeButton.h"
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <QLineEdit>
@@ -79,6 +81,11 @@ TEST_F(CompensatorAdjustTest, EachCompensatorBringsItsGroupAndReChoosingRebuilds
 
     ASSERT_EQ(m->compensatorChoice().setSelectedObject(pac, &status), 1);
     EXPECT_NE(cvCast<CompPacAdjustView>(m->group()), nullptr);
+    // Each row names what it adjusts.
+    std::vector<std::string> faces;
+    for (RangeButton* b : WindowProbe(m->group()).all<RangeButton>())
+        faces.push_back(b->shownText().toUtf8());
+    EXPECT_EQ(faces, (std::vector<std::string>{"Convergence Rate: 0 .. 2", "Limit: 0 .. 200"}));
     EXPECT_EQ(m->shownCompensator(), pac);
     checkGeometry(*m, "PAC");
 

@@ -13,6 +13,7 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/WindowProbe.h"
 
 #include <QLineEdit>
 
@@ -118,10 +119,11 @@ TEST_F(TuningGroupsTest, AWiderSubRangeWidensTheScrollBarAndTwoGroupsKeepInStep)
     float low = 0, high = 0;
     bar->span(low, high);
     EXPECT_FLOAT_EQ(high, 10.0f);
-    ASSERT_EQ(range->chooseSpan(1.0), 1);
+    // The widest choice for P at 1: two decades up, never the gains' whole range.
+    ASSERT_EQ(range->chooseSpan(range->choices().back()), 1);
     bar->span(low, high);
     EXPECT_FLOAT_EQ(low, 0.0f);
-    EXPECT_FLOAT_EQ(high, PIDF::kGainRangeMax);
+    EXPECT_FLOAT_EQ(high, 100.0f);
 
     ASSERT_EQ(typeInto(first.controls()[1], "3.5"), 1);
     EXPECT_EQ(shown(second.controls()[1]), QStringLiteral("3.5"));
@@ -170,6 +172,42 @@ TEST_F(TuningGroupsTest, AutoTuningIsOfferedOnlyWhereItCanRun)
     EXPECT_FALSE(withoutChannel.autoTuneButton()->isEnabled());
     EXPECT_EQ(withoutChannel.runAutoTune(), 1);
     KRMObject::programRunMode = KRMObject::TotalSim;
+}
+
+TEST_F(TuningGroupsTest, EachRowNamesItsGainAndTabFollowsTheRows)
+{
+    build(KRMObject::TotalSim);
+    PIDF* pidf = definedPidf(1, 1);
+    CASC* casc = definedCasc(1, 2);
+    ASSERT_TRUE(pidf && casc);
+    VWindow window;
+    window.resize(600, 400);
+    auto* pidfView = new PidfTuneView(pidf, &window, 260, 108);
+    auto* cascView = new CascTuneView(casc, &window, 260, 108);
+    cascView->setFrame(VFrame(0, 120, 260, 108)); // below the PIDF group
+    auto faces = [](const std::vector<VWindow*>& controls) {
+        std::vector<std::string> out;
+        for (VWindow* c : controls)
+            if (auto* b = cvCast<RangeButton>(c))
+                out.push_back(b->shownText().toUtf8());
+        return out;
+    };
+    EXPECT_EQ(faces(pidfView->controls()),
+              (std::vector<std::string>{"P: 0.1 .. 10", "I: 0 .. 1", "D: 0 .. 0.1", "F: 0 .. 1"}));
+    EXPECT_EQ(faces(cascView->controls()), (std::vector<std::string>{"Outer Loop P: 0 .. 10", "Outer Loop D: 0 .. 0.1",
+                                                                     "Inner Loop P: 0 .. 10", "Inner Loop I: 0 .. 1"}));
+
+    // Tab: each row's range button, edit line and scroll bar, row after row.
+    WindowProbe probe(&window);
+    ASSERT_TRUE(probe.activate());
+    const std::vector<VWindow*>& c = pidfView->controls();
+    cvCast<VControl>(c[0])->widget()->setFocus(Qt::MouseFocusReason);
+    for (size_t i = 1; i < c.size(); ++i) {
+        probe.pressKey(Qt::Key_Tab);
+        EXPECT_EQ(probe.focused(), cvCast<VControl>(c[i])->widget()) << i;
+    }
+    probe.pressKey(Qt::Key_Tab);
+    EXPECT_EQ(probe.focused(), cvCast<VControl>(cascView->controls()[0])->widget()) << "then the group below";
 }
 
 TEST_F(TuningGroupsTest, AClcWithoutALimitChannelShowsEmptyUnitBoxes)

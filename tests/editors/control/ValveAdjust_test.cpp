@@ -172,10 +172,12 @@ TEST_F(ValveAdjustTest, TheValueRowsSpanTheDriversRangesAndOnlyTheDitherBarsPage
     ASSERT_NE(dualSetup, nullptr);
     ASSERT_EQ(dualSetup->balanceControlsGroup()->press(1), 1);
     EXPECT_TRUE(dual->row(ValveDual371::BalanceB).editLine->lineEdit()->isReadOnly());
+    EXPECT_FALSE(dual->row(ValveDual371::BalanceB).editLine->lineEdit()->isEnabled()) << "and it looks locked";
     EXPECT_FALSE(dual->row(ValveDual371::BalanceB).scrollBar->scrollBar()->isEnabled());
     EXPECT_TRUE(dual->row(ValveDual371::BalanceA).scrollBar->scrollBar()->isEnabled());
     ASSERT_EQ(dualSetup->balanceControlsGroup()->press(0), 1);
     EXPECT_FALSE(dual->row(ValveDual371::BalanceB).editLine->lineEdit()->isReadOnly());
+    EXPECT_TRUE(dual->row(ValveDual371::BalanceB).editLine->lineEdit()->isEnabled());
 }
 
 TEST_F(ValveAdjustTest, WithHydraulicsOnTheSetUpFollowsItsLocksAndTheValuesStayUsable)

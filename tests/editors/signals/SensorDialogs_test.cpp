@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QComboBox>
 
 using namespace sigwin;
 
@@ -43,6 +44,19 @@ protected:
         for (int i = 0; choice && i < choice->getCount(); ++i)
             out.push_back(choice->getItemNameAt(i).toUtf8());
         return out;
+    }
+    // Defines the external input's sensor by hand through "Define External Sensor".
+    void defineTemporarySensor(InChanExtDefView* group, const char16_t* name, const char16_t* range)
+    {
+        modals->runDialog([&](ModalRequest& r) {
+            auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
+            ASSERT_NE(d, nullptr);
+            WindowProbe probe(d);
+            probe.type(d->nameLine(), Text(name));
+            probe.type(d->rangeLine(), Text(range));
+            d->okButton()->press();
+        });
+        group->temporaryButton()->press();
     }
     static bool contains(const std::vector<std::string>& names, const std::string& name)
     {
@@ -177,14 +191,7 @@ TEST_F(SensorGroupTest, DefineExternalSensorRefusesABlankNameAndNoRangeAndCancel
     EXPECT_EQ(in->polarityChoice.getState(), polarity);
 
     // A defined sensor shows when the dialog opens again.
-    modals->runDialog([&](ModalRequest& r) {
-        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
-        WindowProbe probe(d);
-        probe.type(d->nameLine(), Text(u"Temp Sensor"));
-        probe.type(d->rangeLine(), Text(u"40"));
-        d->okButton()->press();
-    });
-    group->temporaryButton()->press();
+    defineTemporarySensor(group, u"Temp Sensor", u"40");
     EXPECT_EQ(in->sensorName, Text(u"Temp Sensor"));
     EXPECT_EQ(in->tempFullScale.getValue(), 40.0f);
     Text shown;
@@ -195,6 +202,72 @@ TEST_F(SensorGroupTest, DefineExternalSensorRefusesABlankNameAndNoRangeAndCancel
     });
     group->temporaryButton()->press();
     EXPECT_EQ(shown, Text(u"Temp Sensor"));
+}
+
+TEST_F(SensorGroupTest, AnInputWithoutSensorIsOfferedTheFirstEntryByItsName)
+{
+    auto* in = cvCast<SensorInputSignal>(make(1, kDC, u"Load", u"Force", false));
+    ASSERT_TRUE(in->sensorName.isEmpty());
+    auto* group = openOn<InChanCondDefView>(1);
+    ASSERT_NE(group, nullptr);
+    std::vector<std::string> names;
+    modals->runDialog([&](ModalRequest& r) {
+        auto* d = dynamic_cast<SensorAssignView*>(r.dialog);
+        ASSERT_NE(d, nullptr);
+        names = offered(d);
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(d->sensorBox()->comboBox()->currentIndex(), 0);
+        // Untouched: the information and OK are those of the first entry.
+        d->calibrationButton()->press();
+        d->okButton()->press();
+    });
+    modals->answerMessage(MessageBoxResult::Ok);
+    group->assignButton()->press();
+    EXPECT_EQ(modals->pendingSteps(), 0u);
+    const auto& boxes = modals->records();
+    ASSERT_EQ(boxes.size(), 2u) << "no \"Sensor Not Found\"";
+    EXPECT_EQ(boxes[1].caption.toUtf8(), names.front());
+    EXPECT_EQ(in->sensorName.toUtf8(), names.front());
+}
+
+TEST_F(SensorGroupTest, ReturnOnARefusedEntryKeepsTheDialogOpenAndAppliesNothing)
+{
+    auto* in = cvCast<ExternalInput>(make(7, kExternal, u"Extern", nullptr, false));
+    ASSERT_NE(in, nullptr);
+    auto* group = openOn<InChanExtDefView>(7);
+    ASSERT_NE(group, nullptr);
+    defineTemporarySensor(group, u"Temp Sensor", u"40");
+    ASSERT_EQ(in->sensorName, Text(u"Temp Sensor"));
+
+    bool open = false;
+    modals->runDialog([&](ModalRequest& r) {
+        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
+        WindowProbe probe(d);
+        probe.type(d->rangeLine(), Text(u"25"));
+        d->nameLine()->lineEdit()->clear();
+        probe.pressKey(Qt::Key_Return, Qt::NoModifier, d->nameLine()->lineEdit());
+        open = r.isOpen();
+        d->cancelButton()->press();
+    });
+    modals->answerMessage(MessageBoxResult::Ok, Text::resource(9032));
+    group->temporaryButton()->press();
+    EXPECT_TRUE(open) << "the refused name keeps the dialog open";
+    EXPECT_EQ(in->sensorName, Text(u"Temp Sensor"));
+    EXPECT_EQ(in->tempFullScale.getValue(), 40.0f);
+
+    // An accepted entry handed in by Return presses OK as before.
+    modals->runDialog([&](ModalRequest& r) {
+        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
+        WindowProbe probe(d);
+        probe.type(d->rangeLine(), Text(u"25"));
+        d->nameLine()->lineEdit()->setText(QStringLiteral("Other Sensor"));
+        probe.pressKey(Qt::Key_Return, Qt::NoModifier, d->nameLine()->lineEdit());
+        open = r.isOpen();
+    });
+    group->temporaryButton()->press();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(in->sensorName, Text(u"Other Sensor"));
+    EXPECT_EQ(in->tempFullScale.getValue(), 25.0f);
 }
 
 TEST_F(SensorGroupTest, HeldDialogsComeForwardFollowTheFontAndEndWithTheirSignal)
@@ -287,10 +360,24 @@ TEST_F(SensorGroupTest, TheCalculationGroupRefusesBadValuesAndShowsTheChosenUnit
     EXPECT_FALSE(probe.type(group->maximumLine(), Text::number(double(in->minimumNumber.getValue()))));
     EXPECT_EQ(in->maximumNumber.getValue(), maximum);
 
-    modals->answerMessage(MessageBoxResult::Ok, Text::resource(1064));
-    group->equationEntry()->editor()->setPlainText(QStringLiteral("{NoSuchSignal} + 1"));
+    // A refused equation stays as typed, the cursor at the unknown name, which the
+    // message names; handing the same text in again (leaving the entry) asks nothing.
+    modals->answerMessage(MessageBoxResult::Ok, Text::resource(1064) + Text(u": {NoSuchSignal}"));
+    QPlainTextEdit* editor = group->equationEntry()->editor();
+    const QString typed = QStringLiteral("2 * {NoSuchSignal} + 1");
+    editor->setPlainText(typed);
     EXPECT_EQ(group->equationEntry()->commit(), 0);
     EXPECT_EQ(in->equationParm.gets(), equation);
+    EXPECT_EQ(editor->toPlainText(), typed);
+    EXPECT_EQ(editor->textCursor().position(), 4);
+    EXPECT_EQ(group->equationEntry()->commit(), 0);
+    // Tab leaves the entry as in every control, typing nothing into it.
+    ASSERT_TRUE(probe.activate());
+    editor->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(probe.focused(), editor);
+    probe.pressKey(Qt::Key_Tab);
+    EXPECT_NE(probe.focused(), editor);
+    EXPECT_EQ(editor->toPlainText(), typed);
 
     for (int i = 0; i < in->unitList.getCount(); ++i) {
         MStatus status;

@@ -7,6 +7,11 @@
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "signals/CalculatedInput.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 
 using namespace sigwin;
 
@@ -260,4 +265,78 @@ TEST_F(SignalEditTest, TheLabelChoiceOffersTheDimensionsLabelsOtherSignalsLeaveF
         expected.push_back("Pressure " + std::to_string(n));
     EXPECT_EQ(labelNames(*edit->getLabelList()), expected);
     EXPECT_EQ(first->label, Text(u"Force 1"));
+}
+
+TEST_F(SignalEditTest, TabGoesDownTheRowsAndTheWheelPassingOverAChoiceChangesNothing)
+{
+    InputSignal* load = make(1, kDC, u"Load", u"Force");
+    makeManagers();
+    ASSERT_EQ(edit->showWindow(), 1);
+    chooseSlot(1);
+    InChanTypeView* v = typeView();
+    ASSERT_NE(v, nullptr);
+    WindowProbe probe(edit->getWindow());
+    ASSERT_TRUE(probe.activate());
+    v->nameLine()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(probe.focused(), v->nameLine()->lineEdit());
+
+    // Tab follows the rows as they stand: name, type, dimension, units, label, then
+    // on into the sensor group below; no group title takes the focus.
+    const std::vector<QWidget*> rows{v->typeBox()->widget(), v->dimensionBox()->widget(), v->unitBox()->widget(),
+                                     v->labelBox()->widget()};
+    for (QWidget* expected : rows) {
+        probe.pressKey(Qt::Key_Tab);
+        EXPECT_EQ(probe.focused(), expected);
+    }
+    probe.pressKey(Qt::Key_Tab);
+    ASSERT_NE(probe.focused(), nullptr);
+    EXPECT_TRUE(row(2)->isAncestorOf(probe.focused())) << "the sensor group comes next";
+    probe.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(probe.focused(), v->labelBox()->widget());
+    for (QWidget* w : edit->getWindow()->tabStops())
+        EXPECT_EQ(qobject_cast<QGroupBox*>(w), nullptr);
+
+    // The wheel turned over the type and dimension boxes on the way down the window.
+    probe.turnWheel(v->typeBox(), -1);
+    probe.turnWheel(v->dimensionBox(), -1);
+    EXPECT_EQ(input(1), load) << "the signal was not replaced";
+    EXPECT_EQ(input(1)->typeName, kDC);
+    EXPECT_EQ(input(1)->dimensionName, Text(u"Force"));
+}
+
+TEST_F(SignalEditTest, ATypeChangeNamesTheCalculationsItWouldEmptyAndCancelKeepsThem)
+{
+    InputSignal* load = make(1, kDC, u"Load", u"Force");
+    const int first = firstSlotOffering(kCalculation);
+    ASSERT_GT(first, 0);
+    auto* sum = cvCast<CalculatedInput>(make(first, kCalculation, u"Sum"));
+    auto* twice = cvCast<CalculatedInput>(make(first + 1, kCalculation, u"Twice"));
+    ASSERT_TRUE(sum && twice);
+    ASSERT_EQ(sum->equationParm.puts(Text(u"{Load} * 2")), 1);
+    ASSERT_EQ(twice->equationParm.puts(Text(u"{Sum} + 1")), 1);
+    const Text equation = sum->equationParm.gets();
+    makeManagers();
+    ASSERT_EQ(edit->showWindow(), 1);
+    chooseSlot(1);
+
+    const Text question = Text::resource(3429) + Text(u"\n\nSum\nTwice\n\n") + Text::resource(3436);
+    modals->answerMessage(MessageBoxResult::Cancel, question);
+    const int ac = typeView()->typeBox()->getChoice()->getList()->getIndexOfName(kAC);
+    ASSERT_GE(ac, 0);
+    EXPECT_EQ(typeView()->typeBox()->choose(ac), 0);
+    EXPECT_EQ(input(1), load);
+    EXPECT_EQ(typeView()->typeBox()->comboBox()->currentText().toStdU16String(), kDC.str());
+    EXPECT_EQ(sum->equationParm.gets(), equation);
+    EXPECT_EQ(twice->isDefined(), 1);
+
+    modals->answerMessage(MessageBoxResult::Ok, question);
+    EXPECT_EQ(typeView()->typeBox()->choose(ac), 1);
+    EXPECT_EQ(input(1)->typeName, kAC);
+    EXPECT_EQ(sum->isDefined(), 0);
+    EXPECT_EQ(twice->isDefined(), 0);
+
+    // Nothing depends on the new signal: its type changes without a question.
+    choose(typeView()->typeBox(), kDC);
+    EXPECT_EQ(input(1)->typeName, kDC);
+    EXPECT_EQ(modals->pendingSteps(), 0u);
 }

@@ -306,7 +306,9 @@ TEST_F(LibraryTest, MeasurementsArePlausible)
     EXPECT_LT(MciGetChanNum(5, 4), KRM_AD_VALUE_COUNT);
     EXPECT_EQ(MciGetChanNum(9, 1), -1);
 
-    // A timed acquisition fills the caller's samples, read through the pointer.
+    // A timed acquisition fills the caller's samples over its time, read through the
+    // pointer.
+    krm_test::SteppedTime stepped;
     int16_t buffer = 0, drp = 0;
     float* samples = nullptr;
     BufAllocate(&buffer, 0, 256, 0, &status);
@@ -314,6 +316,7 @@ TEST_F(LibraryTest, MeasurementsArePlausible)
     DrpTimed(&drp, buffer, 0.001f, 256, 0, &status);
     DrpStart(drp, &status);
     ASSERT_EQ(status, 0);
+    krm_test::stepTime(0.3);
     EXPECT_EQ(BufCount(buffer), 256);
     ASSERT_NE(samples, nullptr);
     EXPECT_GE(samples[255], -20.0f);

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
+#include "PlantReference.h"
 
+#include "platform/controller/AutoTuner.h"
 #include "platform/controller/IniDocument.h"
 #include "platform/controller/SimulatedController.h"
 #include "platform/controller/TestStand.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,34 @@ protected:
     static double overshootPercent(const std::vector<float>& response, double step)
     {
         return (*std::max_element(response.begin(), response.end()) - step) / step * 100.0;
+    }
+
+    // A step of the command by the given amount from where the feedback stands, recorded
+    // over the given seconds: its overshoot (percent of the step) and the time until it
+    // stays within 1 % of the step.
+    struct StepResponse
+    {
+        double overshoot = 0.0, settling = 0.0;
+        float last = 0.0f;
+    };
+
+    static StepResponse stepCommand(double step, double seconds, int rate)
+    {
+        StepResponse out;
+        const float start = read(1);
+        krm_test::setCommand(1, start + step);
+        double peak = -1e9;
+        const int ticks = static_cast<int>(std::lround(seconds * rate));
+        for (int t = 0; t < ticks; ++t) {
+            krm_test::stepTime(1.0 / rate);
+            const double travel = (read(1) - start) / step;
+            peak = std::max(peak, travel);
+            if (std::abs(travel - 1.0) > 0.01)
+                out.settling = (t + 1.0) / rate;
+            out.last = static_cast<float>(travel);
+        }
+        out.overshoot = (peak - 1.0) * 100.0;
+        return out;
     }
 
     // A displacement loop holding under high pressure, and a block buffer of the given
@@ -339,6 +370,80 @@ TEST_F(TestStandTest, ChannelsWithoutAConditionerKeepTheirSimulatedSignal)
     EXPECT_NEAR(read(0), 0.5f, 1e-3f) << "the controller's time is the stand's";
 }
 
+TEST_F(TestStandTest, SupplyPressureLimitsTheForceTheLoopCanReach)
+{
+    // A 5 mm step needs 50 kN of the 10 kN/mm specimen; the low supply pressure gives
+    // its share of the 100 kN the high pressure pushes: the actuator stalls there.
+    int16_t status = 0;
+    pidfDisplacementLoop(1000, 8.0f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 1));
+    krm_test::setCommand(1, 5.0);
+    krm_test::stepTime(2.0);
+    EXPECT_NEAR(read(3), 20.0f, 0.01f) << "the shipped low level: 20 % of the supply";
+    EXPECT_NEAR(read(1), 2.0f, 0.002f);
+    HioPropValve(45.0f, 5, 100.0f, 50, 10, &status);
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(3), 45.0f, 0.01f) << "a low level of 45 %";
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(1), 5.0f, 0.01f) << "high pressure reaches the command";
+    EXPECT_NEAR(read(3), 50.0f, 0.1f);
+    // Against the end of its force the loop still pulls back at once.
+    krm_test::setCommand(1, 20.0);
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(3), 100.0f, 0.01f) << "the frame's capacity";
+    krm_test::setCommand(1, 0.0);
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(read(1), 0.0f, 0.01f);
+}
+
+TEST(TestStandLoop, ClosedLoopFollowsTheEquationsNearItsStabilityLimit)
+{
+    // A displacement loop with so much P that the oil column's resonance barely lets it
+    // settle: the stand and the equations closed in the same way (error sampled at the
+    // tick, valve command held over it) ring alike.
+    const struct
+    {
+        int rate;
+        double p;
+    } cases[] = {{1000, 350.0}, {5000, 1000.0}};
+    for (const auto& c : cases) {
+        PlantSettings s = PlantSettings::defaults(1);
+        s.displacementNoise = 0.0;
+        TestStand stand;
+        stand.configure(1, s);
+        stand.setRate(c.rate);
+        TestStand::AdChannel transducer;
+        transducer.source = TestStand::AdChannel::Displacement;
+        transducer.channel = 1;
+        transducer.fullScale = 50.0;
+        stand.setAdChannel(1, transducer);
+        TestStand::Loop loop;
+        loop.type = TestStand::Pidf;
+        loop.mode = 1;
+        loop.first = 1;
+        loop.gains = {c.p, 0.0, 0.0, 0.0, 0.0};
+        loop.enabled = true;
+        stand.setLoop(1, loop);
+        stand.setHydraulics(1, TestStand::High);
+        const double step = 0.01; // mm
+        stand.setCommand(1, step);
+
+        PlantReference reference(s);
+        const double h = 1.0 / c.rate;
+        double largest = 0.0, peak = 0.0;
+        for (int k = 0; k < c.rate / 4; ++k) {
+            const double drive = std::clamp(c.p * (step - reference.displacement()) / 50.0, -1.0, 1.0);
+            reference.step(h, drive, 1.0);
+            stand.advanceTo((k + 1) * h, 1);
+            largest = std::max(largest, std::abs(stand.reading(1) - reference.displacement()));
+            peak = std::max(peak, reference.displacement());
+        }
+        EXPECT_GT(peak, 1.3 * step) << c.rate << ": a loop near its limit";
+        EXPECT_LT(largest, 0.005 * step) << c.rate;
+    }
+}
+
 TEST(TestStandClock, FarBehindTheClockSkipsAheadAfterBoundedWork)
 {
     // The program's stand follows the wall clock: a wake-up long after the last one
@@ -410,42 +515,91 @@ Tuned tunedValues()
 
 } // namespace
 
-TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAndDoubledPOvershootsMore)
+TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAtEveryValveLagAndRate)
 {
-    for (int rate : {500, 1000, 5000}) {
+    const struct
+    {
+        double lag; // s: the servo-valve's
+        int rate;
+    } cases[] = {{0.001, 500}, {0.001, 1000}, {0.001, 5000}, {0.005, 500},  {0.005, 1000},
+                 {0.005, 5000}, {0.020, 500}, {0.020, 1000}, {0.020, 5000}};
+    for (const auto& c : cases) {
+        std::ostringstream what;
+        what << c.lag * 1000.0 << " ms valve at " << c.rate << " Hz";
+        writeProfile({{"Valve_Time_Constant", std::to_string(c.lag)}});
         krm_test::reset();
-        pidfDisplacementLoop(rate, 2.0f); // a sluggish loop to start from
+        pidfDisplacementLoop(c.rate, 2.0f); // a sluggish loop to start from
         ASSERT_TRUE(krm_test::setHydraulics(1, 2));
         krm_test::stepTime(0.2);
         takeMessages();
         const double before = krm_test::standTime();
         startAutoTune(-5.0f, 5.0f);
         EXPECT_EQ(krm_test::queuedMessages(), 0u) << "the tuner takes its time";
-        EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << rate;
-        EXPECT_GE(krm_test::standTime() - before, 0.3 - 1e-9) << rate << ": a run takes its least time";
+        EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
+        EXPECT_GE(krm_test::standTime() - before, 0.3 - 1e-9) << what.str() << ": a run takes its least time";
         const Tuned tuned = tunedValues();
-        ASSERT_EQ(tuned.status, 0) << rate;
-        EXPECT_GT(tuned.gains[0], 2.0f) << rate << ": a stiffer loop than the sluggish one";
-        EXPECT_GT(tuned.gains[1], 0.0f) << rate;
-        EXPECT_LT(std::abs(read(1)), 5.0f) << rate << ": the run stayed within its end levels";
+        ASSERT_EQ(tuned.status, 0) << what.str();
+        EXPECT_GT(tuned.gains[0], 2.0f) << what.str() << ": a stiffer loop than the sluggish one";
+        EXPECT_GT(tuned.gains[1], 0.0f) << what.str();
+        EXPECT_LT(std::abs(read(1)), 5.0f) << what.str() << ": the run stayed within its end levels";
 
-        double overshoot[2] = {};
-        for (int doubled = 0; doubled < 2; ++doubled) {
+        // P alone, the proposal, and the proposal with P doubled.
+        const float p[3] = {tuned.gains[0], tuned.gains[0], 2.0f * tuned.gains[0]};
+        const float i[3] = {0.0f, tuned.gains[1], tuned.gains[1]};
+        StepResponse response[3];
+        for (int k = 0; k < 3; ++k) {
             int16_t status = 0;
-            SgcSetPidfGains(sgc, 1, tuned.gains[0] * (doubled ? 2.0f : 1.0f), tuned.gains[1], tuned.gains[2],
-                            tuned.gains[3], &status);
+            SgcSetPidfGains(sgc, 1, p[k], i[k], tuned.gains[2], tuned.gains[3], &status);
             krm_test::stepTime(0.5);
-            const float start = read(1);
-            krm_test::setCommand(1, start + 1.0);
-            std::vector<float> response = record(1, 1.5, rate);
-            for (float& v : response)
-                v -= start;
-            overshoot[doubled] = overshootPercent(response, 1.0);
-            EXPECT_NEAR(response.back(), 1.0f, 0.01f) << rate << " P x" << (doubled + 1) << ": settled";
+            response[k] = stepCommand(1.0, 1.5, c.rate);
+            EXPECT_NEAR(response[k].last, 1.0f, 0.01f) << what.str() << " gains " << k << ": settled";
         }
-        EXPECT_LT(overshoot[0], 5.0) << rate << ": the tuned gains";
-        EXPECT_GT(overshoot[1], overshoot[0] + 1.0) << rate << ": doubling P overshoots more";
+        EXPECT_LT(response[0].overshoot, 2.0) << what.str() << ": P alone";
+        EXPECT_LT(response[1].overshoot, 2.0) << what.str() << ": the proposal";
+        EXPECT_LE(response[1].settling, 2.0 * response[0].settling)
+            << what.str() << ": the integral settles within twice the time of P alone";
+        // A critically damped loop settles in about 13 of its lags (the valve's and half
+        // a tick); held to 20 of the valve's lag and a whole tick.
+        EXPECT_LT(response[1].settling, 20.0 * (c.lag + 1.0 / c.rate)) << what.str();
+        if (c.lag == 0.005)
+            EXPECT_GT(response[2].overshoot, response[1].overshoot + 1.0) << what.str() << ": doubling P overshoots more";
     }
+}
+
+TEST_F(TestStandTest, AutoTunerStopsAtOnceWhereAStiffSpecimenStallsTheActuator)
+{
+    // 100 kN per mm: the frame's 100 kN at 1 mm, well short of half the way to 5 mm.
+    writeProfile({{"Specimen_Stiffness", "1e8"}});
+    krm_test::reset();
+    pidfDisplacementLoop(1000, 2.0f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(0.2);
+    takeMessages();
+    const double before = krm_test::standTime();
+    startAutoTune(-5.0f, 5.0f);
+    double largest = 0.0, ended = -1.0;
+    std::vector<int> ids;
+    for (int t = 0; t < 3000 && ids.size() < 3; ++t) {
+        krm_test::stepTime(0.001);
+        largest = std::max(largest, std::abs(double(read(3))));
+        for (int id : takeMessages()) {
+            ids.push_back(id);
+            if (id == 282)
+                ended = krm_test::standTime() - before;
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<int>{281, 282, 283}));
+    EXPECT_GT(ended, AutoTuner::kSettle);
+    EXPECT_LT(ended, 0.5) << "the run ends as the actuator slows, not after its time bound";
+    EXPECT_LT(largest, 80.0) << "kN: the frame is not held at its limit";
+    const Tuned tuned = tunedValues();
+    ASSERT_EQ(tuned.status, 0) << "tuned from what the run measured";
+    int16_t status = 0;
+    SgcSetPidfGains(sgc, 1, tuned.gains[0], tuned.gains[1], tuned.gains[2], tuned.gains[3], &status);
+    krm_test::stepTime(0.5);
+    const StepResponse response = stepCommand(-0.2, 1.0, 1000);
+    EXPECT_LT(response.overshoot, 5.0);
+    EXPECT_NEAR(response.last, 1.0f, 0.01f);
 }
 
 TEST_F(TestStandTest, AutoTunerRefusesWhatItCannotTuneWithItsCode)

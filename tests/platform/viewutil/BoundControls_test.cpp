@@ -19,10 +19,14 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/TextEntry.h"
+#include "platform/viewutil/WindowProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -324,35 +328,121 @@ TEST_F(BoundControls, ReadOnlyTwinTakesTheEditorsPlace)
     EXPECT_EQ(twin.twin()->geometry(), line->geometry());
 }
 
-TEST_F(BoundControls, RangeButtonSetsTheSpanAroundTheValueAndTheBarFollows)
+namespace {
+std::vector<std::pair<float, float>> spansOf(const RangeButton& button)
 {
-    SubRangeNumber number(Text(u"Gain"), 98.0f);
-    Range range(0.0f, 100.0f);
-    number.setRange(&range);
-    auto* button = new RangeButton(&number, at(0.0), &group);
-    auto* bar = new NumberScrollBar(&number, at(0.2), &group);
-    auto* line = new TextLine(&number, at(0.4), &group);
-    EXPECT_EQ(button->shownText(), Text(u"0 .. 100"));
-    EXPECT_EQ(line->lineEdit()->text(), QStringLiteral("98"));
+    std::vector<std::pair<float, float>> out;
+    for (const RangeButton::Span& s : button.choices())
+        out.emplace_back(s.minimum, s.maximum);
+    return out;
+}
+using Spans = std::vector<std::pair<float, float>>;
+} // namespace
 
-    // A tenth of the range around 98 would pass the maximum: it is kept inside.
-    EXPECT_EQ(button->chooseSpan(0.1), 1);
-    EXPECT_FLOAT_EQ(number.getSubRange()->getMinimum(), 90.0f);
-    EXPECT_FLOAT_EQ(number.getSubRange()->getMaximum(), 100.0f);
-    EXPECT_EQ(button->shownText(), Text(u"90 .. 100"));
-    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps * 8 / 10);
+TEST_F(BoundControls, RangeButtonOffersDecadesAroundTheValueAndEveryEarlierSpan)
+{
+    // A gain as the modes have them: a wide range, a fine starting sub-range.
+    Range range(0.0f, 1.0e6f);
+    SubRangeNumber gain(Text(u"D"), 0.0f);
+    gain.setRange(&range);
+    gain.getSubRange()->setRange(0.0f, 0.1f, DimId(), 0.0f);
+    gain.setStartingSubRange(0.0f, 0.1f);
+    auto* button = new RangeButton(&gain, at(0.0), &group);
+    auto* bar = new NumberScrollBar(&gain, at(0.2), &group);
+    auto* line = new TextLine(&gain, at(0.4), &group);
+    EXPECT_EQ(button->shownText(), Text(u"0 .. 0.1"));
+    button->showName(true);
+    EXPECT_EQ(button->shownText(), Text(u"D: 0 .. 0.1")) << "the row's gain by name, then its span";
 
-    number.setValue(50.0f);
-    EXPECT_EQ(button->chooseSpan(0.2), 1);
-    EXPECT_FLOAT_EQ(number.getSubRange()->getMinimum(), 40.0f);
-    EXPECT_FLOAT_EQ(number.getSubRange()->getMaximum(), 60.0f);
-    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps / 2);
-    EXPECT_EQ(button->chooseSpan(1.0), 1);
-    EXPECT_EQ(button->shownText(), Text(u"0 .. 100"));
+    // At 0 the decades go round the present span; none reaches into the full range.
+    EXPECT_EQ(spansOf(*button), (Spans{{0.0f, 0.01f}, {0.0f, 0.1f}, {0.0f, 1.0f}}));
+    ASSERT_EQ(button->chooseSpan(button->choices().back()), 1);
+    EXPECT_EQ(button->shownText(), Text(u"D: 0 .. 1"));
+    // One step of the scroll bar moves the gain by a hundredth of the span, not by 100.
+    bar->scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(gain.getValue(), 0.01f, 1e-6f);
+    // The earlier, finer span can be had again (it is the starting one too).
+    const Spans again = spansOf(*button);
+    EXPECT_NE(std::find(again.begin(), again.end(), std::make_pair(0.0f, 0.1f)), again.end());
+    ASSERT_EQ(button->chooseSpan({0.0f, 0.1f}), 1);
+    EXPECT_FLOAT_EQ(gain.getSubRange()->getMaximum(), 0.1f);
 
-    number.lock(1);
-    EXPECT_EQ(button->chooseSpan(0.5), 0);
+    // Away from 0 the decades hold the value: 4 offers 0 .. 10 and 0 .. 100.
+    ASSERT_TRUE(WindowProbe(&group).type(line, Text(u"4")));
+    EXPECT_EQ(button->shownText(), Text(u"D: 0 .. 4")) << "a value typed beyond the span widens it";
+    EXPECT_EQ(bar->scrollBar()->value(), NumberScrollBar::kSteps);
+    EXPECT_EQ(spansOf(*button), (Spans{{0.0f, 0.1f}, {0.0f, 4.0f}, {0.0f, 10.0f}, {0.0f, 100.0f}}));
+    // The menu the press shows holds the same choices, the present one checked.
+    button->choiceMenu()->popup(QPoint(0, 0));
+    const QList<QAction*> actions = button->choiceMenu()->actions();
+    button->choiceMenu()->hide();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("0 .. 4"));
+    EXPECT_TRUE(actions[1]->isChecked());
+    actions[3]->trigger();
+    EXPECT_FLOAT_EQ(gain.getSubRange()->getMaximum(), 100.0f);
+
+    gain.lock(1);
+    EXPECT_EQ(button->chooseSpan({0.0f, 1.0f}), 0);
     EXPECT_FALSE(button->toolButton()->isEnabled());
+    gain.lock(0);
+}
+
+TEST_F(BoundControls, TheWheelChangesAChoiceOrAScrollBarOnlyWithTheKeyboardFocus)
+{
+    auto* box = new ChoiceBox(&model.mode, at(0.0), &group);
+    model.gain.setValue(10.0f);
+    auto* bar = new NumberScrollBar(&model.gain, at(0.3), &group);
+    auto* line = new VfyEditLineView(&model.name, at(0.6), &group);
+    WindowProbe probe(&group);
+    ASSERT_TRUE(probe.activate());
+    line->setFocus();
+    ASSERT_EQ(probe.focused(), line->lineEdit());
+
+    // Turned while passing over them (the focus elsewhere): nothing changes.
+    probe.turnWheel(box, -1);
+    probe.turnWheel(bar, -1);
+    EXPECT_EQ(model.mode.getSelectedIndex(), 0);
+    EXPECT_FLOAT_EQ(model.gain.getValue(), 10.0f);
+    EXPECT_EQ(box->comboBox()->currentIndex(), 0);
+
+    // The wheel gives no focus either; a click (or Tab) does, and then the wheel works.
+    EXPECT_EQ(probe.focused(), line->lineEdit());
+    EXPECT_TRUE(box->comboBox()->focusPolicy() & Qt::ClickFocus);
+    EXPECT_FALSE((box->comboBox()->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus);
+    box->comboBox()->setFocus(Qt::MouseFocusReason);
+    probe.turnWheel(box, -1);
+    EXPECT_EQ(model.mode.getSelectedIndex(), 1);
+    bar->scrollBar()->setFocus(Qt::MouseFocusReason);
+    probe.turnWheel(bar, 1);
+    EXPECT_NE(model.gain.getValue(), 10.0f);
+}
+
+TEST_F(BoundControls, ALockedEntryLooksLockedAndTakesNoTyping)
+{
+    auto* line = new VfyEditLineView(&model.name, at(0.0), &group);
+    auto* number = new TextLine(&model.gain, at(0.3), &group);
+    auto* entry = new TextEntry(&model.name, at(0.6), &group);
+    struct Case
+    {
+        const char* what;
+        Parameter* parameter;
+        QWidget* editor;
+    } cases[] = {{"edit line", &model.name, line->lineEdit()},
+                 {"number line", &model.gain, number->lineEdit()},
+                 {"multi-line entry", &model.name, entry->editor()}};
+    WindowProbe probe(&group);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.editor->isEnabled());
+        c.parameter->lock(1);
+        EXPECT_FALSE(c.editor->isEnabled()) << "greyed as a locked control is";
+        probe.pressKey(Qt::Key_X, Qt::NoModifier, c.editor);
+        c.parameter->lock(0);
+        EXPECT_TRUE(c.editor->isEnabled());
+    }
+    EXPECT_EQ(model.name.gets(), Text(u"Load"));
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"Load"));
 }
 
 TEST_F(BoundControls, RangeSliderDragsTheSubRangeInsideItsRange)

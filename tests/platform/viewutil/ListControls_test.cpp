@@ -111,7 +111,8 @@ TEST(ListControls, TextEntryAndTextList)
     modals.answerMessage(MessageBoxResult::Ok);
     entry->editor()->setPlainText(QString());
     EXPECT_EQ(entry->commit(), 0);
-    EXPECT_EQ(entry->editor()->toPlainText(), QStringLiteral("two\nlines"));
+    EXPECT_EQ(description.gets(), Text(u"two\nlines"));
+    EXPECT_TRUE(entry->editor()->toPlainText().isEmpty()) << "the refused entry stays for mending";
 
     auto* faults = new GenList(Text(u"Faults"));
     auto* list = new TextList(faults, VFrame::fractions(0, 0.5, 1, 0.5), &parent);

@@ -123,13 +123,15 @@ TEST(ViewManager, RefusedCloseKeepsTheWindowAndDeletedChoiceLeavesTheTitle)
     m->allowClose = 1;
 
     // The greyed close item refuses a close from the window frame, whatever the manager says.
+    ASSERT_TRUE(w->isVisible());
     w->enableCloseItem(false);
+    EXPECT_TRUE(w->isVisible()) << "a greyed close item leaves the window on the screen";
     EXPECT_FALSE(w->close());
     EXPECT_EQ(m->getWindow(), w);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     w->enableCloseItem(true);
     EXPECT_TRUE(w->isCloseItemEnabled());
-    w->show();
+    EXPECT_TRUE(w->isVisible());
 
     // The choice a group follows is deleted under it: the group lets go and keeps its title.
     auto* view = static_cast<OrderedView*>(w);
@@ -198,14 +200,17 @@ TEST(ViewManager, WindowStateRecordRoundTrips)
     EXPECT_TRUE(in.ok());
     EXPECT_EQ(b.windowState().frame, written.frame);
     EXPECT_EQ(b.windowState().open, 0) << "no window until it is shown";
-    // The record says the window was open: restoring the display opens it where it was.
+    // The record says the window was open: restoring the display opens it where it
+    // was, showing its rows.
     ViewManager::WindowState s = b.windowState();
     s.open = 1;
     b.setWindowState(s);
     b.restoreDisplay();
     ASSERT_NE(b.getWindow(), nullptr);
-    EXPECT_NEAR(b.getWindow()->width(), 400, 4);
-    EXPECT_NEAR(b.getWindow()->height(), 300, 4);
+    EXPECT_NEAR(b.getWindow()->x(), 123, 4);
+    EXPECT_NEAR(b.getWindow()->y(), 77, 4);
+    if (auto* rows = dynamic_cast<OrderedView*>(b.getWindow()); rows && rows->getNumRows() > 0)
+        EXPECT_EQ(rows->size(), rows->fittedSize());
 }
 
 TEST(ViewManager, RefusedRecordVersionIsReported)

@@ -1,4 +1,5 @@
 #include "platform/parameters/ManyOfList.h"
+#include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ListTransferView.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/StrTextBox.h"
@@ -81,7 +82,7 @@ TEST(WindowFitting, EveryFrameKindGivesAControlItsSize)
 }
 
 // A window grows to show its rows when they grow (a larger row, a larger font),
-// within the screen; it never shrinks below what the operator gave it.
+// within the screen.
 TEST(WindowFitting, AWindowGrowsToItsRowsWithinTheScreen)
 {
     Rows rows;
@@ -160,6 +161,112 @@ TEST(WindowFitting, TheGeometryCheckFindsWhatAnOperatorWouldSee)
     EXPECT_TRUE(has("its text needs"));
     EXPECT_TRUE(has("overlaps"));
     EXPECT_TRUE(has("lies outside"));
+}
+
+// The check also sees text cut at the top or bottom (a box lower than its font)
+// and a control standing on a group's title or frame line; a control clear
+// inside the group passes.
+TEST(WindowFitting, TheGeometryCheckFindsCutTextAndControlsOnAGroupsFrame)
+{
+    struct Case
+    {
+        const char* name;
+        QRect place;          // of a label in a titled group of 300 x 120 px
+        const char* expected; // words of the problem; none: no problem
+    };
+    const Case cases[] = {
+        {"ClearInside", QRect(20, 50, 200, 30), nullptr},
+        {"TooLow", QRect(20, 50, 200, 6), "px high, its text needs"},
+        {"OnTheTitle", QRect(150, 0, 100, 30), "crosses the title or frame"},
+        {"OnTheBottomLine", QRect(20, 100, 200, 20), "crosses the title or frame"},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        auto* group = new CtrlGroupBox(Text(u"Output Signal"), VFrame(0, 0, 10, 10), &rows.window);
+        group->setFrame(VFrame(0, 0, 300, 120, VFrame::Pixels));
+        rows.window.insertControlAt(group, 0, 0);
+        auto* label = new StrTextBox(Text(u"12.345"), VFrame(), group);
+        label->setGeometry(c.place);
+        rows.window.show();
+        QCoreApplication::processEvents();
+        const auto problems = WindowProbe(&rows.window).geometryProblems();
+        if (!c.expected) {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&](const std::string& p) { return p.find(c.expected) != std::string::npos; }))
+            << c.name << ": " << ::testing::PrintToString(problems);
+    }
+}
+
+// A titled group places its controls by fractions of the area inside its frame
+// and below its title: a control framed from the group's top left corner or to
+// its far corner stands clear of the title and the frame lines.
+TEST(WindowFitting, AGroupPlacesItsControlsInsideItsFrameAndBelowItsTitle)
+{
+    Rows rows;
+    auto* group = new CtrlGroupBox(Text(u"Sensor"), VFrame(0, 0, 160, 40), &rows.window);
+    rows.window.insertControlAt(group, 0, 0);
+    new StrTextBox(Text(u"Load Cell 100 kN"), VFrame::fractions(0.0, 0.0, 1.0, 0.5), group);
+    new StrTextBox(Text(u"Range:"), VFrame::fractions(0.0, 0.5, 0.5, 0.5), group);
+    rows.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&rows.window).geometryProblems(), std::vector<std::string>{});
+    // Untitled, the frame alone is kept clear.
+    group->setGroupTitle(Text());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&rows.window).geometryProblems(), std::vector<std::string>{});
+}
+
+// A window of rows takes the size of its rows, shrinking with a smaller font as
+// it grows with a larger one; a frame larger than its rows does not leave it
+// wider than they are.
+TEST(WindowFitting, AWindowShrinksToItsRowsAgain)
+{
+    OrderedView window(nullptr, VFrame(10, 10, 600, 200));
+    const VFont small(VFont().faceName(), 8);
+    window.setViewFont(&small);
+    window.insertControlAt(new StrTextBox(Text(u"Hydraulic state"), VFrame(0, 0, 200, 40), &window), 0, 0);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), window.fittedSize());
+    const QSize at8 = window.size();
+    const VFont larger(VFont().faceName(), 12);
+    window.setViewFont(&larger);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.width(), at8.width());
+    window.setViewFont(&small);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), at8);
+}
+
+// Rows wider than the screen in the view font are shown in the largest smaller
+// font in which they fit, never below the smallest; the view font comes back
+// when it fits again.
+TEST(WindowFitting, RowsWiderThanTheScreenTakeASmallerFont)
+{
+    const int screenWidth = available().width();
+    OrderedView window(nullptr, VFrame(10, 10, 100, 50));
+    const VFont normal(VFont().faceName(), 9);
+    window.setViewFont(&normal);
+    // Three quarters of the screen wide at 9 points: too wide at 16.
+    const int units = window.dialogUnits().fromPixelsX(screenWidth * 3 / 4);
+    window.insertControlAt(new StrTextBox(Text(u"Station"), VFrame(0, 0, units, 20), &window), 0, 0);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.font().pointSize(), 9);
+    const VFont large(VFont().faceName(), 16);
+    window.setViewFont(&large);
+    QCoreApplication::processEvents();
+    EXPECT_LT(window.font().pointSize(), 16);
+    EXPECT_GE(window.font().pointSize(), 9);
+    EXPECT_LE(window.frameGeometry().width(), screenWidth);
+    EXPECT_GE(window.width(), window.fittedSize().width()) << "no horizontal scrolling";
+    EXPECT_TRUE(available().contains(window.frameGeometry()));
+    window.setViewFont(&normal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.font().pointSize(), 9);
 }
 
 // A window whose rows stretch with it fills itself with its cells when it is first

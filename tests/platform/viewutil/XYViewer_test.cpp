@@ -61,6 +61,33 @@ TEST(XYViewer, ReductionKeepsEveryColumnsExtremesWithinTwiceTheWidth)
     EXPECT_EQ(XYViewer::reduce(nullptr, gaps.data(), 3, m, 100).size(), 2);
 }
 
+// A trace is drawn thick enough to be seen: a flat series crosses every column of
+// the plot as a line at least two pixels high.
+TEST(XYViewer, TracesAreAtLeastTwoPixelsThick)
+{
+    Range x(0.0f, 100.0f);
+    Range y(-1.0f, 1.0f);
+    XYData series(x, y);
+    const std::vector<float> flat(100, 0.0f);
+    series.append(flat.data(), 100);
+    XYViewer viewer(VFrame(0, 0, 400, 300, VFrame::Pixels), nullptr);
+    viewer.addXYData(1, &series);
+    viewer.setXYDataColor(1, Qt::green);
+    viewer.showXYData(1);
+    QImage image(viewer.size(), QImage::Format_ARGB32);
+    {
+        QPainter p(&image);
+        viewer.paintGraph(p, image.rect());
+    }
+    const int column = image.width() / 2;
+    int thick = 0;
+    for (int yy = 0; yy < image.height(); ++yy) {
+        const QColor c = image.pixelColor(column, yy);
+        thick += c.green() > 200 && c.red() < 80 && c.blue() < 80;
+    }
+    EXPECT_GE(thick, 2);
+}
+
 TEST(XYViewer, DrawsAMillionPointSeriesAndPrints)
 {
     Range x(0.0f, 1000000.0f);

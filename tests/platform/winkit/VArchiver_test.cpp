@@ -656,6 +656,64 @@ TEST_F(VArchiverFile, ALinkToAFileWritesTheFileItNames)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A read-only configuration is not replaced behind its owner's back (even by the
+// superuser, whom the folder would let rename over it): the save is refused with
+// the system's reason and the file keeps its contents and its mode.
+TEST_F(VArchiverFile, AReadOnlyFileIsRefusedWithTheSystemsReason)
+{
+    ASSERT_TRUE(writeLongs(1, 2));
+    const std::string before = contents(target);
+    const QByteArray name = QFile::encodeName(QString::fromStdString(target.toUtf8()));
+    ASSERT_EQ(::chmod(name.constData(), 0444), 0);
+    EXPECT_FALSE(writeLongs(100, 3));
+    EXPECT_EQ(contents(target), before);
+    struct stat st{};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(entries(), QStringList{"config.cvc"}) << "no temporary file is left behind";
+    VArchiver a;
+    a.openForWrite(target);
+    a.putLong(1);
+    EXPECT_FALSE(a.close());
+    const std::u16string reason = QString::fromLocal8Bit(std::strerror(EACCES)).toStdU16String();
+    EXPECT_NE(a.error().text.find(reason), std::u16string::npos) << QString::fromStdU16String(a.error().text).toStdString();
+}
+
+// A link whose file does not exist yet (or a chain of links) stays a link: the
+// save creates the file it names. A loop of links is refused.
+TEST_F(VArchiverFile, ADanglingLinkIsWrittenThroughNeverReplaced)
+{
+    const QString named = dir.filePath("named.cvc");
+    const QString first = dir.filePath("first.cvc");
+    const QString second = dir.filePath("second.cvc");
+    ASSERT_EQ(::symlink("named.cvc", QFile::encodeName(second).constData()), 0); // relative
+    ASSERT_EQ(::symlink(QFile::encodeName(second).constData(), QFile::encodeName(first).constData()), 0);
+    for (const QString& link : {first, second}) {
+        VArchiver a;
+        ASSERT_TRUE(a.openForWrite(VPathString::fromUtf8(link.toStdString())));
+        a.putLong(7);
+        ASSERT_TRUE(a.close()) << link.toStdString();
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.toStdString();
+        VArchiver r;
+        ASSERT_TRUE(r.openForRead(VPathString::fromUtf8(named.toStdString())));
+        EXPECT_EQ(r.getLong(), 7);
+        ASSERT_TRUE(QFile::remove(named));
+    }
+    const QString loopA = dir.filePath("loopA.cvc");
+    const QString loopB = dir.filePath("loopB.cvc");
+    ASSERT_EQ(::symlink("loopB.cvc", QFile::encodeName(loopA).constData()), 0);
+    ASSERT_EQ(::symlink("loopA.cvc", QFile::encodeName(loopB).constData()), 0);
+    VArchiver a;
+    a.openForWrite(VPathString::fromUtf8(loopA.toStdString()));
+    a.putLong(1);
+    EXPECT_FALSE(a.close());
+    struct stat st{};
+    ASSERT_EQ(::lstat(QFile::encodeName(loopA).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST_F(VArchiverFile, ErrorWhileWritingKeepsTheOldFile)
 {
     ASSERT_TRUE(writeLongs(1, 2));

@@ -75,3 +75,42 @@ TEST_F(WinSupportTest, LoginTakesTheAccountOrTheUserWordAndNeverAPassword)
     EXPECT_EQ(LoginChkParameters(1, words, u"", u"", 998, nullptr), 0);
     CenterWindow(nullptr);
 }
+
+// Words that cannot be read as [user password] [configuration file] are refused
+// with the reason, never taken as a user name: two file names, an option, too many.
+TEST_F(WinSupportTest, WordsThatAreNotALoginAndAFileAreRefusedWithTheReason)
+{
+    const struct
+    {
+        std::vector<std::string> words;
+        const char* reason; // nullptr: accepted
+    } cases[] = {
+        {{"corvanta", "A.cvc", "B.cvc"}, "\"A.cvc\" stands where the user name goes"},
+        {{"corvanta", "operator1", "station.cvc"}, "\"station.cvc\" stands where the password goes"},
+        {{"corvanta", "--help", "A.cvc"}, "takes no options (\"--help\")"},
+        {{"corvanta", "-platform", "offscreen"}, "takes no options (\"-platform\")"},
+        {{"corvanta", "--help"}, "takes no options"},
+        {{"corvanta", "u", "p", "f.cvc", "g.cvc"}, "more words than"},
+        {{"corvanta", "operator1", "secret", "station.cvc"}, nullptr},
+        {{"corvanta", "station.cvc"}, nullptr},
+        {{"corvanta"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        winsupport::setCommandLine(c.words);
+        int16_t count = 0;
+        char16_t** vector = GetArguments(&count);
+        LoginInfo info;
+        const int16_t result = LoginChkParameters(count, vector, u"", u"", 998, &info);
+        const std::string why = utf16::toUtf8(winsupport::loginRefusal());
+        SCOPED_TRACE(c.words.back());
+        if (c.reason) {
+            EXPECT_EQ(result, 0);
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            EXPECT_NE(why.find("corvanta [user password] [configuration file]"), std::string::npos) << why;
+            EXPECT_EQ(utf8(info.userName), "") << "no user is handed over";
+        } else {
+            EXPECT_EQ(result, 1) << why;
+        }
+        FreeArguments(count, vector);
+    }
+}
