@@ -39,7 +39,7 @@ namespace {
 constexpr int kStep = 6;
 constexpr int kAxial = 1;
 // The load follows the stand within what it moves between a sample and a look (a
-// cycle of 30 kN at 0.5 Hz moves at most 0.1 kN a millisecond) and its noise.
+// cycle of 30 kN at 0.3 Hz moves at most 0.1 kN a millisecond) and its noise.
 constexpr float kLoadTolerance = 1.0f;
 
 float numberIn(const std::string& text)
@@ -52,11 +52,11 @@ float numberIn(const std::string& text)
     }
 }
 
-// The stand moves by `seconds` while the program's polls fall due.
+// The stand, which follows the clock, moves by `seconds` while the program's polls
+// fall due.
 void run(OperatorSession& s, VTestClock& clock, double seconds)
 {
-    s.stepStand(seconds);
-    clock.advance(1000);
+    clock.advance(static_cast<int>(seconds * 1000.0));
     s.settle();
 }
 
@@ -113,12 +113,11 @@ void followACycle(OperatorSession& s, VTestClock& clock)
     const InputSignal& load = *loadSignal;
     for (int channel = 1; channel < 64; ++channel)
         s.releaseReading(channel);
-    s.useSteppedStand(true);
     s.restartPolls();
     const StationHands hands = s.panel();
     ASSERT_TRUE(hands.hydraulicsOn());
     EXPECT_EQ(krm_test::hydraulics(kAxial), StationControls::High);
-    ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 3.0, 0.5))
+    ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 3.0, 0.3))
         << "the program counts the test application running";
     VWindow* meters = s.window(u"Display Meters");
     if (!meters)
@@ -132,7 +131,7 @@ void followACycle(OperatorSession& s, VTestClock& clock)
 
     std::vector<float> seen;
     for (int look = 0; look < 4; ++look) {
-        run(s, clock, 0.45);
+        run(s, clock, 1.0);
         const float stand = s.standReading(load.channel);
         seen.push_back(stand);
         EXPECT_NEAR(numberIn(timed->valueBox(0)->getText().toUtf8()), stand, kLoadTolerance)
@@ -153,8 +152,8 @@ void followACycle(OperatorSession& s, VTestClock& clock)
     ASSERT_TRUE(s.probe(scope).click(s.windowButton(scope, u"Run")));
     s.settle();
     float lowest = 1e9f, highest = -1e9f;
-    for (int refresh = 0; refresh < 8; ++refresh) {
-        run(s, clock, 0.25);
+    for (int refresh = 0; refresh < 6; ++refresh) {
+        run(s, clock, 1.0);
         const XYData* trace = graph->getNumXYData() > 1 ? graph->getXYData(1) : nullptr;
         ASSERT_NE(trace, nullptr);
         ASSERT_GT(trace->getCount(), 0);
@@ -169,7 +168,6 @@ void followACycle(OperatorSession& s, VTestClock& clock)
     scope->close();
     s.settle();
     hands.stopCommand(kAxial);
-    s.useSteppedStand(false);
 }
 
 void runTheStand(OperatorSession& session)
@@ -179,8 +177,9 @@ void runTheStand(OperatorSession& session)
     auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
     ASSERT_NE(load, nullptr);
     const Text loadName = load->getName();
-    session.useSteppedStand(true);
     VTestClock clock;
+    krm_test::SteppedTime stepped;
+    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
     const StationHands hands = session.panel();
     if (session.system()->hydraulicsOn != 1)
         ASSERT_TRUE(hands.hydraulicsOn());
@@ -221,8 +220,8 @@ void runTheStand(OperatorSession& session)
     run(session, clock, 0.5);
     EXPECT_EQ(session.system()->hydraulicsOn, 1) << "a load under the limit leaves the hydraulics on";
     ASSERT_TRUE(hands.hydraulicsOff());
+    clock.follow({});
     clock.handToRealTime();
-    session.useSteppedStand(false);
 }
 
 } // namespace workflow
