@@ -231,7 +231,9 @@ int InputSignal::getPaneLine(Text& line)
     if (languageMode == LanguageUnknown)
         readLanguageMode();
     const Text& first = languageMode == LanguageOther ? getName() : label;
-    const Text value = paneNumber(unitId.fromBase(currentValue), 11);
+    // The controller reads the input in the signal's own unit, as the meters, the
+    // adjust window and the limits take it: the pane shows the reading as it comes.
+    const Text value = paneNumber(currentValue, 11);
     line = fieldOf(first, 17, true) + Text(u" ") + fieldOf(value, 11, false) + Text(u" ") +
            fieldOf(unitSymbol, 10, true);
     return 1;

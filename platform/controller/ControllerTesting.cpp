@@ -92,6 +92,12 @@ void setProperty(const std::string& name, const CallArgs& keys, CallArgs values)
         sim->setProperty(name, keys, std::move(values));
 }
 
+void clearProperty(const std::string& name, const CallArgs& keys)
+{
+    if (SimulatedController* sim = access().simulation())
+        sim->clearProperty(name, keys);
+}
+
 int liveHandles()
 {
     SimulatedController* sim = access().simulation();
@@ -167,6 +173,11 @@ void stepTime(double seconds)
 double standTime()
 {
     return onSimulation([](SimulatedController& s) { return s.standTime(); }, 0.0);
+}
+
+float reading(int channel)
+{
+    return onSimulation([=](SimulatedController& s) { return s.reading(static_cast<int16_t>(channel)); }, 0.0f);
 }
 
 bool setHydraulics(int channel, int state)

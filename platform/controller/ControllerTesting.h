@@ -49,6 +49,7 @@ std::size_t raisedMessages();
 // The simulated controller's stored values (property names: see SimulatedController).
 std::optional<CallArgs> property(const std::string& name, const CallArgs& keys = {});
 void setProperty(const std::string& name, const CallArgs& keys, CallArgs values);
+void clearProperty(const std::string& name, const CallArgs& keys);
 int liveHandles();
 void setBoxResponding(bool responding);
 void setOtherInstanceRunning(bool running);
@@ -75,6 +76,8 @@ struct SteppedTime
 };
 void stepTime(double seconds);
 double standTime();
+// An A/D channel's reading as the stand gives it now, in engineering units.
+float reading(int channel);
 // A channel's manifold as the station's operator sets it (0 Off, 1 Low, 2 High); its
 // events fire on a change. False for a channel not on the stand or a bad state.
 bool setHydraulics(int channel, int state);

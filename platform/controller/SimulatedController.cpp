@@ -181,6 +181,13 @@ void SimulatedController::setProperty(const std::string& name, const CallArgs& k
     store_.standDirty = true;
 }
 
+void SimulatedController::clearProperty(const std::string& name, const CallArgs& keys)
+{
+    std::lock_guard lock(mutex_);
+    store_.props.erase(ControllerStore::key(name, keys, static_cast<int>(keys.size())));
+    store_.standDirty = true;
+}
+
 void SimulatedController::setBoxResponding(bool responding)
 {
     std::lock_guard lock(mutex_);

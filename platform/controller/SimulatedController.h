@@ -76,6 +76,7 @@ public:
     std::vector<std::string> boundSources() const;
     std::optional<CallArgs> property(const std::string& name, const CallArgs& keys) const;
     void setProperty(const std::string& name, const CallArgs& keys, CallArgs values);
+    void clearProperty(const std::string& name, const CallArgs& keys);
     void setBoxResponding(bool responding);
     void setOtherInstanceRunning(bool running);
     std::size_t queuedMessages() const;

@@ -232,15 +232,19 @@ TEST_F(SignalsTest, PaneLineHasFixedColumns)
     InputSignal input(system.get(), 3, nullptr, &force, &label);
     Text name(u"Load");
     ASSERT_EQ(input.getNameParm().puts(name), 1);
-    // Readings come in the dimension's base unit and show in the signal's unit.
-    ASSERT_EQ(input.unitList.setSelectedIndex(0), 1);
-    input.setCurrentValue(12.5f);
+    // Readings come in the signal's own unit, whichever it is, as the meters and the
+    // limits take them: the pane shows them unconverted.
     Text line;
-    EXPECT_EQ(input.getPaneLine(line), 1);
-    ASSERT_EQ(line.length(), 40);
-    EXPECT_EQ(line.str().substr(0, 18), u"Load              ");
-    EXPECT_EQ(line.str().substr(18, 11), std::u16string(11 - 6, u' ') + u"12.500");
-    EXPECT_EQ(line.str().substr(30), (input.unitSymbol.str() + std::u16string(10, u' ')).substr(0, 10));
+    ASSERT_GT(input.unitList.getCount(), 1);
+    for (int unit : {0, 1}) {
+        ASSERT_EQ(input.unitList.setSelectedIndex(unit), 1);
+        input.setCurrentValue(12.5f);
+        EXPECT_EQ(input.getPaneLine(line), 1);
+        ASSERT_EQ(line.length(), 40);
+        EXPECT_EQ(line.str().substr(0, 18), u"Load              ");
+        EXPECT_EQ(line.str().substr(18, 11), std::u16string(11 - 6, u' ') + u"12.500") << "unit " << unit;
+        EXPECT_EQ(line.str().substr(30), (input.unitSymbol.str() + std::u16string(10, u' ')).substr(0, 10));
+    }
 
     // Long texts are cut to their columns; the line keeps its 40 characters.
     Text longName(u"A name much longer than seventeen");

@@ -16,6 +16,7 @@
 #include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
 #include "monitors/ScopeView.h"
+#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
@@ -452,6 +453,7 @@ void runMonitors(OperatorSession& session)
         fillPane(session, clock, inputs);
         defineScope(session, inputs);
         watchScope(session, clock, inputs);
+        followACycle(session, clock);
     }
     clock.follow({});
     clock.handToRealTime();

@@ -375,6 +375,24 @@ void OperatorSession::holdReading(int channel, float value) const
     krm_test::setProperty("Reading", {int32_t(channel)}, {value});
 }
 
+void OperatorSession::releaseReading(int channel) const
+{
+    krm_test::clearProperty("Reading", {int32_t(channel)});
+}
+
+float OperatorSession::standReading(int channel) const
+{
+    return krm_test::reading(channel);
+}
+
+void OperatorSession::restartPolls() const
+{
+    if (System* s = system(); s && s->windowUpdatesEnabled) {
+        s->enableWindowUpdates(0);
+        s->enableWindowUpdates(1);
+    }
+}
+
 void OperatorSession::startCycle(int channel, double amplitude, double frequency)
 {
     if (krm_test::hydraulics(channel) != 2) {

@@ -103,6 +103,12 @@ public:
     // Test tooling: the A/D channel reads `value` whatever the stand does, so that a
     // display's numbers can be checked exactly.
     void holdReading(int channel, float value) const;
+    // Test tooling: the A/D channel follows the stand again; what the stand reads there.
+    void releaseReading(int channel) const;
+    float standReading(int channel) const;
+    // Test tooling: the program's own polls (the inputs' readings, the panes) started
+    // again, so that they run on the test clock standing at the time.
+    void restartPolls() const;
 
     // The answers to every box and dialog; one unexpected fails the test.
     windowcheck::ScriptedModals& modals() { return *modals_; }

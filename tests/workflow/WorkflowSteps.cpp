@@ -12,7 +12,7 @@ void exitWithoutSaving(OperatorSession& session)
 std::vector<OperatorSession::Step> setUpSteps()
 {
     return {editInputSignals,       editControlChannels, tuneModes,
-            setDetectorsAndActions, defineOutputs,       runMonitors};
+            setDetectorsAndActions, defineOutputs,       runMonitors, runTheStand};
 }
 
 std::vector<OperatorSession::Step> wholeWorkflow()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class MeterDispView;
+class VTestClock;
 class VWindow;
 
 namespace workflow {
@@ -29,6 +30,12 @@ void setDetectorsAndActions(OperatorSession& session);
 void defineOutputs(OperatorSession& session);
 // 6. Meters, a pane and the scope, running.
 void runMonitors(OperatorSession& session);
+// 6, on the controller: the hydraulics on and a cycle run at the station's panel,
+// which the meters, the pod's pane and the scope follow (their polls on `clock`).
+void followACycle(OperatorSession& session, VTestClock& clock);
+// On the controller: a limit tripped by a cycle run at the panel, the stand reset
+// and its hydraulics on again.
+void runTheStand(OperatorSession& session);
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);
