@@ -293,13 +293,15 @@ TEST_F(SlotHoldersTest, AReplacedObjectLeavesNothingPointingAtTheOldOne)
             // Another type and back: a new object of the slot's type.
             ASSERT_EQ(row.choice()->setSelectedName(Text(row.other), &status), 1) << status.displayText().toUtf8();
             ASSERT_EQ(row.choice()->setSelectedName(Text(row.type), &status), 1) << status.displayText().toUtf8();
-            EXPECT_NE(row.slot()->getHeldObject(), object);
+            // The new object may take the freed one's address: what counts is that nothing
+            // kept a pointer to the old one (the save and print below, under AddressSanitizer).
+            EXPECT_EQ(row.choice()->getSelectedName(), Text(row.type));
         } else if (row.type) {
             // A fixed type: the reset after a load gives the slot a fresh action.
             const std::string name = object->getName().toUtf8();
             cvCast<KRMObject>(object)->setInError(MStatus(1221));
             ASSERT_EQ(dynamic_cast<KRMObject*>(row.slot())->getErrorStatus(&status), 1);
-            EXPECT_NE(row.slot()->getHeldObject(), object);
+            // (The fresh action may take the old one's address; the notice tells the reset.)
             EXPECT_NE(RepairNotice::take().toUtf8().find(name + ": the controller refused"),
                       std::string::npos);
         }

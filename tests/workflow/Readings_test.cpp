@@ -600,6 +600,7 @@ void readingsInTotalSimulation(OperatorSession& s)
     defineCalculation(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     VTestClock clock;
+    s.restartPolls(); // the polls run on this clock
     VWindow* inputs = s.open({u"Display", u"Input Signals"}, Text::resource(5401));
     ASSERT_NE(inputs, nullptr);
     auto counters = [&] {
