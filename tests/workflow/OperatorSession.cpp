@@ -395,11 +395,12 @@ void OperatorSession::restartPolls() const
 
 void OperatorSession::startCycle(int channel, double amplitude, double frequency)
 {
-    if (krm_test::hydraulics(channel) != 2) {
-        ASSERT_TRUE(krm_test::setHydraulics(channel, 2));
-        settle();
-    }
-    krm_test::cycleCommand(channel, amplitude, frequency);
+    // At the station's panel, as the operator does: hydraulics on, then a sine.
+    const StationHands hands = panel();
+    ASSERT_NE(hands.window(), nullptr) << "the station's panel stands beside the program";
+    if (krm_test::hydraulics(channel) != 2)
+        ASSERT_TRUE(hands.hydraulicsOn());
+    ASSERT_TRUE(hands.startCycle(channel, StationControls::Shape::Sine, amplitude, frequency));
 }
 
 void OperatorSession::settle() const

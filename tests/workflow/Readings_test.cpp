@@ -587,6 +587,11 @@ void readingsOnTheController(OperatorSession& s)
         s.picture(9, scopeWindow, "readings-scope");
     }
     s.picture(9, inputs, "readings-inputs");
+    // The test application ends and the hydraulics go off at the panel, so that the
+    // program may be closed.
+    s.panel().stopCommand(kChannel);
+    EXPECT_TRUE(s.panel().hydraulicsOff());
+    s.settle();
     if (conditionedPending)
         GTEST_SKIP() << "the rows, the Output box and the pane lines of the conditioned inputs (Stroke, Load) are not "
                         "checked: their rows show 0 until the program's current-value range of conditioned inputs "
