@@ -488,10 +488,12 @@ void setDetectorsAndActions(OperatorSession& session)
     if (controller(session)) {
         EXPECT_GE(count(sent, "AioSetADLimit"), 2u) << "both limits";
         EXPECT_GE(count(sent, "ActSetHoldParms"), 1u);
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back().rfind("SgcSetErrLimitValues(", 0), 0u) << sent.back();
-        EXPECT_NE(sent.back().find(", 1, 1, 5)"), std::string::npos)
-            << "mode 1's band as the operator left it";
+        // The last band sent (the input polls may run in between on a slow machine).
+        const auto band = std::find_if(sent.rbegin(), sent.rend(), [](const std::string& call) {
+            return call.rfind("SgcSetErrLimitValues(", 0) == 0;
+        });
+        ASSERT_NE(band, sent.rend());
+        EXPECT_NE(band->find(", 1, 1, 5)"), std::string::npos) << "mode 1's band as the operator left it";
     } else {
         EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
     }
