@@ -241,12 +241,13 @@ float SimulatedInputs::readingLocked(int16_t channel) const
 float SimulatedInputs::sineLocked(int16_t channel) const
 {
     // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
-    // channel number, around the channel's offset; the polarity turns it over.
+    // channel number, around the channel's offset; the polarity turns it over. It runs
+    // on the stand's time, so a stepped stand reads it as the ticks sampled it.
     const CallArgs scale = store_.prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
     const float fullScale = C::toFloat(scale[0]) * 10.0f;
     const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
     const int32_t polarity = C::toInt(store_.prop("ADPolarity", {int32_t(channel)}, {0})[0]);
-    const double t = clock_.wallSeconds();
+    const double t = stand_.time();
     double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + offset;
     if (polarity)
         value = -value;

@@ -20,7 +20,6 @@
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
 
-class SimulatedClock;
 class SimulatedDetectors;
 class SimulatedStation;
 
@@ -28,8 +27,8 @@ class SimulatedInputs
 {
 public:
     SimulatedInputs(ControllerStore& store, const TestStand& stand, const SimulatedStation& station,
-                    SimulatedDetectors& detectors, const SimulatedClock& clock)
-        : store_(store), stand_(stand), station_(station), detectors_(detectors), clock_(clock)
+                    SimulatedDetectors& detectors)
+        : store_(store), stand_(stand), station_(station), detectors_(detectors)
     {
     }
 
@@ -61,6 +60,5 @@ private:
     const TestStand& stand_;
     const SimulatedStation& station_;
     SimulatedDetectors& detectors_;
-    const SimulatedClock& clock_;
     CalculationTable calculations_;
 };

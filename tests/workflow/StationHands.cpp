@@ -9,8 +9,11 @@
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 bool StationHands::click(QAbstractButton* button) const
 {
@@ -84,6 +87,30 @@ std::string StationHands::paneRow(int row) const
     panel_->refresh();
     const QStringList rows = panel_->paneText()->toPlainText().split(QLatin1Char('\n'));
     return row >= 0 && row < rows.size() ? rows[row].toStdString() : std::string();
+}
+
+std::string StationHands::paneRowNamed(const std::string& name) const
+{
+    for (int row = 0; row < StationControls::kPaneRows; ++row) {
+        const std::string text = paneRow(row);
+        std::string field = text.substr(0, std::min<std::size_t>(17, text.size()));
+        field.erase(field.find_last_not_of(' ') + 1);
+        if (!name.empty() && field == name)
+            return text;
+    }
+    return {};
+}
+
+void StationHands::showPage(const std::string& name) const
+{
+    QTabWidget* pages = panel_ ? panel_->pages() : nullptr;
+    for (int i = 0; pages && i < pages->count(); ++i)
+        if (pages->tabText(i).toStdString() == name) {
+            pages->setCurrentIndex(i);
+            session_.settle();
+            return;
+        }
+    ADD_FAILURE() << "the station panel has no page " << name;
 }
 
 bool StationHands::start(int channel, int shape, double level, double frequency) const
