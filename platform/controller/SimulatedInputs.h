@@ -35,8 +35,9 @@ public:
     void define();
     // The reading of an A/D channel in engineering units.
     float readingLocked(int16_t channel) const;
-    // What a channel nothing drives reads: a slow sine, a quarter of its full scale,
-    // phase-shifted by the channel number, around the channel's offset.
+    // What a channel nothing drives reads: a slow sine of the stand's time, a quarter
+    // of its full scale, phase-shifted by the channel number, around the channel's
+    // offset.
     float sineLocked(int16_t channel) const;
     // What a channel no transducer or channel signal drives reads: the value of the
     // calculated input on it, else the slow sine.
