@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -399,6 +401,19 @@ bool OperatorSession::runUntil(const std::function<bool()>& done, int rounds) co
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return done();
+}
+
+bool OperatorSession::awaitStation(const std::function<bool()>& done) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
 }
 
 void OperatorSession::picture(int step, QWidget* window, const std::string& name) const

@@ -126,6 +126,10 @@ public:
     void settle() const;
     // Handles events until `done` answers true, at most `rounds` times; the answer.
     bool runUntil(const std::function<bool()>& done, int rounds = 500) const;
+    // Handles events until `done` answers true, waiting for the program's event thread
+    // to bring what the station raised (at most ten seconds of the wall clock); the
+    // answer.
+    bool awaitStation(const std::function<bool()>& done) const;
 
     // Checks the window as an operator's eye would (no control clipped, empty or off
     // screen) and writes its picture `<NN>-<step>-<name>.png` into CORVANTA_SCREENSHOTS

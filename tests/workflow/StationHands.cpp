@@ -35,14 +35,14 @@ bool StationHands::hydraulicsOn() const
 {
     if (!click(panel_ ? panel_->hydraulicsOnButton() : nullptr))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 1; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->hydraulicsOn == 1; });
 }
 
 bool StationHands::hydraulicsOff() const
 {
     if (!click(panel_ ? panel_->hydraulicsOffButton() : nullptr))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 0; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->hydraulicsOn == 0; });
 }
 
 void StationHands::setPump(int state) const
@@ -125,7 +125,7 @@ bool StationHands::start(int channel, int shape, double level, double frequency)
         panel_->commandFrequency(channel)->setValue(frequency);
     if (!click(panel_->commandStart(channel)))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->testsRunning == 1; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->testsRunning == 1; });
 }
 
 bool StationHands::startLevel(int channel, double level) const
