@@ -49,6 +49,12 @@ bool validName(std::u16string_view name)
 
 fs::path ProfileStore::resourcesDir()
 {
+    // The program does not move while it runs: the folder once found is kept.
+    static std::mutex mutex;
+    static fs::path found;
+    std::lock_guard lock(mutex);
+    if (!found.empty())
+        return found;
     std::vector<fs::path> candidates;
     if (*CORVANTA_SHIPPED_DIR)
         candidates.emplace_back(CORVANTA_SHIPPED_DIR);
@@ -62,7 +68,7 @@ fs::path ProfileStore::resourcesDir()
     }
     for (const auto& candidate : candidates)
         if (fs::exists(candidate / "profile" / "corvanta.ini", ec))
-            return candidate;
+            return found = candidate;
     return {};
 }
 
@@ -289,13 +295,18 @@ ProfileStore::FileCheck ProfileStore::check()
 int16_t ProfileStore::read(std::u16string_view section, std::u16string_view key, std::u16string& value)
 {
     value.clear();
-    std::string text;
+    std::shared_ptr<const IniDocument> doc;
     {
         std::lock_guard lock(mutex_);
-        if (const int16_t status = loadTextLocked(profilePathLocked(), text))
+        const int16_t status =
+            parsed_.get(profilePathLocked(), [](const std::string& text) { return IniDocument::parse(text); }, doc);
+        // The default profile that could not be copied is read from the shipped text.
+        if (status == KRM_FILE_NOT_FOUND && !chosenLocked())
+            doc = std::make_shared<const IniDocument>(IniDocument::parse(defaultProfileText()));
+        else if (status != KRM_OK)
             return status;
     }
-    const auto found = IniDocument::parse(text).value(utf16::toUtf8(section), utf16::toUtf8(key));
+    const auto found = doc->value(utf16::toUtf8(section), utf16::toUtf8(key));
     if (!found)
         return KRM_NOT_FOUND;
     value = expand(utf16::fromUtf8(*found));

@@ -21,6 +21,9 @@
 // failing write never leaves a half-written profile behind. A profile that cannot be
 // read, or is read-only, is not replaced.
 
+#include "platform/controller/CachedFile.h"
+#include "platform/controller/IniDocument.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -84,6 +87,8 @@ private:
     static int16_t writableStatus(const std::filesystem::path& path);
 
     mutable std::mutex mutex_;
+    // The profile's text parsed, made again only when the file changed.
+    CachedFile<IniDocument> parsed_;
     std::optional<std::filesystem::path> profileOverride_;
     std::optional<std::filesystem::path> configOverride_;
     std::optional<std::filesystem::path> dataOverride_;
