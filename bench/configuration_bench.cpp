@@ -41,18 +41,23 @@ bool write(System& system, const std::filesystem::path& file)
     return out.close();
 }
 
-// Reads the file's configuration as File > Open does, until the state ends.
+// Reads the file's configuration as File > Open does, until the state ends. The
+// release of the configuration read is not timed.
 void readRepeatedly(benchmark::State& state, const std::filesystem::path& file)
 {
     for (auto _ : state) {
         VArchiver in;
         in.openForRead(VPathString::fromUtf8(file.string()));
         std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+        in.close();
         MStatus status;
         if (!back || !back->getErrorStatus(&status)) {
             state.SkipWithError(back ? status.displayText().toUtf8().c_str() : "the file could not be read");
             return;
         }
+        state.PauseTiming();
+        back.reset();
+        state.ResumeTiming();
     }
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }

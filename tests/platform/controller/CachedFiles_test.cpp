@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<std::string> names(KrmList* list)
-{
-    std::vector<std::string> out;
-    ListIteratorInit(list);
-    while (const char16_t* item = ListIteratorNext(list))
-        out.push_back(utf16::toUtf8(item));
-    return out;
-}
 
 // How a file is changed behind the library's back.
 enum class Change { InPlaceSameSize, InPlaceLonger, Replaced, Removed };
