@@ -1,5 +1,7 @@
-// Writing and reading an archive of 10,000 small objects, a fifth of the object
-// items being references to objects written before. Reported per object.
+// Writing and reading an archive of 10,000, 20,000 and 40,000 small objects (the
+// argument), a fifth of the object items being references to objects written before;
+// the reader releases what it made while its stream is still open, as a reader that
+// keeps none of it does. Reported per archive, and as objects per second.
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VObject.h"
 
@@ -41,15 +43,14 @@ public:
 
 CV_REGISTER(BenchItem, VObject)
 
-constexpr int objectCount = 10000;
-
 struct Model
 {
+    int objectCount;
     std::vector<std::unique_ptr<BenchItem>> items;
     // The order of the top-level object items: every fifth is an object already written.
     std::vector<BenchItem*> sequence;
 
-    Model()
+    explicit Model(int count) : objectCount(count)
     {
         for (int i = 0; i < objectCount; ++i) {
             auto item = std::make_unique<BenchItem>();
@@ -90,7 +91,8 @@ void readAll(const std::string& bytes)
 
 void BM_ArchiveWrite(benchmark::State& state)
 {
-    Model model;
+    Model model(static_cast<int>(state.range(0)));
+    const int objectCount = model.objectCount;
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string out = model.write();
@@ -105,7 +107,8 @@ void BM_ArchiveWrite(benchmark::State& state)
 
 void BM_ArchiveRead(benchmark::State& state)
 {
-    Model model;
+    Model model(static_cast<int>(state.range(0)));
+    const int objectCount = model.objectCount;
     const std::string bytes = model.write();
     for (auto _ : state)
         readAll(bytes);
@@ -113,7 +116,7 @@ void BM_ArchiveRead(benchmark::State& state)
     state.counters["bytes_per_object"] = static_cast<double>(bytes.size()) / objectCount;
 }
 
-BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveWrite)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveRead)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,86 +1,70 @@
 // Building a new configuration on the largest hardware the profile allows (the
-// extended aio board, eight control channels), and saving and reading it back as a
-// configuration file, empty (argument 0) and with every input slot in use
-// (argument 1: DC inputs with a load cell on the card slots, external load washers on
-// the extended inputs, calculated inputs naming them). Reported in milliseconds per
-// operation, with the file's size; assigning one DC sensor in microseconds.
+// extended aio board, four control channels), and saving and reading it back as a
+// configuration file, new (argument 0) and with every list filled (argument 1; see
+// LargestConfiguration). Reading the filled configuration again with sensor databases
+// of several sizes (the argument: sensors in the database, each input its own).
+// Reported in milliseconds per operation, with the file's size; assigning one DC
+// sensor in microseconds.
+#include "bench/support/LargestConfiguration.h"
+
 #include "core/objects/KRMObject.h"
+#include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
-#include "signals/CalculatedInput.h"
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
-#include "core/objects/MutexGenList.h"
-
-#include "tests/support/TestStation.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
-// The benchmarks' station: the extended aio board with eight control channels, in
-// total simulation. It stays for the whole run.
-const std::filesystem::path& benchDir()
+std::unique_ptr<System> buildFor(benchmark::State& state, int filled)
 {
-    static const TestStation* station = new TestStation(TestStation::profile("915", "Extended", 8));
-    return station->dir();
-}
-
-std::unique_ptr<System> buildNew()
-{
-    auto system = std::make_unique<System>();
-    MStatus status;
-    if (!system->initNewSystem(&status))
-        return nullptr;
+    std::string why;
+    auto system = filled ? LargestConfiguration::buildFullest(&why) : LargestConfiguration::buildNew();
+    if (!system)
+        state.SkipWithError(filled ? why.c_str() : "the configuration could not be built");
     return system;
 }
 
-// Gives every input slot a kind, a sensor and a name; false when one is refused.
-bool populate(System& system)
+bool write(System& system, const std::filesystem::path& file)
 {
-    MStatus status;
-    for (int n = 1; n <= system.inputHardwareList->getCount(); ++n) {
-        auto* slot = cvCast<SystemInputSignal>(system.inputHardwareList->getItemAt(n - 1));
-        if (!slot)
-            return false;
-        const bool hardware = n <= system.numHardwareInputs;
-        const Text type = !hardware ? Text(u"Calculation") : n <= 14 ? Text(u"DC Conditioner") : Text(u"External");
-        if (!slot->getTypeList().setSelectedName(type, &status))
-            return false;
-        InputSignal* input = slot->getHeldSignal();
-        input->getNameParm().puts(Text::format(Text(u"In %d"), static_cast<long>(n)));
-        if (auto* calc = cvCast<CalculatedInput>(input)) {
-            calc->equationParm.puts(Text(u"{In 1} * 2 + {In 20}"), &status);
-            continue;
+    VArchiver out;
+    out.openForWrite(VPathString::fromUtf8(file.string()));
+    out.putObject(&system);
+    return out.close();
+}
+
+// Reads the file's configuration as File > Open does, until the state ends. The
+// release of the configuration read is not timed.
+void readRepeatedly(benchmark::State& state, const std::filesystem::path& file)
+{
+    for (auto _ : state) {
+        VArchiver in;
+        in.openForRead(VPathString::fromUtf8(file.string()));
+        std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+        in.close();
+        MStatus status;
+        if (!back || !back->getErrorStatus(&status)) {
+            state.SkipWithError(back ? status.displayText().toUtf8().c_str() : "the file could not be read");
+            return;
         }
-        auto* sensorInput = cvCast<SensorInputSignal>(input);
-        if (!sensorInput || !input->dimensionList.setSelectedName(Text(u"Force"), &status))
-            return false;
-        ListItem sensor(n <= 14 ? Text(u"Load Cell 100 kN") : Text(u"Load Washer 50 kN"), nullptr);
-        if (!sensorInput->selectSensor(&sensor, &status))
-            return false;
+        state.PauseTiming();
+        back.reset();
+        state.ResumeTiming();
     }
-    return true;
-}
-
-std::unique_ptr<System> buildFor(const benchmark::State& state)
-{
-    auto system = buildNew();
-    if (system && state.range(0) && !populate(*system))
-        return nullptr;
-    return system;
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
 
 void BM_AssignDCSensor(benchmark::State& state)
 {
-    benchDir();
-    auto system = buildNew();
+    auto system = LargestConfiguration::buildNew();
     auto* slot = system ? cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(1)) : nullptr;
     MStatus status;
     if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status) ||
@@ -89,8 +73,8 @@ void BM_AssignDCSensor(benchmark::State& state)
         return;
     }
     auto* input = cvCast<SensorInputSignal>(slot->getHeldSignal());
-    ListItem big(Text(u"Load Cell 100 kN"), nullptr);
-    ListItem small(Text(u"Load Cell 25 kN"), nullptr);
+    ListItem big(Text(u"Load Cell 1"), nullptr);
+    ListItem small(Text(u"Load Cell 2"), nullptr);
     bool which = false;
     for (auto _ : state) {
         which = !which;
@@ -104,13 +88,10 @@ BENCHMARK(BM_AssignDCSensor)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildNewConfiguration(benchmark::State& state)
 {
-    benchDir();
     for (auto _ : state) {
-        auto system = buildNew();
-        if (!system) {
-            state.SkipWithError("the configuration could not be built");
+        auto system = buildFor(state, 0);
+        if (!system)
             return;
-        }
         benchmark::DoNotOptimize(system.get());
     }
 }
@@ -118,17 +99,12 @@ BENCHMARK(BM_BuildNewConfiguration)->Unit(benchmark::kMillisecond);
 
 void BM_SaveConfiguration(benchmark::State& state)
 {
-    const auto file = benchDir() / "largest.cvc";
-    auto system = buildFor(state);
-    if (!system) {
-        state.SkipWithError("the configuration could not be built");
+    const auto file = LargestConfiguration::station() / "largest.cvc";
+    auto system = buildFor(state, static_cast<int>(state.range(0)));
+    if (!system)
         return;
-    }
     for (auto _ : state) {
-        VArchiver out;
-        out.openForWrite(VPathString::fromUtf8(file.string()));
-        out.putObject(system.get());
-        if (!out.close()) {
+        if (!write(*system, file)) {
             state.SkipWithError("the file could not be written");
             return;
         }
@@ -139,30 +115,39 @@ BENCHMARK(BM_SaveConfiguration)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadConfiguration(benchmark::State& state)
 {
-    const auto file = benchDir() / "largest-read.cvc";
+    const auto file = LargestConfiguration::station() / "largest-read.cvc";
     {
-        auto system = buildFor(state);
-        if (!system) {
-            state.SkipWithError("the configuration could not be built");
+        auto system = buildFor(state, static_cast<int>(state.range(0)));
+        if (!system)
             return;
-        }
-        VArchiver out;
-        out.openForWrite(VPathString::fromUtf8(file.string()));
-        out.putObject(system.get());
-        out.close();
-    }
-    for (auto _ : state) {
-        VArchiver in;
-        in.openForRead(VPathString::fromUtf8(file.string()));
-        std::unique_ptr<System> back(cvCast<System>(in.getObject()));
-        MStatus status;
-        if (!back || !back->getErrorStatus(&status)) {
-            state.SkipWithError("the file could not be read");
+        if (!write(*system, file)) {
+            state.SkipWithError("the file could not be written");
             return;
         }
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    readRepeatedly(state, file);
 }
 BENCHMARK(BM_ReadConfiguration)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The filled configuration read with a sensor database of `range(0)` sensors.
+void BM_ReadFilledConfigurationBySensorCount(benchmark::State& state)
+{
+    const auto file = LargestConfiguration::station() / "largest-sensors.cvc";
+    LargestConfiguration::useSensorDatabase(static_cast<int>(state.range(0)));
+    {
+        auto system = buildFor(state, 1);
+        const bool written = system && write(*system, file);
+        if (system && !written)
+            state.SkipWithError("the file could not be written");
+        if (!written) {
+            LargestConfiguration::useSensorDatabase(LargestConfiguration::kSensors);
+            return;
+        }
+    }
+    readRepeatedly(state, file);
+    state.counters["sensors"] = static_cast<double>(state.range(0));
+    LargestConfiguration::useSensorDatabase(LargestConfiguration::kSensors);
+}
+BENCHMARK(BM_ReadFilledConfigurationBySensorCount)->Arg(39)->Arg(78)->Arg(156)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,9 @@
 // Application shell: building the view root with its main window, menus and one
 // station row per control channel, rebuilding the rows after a change of the
-// channel list, and writing the configuration report of a new configuration on
-// the largest hardware the profile allows to a text file.
+// channel list, and writing the configuration report of the largest configuration
+// (every list filled, see LargestConfiguration) to a text file.
+#include "bench/support/LargestConfiguration.h"
+
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/KRMObject.h"
@@ -17,10 +19,6 @@
 #include "shell/CVConfigPreview.h"
 #include "shell/CorvantaViews.h"
 #include "shell/StationView.h"
-#include "signals/CalculatedInput.h"
-#include "signals/SystemInputSignal.h"
-
-#include "tests/support/TestStation.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -32,12 +30,9 @@
 
 namespace {
 
-// The benchmarks' station: the extended aio board with eight control channels, in
-// total simulation. It stays for the whole run.
 const std::filesystem::path& benchDir()
 {
-    static const TestStation* station = new TestStation(TestStation::profile("915", "Extended", 8));
-    return station->dir();
+    return LargestConfiguration::station();
 }
 
 // A control channel as a station row shows it (the control subsystem's channels
@@ -120,37 +115,15 @@ void BM_RebuildStationRows(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildStationRows)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// Defines every calculated input of the configuration, each over a calculation
-// constant, so the report lists inputs as well as constants.
-int defineCalculations(System& system)
-{
-    int defined = 0;
-    MutexGenList* holders = system.inputHardwareList;
-    for (int i = 0; holders && i < holders->getCount(); ++i) {
-        auto* slot = cvCast<SystemInputSignal>(holders->getItemAt(i));
-        GenList* types = slot ? slot->getTypeList().getList() : nullptr;
-        MStatus status;
-        if (!types || types->getIndexOfName(Text(u"Calculation")) < 0 ||
-            slot->getTypeList().setSelectedName(Text(u"Calculation"), &status) != 1)
-            continue;
-        auto* calc = cvCast<CalculatedInput>(slot->getHeldSignal());
-        const Text equation = Text::fromUtf8("={Constant " + std::to_string(defined % 16 + 1) + "} * 2 + 1");
-        if (calc && calc->equationParm.puts(equation, &status) == 1)
-            ++defined;
-    }
-    return defined;
-}
-
 void BM_WriteConfigurationReportToFile(benchmark::State& state)
 {
     const auto dir = benchDir();
-    auto system = std::make_unique<System>();
-    MStatus status;
-    if (!system->initNewSystem(&status)) {
-        state.SkipWithError("the configuration could not be built");
+    std::string why;
+    auto system = LargestConfiguration::buildFullest(&why);
+    if (!system) {
+        state.SkipWithError(why.c_str());
         return;
     }
-    defineCalculations(*system);
     CVConfigPreview preview(system.get(), nullptr, nullptr);
     const Text path = Text::fromUtf8((dir / "report.txt").string());
     for (auto _ : state) {

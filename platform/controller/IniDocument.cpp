@@ -52,15 +52,39 @@ IniDocument IniDocument::parse(std::string_view text)
         doc.lines_.push_back(std::move(line));
         start = end + 1;
     }
+    doc.rebuildIndex();
     return doc;
+}
+
+std::string IniDocument::indexKey(std::string_view section, std::string_view key)
+{
+    // No section or key holds a line break, so the pair cannot be confused.
+    std::string out;
+    out.reserve(section.size() + key.size() + 1);
+    auto fold = [&out](std::string_view s) {
+        for (char c : s)
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    };
+    fold(section);
+    out.push_back('\n');
+    fold(key);
+    return out;
+}
+
+void IniDocument::rebuildIndex()
+{
+    index_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].entry)
+            index_.emplace(indexKey(lines_[i].section, lines_[i].key), i); // the first one stays
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
 {
-    for (const auto& line : lines_)
-        if (line.entry && utf16::equalsNoCase(line.section, section) && utf16::equalsNoCase(line.key, key))
-            return line.value;
-    return std::nullopt;
+    const auto found = index_.find(indexKey(section, key));
+    if (found == index_.end())
+        return std::nullopt;
+    return lines_[found->second].value;
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
@@ -72,6 +96,7 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
     for (auto& line : lines_) {
         if (line.entry && utf16::equalsNoCase(line.section, section) && utf16::equalsNoCase(line.key, key)) {
             line = classify(line.key + "=" + clean, line.section);
+            rebuildIndex();
             return;
         }
     }
@@ -84,12 +109,14 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
         const std::string name = lines_[*insertAt - 1].section;
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt),
                       classify(std::string(key) + "=" + clean, name));
+        rebuildIndex();
         return;
     }
     if (!lines_.empty() && !trim(lines_.back().raw).empty())
         lines_.push_back(classify("", lines_.back().section));
     lines_.push_back(classify("[" + std::string(section) + "]", std::string(section)));
     lines_.push_back(classify(std::string(key) + "=" + clean, std::string(section)));
+    rebuildIndex();
 }
 
 std::vector<std::string> IniDocument::sections() const

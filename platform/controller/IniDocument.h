@@ -1,11 +1,14 @@
 #pragma once
 // An INI text of sections and "key=value" lines, kept line by line so that writing
 // a value changes only that line: comments, blank lines and order stay as they were.
-// Sections and keys compare without regard to ASCII case. Text is UTF-8.
+// Sections and keys compare without regard to ASCII case. Text is UTF-8. A value is
+// found through an index of the entries, not by a walk over the lines; where a key
+// stands twice in a section, the first one counts.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IniDocument
@@ -34,5 +37,10 @@ private:
         std::string value;
     };
     static Line classify(std::string raw, const std::string& section);
+    // The index's key of a section and key: both folded to lower case.
+    static std::string indexKey(std::string_view section, std::string_view key);
+    void rebuildIndex();
     std::vector<Line> lines_;
+    // The line of each entry, by indexKey.
+    std::unordered_map<std::string, std::size_t> index_;
 };

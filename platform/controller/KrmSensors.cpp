@@ -1,5 +1,6 @@
 // The sensor database and its lists, the system calibration and the load-path-
 // stiffness data sets (Sn, SnExt, List, Cal, Lpk, LPK).
+#include "platform/controller/CachedFile.h"
 #include "platform/controller/KrmCall.h"
 #include "platform/controller/SensorDatabase.h"
 #include "platform/controller/krm.h"
@@ -57,9 +58,16 @@ template <class F> auto withList(KrmList* list, F f, decltype(f(*list)) fallback
     return it == registry().lists.end() ? fallback : f(*it->second);
 }
 
-SensorDatabase loadDatabase()
+// The database of the profile's data folder, parsed once for as long as the file
+// stays as it was; not loaded when there is no file to read.
+std::shared_ptr<const SensorDatabase> loadDatabase()
 {
-    return SensorDatabase::load(ControllerAccess::instance().profile().dataBaseDir() / "sensors.ini");
+    static CachedFile<SensorDatabase> cache;
+    std::shared_ptr<const SensorDatabase> db;
+    if (cache.get(ControllerAccess::instance().profile().dataBaseDir() / "sensors.ini",
+                  [](const std::string& text) { return SensorDatabase::parse(text); }, db) != KRM_OK)
+        return std::make_shared<const SensorDatabase>();
+    return db;
 }
 
 KrmList* sensorList(const char* name, bool external, int cardKind, const char16_t* dimension, int16_t* status)
@@ -67,12 +75,12 @@ KrmList* sensorList(const char* name, bool external, int cardKind, const char16_
     LocalCall call(name, {text(dimension)}, status);
     if (call.failed())
         return nullptr;
-    const SensorDatabase db = loadDatabase();
-    if (!db.loaded()) {
+    const auto db = loadDatabase();
+    if (!db->loaded()) {
         call.finish(KRM_FILE_NOT_FOUND);
         return nullptr;
     }
-    return newList(db.sensorNames(external, cardKind, utf16::view(dimension)));
+    return newList(db->sensorNames(external, cardKind, utf16::view(dimension)));
 }
 
 KrmList* rangeList(const char* name, bool external, const char16_t* sensor, const char16_t* dimension,
@@ -81,10 +89,10 @@ KrmList* rangeList(const char* name, bool external, const char16_t* sensor, cons
     LocalCall call(name, {text(sensor), text(dimension)}, status);
     if (call.failed())
         return nullptr;
-    const SensorDatabase db = loadDatabase();
-    const SensorDatabase::Sensor* found = db.find(external, utf16::view(sensor), utf16::view(dimension));
+    const auto db = loadDatabase();
+    const SensorDatabase::Sensor* found = db->find(external, utf16::view(sensor), utf16::view(dimension));
     if (!found) {
-        call.finish(db.loaded() ? KRM_NOT_FOUND : KRM_FILE_NOT_FOUND);
+        call.finish(db->loaded() ? KRM_NOT_FOUND : KRM_FILE_NOT_FOUND);
         return nullptr;
     }
     std::vector<std::u16string> names;
@@ -98,9 +106,9 @@ int16_t sensorRecord(const char* name, bool external, void* record, const char16
     LocalCall call(name, {text(sensor), text(range)}, nullptr);
     if (call.failed() || !record)
         return 0;
-    const SensorDatabase db = loadDatabase();
-    const SensorDatabase::Sensor* found = db.find(external, utf16::view(sensor), {});
-    const SensorDatabase::Range* r = found ? db.findRange(*found, utf16::view(range)) : nullptr;
+    const auto db = loadDatabase();
+    const SensorDatabase::Sensor* found = db->find(external, utf16::view(sensor), {});
+    const SensorDatabase::Range* r = found ? db->findRange(*found, utf16::view(range)) : nullptr;
     if (!r) {
         call.finish(KRM_NOT_FOUND);
         return 0;

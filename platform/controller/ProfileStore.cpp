@@ -49,6 +49,12 @@ bool validName(std::u16string_view name)
 
 fs::path ProfileStore::resourcesDir()
 {
+    // The program does not move while it runs: the folder once found is kept.
+    static std::mutex mutex;
+    static fs::path found;
+    std::lock_guard lock(mutex);
+    if (!found.empty())
+        return found;
     std::vector<fs::path> candidates;
     if (*CORVANTA_SHIPPED_DIR)
         candidates.emplace_back(CORVANTA_SHIPPED_DIR);
@@ -62,7 +68,7 @@ fs::path ProfileStore::resourcesDir()
     }
     for (const auto& candidate : candidates)
         if (fs::exists(candidate / "profile" / "corvanta.ini", ec))
-            return candidate;
+            return found = candidate;
     return {};
 }
 
@@ -224,13 +230,20 @@ fs::path ProfileStore::dataDir() const
     return resources.empty() ? fs::path() : resources / "data";
 }
 
-std::u16string ProfileStore::expand(std::u16string_view value) const
+namespace {
+std::u16string expandWith(std::u16string_view value, const fs::path& data)
 {
     std::u16string out(value);
-    const auto at = out.find(kDataPlaceholder);
+    const auto at = out.find(ProfileStore::kDataPlaceholder);
     if (at != std::u16string::npos)
-        out.replace(at, kDataPlaceholder.size(), utf16::fromUtf8(dataDir().string()));
+        out.replace(at, ProfileStore::kDataPlaceholder.size(), utf16::fromUtf8(data.string()));
     return out;
+}
+} // namespace
+
+std::u16string ProfileStore::expand(std::u16string_view value) const
+{
+    return expandWith(value, dataDir());
 }
 
 bool ProfileStore::chosenLocked() const
@@ -286,16 +299,28 @@ ProfileStore::FileCheck ProfileStore::check()
     return out;
 }
 
+int16_t ProfileStore::documentLocked(std::shared_ptr<const IniDocument>& doc)
+{
+    const int16_t status =
+        parsed_.get(profilePathLocked(), [](const std::string& text) { return IniDocument::parse(text); }, doc);
+    // The default profile that could not be copied is read from the shipped text.
+    if (status == KRM_FILE_NOT_FOUND && !chosenLocked()) {
+        doc = std::make_shared<const IniDocument>(IniDocument::parse(defaultProfileText()));
+        return KRM_OK;
+    }
+    return status;
+}
+
 int16_t ProfileStore::read(std::u16string_view section, std::u16string_view key, std::u16string& value)
 {
     value.clear();
-    std::string text;
+    std::shared_ptr<const IniDocument> doc;
     {
         std::lock_guard lock(mutex_);
-        if (const int16_t status = loadTextLocked(profilePathLocked(), text))
+        if (const int16_t status = documentLocked(doc))
             return status;
     }
-    const auto found = IniDocument::parse(text).value(utf16::toUtf8(section), utf16::toUtf8(key));
+    const auto found = doc->value(utf16::toUtf8(section), utf16::toUtf8(key));
     if (!found)
         return KRM_NOT_FOUND;
     value = expand(utf16::fromUtf8(*found));
@@ -329,10 +354,23 @@ int16_t ProfileStore::write(std::u16string_view section, std::u16string_view key
 
 fs::path ProfileStore::dataBaseDir()
 {
-    std::u16string value;
-    if (read(u"Corvanta_Section", u"Data_Base_Dir", value) == KRM_OK && !value.empty())
-        return fs::path(utf16::toUtf8(value));
-    return dataDir();
+    // Asked for at every sensor look-up: worked out again only when the profile's
+    // text or the data folder changed.
+    const fs::path data = dataDir();
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<const IniDocument> doc;
+    if (documentLocked(doc) != KRM_OK)
+        doc.reset();
+    if (doc && doc == dataBaseDoc_ && data == dataBaseData_)
+        return dataBaseDir_;
+    fs::path dir = data;
+    const auto found = doc ? doc->value("Corvanta_Section", "Data_Base_Dir") : std::nullopt;
+    if (found && !found->empty())
+        dir = fs::path(utf16::toUtf8(expandWith(utf16::fromUtf8(*found), data)));
+    dataBaseDoc_ = doc;
+    dataBaseData_ = data;
+    dataBaseDir_ = dir;
+    return dir;
 }
 
 void ProfileStore::setProfilePath(std::optional<fs::path> path)

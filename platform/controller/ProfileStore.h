@@ -21,6 +21,9 @@
 // failing write never leaves a half-written profile behind. A profile that cannot be
 // read, or is read-only, is not replaced.
 
+#include "platform/controller/CachedFile.h"
+#include "platform/controller/IniDocument.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -80,10 +83,19 @@ private:
     bool chosenLocked() const;
     // The profile's text, or the status of its file.
     int16_t loadTextLocked(const std::filesystem::path& path, std::string& text);
+    // The profile parsed (the shipped default when that is what is read), or the
+    // status of its file.
+    int16_t documentLocked(std::shared_ptr<const IniDocument>& doc);
     // 0 when the existing profile may be replaced, else KRM_WRITE_FAILED.
     static int16_t writableStatus(const std::filesystem::path& path);
 
     mutable std::mutex mutex_;
+    // The profile's text parsed, made again only when the file changed.
+    CachedFile<IniDocument> parsed_;
+    // The last Data_Base_Dir worked out, with the profile and data folder it came from.
+    std::shared_ptr<const IniDocument> dataBaseDoc_;
+    std::filesystem::path dataBaseData_;
+    std::filesystem::path dataBaseDir_;
     std::optional<std::filesystem::path> profileOverride_;
     std::optional<std::filesystem::path> configOverride_;
     std::optional<std::filesystem::path> dataOverride_;

@@ -94,12 +94,15 @@ void fillCommon(const SensorDatabase::Sensor& s, const SensorDatabase::Range& ra
 
 SensorDatabase SensorDatabase::load(const std::filesystem::path& file)
 {
-    SensorDatabase db;
     const auto text = ProfileStore::readFile(file);
-    if (!text)
-        return db;
+    return text ? parse(*text) : SensorDatabase();
+}
+
+SensorDatabase SensorDatabase::parse(std::string_view text)
+{
+    SensorDatabase db;
     db.loaded_ = true;
-    const IniDocument doc = IniDocument::parse(*text);
+    const IniDocument doc = IniDocument::parse(text);
     for (const std::string& section : doc.sections()) {
         const auto colon = section.find(':');
         if (colon == std::string::npos)

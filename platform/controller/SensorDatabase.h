@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SensorDatabase
@@ -56,6 +57,8 @@ public:
     static constexpr Field kExtUnit{286, 69}, kExtModel{514, 21}, kExtSerial{556, 32};
 
     static SensorDatabase load(const std::filesystem::path& file);
+    // The database of a sensors.ini text.
+    static SensorDatabase parse(std::string_view text);
 
     bool loaded() const { return loaded_; }
     // Names of the sensors of the given kinds, in file order; an empty dimension

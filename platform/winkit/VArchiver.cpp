@@ -418,7 +418,12 @@ bool VArchiver::mayTakeOver(const VObject* object)
 
 void VArchiver::forget(const VObject* object)
 {
-    made_.erase(object);
+    // No longer the stream's to hand out or to release (its place in the list stays,
+    // as none, so positions in it keep their meaning).
+    if (const auto made = made_.find(object); made != made_.end()) {
+        created_[made->second] = nullptr;
+        made_.erase(made);
+    }
     auto [first, last] = idsOf_.equal_range(object);
     if (first == last)
         return;
@@ -427,9 +432,6 @@ void VArchiver::forget(const VObject* object)
         forgotten_.insert(it->second);
     }
     idsOf_.erase(first, last);
-    // No longer the stream's to hand out or to release (its place in the list stays,
-    // as none, so positions in it keep their meaning).
-    std::replace(created_.begin(), created_.end(), const_cast<VObject*>(object), static_cast<VObject*>(nullptr));
 }
 
 void VArchiver::fail(VArchiveError error)
@@ -808,8 +810,8 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
             formatError();
             return nullptr;
         }
+        made_[object] = created_.size();
         created_.push_back(object);
-        made_.insert(object);
     }
     // Known before its record is read: the record may refer back to it.
     const auto id = static_cast<std::uint32_t>(readObjects_.size());

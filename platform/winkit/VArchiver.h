@@ -258,8 +258,9 @@ private:
     // of objects destroyed while the stream was read (a reference to one is an error).
     std::unordered_multimap<const VObject*, std::uint32_t> idsOf_;
     std::unordered_set<std::uint32_t> forgotten_;
-    // Reading: the objects this stream made (and that still exist).
-    std::unordered_set<const VObject*> made_;
+    // Reading: the objects this stream made (and that still exist), each with its
+    // place in created_.
+    std::unordered_map<const VObject*, std::size_t> made_;
     std::uint32_t formatVersion_ = 0;
     bool sealed_ = false;
     bool registered_ = false;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 class ControllerFixture : public ::testing::Test
 {
@@ -54,6 +55,16 @@ protected:
     }
 
     static std::string utf8(const char16_t* text) { return utf16::toUtf8(utf16::view(text)); }
+
+    // The items of a list the library handed out, in order.
+    static std::vector<std::string> names(KrmList* list)
+    {
+        std::vector<std::string> out;
+        ListIteratorInit(list);
+        while (const char16_t* item = ListIteratorNext(list))
+            out.push_back(utf16::toUtf8(item));
+        return out;
+    }
 
     std::filesystem::path dir;
     std::filesystem::path profile;

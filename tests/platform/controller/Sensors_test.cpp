@@ -6,14 +6,6 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> names(KrmList* list)
-{
-    std::vector<std::string> out;
-    ListIteratorInit(list);
-    while (const char16_t* item = ListIteratorNext(list))
-        out.push_back(utf16::toUtf8(item));
-    return out;
-}
 
 template <class T> T at(const std::vector<unsigned char>& record, int offset)
 {

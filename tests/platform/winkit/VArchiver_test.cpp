@@ -813,6 +813,37 @@ TEST(VArchiverHostile, AReferenceToAnObjectDeletedWhileReadingIsAFormatError)
     EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
 }
 
+TEST(VArchiver, ObjectsDeletedWhileReadingLeaveOnlyTheirOwnPlacesInTheCreatedList)
+{
+    // Five top-level nodes; the second and fourth are deleted while the stream is
+    // still read, and a node made after that may take a deleted one's address.
+    std::vector<ArNode> nodes(6);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].number = static_cast<long>(i);
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        for (ArNode& node : nodes)
+            a.putObject(&node);
+    });
+    ReadArchive r(bytes);
+    std::vector<VObject*> read;
+    for (int i = 0; i < 4; ++i)
+        read.push_back(r.archiver.getObject());
+    delete read[1];
+    delete read[3];
+    read.push_back(r.archiver.getObject());
+    read.push_back(r.archiver.getObject());
+    ASSERT_TRUE(r.archiver.ok());
+    const std::vector<VObject*> expected{read[0], nullptr, read[2], nullptr, read[4], read[5]};
+    EXPECT_EQ(r.archiver.createdObjects(), expected);
+    for (std::size_t i : {0u, 2u, 4u, 5u})
+        EXPECT_EQ(cvCast<ArNode>(read[i])->number, static_cast<long>(i));
+    // A node made at a deleted one's address is the stream's like any other: deleted
+    // in turn, it leaves its own place empty, not the old one's.
+    delete read[5];
+    EXPECT_EQ(r.archiver.createdObjects()[5], nullptr);
+    EXPECT_EQ(r.archiver.createdObjects()[4], read[4]);
+}
+
 TEST(VArchiverHostile, AnObjectReadInPlaceIsNeverTakenOverByAReader)
 {
     // A node whose record holds its name in place, then a made node, then references

@@ -1,0 +1,30 @@
+#include "platform/controller/FileText.h"
+
+#include "platform/controller/ProfileStore.h"
+#include "platform/controller/krm.h"
+
+int16_t FileText::refresh(const std::filesystem::path& path, bool& changed)
+{
+    // The time is taken first: a change after it shows in the stamp taken next or,
+    // when that is not settled, in the bytes read after it.
+    const timespec readAt = FileStamp::now();
+    std::optional<FileStamp> stamp = FileStamp::of(path);
+    if (held_ && settled_ && stamp && path == path_ && *stamp == *stamp_) {
+        changed = false;
+        return KRM_OK;
+    }
+    std::string text;
+    const int16_t status = ProfileStore::readRegularFile(path, text);
+    if (status != KRM_OK) {
+        changed = held_;
+        *this = FileText();
+        return status;
+    }
+    changed = !held_ || path != path_ || text != text_;
+    held_ = true;
+    path_ = path;
+    text_ = std::move(text);
+    stamp_ = stamp;
+    settled_ = stamp && stamp->settledBefore(readAt);
+    return KRM_OK;
+}

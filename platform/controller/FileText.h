@@ -1,0 +1,29 @@
+#pragma once
+// FileText: the text of one file, read again only when the file changed (its
+// FileStamp differs, or it is not yet settled and its bytes differ). Not locked:
+// its owner serialises the calls.
+
+#include "platform/controller/FileStamp.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class FileText
+{
+public:
+    // Brings the text up to the file at `path` (a regular file of at most the
+    // profile store's size limit): 0 with `changed` telling whether the text differs
+    // from the one held before, or the read's failure (KRM_FILE_NOT_FOUND,
+    // KRM_NOT_REGULAR_FILE, KRM_FILE_TOO_LARGE, KRM_READ_FAILED), the text then empty.
+    int16_t refresh(const std::filesystem::path& path, bool& changed);
+    const std::string& text() const { return text_; }
+
+private:
+    bool held_ = false;
+    std::filesystem::path path_;
+    std::optional<FileStamp> stamp_;
+    bool settled_ = false;
+    std::string text_;
+};
