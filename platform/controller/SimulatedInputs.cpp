@@ -238,19 +238,33 @@ float SimulatedInputs::readingLocked(int16_t channel) const
     return stand_.reading(channel);
 }
 
-float SimulatedInputs::sineLocked(int16_t channel) const
+float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
+    const double t = clock_.tickWallSeconds();
+    Sine* last = channel >= 0 && channel < KRM_AD_VALUE_COUNT ? &sines_[static_cast<std::size_t>(channel)] : nullptr;
+    if (last && last->time == t)
+        return last->value;
     // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
     // channel number, around the channel's offset; the polarity turns it over.
-    const CallArgs scale = store_.prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
-    const float fullScale = C::toFloat(scale[0]) * 10.0f;
-    const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
-    const int32_t polarity = C::toInt(store_.prop("ADPolarity", {int32_t(channel)}, {0})[0]);
-    const double t = clock_.wallSeconds();
-    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + offset;
-    if (polarity)
+    const float fullScale = static_cast<float>(map.fullScale);
+    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + static_cast<float>(map.offset);
+    if (map.sign < 0.0)
         value = -value;
+    if (last)
+        *last = {t, static_cast<float>(value)};
     return static_cast<float>(value);
+}
+
+void SimulatedInputs::syncLocked()
+{
+    calculationBase_ = calculationChannelLocked(0);
+    sines_ = {};
+}
+
+void SimulatedInputs::clear()
+{
+    calculations_.clear();
+    sines_ = {};
 }
 
 int32_t SimulatedInputs::calculationChannelLocked(int n) const
@@ -260,10 +274,10 @@ int32_t SimulatedInputs::calculationChannelLocked(int n) const
     return std::max<int32_t>(14, inputs - CalculationTable::kCalculations) + n;
 }
 
-float SimulatedInputs::fallbackLocked(int16_t channel) const
+float SimulatedInputs::fallbackLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
-    const int n = channel - calculationChannelLocked(0);
-    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel);
+    const int n = channel - calculationBase_;
+    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel, map);
 }
 
 void SimulatedInputs::runCalculationsLocked(int only)
