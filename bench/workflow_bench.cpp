@@ -10,6 +10,7 @@
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "outputs/detectors/LimitDetector.h"
+#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Range.h"
 #include "signals/InputSignal.h"
@@ -91,13 +92,14 @@ BENCHMARK(BM_WorkflowConfigurationSavedAndRead)->Unit(benchmark::kMillisecond)->
 // its 30 hardware inputs defined and watched by its limits with an Indicate action on
 // both sides (the limits at the ends of the input's range, so none trips), then the
 // program left to its message loop for 10 s of wall clock. Reported: the process's CPU
-// time over the wall time, in percent of one core, and the limit sides armed.
+// time over the wall time, in percent of one core, and the limit sides still armed
+// at the end (60 when none tripped).
 // With CORVANTA_FULL_STATION naming a folder, the station's profile and configuration
 // (station.cvc) are left there, so that the program itself can be started on them.
 void BM_FullStationAtRestCpuPercent(benchmark::State& state)
 {
     double percent = 0.0;
-    int armed = 0;
+    int armed = 0, sidesArmed = 0;
     for (auto _ : state) {
         OperatorSession session(KRMObject::RealController);
         {
@@ -125,6 +127,10 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
                 auto* limits = input ? dynamic_cast<LimitDetector*>(input->getLimits()) : nullptr;
                 if (!limits)
                     continue;
+                // What an input nothing drives reads swings by a quarter of its full
+                // scale around its offset: a range around zero keeps it inside.
+                if (input->getName().toUtf8().rfind("Spare", 0) == 0)
+                    input->fullScaleRange.setLimits(-100.0f, 100.0f, &status);
                 const Range* range = limits->getUpperLimit().getRange();
                 if (range) {
                     limits->getUpperLimit().setValue(range->getMaximum(), &status);
@@ -144,7 +150,20 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
                                            std::filesystem::copy_options::overwrite_existing);
             }
         };
-        auto atRest = [&](OperatorSession&) {
+        // The limit sides that can still trip (none tripped), as the controller holds them.
+        auto armedSides = [](OperatorSession& s) {
+            int sides = 0;
+            for (int n = 0; n < s.system()->numHardwareInputs; ++n) {
+                auto* slot = cvCast<SystemInputSignal>(s.system()->inputHardwareList->getItemAt(n));
+                const InputSignal* input = slot ? slot->getHeldSignal() : nullptr;
+                if (!input || !input->isDefined())
+                    continue;
+                for (int32_t side : {0, 1})
+                    sides += !krm_test::property("ADTripped", {int32_t(input->channel), side}) ? 1 : 0;
+            }
+            return sides;
+        };
+        auto atRest = [&](OperatorSession& s) {
             timespec cpu0{}, cpu1{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
             const Clock::time_point wall0 = Clock::now();
@@ -154,6 +173,7 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
             const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
             percent = 100.0 * cpu / (millisecondsSince(wall0) / 1000.0);
+            sidesArmed = armedSides(s);
         };
         std::vector<OperatorSession::Step> steps = workflow::setUpSteps();
         steps.push_back(armEveryInput);
@@ -163,6 +183,7 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
     }
     state.counters["cpu_percent_of_core"] = percent;
     state.counters["inputs_watched"] = armed;
+    state.counters["limit_sides_armed"] = sidesArmed;
 }
 BENCHMARK(BM_FullStationAtRestCpuPercent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
