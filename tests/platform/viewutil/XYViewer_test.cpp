@@ -21,6 +21,15 @@ std::vector<float> wave(int n, double cycles, double phase = 0)
         v[static_cast<size_t>(i)] = static_cast<float>(std::sin(phase + 2 * M_PI * cycles * i / n));
     return v;
 }
+
+// n values rising evenly from -1 (a time axis).
+std::vector<float> ramp(int n)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
+    return v;
+}
 } // namespace
 
 TEST(XYViewer, ReductionKeepsEveryColumnsExtremesWithinTwiceTheWidth)
@@ -95,10 +104,7 @@ TEST(XYViewer, DrawsAMillionPointSeriesAndPrints)
     Range y(-1.0f, 1.0f);
     XYData time(x, y), series(x, y);
     const int n = 1000000;
-    std::vector<float> t(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        t[static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / n;
-    time.append(t.data(), n);
+    time.append(ramp(n).data(), n);
     const std::vector<float> v = wave(n, 50);
     series.append(v.data(), n);
     ASSERT_EQ(series.getCount(), n);
@@ -339,10 +345,7 @@ TEST(XYViewer, GraphDrawnAgainShowsWhatAFreshGraphShows)
         {"the point count changed",
          [&](XYData& time, XYData& y1, FilledSeries& y2, Range& x) {
              x.setLimits(0.0f, 5000.0f);
-             std::vector<float> t(5000);
-             for (size_t i = 0; i < t.size(); ++i)
-                 t[i] = -1.0f + 2.0f * static_cast<float>(i) / 5000.0f;
-             time.append(t.data(), 5000);
+             time.append(ramp(5000).data(), 5000);
              const std::vector<float> v = wave(5000, 2);
              y1.append(v.data(), 5000);
              y2.fill(2.0f / 5000);
@@ -354,10 +357,7 @@ TEST(XYViewer, GraphDrawnAgainShowsWhatAFreshGraphShows)
         Range y(-1.0f, 1.0f);
         XYData time(x, y), y1(x, y);
         FilledSeries y2(x, y);
-        std::vector<float> t(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            t[static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / n;
-        time.append(t.data(), n);
+        time.append(ramp(n).data(), n);
         const std::vector<float> v = wave(n, 5);
         y1.append(v.data(), n);
         y2.fill(1.5f / n);
