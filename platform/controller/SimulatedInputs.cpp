@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace simulated;
 
@@ -232,9 +233,11 @@ void SimulatedInputs::define()
 float SimulatedInputs::readingLocked(int16_t channel) const
 {
     // A reading a test holds fixed ("Reading/<channel>") stands for the signal; else
-    // the stand gives it.
-    if (const auto fixed = store_.props.find("Reading/" + std::to_string(channel)); fixed != store_.props.end())
-        return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
+    // the stand gives it. The stand holds the fixed readings too once it followed the
+    // settings, as it always has at the ticks.
+    if (store_.standDirty)
+        if (const auto fixed = store_.props.find("Reading/" + std::to_string(channel)); fixed != store_.props.end())
+            return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
     return stand_.reading(channel);
 }
 
@@ -259,6 +262,13 @@ void SimulatedInputs::syncLocked()
 {
     calculationBase_ = calculationChannelLocked(0);
     sines_ = {};
+    constants_.fill(0.0f);
+    const std::string prefix = "Constant/";
+    for (auto it = store_.props.lower_bound(prefix); it != store_.props.end() && it->first.starts_with(prefix); ++it) {
+        const int n = std::atoi(it->first.c_str() + prefix.size());
+        if (n >= 0 && n < static_cast<int>(constants_.size()) && !it->second.empty())
+            constants_[static_cast<std::size_t>(n)] = C::toFloat(it->second[0]);
+    }
 }
 
 void SimulatedInputs::clear()
@@ -287,6 +297,8 @@ void SimulatedInputs::runCalculationsLocked(int only)
             return channel == 0 ? stand_.time() : static_cast<double>(readingLocked(static_cast<int16_t>(channel)));
         },
         [this](int number) {
+            if (!store_.standDirty && number >= 0 && number < static_cast<int>(constants_.size()))
+                return static_cast<double>(constants_[static_cast<std::size_t>(number)]);
             return static_cast<double>(C::toFloat(store_.prop("Constant", {int32_t(number)}, {0.0f})[0]));
         }};
     if (only)

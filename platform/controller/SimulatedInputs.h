@@ -71,8 +71,10 @@ private:
     SimulatedDetectors& detectors_;
     const SimulatedClock& clock_;
     CalculationTable calculations_;
-    // The A/D channel of calculated input 0, as of the last sync.
+    // The A/D channel of calculated input 0 and the constants (AioSetConstant, by
+    // number), as of the last sync.
     int32_t calculationBase_ = 0;
+    std::array<float, 65> constants_{};
     // The last sine of each channel and the wall-clock time it was taken at: the
     // ticks of one catch-up share their time, so the detectors and loops watching a
     // channel at each of them read it once.
