@@ -22,13 +22,10 @@ void SimulatedClock::define()
 
 void SimulatedClock::advanceLocked(double to, long maxTicks)
 {
-    advanceWall_ = wallSeconds();
-    advancing_ = true;
     if (!ticking_ || !ticking_())
         stand_.advanceTo(to, maxTicks);
     else
         stand_.advanceTo(to, maxTicks, tick_);
-    advancing_ = false;
 }
 
 void SimulatedClock::followWallClockLocked()

@@ -30,9 +30,6 @@ public:
     void stepLocked(double seconds);
     // Seconds of wall clock since the controller started.
     double wallSeconds() const;
-    // The same, but taken once for all the ticks of one advance: while the stand runs
-    // its ticks, the wall-clock time at which they began.
-    double tickWallSeconds() const { return advancing_ ? advanceWall_ : wallSeconds(); }
     void restart();
 
     // The most simulated time one wake-up runs.
@@ -44,7 +41,5 @@ private:
     std::function<void()> tick_;
     std::function<bool()> ticking_;
     bool stepped_ = false;
-    bool advancing_ = false;
-    double advanceWall_ = 0.0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

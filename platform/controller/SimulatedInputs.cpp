@@ -243,12 +243,13 @@ float SimulatedInputs::readingLocked(int16_t channel) const
 
 float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
-    const double t = clock_.tickWallSeconds();
+    // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
+    // channel number, around the channel's offset; the polarity turns it over. It runs
+    // on the stand's time, so a stepped stand reads it as the ticks sampled it.
+    const double t = stand_.time();
     Sine* last = channel >= 0 && channel < KRM_AD_VALUE_COUNT ? &sines_[static_cast<std::size_t>(channel)] : nullptr;
     if (last && last->time == t)
         return last->value;
-    // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
-    // channel number, around the channel's offset; the polarity turns it over.
     const float fullScale = static_cast<float>(map.fullScale);
     double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + static_cast<float>(map.offset);
     if (map.sign < 0.0)

@@ -23,7 +23,6 @@
 
 #include <array>
 
-class SimulatedClock;
 class SimulatedDetectors;
 class SimulatedStation;
 
@@ -31,16 +30,16 @@ class SimulatedInputs
 {
 public:
     SimulatedInputs(ControllerStore& store, const TestStand& stand, const SimulatedStation& station,
-                    SimulatedDetectors& detectors, const SimulatedClock& clock)
-        : store_(store), stand_(stand), station_(station), detectors_(detectors), clock_(clock)
+                    SimulatedDetectors& detectors)
+        : store_(store), stand_(stand), station_(station), detectors_(detectors)
     {
     }
 
     void define();
     // The reading of an A/D channel in engineering units.
     float readingLocked(int16_t channel) const;
-    // What a channel nothing drives reads: a slow sine of the wall clock, a quarter of
-    // its full scale, phase-shifted by the channel number, around the channel's
+    // What a channel nothing drives reads: a slow sine of the stand's time, a quarter
+    // of its full scale, phase-shifted by the channel number, around the channel's
     // offset, turned over by its polarity (all as the stand's map of the channel holds
     // them).
     float sineLocked(int16_t channel, const TestStand::AdChannel& map) const;
@@ -69,15 +68,14 @@ private:
     const TestStand& stand_;
     const SimulatedStation& station_;
     SimulatedDetectors& detectors_;
-    const SimulatedClock& clock_;
     CalculationTable calculations_;
     // The A/D channel of calculated input 0 and the constants (AioSetConstant, by
     // number), as of the last sync.
     int32_t calculationBase_ = 0;
     std::array<float, 65> constants_{};
-    // The last sine of each channel and the wall-clock time it was taken at: the
-    // ticks of one catch-up share their time, so the detectors and loops watching a
-    // channel at each of them read it once.
+    // The last sine of each channel and the stand's time it was taken at: what reads
+    // a channel more than once in a tick (a loop, a detector, a reduction) reads it
+    // once.
     struct Sine
     {
         double time = -1.0;

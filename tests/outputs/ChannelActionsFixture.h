@@ -24,10 +24,7 @@ protected:
     {
         system.reset();
         station.reset();
-        station.emplace(TestStation::inRunMode(
-            TestStation::withValveCards(
-                TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
-            runMode));
+        station.emplace(TestStation::twoChannelStation(runMode));
         KRMObject::programRunMode = runMode;
         system = std::make_unique<System>();
         MStatus status;

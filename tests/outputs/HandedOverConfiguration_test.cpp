@@ -50,8 +50,7 @@ class HandedOverConfigurationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::inRunMode(
-            TestStation::withValveCards(TestStation::profile("915", "Standard", 2), 2), KRMObject::RealController));
+        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
         KRMObject::programRunMode = KRMObject::RealController;
         CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
         app = std::make_unique<CorvantaAppClass>();

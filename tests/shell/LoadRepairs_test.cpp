@@ -42,10 +42,7 @@ class LoadRepairsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::inRunMode(
-            TestStation::withValveCards(
-                TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
-            KRMObject::RealController));
+        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
         KRMObject::programRunMode = KRMObject::RealController;
         CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
             return new CorvantaViews(a, s);

@@ -52,10 +52,7 @@ class SlotHoldersTest : public NewConfigurationTest
 protected:
     std::string profileText() const override
     {
-        return TestStation::inRunMode(
-            TestStation::withValveCards(
-                TestStation::profile("915", "Standard", 2, "[Accel_Comp_Section]\nEnabled=0\n"), 2),
-            runMode());
+        return TestStation::twoChannelStation(runMode());
     }
     int runMode() const override { return KRMObject::RealController; }
 

@@ -97,6 +97,13 @@ public:
         return profileText;
     }
 
+    // The station the controller tests share: two channels, each with its valve card,
+    // in the run mode (a KRMObject run mode).
+    static std::string twoChannelStation(int runMode)
+    {
+        return inRunMode(withValveCards(profile("915", "Standard", 2), 2), runMode);
+    }
+
 private:
     std::filesystem::path dir_;
 };

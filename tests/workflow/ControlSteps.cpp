@@ -162,8 +162,8 @@ void standHydraulics(OperatorSession& session, ControllerCtrlChan& channel, bool
     HydSM* manifold = channel.getHydSM();
     ASSERT_NE(manifold, nullptr);
     EXPECT_TRUE(on ? session.panel().hydraulicsOn() : session.panel().hydraulicsOff());
-    EXPECT_TRUE(session.runUntil(
-        [&] { return manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0); }, 5000));
+    EXPECT_TRUE(
+        session.awaitStation([&] { return manifold->getStateChoice().getSelectedIndex() == (on ? 2 : 0); }));
 }
 
 // The edit line bound to the parameter (other controls may share it).
@@ -387,7 +387,7 @@ void tuneModes(OperatorSession& session)
         EXPECT_NEAR(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP),
                     1e-4f * std::abs(pidf->gain(PIDF::GainP)))
             << "the tuning window shows the accepted P";
-        EXPECT_TRUE(session.runUntil([&] { return session.system()->testsRunning == 0; }, 5000));
+        EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }));
         standHydraulics(session, *channel, false);
         if (VWindow* modes = session.window(Text::resource(7414))) {
             EXPECT_NE(dynamic_cast<ChoiceBox*>(Hands{session, modes}.at(Text(u"Mode Type:"))), nullptr)

@@ -1,10 +1,12 @@
 // Step 6: meters, a pane of the hand-held display and the scope, running. The
 // operator sets up a timed and a peak/valley meter in the meter editor and watches
 // them in the meter display, puts input and channel lines on the first pane, and
-// has the scope draw two inputs against time. On the controller the test stand's
-// readings are held at known values, so the values, the pane's rows and the traces
-// the operator sees can be compared with them; in total simulation the windows work
-// without the controller and show no readings.
+// has the scope draw two inputs against time. On the controller the operator moves
+// the stand at the station's panel (hydraulics on, the axial channel held at a level,
+// then at others) while every tick of the stand is recorded, so that the values, the
+// pane's rows and the traces the operator sees can be compared with what the stand
+// read at the ticks the program sampled; in total simulation the windows work without
+// the controller and show no readings.
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/KRMObject.h"
 #include "core/objects/MutexGenList.h"
@@ -16,8 +18,8 @@
 #include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
 #include "monitors/ScopeView.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
@@ -27,9 +29,10 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/XYViewer.h"
-#include "platform/winkit/VTestClock.h"
 #include "signals/Signal.h"
 #include "tests/workflow/OperatorSession.h"
+#include "tests/workflow/ShownNumber.h"
+#include "tests/workflow/StandRecorder.h"
 #include "tests/workflow/WorkflowSteps.h"
 
 #include <QCheckBox>
@@ -47,6 +50,11 @@ namespace workflow {
 namespace {
 
 constexpr int kStep = 6;
+constexpr int kAxial = 1;
+// The timed meters sample every half second from their start.
+constexpr double kTimedPeriod = 0.5;
+// A reading passed on from the controller to the screen in single precision.
+constexpr double kCopied = 1e-4;
 
 bool onController(const OperatorSession& s)
 {
@@ -96,15 +104,17 @@ void select(OperatorSession& s, VWindow* window, const Text& item)
     s.settle();
 }
 
-// The two inputs the operator watches: the first two real signals a meter's signal
-// choice offers (the inputs defined in the first step).
+// The two inputs the operator watches: the load cell (the first input defined) and
+// the displacement (the axial channel's feedback), both moved by the axial channel.
+// The meter's signal choice offers them.
 std::vector<Text> watchedInputs(VWindow* signalChoice)
 {
     std::vector<Text> inputs;
-    for (const std::string& name : OperatorSession::offeredBy(signalChoice))
-        if (name != "Undefined" && name != "Time" && inputs.size() < 2)
+    const std::vector<std::string> offered = OperatorSession::offeredBy(signalChoice);
+    for (const char* name : {"Load", "Stroke"})
+        if (std::find(offered.begin(), offered.end(), name) != offered.end())
             inputs.push_back(Text::fromUtf8(name));
-    EXPECT_EQ(inputs.size(), 2u) << "the meter's signal choice offers fewer than two inputs";
+    EXPECT_EQ(inputs.size(), 2u) << "the meter's signal choice does not offer the load and the stroke";
     return inputs;
 }
 
@@ -115,17 +125,47 @@ Signal* signalNamed(OperatorSession& s, const Text& name)
     return signal;
 }
 
-// The test stand holds the input's reading at `value`.
-void holdReading(OperatorSession& s, const Text& input, float value)
-{
-    if (Signal* signal = signalNamed(s, input))
-        s.holdReading(signal->channel, value);
-}
-
 std::string channelOf(OperatorSession& s, const Text& input)
 {
     Signal* signal = signalNamed(s, input);
     return signal ? std::to_string(signal->channel) : "?";
+}
+
+int adChannelOf(OperatorSession& s, const Text& input)
+{
+    Signal* signal = signalNamed(s, input);
+    return signal ? signal->channel : -1;
+}
+
+// Where the axial channel's feedback (Stroke) stands: a level the panel starts is in
+// its units.
+double feedbackNow(OperatorSession& s)
+{
+    const int stroke = adChannelOf(s, u"Stroke");
+    return stroke < 0 ? 0.0 : s.standReading(stroke);
+}
+
+// The operator gives the axial channel a level at the station's panel (a step of
+// less than the error detector's 1 mm, so that nothing trips).
+void levelAtThePanel(OperatorSession& s, double level)
+{
+    ASSERT_TRUE(s.panel().startLevel(kAxial, level)) << "the level " << level << " at the panel";
+}
+
+// A timed meter's latest sample when it was read at `poll`: one sample as it started,
+// then one every period, each at the first tick of its time.
+float timedSample(const StandRecorder& stand, int adChannel, double started, double poll)
+{
+    const double k = std::floor((poll - started) / kTimedPeriod + 1e-9);
+    return stand.reading(stand.from(started + k * kTimedPeriod), adChannel);
+}
+
+// The time of the program's latest call of `name` (a poll), a failure without one.
+double lastCall(const OperatorSession& s, const std::string& name)
+{
+    const std::optional<double> at = s.stand().lastCallTime(name);
+    EXPECT_TRUE(at.has_value()) << "the program made no " << name;
+    return at.value_or(0.0);
 }
 
 // The controller's last calls are these, in order; "*" stands for a handle.
@@ -212,20 +252,29 @@ void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
     s.picture(kStep, editor, "meter-editor-peak-valley");
 }
 
-// Display > Meters: both meters shown, running; on the controller they show the
-// readings the stand holds, and Stop freezes them.
-void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+// Display > Meters: both meters shown, running. On the controller the operator has
+// the hydraulics on and the axial channel at a level, then lowers it: the timed meter
+// shows the latest sample of each input, the peak/valley meter the highest and lowest
+// load since it started; Stop freezes them, Run goes on, Reset starts them over.
+void watchMeters(OperatorSession& s, StandRecorder& stand, const std::vector<Text>& inputs)
 {
     VMenuItem* item = s.menuItem({u"Display", u"Meters"});
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isItemEnabled()) << "two defined meters enable the meter display";
-    // The stand holds the readings before the meters start, so that their first
-    // samples are the held ones and not the plant's own.
-    holdReading(s, inputs[0], 3.0f);
-    holdReading(s, inputs[1], -1.5f);
+    const int first = adChannelOf(s, inputs[0]), second = adChannelOf(s, inputs[1]);
+    // The stand moves before the meters start, so that their first samples are the
+    // stand's as the new level holds.
+    double at = 0.0;
+    if (onController(s)) {
+        ASSERT_TRUE(s.panel().hydraulicsOn());
+        at = feedbackNow(s);
+        levelAtThePanel(s, at + 0.8);
+        stand.advance(1000);
+    }
     s.clearCalls();
     VWindow* display = s.open({u"Display", u"Meters"}, u"Display Meters");
     ASSERT_NE(display, nullptr);
+    const double started = stand.now();
     MeterDispView* timed = meterView(s, display, u"Meter 1");
     MeterDispView* peaks = meterView(s, display, u"Meter 2");
     ASSERT_TRUE(timed && peaks);
@@ -239,17 +288,23 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
     // Opening the display starts both meters' reductions.
     EXPECT_EQ(s.calls("DrpStart").size(), onController(s) ? 2u : 0u);
 
-    holdReading(s, inputs[0], 3.0f);
-    holdReading(s, inputs[1], -1.5f);
-    clock.advance(1000);
-    holdReading(s, inputs[0], -1.0f);
-    clock.advance(1000);
-    s.settle();
+    stand.advance(1000);
+    if (onController(s))
+        levelAtThePanel(s, at - 0.1);
+    stand.advance(1000);
     if (onController(s)) {
-        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), -1.0f) << "the latest sample of the first input";
-        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(1)), -1.5f) << "the latest sample of the second input";
-        EXPECT_FLOAT_EQ(valueShown(peaks->valueBox(0)), 3.0f) << "the peak";
-        EXPECT_FLOAT_EQ(valueShown(peaks->valueBox(1)), -1.0f) << "the valley";
+        const double poll = lastCall(s, "BufGetData");
+        EXPECT_GT(poll, started + 1.0) << "the meters were read after the load came down";
+        ShownNumber::in(timed->valueBox(0))
+            .expectNear(timedSample(stand, first, started, poll), kCopied, "the timed meter's first input");
+        ShownNumber::in(timed->valueBox(1))
+            .expectNear(timedSample(stand, second, started, poll), kCopied, "the timed meter's second input");
+        // The load fell by 9 kN, far more than the sensitivity: the highest and the
+        // lowest reading since the start stand for the peak and the valley.
+        const auto [high, low] = stand.extremes(first, started, poll);
+        EXPECT_GT(high - low, 5.0f) << "the stand's load did not follow the levels";
+        ShownNumber::in(peaks->valueBox(0)).expectNear(high, kCopied, "the peak");
+        ShownNumber::in(peaks->valueBox(1)).expectNear(low, kCopied, "the valley");
     } else {
         for (MeterDispView* v : {timed, peaks})
             for (int i : {0, 1})
@@ -257,40 +312,55 @@ void watchMeters(OperatorSession& s, VTestClock& clock, const std::vector<Text>&
     }
     s.picture(kStep, display, "meter-display-running");
 
-    // Stop freezes the values; Run goes on.
+    // Stop freezes the values while the stand moves on; Run goes on from there.
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Stop")));
     s.settle();
     EXPECT_TRUE(s.windowButton(display, u"Run")->isEnabled());
     EXPECT_FALSE(s.windowButton(display, u"Stop")->isEnabled());
-    holdReading(s, inputs[0], 5.0f);
-    clock.advance(1000);
-    s.settle();
-    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? -1.0f : 0.0f)
-        << "a stopped meter keeps its value";
+    const std::string frozen = timed->valueBox(0)->getText().toUtf8();
+    if (onController(s))
+        levelAtThePanel(s, at + 0.3);
+    stand.advance(1000);
+    EXPECT_EQ(timed->valueBox(0)->getText().toUtf8(), frozen) << "a stopped meter keeps its value";
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Run")));
-    clock.advance(1000);
-    s.settle();
-    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
+    const double restarted = stand.now();
+    stand.advance(1000);
     EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
+    if (onController(s))
+        ShownNumber::in(timed->valueBox(0))
+            .expectNear(timedSample(stand, first, restarted, lastCall(s, "BufGetData")), kCopied,
+                        "the timed meter running again");
+    else
+        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), 0.0f);
 
     // Reset starts the reductions over: every value shows 0 until the next poll, and
-    // the meters keep running.
+    // the meters keep running; the peak and valley then come from the samples since.
     s.clearCalls();
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Reset")));
     s.settle();
+    const double reset = stand.now();
     for (MeterDispView* v : {timed, peaks})
         for (int i : {0, 1})
             EXPECT_FLOAT_EQ(valueShown(v->valueBox(i)), 0.0f) << "after Reset";
     EXPECT_EQ(s.calls("DrpReset").size(), onController(s) ? 2u : 0u);
     EXPECT_FALSE(s.windowButton(display, u"Run")->isEnabled());
-    clock.advance(1000);
-    s.settle();
-    EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), onController(s) ? 5.0f : 0.0f);
+    stand.advance(1000);
+    if (onController(s)) {
+        const double poll = lastCall(s, "BufGetData");
+        ShownNumber::in(timed->valueBox(0))
+            .expectNear(timedSample(stand, first, restarted, poll), kCopied, "the timed meter after Reset");
+        // The samples after the reset's tick: the load holding its level.
+        const auto [high, low] = stand.extremes(first, reset + 0.5 / s.stand().rate(), poll);
+        ShownNumber::in(peaks->valueBox(0)).expectNear(high, kCopied, "the peak after Reset");
+        ShownNumber::in(peaks->valueBox(1)).expectNear(low, kCopied, "the valley after Reset");
+    } else {
+        EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), 0.0f);
+    }
 }
 
 // Edit > RSKP Display: the first pane shows the input header, the inputs, the channel
 // header and the controller channels, and is switched on.
-void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+void fillPane(OperatorSession& s, StandRecorder& stand, const std::vector<Text>& inputs)
 {
     VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
     ASSERT_NE(editor, nullptr);
@@ -321,8 +391,7 @@ void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& in
     EXPECT_TRUE(pods.front()->displayBox()->checkBox()->isChecked());
     s.picture(kStep, editor, "pane-editor");
 
-    clock.advance(1000);
-    s.settle();
+    stand.advance(1000);
     const std::vector<std::string> rows = s.calls("PaneWriteAttrAtFW");
     if (!onController(s)) {
         EXPECT_TRUE(s.calls("Pane").empty()) << "no pane calls without the controller";
@@ -339,10 +408,21 @@ void fillPane(OperatorSession& s, VTestClock& clock, const std::vector<Text>& in
     EXPECT_EQ(written("INPUT SIGNALS     CURRENT VALUE"), 1);
     EXPECT_EQ(written("CONTROLLERS    CURRENT MODE POD MODE"), 1);
     s.clearCalls();
-    clock.advance(1000);
-    s.settle();
+    stand.advance(1000);
     for (const std::string& r : s.calls("PaneWriteAttrAtFW"))
         EXPECT_EQ(r.find("INPUT SIGNALS"), std::string::npos) << "an unchanged line is written again: " << r;
+
+    // The pod shows each input's row with what the stand read at the inputs' last poll.
+    const StandRecorder::Tick& polled = stand.at(lastCall(s, "AioADReadAllPlusSgc"));
+    for (const Text& input : inputs) {
+        const std::string row = s.panel().paneRowNamed(input.toUtf8());
+        ASSERT_GE(row.size(), 29u) << "the pod's pane shows no row of " << input.toUtf8() << ": \"" << row << "\"";
+        ShownNumber::read(row.substr(18, 11))
+            .expectNear(stand.reading(polled, adChannelOf(s, input)), kCopied, "the pod's row \"" + row + "\"");
+    }
+    s.panel().showPage("Display");
+    s.picture(kStep, s.panel().window(), "station-panel-pane");
+    s.panel().showPage("Hydraulics");
 }
 
 // Edit > Scope: time on X, the two inputs on Y1 and Y2, a continuous sweep of one
@@ -366,8 +446,11 @@ void defineScope(OperatorSession& s, const std::vector<Text>& inputs)
 }
 
 // Display > Scope: run; every refresh brings one trace of points, drawn against time.
-// The operator closes the window once the traces are seen.
-void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& inputs)
+// On the controller the operator changes the level at the panel just before the last
+// refresh, so the last trace shows the load stepping; each of its points is what the
+// stand read at its sampling tick. The operator closes the window once the traces are
+// seen.
+void watchScope(OperatorSession& s, StandRecorder& stand, const std::vector<Text>& inputs)
 {
     VMenuItem* item = s.menuItem({u"Display", u"Scope"});
     ASSERT_NE(item, nullptr);
@@ -381,8 +464,6 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     ASSERT_EQ(views.size(), 1u);
     XYViewer* graph = views.front()->viewer();
     ASSERT_NE(graph, nullptr) << "a defined scope draws a graph";
-    holdReading(s, inputs[0], 4.0f);
-    holdReading(s, inputs[1], -2.0f);
     s.clearCalls();
     ASSERT_TRUE(s.probe(display).click(s.windowButton(display, u"Run")));
     s.settle();
@@ -397,22 +478,40 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
     ASSERT_EQ(timed.size(), 1u);
     EXPECT_NE(timed.front().find("-1"), std::string::npos) << timed.front();
     EXPECT_EQ(s.calls("DrpStart").size(), 1u);
+    const double started = lastCall(s, "DrpStart");
+    // The scope's own buffer, which its refreshes read (the meters read theirs too).
+    const std::vector<std::string> connected = s.calls("BufConnect(");
+    ASSERT_FALSE(connected.empty());
+    const std::string refreshed =
+        "BufGetData(" + connected.front().substr(11, connected.front().find(',') - 11) + ")";
 
     // Each refresh appends what the block holds: the samples of the last trace.
-    for (int refresh = 0; refresh < 8; ++refresh)
-        clock.advance(1000);
-    s.settle();
+    stand.advance(7600);
+    levelAtThePanel(s, feedbackNow(s) - 0.5);
+    stand.advance(400);
     ASSERT_EQ(graph->getNumXYData(), 3) << "time and both inputs";
     const XYData* y1 = graph->getXYData(1);
     const XYData* y2 = graph->getXYData(2);
     ASSERT_TRUE(y1 && y2);
-    ASSERT_GT(y1->getCount(), 1) << "the refreshes brought no points";
+    constexpr int kBlock = 128;
+    ASSERT_GE(y1->getCount(), kBlock) << "the refreshes brought no whole trace";
     EXPECT_EQ(graph->getXYData(0)->getCount(), y1->getCount()) << "every point has its time";
-    float value = 0.0f;
-    y1->getValue(static_cast<float>(y1->getCount() - 1), &value);
-    EXPECT_FLOAT_EQ(value, 4.0f);
-    y2->getValue(0.0f, &value);
-    EXPECT_FLOAT_EQ(value, -2.0f);
+    EXPECT_EQ(y2->getCount(), y1->getCount());
+    // The last refresh's block: the newest 128 samples, one every 1/128 s from the start.
+    const double period = 1.0 / kBlock;
+    const long newest = std::lround(std::floor((lastCall(s, refreshed) - started) / period + 1e-9));
+    float lowest = INFINITY, highest = -INFINITY;
+    for (int i = 0; i < kBlock; ++i) {
+        const StandRecorder::Tick& sampled = stand.from(started + static_cast<double>(newest - kBlock + 1 + i) * period);
+        float first = 0.0f, second = 0.0f;
+        y1->getValue(static_cast<float>(y1->getCount() - kBlock + i), &first);
+        y2->getValue(static_cast<float>(y2->getCount() - kBlock + i), &second);
+        EXPECT_NEAR(first, stand.reading(sampled, adChannelOf(s, inputs[0])), kCopied) << "point " << i << " of Y1";
+        EXPECT_NEAR(second, stand.reading(sampled, adChannelOf(s, inputs[1])), kCopied) << "point " << i << " of Y2";
+        lowest = std::min(lowest, first);
+        highest = std::max(highest, first);
+    }
+    EXPECT_GT(highest - lowest, 3.0f) << "the last trace does not show the load stepping down";
     for (int axis : {0, 1, 2})
         EXPECT_EQ(graph->isAxisShown(axis), 1) << "axis " << axis;
     EXPECT_TRUE(graph->traceColor(0, 1).isValid());
@@ -439,25 +538,20 @@ void watchScope(OperatorSession& s, VTestClock& clock, const std::vector<Text>& 
 
 void runMonitors(OperatorSession& session)
 {
-    // The stand's time is stepped from here, with the program's clock: the meters'
-    // and panes' polls and the scope's refreshes fall due as the step moves the clock,
-    // the stand's samples are taken as its time goes by, and both go on in real time
-    // once the step ends.
-    VTestClock clock;
-    session.useSteppedStand(true);
-    clock.follow([&session](std::int64_t ms) { session.stepStand(static_cast<double>(ms) / 1000.0); });
     std::vector<Text> inputs;
     defineMeters(session, inputs);
-    if (inputs.size() == 2 && !::testing::Test::HasFatalFailure()) {
-        watchMeters(session, clock, inputs);
-        fillPane(session, clock, inputs);
-        defineScope(session, inputs);
-        watchScope(session, clock, inputs);
-        followACycle(session, clock);
-    }
-    clock.follow({});
-    clock.handToRealTime();
-    session.useSteppedStand(false);
+    if (inputs.size() != 2 || ::testing::Test::HasFatalFailure())
+        return;
+    // From here the stand's time is stepped with the program's clock: the meters' and
+    // panes' polls and the scope's refreshes fall due as the clock moves, the stand
+    // ticks in between, each tick recorded with the two inputs' readings; both go on in
+    // real time once the step ends.
+    StandRecorder stand(session, kAxial, {adChannelOf(session, inputs[0]), adChannelOf(session, inputs[1])});
+    watchMeters(session, stand, inputs);
+    fillPane(session, stand, inputs);
+    defineScope(session, inputs);
+    watchScope(session, stand, inputs);
+    followACycle(session, stand.clock());
 }
 
 } // namespace workflow

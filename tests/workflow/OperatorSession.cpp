@@ -4,7 +4,6 @@
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/StartupTimer.h"
 #include "core/system/System.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/ChoiceBox.h"
@@ -21,7 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -74,11 +75,7 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     folder_ = std::filesystem::temp_directory_path() / ("cv-workflow-" + std::to_string(random()));
     std::filesystem::create_directories(folder_);
     writeProfile();
-    krm_test::setProfilePath(profilePath());
-    krm_test::setConfigDir(folder_ / "config");
-    krm_test::setDataDir(krm_test::shippedDataDir());
-    krm_test::reset();
-    krm_test::recordCalls();
+    stand_ = std::make_unique<StandProbe>(profilePath(), folder_ / "config");
     CorvantaAppClass::setViewRootMaker(
         [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
             StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController);
@@ -95,11 +92,7 @@ OperatorSession::~OperatorSession()
     CorvantaAppClass::setProcessExit(nullptr);
     CorvantaAppClass::setViewRootMaker(nullptr);
     winsupport::setCommandLine(std::nullopt);
-    krm_test::reset();
-    krm_test::recordCalls(false);
-    krm_test::setProfilePath(std::nullopt);
-    krm_test::setConfigDir(std::nullopt);
-    krm_test::setDataDir(std::nullopt);
+    stand_.reset();
     KRMObject::programRunMode = KRMObject::RunModeUnknown;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -109,7 +102,7 @@ OperatorSession::~OperatorSession()
 void OperatorSession::writeProfile() const
 {
     const std::filesystem::path shipped =
-        krm_test::shippedDataDir().parent_path() / "profile" / "corvanta.ini";
+        StandProbe::shippedDataDir().parent_path() / "profile" / "corvanta.ini";
     std::ifstream in(shipped, std::ios::binary);
     ASSERT_TRUE(in) << shipped;
     const char* mode = runMode_ == KRMObject::TotalSim           ? "Total_Sim"
@@ -347,12 +340,12 @@ bool OperatorSession::clickOk(QWidget* dialog) const
 
 std::vector<std::string> OperatorSession::calls(const std::string& prefix) const
 {
-    return krm_test::calls(prefix);
+    return stand_->calls(prefix);
 }
 
 void OperatorSession::clearCalls() const
 {
-    krm_test::clearJournal();
+    stand_->clearCalls();
 }
 
 StationHands OperatorSession::panel() const
@@ -362,27 +355,17 @@ StationHands OperatorSession::panel() const
 
 void OperatorSession::useSteppedStand(bool stepped) const
 {
-    krm_test::useSteppedTime(stepped);
+    stand_->useSteppedTime(stepped);
 }
 
 void OperatorSession::stepStand(double seconds) const
 {
-    krm_test::stepTime(seconds);
-}
-
-void OperatorSession::holdReading(int channel, float value) const
-{
-    krm_test::setProperty("Reading", {int32_t(channel)}, {value});
-}
-
-void OperatorSession::releaseReading(int channel) const
-{
-    krm_test::clearProperty("Reading", {int32_t(channel)});
+    stand_->step(seconds);
 }
 
 float OperatorSession::standReading(int channel) const
 {
-    return krm_test::reading(channel);
+    return stand_->reading(channel);
 }
 
 void OperatorSession::restartPolls() const
@@ -398,8 +381,9 @@ void OperatorSession::startCycle(int channel, double amplitude, double frequency
     // At the station's panel, as the operator does: hydraulics on, then a sine.
     const StationHands hands = panel();
     ASSERT_NE(hands.window(), nullptr) << "the station's panel stands beside the program";
-    if (krm_test::hydraulics(channel) != 2)
+    if (stand_->manifold(channel) != StationControls::High) {
         ASSERT_TRUE(hands.hydraulicsOn());
+    }
     ASSERT_TRUE(hands.startCycle(channel, StationControls::Shape::Sine, amplitude, frequency));
 }
 
@@ -417,6 +401,19 @@ bool OperatorSession::runUntil(const std::function<bool()>& done, int rounds) co
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return done();
+}
+
+bool OperatorSession::awaitStation(const std::function<bool()>& done) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return true;
 }
 
 void OperatorSession::picture(int step, QWidget* window, const std::string& name) const

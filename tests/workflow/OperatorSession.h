@@ -11,11 +11,13 @@
 // toolbar buttons by their tip, the open windows by caption, a probe on a window, the
 // scripted answers to every box and dialog, the station's panel that main shows beside
 // the program in run mode 3; and, to check results only, the configuration on screen
-// and the simulated controller's journal of calls (and, as test tooling, the stand's
-// stepped time).
+// and the stand observed through a StandProbe (its readings and manifolds, the calls
+// the program made, and, as test tooling, the stand's stepped time). What moves the
+// stand is the panel.
 
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/WindowProbe.h"
+#include "tests/support/StandProbe.h"
 #include "tests/support/WindowCheck.h"
 #include "tests/workflow/StationHands.h"
 
@@ -97,14 +99,12 @@ public:
 
     // The station's panel beside the program (run mode 3), in the operator's hands.
     StationHands panel() const;
+    // The stand as the test observes it, its clock and the library's folders.
+    StandProbe& stand() const { return *stand_; }
     // Test tooling: with a stepped stand its time moves only by stepStand.
     void useSteppedStand(bool stepped) const;
     void stepStand(double seconds) const;
-    // Test tooling: the A/D channel reads `value` whatever the stand does, so that a
-    // display's numbers can be checked exactly.
-    void holdReading(int channel, float value) const;
-    // Test tooling: the A/D channel follows the stand again; what the stand reads there.
-    void releaseReading(int channel) const;
+    // What the stand reads on the A/D channel now.
     float standReading(int channel) const;
     // Test tooling: the program's own polls (the inputs' readings, the panes) started
     // again, so that they run on the test clock standing at the time.
@@ -112,7 +112,7 @@ public:
 
     // The answers to every box and dialog; one unexpected fails the test.
     windowcheck::ScriptedModals& modals() { return *modals_; }
-    // The simulated controller's calls since the session began (or the journal was
+    // The simulated controller's calls since the session began (or the calls were
     // cleared), those starting with `prefix`.
     std::vector<std::string> calls(const std::string& prefix = {}) const;
     void clearCalls() const;
@@ -126,6 +126,10 @@ public:
     void settle() const;
     // Handles events until `done` answers true, at most `rounds` times; the answer.
     bool runUntil(const std::function<bool()>& done, int rounds = 500) const;
+    // Handles events until `done` answers true, waiting for the program's event thread
+    // to bring what the station raised (at most ten seconds of the wall clock); the
+    // answer.
+    bool awaitStation(const std::function<bool()>& done) const;
 
     // Checks the window as an operator's eye would (no control clipped, empty or off
     // screen) and writes its picture `<NN>-<step>-<name>.png` into CORVANTA_SCREENSHOTS
@@ -141,6 +145,7 @@ private:
 
     int runMode_;
     std::filesystem::path folder_;
+    std::unique_ptr<StandProbe> stand_;
     std::unique_ptr<windowcheck::ScriptedModals> modals_;
     const std::vector<Step>* steps_ = nullptr;
     std::size_t next_ = 0;

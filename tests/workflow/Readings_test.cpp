@@ -15,7 +15,6 @@
 #include "editors/signals/PanelCalculationView.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/ScopeView.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
@@ -28,13 +27,13 @@
 #include "signals/InputSignal.h"
 #include "monitors/PodDefinition.h"
 #include "tests/workflow/OperatorSession.h"
+#include "tests/workflow/ShownNumber.h"
+#include "tests/workflow/StandRecorder.h"
 #include "tests/workflow/WorkflowSteps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,167 +50,23 @@ const Text kStroke(u"Stroke"), kLoad(u"Load"), kStress(u"Stress"), kGain(u"Gain"
 constexpr double kGainValue = 2.5;
 constexpr int kChannel = 1;
 
-// A number as the operator reads it, and the step of its last printed digit.
-struct Shown
-{
-    double value = NAN;
-    double resolution = 0.0;
-    std::string text;
-};
-
-Shown readNumber(const std::string& raw)
-{
-    Shown s;
-    s.text = raw;
-    std::string t = raw;
-    t.erase(0, t.find_first_not_of(' '));
-    t.erase(t.find_last_not_of(' ') + 1);
-    char* end = nullptr;
-    s.value = t.empty() ? NAN : std::strtod(t.c_str(), &end);
-    if (t.empty() || end != t.c_str() + t.size()) {
-        s.value = NAN;
-        return s;
-    }
-    // The last digit printed: before an exponent, counted from the decimal point.
-    const std::size_t e = t.find_first_of("eE");
-    const std::string mantissa = t.substr(0, e);
-    const int exponent = e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1);
-    const std::size_t point = mantissa.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-    s.resolution = std::pow(10.0, exponent - decimals);
-    return s;
-}
+using Shown = ShownNumber;
 
 Shown shownIn(TextBxView* box)
 {
-    return readNumber(box ? box->getText().toUtf8() : std::string());
+    return ShownNumber::in(box);
 }
 
-// One tick of the stand: its time, channel 1's displacement (mm) and force (kN).
-struct Tick
-{
-    double time = 0.0;
-    double displacement = 0.0, force = 0.0;
-};
-
-// The stand and the program's timers stepped together; the stand's ticks recorded;
-// the polls' times taken from the calls they make.
-class Stand
-{
-public:
-    explicit Stand(OperatorSession& session) : session_(session)
-    {
-        krm_test::useSteppedTime(true);
-        clock_.follow([this](std::int64_t ms) { move(ms); });
-        // The program's polls, begun on real time, go on on this clock.
-        session.system()->enableWindowUpdates(0);
-        session.system()->enableWindowUpdates(1);
-        record();
-    }
-    ~Stand()
-    {
-        clock_.follow({});
-        clock_.handToRealTime();
-        krm_test::useSteppedTime(false);
-    }
-
-    // Runs `seconds` of stand and program time, 1 ms at a time, noting the polls.
-    void run(double seconds)
-    {
-        const long steps = std::lround(seconds * 1000.0);
-        krm_test::clearJournal();
-        for (long i = 0; i < steps; ++i) {
-            clock_.advance(1);
-            if (krm_test::raisedMessages() != raised_) {
-                raised_ = krm_test::raisedMessages();
-                awaitEvents();
-            }
-            notePolls();
-            krm_test::clearJournal();
-        }
-    }
-
-    double now() const { return krm_test::standTime(); }
-    const std::vector<Tick>& ticks() const { return ticks_; }
-    // The recorded tick at stand time t (the last one not after it).
-    const Tick& at(double t) const
-    {
-        auto it = std::upper_bound(ticks_.begin(), ticks_.end(), t + 1e-9,
-                                   [](double v, const Tick& k) { return v < k.time; });
-        return it == ticks_.begin() ? ticks_.front() : *(it - 1);
-    }
-    // The first recorded tick at or after t.
-    const Tick& from(double t) const
-    {
-        auto it = std::lower_bound(ticks_.begin(), ticks_.end(), t - 1e-9,
-                                   [](const Tick& k, double v) { return k.time < v; });
-        return it == ticks_.end() ? ticks_.back() : *it;
-    }
-
-    std::optional<double> inputPoll, meterPoll, panePoll;
-
-private:
-    void move(std::int64_t ms)
-    {
-        // The stand's ticks one by one, each recorded.
-        const double target = now() + static_cast<double>(ms) / 1000.0;
-        const auto rate = krm_test::property("Rate");
-        const double hz = rate && !rate->empty() ? ControllerCall::toInt((*rate)[0]) : 1000.0;
-        while (now() < target - 0.5 / hz) {
-            krm_test::stepTime(1.0 / hz);
-            record();
-        }
-    }
-    void record()
-    {
-        const krm_test::PlantState p = krm_test::plantState(kChannel);
-        ticks_.push_back({now(), p.displacement, p.force});
-    }
-    void notePolls()
-    {
-        const std::vector<std::string> calls = krm_test::calls();
-        auto made = [&](const char* name) {
-            return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(name, 0) == 0; });
-        };
-        if (made("AioADReadAllPlusSgc"))
-            inputPoll = now();
-        if (made("DrpGetValue"))
-            meterPoll = now();
-        if (made("PaneUpdate") || made("PaneWriteAttrAtFW"))
-            panePoll = now();
-    }
-    // The controller raised events (the scope's buffer and end): the program's event
-    // thread takes them and hands them to the windows, which read the buffer, before
-    // the stand moves on (at most a fifth of a second of waiting for that thread; an
-    // event that reads no buffer waits so long).
-    void awaitEvents()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 200) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            const std::vector<std::string> calls = krm_test::calls("BufCount");
-            if (krm_test::queuedMessages() == 0 && !calls.empty())
-                break;
-            QThread::yieldCurrentThread();
-        }
-        session_.settle();
-    }
-
-    OperatorSession& session_;
-    std::size_t raised_ = krm_test::raisedMessages();
-    VTestClock clock_;
-    std::vector<Tick> ticks_;
-};
+using Tick = StandRecorder::Tick;
 
 // What the stand's A/D channel of the input reads for a tick: the transducer's value
 // through the channel's polarity and offset as the controller holds them.
-double transducer(const InputSignal& input, double value)
+double transducer(const StandProbe& stand, const InputSignal& input, double value)
 {
     const int ch = input.channel;
-    const auto polarity = krm_test::property("ADPolarity", {int32_t(ch)});
-    const auto scale = krm_test::property("ADScale", {int32_t(ch)});
-    const auto zero = krm_test::property("InputOffsetZero", {int32_t(ch)});
+    const auto polarity = stand.setting("ADPolarity", {int32_t(ch)});
+    const auto scale = stand.setting("ADScale", {int32_t(ch)});
+    const auto zero = stand.setting("InputOffsetZero", {int32_t(ch)});
     const double sign = polarity && !polarity->empty() && ControllerCall::toInt((*polarity)[0]) ? -1.0 : 1.0;
     const double fullScale = scale && !scale->empty() ? ControllerCall::toFloat((*scale)[0]) * 10.0 : 10.0;
     const double offset = (scale && scale->size() > 1 ? ControllerCall::toFloat((*scale)[1]) : 0.0) +
@@ -258,8 +113,8 @@ struct Readings
 Readings readingsAt(OperatorSession& s, const Tick& t)
 {
     Readings r{};
-    r.stroke = transducer(*inputNamed(s, kStroke), t.displacement);
-    r.load = transducer(*inputNamed(s, kLoad), t.force);
+    r.stroke = transducer(s.stand(), *inputNamed(s, kStroke), t.plant.displacement);
+    r.load = transducer(s.stand(), *inputNamed(s, kLoad), t.plant.force);
     r.stress = r.load * kGainValue + 0.5;
     return r;
 }
@@ -281,8 +136,7 @@ std::vector<Expected> expectedInputs(const Readings& at)
 
 void expectShows(const Shown& shown, double expected, double noise, const std::string& what)
 {
-    ASSERT_FALSE(std::isnan(shown.value)) << what << " shows \"" << shown.text << "\", no number";
-    EXPECT_NEAR(shown.value, expected, shown.resolution + noise) << what << " shows \"" << shown.text << "\"";
+    shown.expectNear(expected, noise, what);
 }
 
 // ---- the operator's set-up ----
@@ -445,7 +299,7 @@ void readingsOnTheController(OperatorSession& s)
     defineScope(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    Stand stand(s);
+    StandRecorder stand(s, kChannel);
     VWindow* inputs = s.open({u"Display", u"Input Signals"}, Text::resource(5401));
     VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
@@ -469,7 +323,13 @@ void readingsOnTheController(OperatorSession& s)
     stand.run(5.0);
     EXPECT_EQ(scope->runState, CvScope::Running) << "the sweep is still under way half-way through";
     stand.run(5.5);
-    ASSERT_TRUE(stand.inputPoll && stand.meterPoll && stand.panePoll) << "the polls read nothing";
+    // The latest polls: the inputs' readings, the meters' values, the panes' rows.
+    const std::optional<double> inputPoll = s.stand().lastCallTime("AioADReadAllPlusSgc");
+    const std::optional<double> meterPoll = s.stand().lastCallTime("DrpGetValue");
+    const std::optional<double> panePoll =
+        std::max(s.stand().lastCallTime("PaneUpdate"), s.stand().lastCallTime("PaneWriteAttrAtFW"));
+    for (const std::optional<double>& poll : {inputPoll, meterPoll, panePoll})
+        ASSERT_TRUE(poll && *poll > sweepStarted) << "the polls read nothing";
 
     // The conditioned inputs' readings wait on the program's side: their rows show 0
     // until the inputs' current-value range takes their readings.
@@ -481,7 +341,7 @@ void readingsOnTheController(OperatorSession& s)
 
     // Display Input Signals: each row as the stand read at the last poll.
     {
-        const Readings at = readingsAt(s, stand.at(*stand.inputPoll));
+        const Readings at = readingsAt(s, stand.at(*inputPoll));
         for (const Expected& r : expectedInputs(at)) {
             PanelCalculationView* row = rowOf(s, inputs, r.name);
             if (!row || (conditionedPending && &r.name != &kStress))
@@ -502,7 +362,7 @@ void readingsOnTheController(OperatorSession& s)
 
     // Display Meters at the last meter poll.
     {
-        const double poll = *stand.meterPoll;
+        const double poll = *meterPoll;
         MeterDispView* timed = meterView(s, meters, u"Meter 1");
         MeterDispView* peaks = meterView(s, meters, u"Meter 2");
         MeterDispView* spans = meterView(s, meters, u"Meter 3");
@@ -541,23 +401,17 @@ void readingsOnTheController(OperatorSession& s)
 
     // The hand-held display's rows at the last pane poll: name, value, unit.
     {
-        const Readings at = readingsAt(s, stand.at(*stand.panePoll));
+        const Readings at = readingsAt(s, stand.at(*panePoll));
         for (const Expected& line : expectedInputs(at)) {
             if (conditionedPending && &line.name != &kStress)
                 continue;
-            // The rows the controller's first pane holds, whatever its handle.
-            std::optional<std::string> row;
-            for (int pane = 0; pane < 4096 && !row; ++pane)
-                for (int r = 0; r <= 12 && !row; ++r)
-                    if (const auto written = krm_test::property("PaneRow", {pane, r}); written && written->size() > 2) {
-                        const std::string text = Text(ControllerCall::toText((*written)[2])).toUtf8();
-                        if (text.size() >= 17 && trimmed(text.substr(0, 17)) == line.name.toUtf8())
-                            row = text;
-                    }
+            // The row as the pod shows it at the station's panel.
+            const std::string shown = s.panel().paneRowNamed(line.name.toUtf8());
+            const std::optional<std::string> row = shown.empty() ? std::nullopt : std::optional<std::string>(shown);
             ASSERT_TRUE(row) << "the pane shows no row for " << line.name.toUtf8();
             ASSERT_GE(row->size(), 29u) << *row;
             const std::string unit = trimmed(row->substr(30));
-            expectShows(readNumber(row->substr(18, 11)), inUnit(line.reading, unit), inUnit(line.noise, unit),
+            expectShows(ShownNumber::read(row->substr(18, 11)), inUnit(line.reading, unit), inUnit(line.noise, unit),
                         "the pane's row \"" + *row + "\"");
         }
     }

@@ -9,8 +9,11 @@
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 bool StationHands::click(QAbstractButton* button) const
 {
@@ -32,14 +35,14 @@ bool StationHands::hydraulicsOn() const
 {
     if (!click(panel_ ? panel_->hydraulicsOnButton() : nullptr))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 1; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->hydraulicsOn == 1; });
 }
 
 bool StationHands::hydraulicsOff() const
 {
     if (!click(panel_ ? panel_->hydraulicsOffButton() : nullptr))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->hydraulicsOn == 0; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->hydraulicsOn == 0; });
 }
 
 void StationHands::setPump(int state) const
@@ -86,6 +89,30 @@ std::string StationHands::paneRow(int row) const
     return row >= 0 && row < rows.size() ? rows[row].toStdString() : std::string();
 }
 
+std::string StationHands::paneRowNamed(const std::string& name) const
+{
+    for (int row = 0; row < StationControls::kPaneRows; ++row) {
+        const std::string text = paneRow(row);
+        std::string field = text.substr(0, std::min<std::size_t>(17, text.size()));
+        field.erase(field.find_last_not_of(' ') + 1);
+        if (!name.empty() && field == name)
+            return text;
+    }
+    return {};
+}
+
+void StationHands::showPage(const std::string& name) const
+{
+    QTabWidget* pages = panel_ ? panel_->pages() : nullptr;
+    for (int i = 0; pages && i < pages->count(); ++i)
+        if (pages->tabText(i).toStdString() == name) {
+            pages->setCurrentIndex(i);
+            session_.settle();
+            return;
+        }
+    ADD_FAILURE() << "the station panel has no page " << name;
+}
+
 bool StationHands::start(int channel, int shape, double level, double frequency) const
 {
     if (!panel_ || !panel_->commandShape(channel)) {
@@ -98,7 +125,7 @@ bool StationHands::start(int channel, int shape, double level, double frequency)
         panel_->commandFrequency(channel)->setValue(frequency);
     if (!click(panel_->commandStart(channel)))
         return false;
-    return session_.runUntil([&] { return session_.system() && session_.system()->testsRunning == 1; }, 5000);
+    return session_.awaitStation([&] { return session_.system() && session_.system()->testsRunning == 1; });
 }
 
 bool StationHands::startLevel(int channel, double level) const

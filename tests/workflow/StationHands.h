@@ -32,6 +32,10 @@ public:
     // A soft key (0, 1, 2) of the pane the pod shows; a row of that pane as shown.
     void pressSoftKey(int key) const;
     std::string paneRow(int row) const;
+    // The row of that pane whose first field (17 columns) names `name`; empty when none.
+    std::string paneRowNamed(const std::string& name) const;
+    // The panel's page of that name (Hydraulics, Pod, Display, Commands) in front.
+    void showPage(const std::string& name) const;
 
     // A test application's command on the channel: a level, or a cycle of the shape
     // with the amplitude and frequency (feedback units, Hz); true once the program

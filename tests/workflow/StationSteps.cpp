@@ -4,15 +4,13 @@
 // cycle then pushes the load over its upper limit: the hydraulics go off and the
 // fault reaches the fault window. The operator raises the limit, resets the
 // interlocks and detectors at the panel, switches the hydraulics on again and brings
-// the load back under the old limit, which is armed again. The readings the monitors
-// step held are let go first: here the stand's own readings are watched, and every
-// number on screen is compared with what the stand reads.
+// the load back under the old limit, which is armed again. Every number on screen is
+// compared with what the stand reads.
 #include "core/objects/KRMObject.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/ScopeView.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/TextBxView.h"
@@ -23,6 +21,7 @@
 #include "shell/FaultView.h"
 #include "signals/InputSignal.h"
 #include "tests/workflow/OperatorSession.h"
+#include "tests/workflow/StandRecorder.h"
 #include "tests/workflow/WorkflowSteps.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +62,12 @@ void run(OperatorSession& s, VTestClock& clock, double seconds)
 // The value of the pane row that names the input, as the pod shows it.
 float paneValueOf(const StationHands& hands, const Text& input)
 {
-    for (int row = 0; row < StationControls::kPaneRows; ++row) {
-        const std::string text = hands.paneRow(row);
-        const std::string name = input.toUtf8();
-        const std::size_t at = text.find(name);
-        if (at != std::string::npos)
-            return numberIn(text.substr(at + name.size()));
+    const std::string row = hands.paneRowNamed(input.toUtf8());
+    if (row.size() <= 17) {
+        ADD_FAILURE() << "the pod's pane shows no row of " << input.toUtf8();
+        return -12345.0f;
     }
-    ADD_FAILURE() << "the pod's pane shows no row of " << input.toUtf8();
-    return -12345.0f;
+    return numberIn(row.substr(17));
 }
 
 // The fault texts the fault window shows.
@@ -111,12 +107,9 @@ void followACycle(OperatorSession& s, VTestClock& clock)
     auto* loadSignal = dynamic_cast<InputSignal*>(s.system()->findSignalNamed(Text(u"Load")));
     ASSERT_NE(loadSignal, nullptr);
     const InputSignal& load = *loadSignal;
-    for (int channel = 1; channel < 64; ++channel)
-        s.releaseReading(channel);
-    s.restartPolls();
     const StationHands hands = s.panel();
     ASSERT_TRUE(hands.hydraulicsOn());
-    EXPECT_EQ(krm_test::hydraulics(kAxial), StationControls::High);
+    EXPECT_EQ(s.stand().manifold(kAxial), StationControls::High);
     ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 3.0, 0.3))
         << "the program counts the test application running";
     VWindow* meters = s.window(u"Display Meters");
@@ -177,9 +170,8 @@ void runTheStand(OperatorSession& session)
     auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
     ASSERT_NE(load, nullptr);
     const Text loadName = load->getName();
-    VTestClock clock;
-    krm_test::SteppedTime stepped;
-    clock.follow([](std::int64_t ms) { krm_test::stepTime(static_cast<double>(ms) / 1000.0); });
+    StandRecorder stand(session, kAxial);
+    VTestClock& clock = stand.clock();
     const StationHands hands = session.panel();
     if (session.system()->hydraulicsOn != 1)
         ASSERT_TRUE(hands.hydraulicsOn());
@@ -193,7 +185,7 @@ void runTheStand(OperatorSession& session)
         peak = std::max(peak, session.standReading(load->channel));
     }
     EXPECT_EQ(session.system()->hydraulicsOn, 0) << "the limit did not take the hydraulics off";
-    EXPECT_EQ(krm_test::hydraulics(kAxial), StationControls::Off);
+    EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
     EXPECT_GT(peak, 80.0f) << "the load crossed its limit";
     EXPECT_LT(peak, 82.0f) << "the hydraulics went off as the load crossed, not later";
     const std::vector<Text> faults = faultsShown(session);
@@ -220,8 +212,6 @@ void runTheStand(OperatorSession& session)
     run(session, clock, 0.5);
     EXPECT_EQ(session.system()->hydraulicsOn, 1) << "a load under the limit leaves the hydraulics on";
     ASSERT_TRUE(hands.hydraulicsOff());
-    clock.follow({});
-    clock.handToRealTime();
 }
 
 } // namespace workflow

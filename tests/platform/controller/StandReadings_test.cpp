@@ -271,3 +271,15 @@ TEST_F(StandReadingsTest, AChannelNothingDrivesFollowsItsSettingsAtOnce)
     MciGetMessage(&id, &messageStatus, nullptr);
     EXPECT_EQ(id, 77);
 }
+
+TEST_F(StandReadingsTest, AChannelNothingDrivesReadsItsSlowSineAtTheStandsTime)
+{
+    // A quarter of the default full scale of 10, at 0.2 Hz, phase-shifted by the
+    // channel number: what a stepped stand reads there follows only its own time.
+    const int idle = channelOf(5);
+    for (double seconds : {2.0, 1.25, 0.3}) {
+        krm_test::stepTime(seconds);
+        const double t = krm_test::standTime();
+        EXPECT_NEAR(read(idle), 2.5 * std::sin(2.0 * M_PI * 0.2 * t + idle), 1e-4) << "at " << t << " s";
+    }
+}
