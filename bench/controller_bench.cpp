@@ -101,6 +101,39 @@ BENCHMARK(BM_StandSimulatedSecondsPerSecond)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A full station at rest: the four loops at 5000 Hz with `range(0)` A/D limit
+// detectors armed on inputs nothing drives (the slow sine each reads stays inside its
+// limits, so none trips), as a station with a limit on every input watches them at
+// every tick. Reported: the time of one controller tick and what 5000 ticks a second
+// cost in percent of one core.
+static void BM_StandTickArmedLimits(benchmark::State& state)
+{
+    krm_test::useSteppedTime(true);
+    krm_test::reset();
+    runFourLoops(5000);
+    int16_t status = 0;
+    const int detectors = static_cast<int>(state.range(0));
+    for (int16_t n = 0; n < detectors; ++n) {
+        const int16_t channel = static_cast<int16_t>(9 + n); // channels 9 to 38
+        AioSetADScale(channel, 1.0f, 0.0f, &status);
+        AioSetADLimit(channel, 1, 9.0f, &status);
+        AioSetADLimit(channel, 0, -9.0f, &status);
+        AioLimitEnable(channel, 2, 2, &status);
+    }
+    krm_test::stepTime(0.01);
+    const double seconds = 0.1;
+    for (auto _ : state)
+        krm_test::stepTime(seconds);
+    const double ticks = static_cast<double>(state.iterations()) * seconds * 5000.0;
+    state.counters["ns_per_tick"] = benchmark::Counter(ticks * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The share of a core that 5000 ticks a second take: 100 % x 5000 x seconds per tick.
+    state.counters["core_percent_at_5000Hz"] =
+        benchmark::Counter(ticks / (100.0 * 5000.0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    krm_test::useSteppedTime(false);
+    krm_test::reset();
+}
+BENCHMARK(BM_StandTickArmedLimits)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The program's idle load with the stand running on the wall clock: the event thread
 // waits in the message queue with nothing queued while the four loops run; the
 // process's CPU time over the wall time, in percent of one core.

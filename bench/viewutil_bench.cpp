@@ -109,37 +109,77 @@ void BM_DrawToolbarPicture(benchmark::State& state)
 }
 BENCHMARK(BM_DrawToolbarPicture)->Unit(benchmark::kMicrosecond);
 
-// Redraws a graph of 8 series of 100,000 points each (series 0 the X series,
-// the others drawn against it and against their point numbers), offscreen.
-void BM_XYViewerRedraw8x100k(benchmark::State& state)
+// A graph of 8 series of 100,000 points each (series 0 the X series, the others
+// drawn against it and against their point numbers), 800 x 500.
+struct Graph8x100k
 {
-    const int n = 100000;
-    Range x(0.0f, static_cast<float>(n));
-    Range y(-1.0f, 1.0f);
+    static constexpr int n = 100000;
+    Range x{0.0f, static_cast<float>(n)};
+    Range y{-1.0f, 1.0f};
     std::vector<std::unique_ptr<XYData>> series;
-    XYViewer viewer(VFrame(0, 0, 800, 500, VFrame::Pixels), nullptr);
-    viewer.showXYData(1);
-    viewer.showBottomAxis(1);
-    viewer.showLeftAxis(1);
-    viewer.showRightAxis(1);
-    std::vector<float> v(static_cast<size_t>(n));
-    for (int s = 0; s < 8; ++s) {
-        auto d = std::make_unique<XYData>(x, y);
-        for (int i = 0; i < n; ++i)
-            v[static_cast<size_t>(i)] = s == 0 ? -1.0f + 2.0f * i / n
-                                               : static_cast<float>(std::sin(0.001 * i * (s + 1)) * 0.9);
-        d->append(v.data(), n);
-        viewer.addXYData(s, d.get());
-        series.push_back(std::move(d));
+    XYViewer viewer{VFrame(0, 0, 800, 500, VFrame::Pixels), nullptr};
+    QImage image{800, 500, QImage::Format_ARGB32_Premultiplied};
+
+    Graph8x100k()
+    {
+        viewer.showXYData(1);
+        viewer.showBottomAxis(1);
+        viewer.showLeftAxis(1);
+        viewer.showRightAxis(1);
+        std::vector<float> v(static_cast<size_t>(n));
+        for (int s = 0; s < 8; ++s) {
+            auto d = std::make_unique<XYData>(x, y);
+            for (int i = 0; i < n; ++i)
+                v[static_cast<size_t>(i)] = s == 0 ? -1.0f + 2.0f * i / n : wave(s, i);
+            d->append(v.data(), n);
+            viewer.addXYData(s, d.get());
+            series.push_back(std::move(d));
+        }
     }
-    QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    static float wave(int s, long i) { return static_cast<float>(std::sin(0.001 * i * (s + 1)) * 0.9); }
+    void draw()
+    {
         QPainter p(&image);
         viewer.paintGraph(p, image.rect());
     }
+};
+
+// Redraws the graph offscreen.
+void BM_XYViewerRedraw8x100k(benchmark::State& state)
+{
+    Graph8x100k graph;
+    for (auto _ : state)
+        graph.draw();
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_XYViewerRedraw8x100k)->Unit(benchmark::kMillisecond);
+
+// The same graph, each frame drawn after a block of 1,000 new points arrived in
+// every series but the X series (the scope's case: every data update is drawn once),
+// so that every trace is reduced again from its 100,000 points.
+void BM_XYViewerNewDataAndRedraw8x100k(benchmark::State& state)
+{
+    const int block = 1000;
+    Graph8x100k graph;
+    std::vector<float> v(static_cast<size_t>(block));
+    long frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        // Series 0 stays (the times of the points, as the scope's time axis); the
+        // others move on along their waves.
+        for (int s = 1; s < 8; ++s) {
+            for (int i = 0; i < block; ++i)
+                v[static_cast<size_t>(i)] = Graph8x100k::wave(s, Graph8x100k::n + frame * block + i);
+            graph.series[static_cast<size_t>(s)]->append(v.data(), block);
+        }
+        graph.draw();
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+    state.counters["reductions_per_frame"] =
+        static_cast<double>(graph.viewer.reductionCount()) / static_cast<double>(std::max<long>(1, frame));
+}
+BENCHMARK(BM_XYViewerNewDataAndRedraw8x100k)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,15 +6,29 @@
 // with the file's size in bytes). One session a mode: a later session on the
 // simulated controller made anew in the same process does not compare equal.
 #include "core/objects/KRMObject.h"
+#include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "outputs/detectors/LimitDetector.h"
+#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/Range.h"
+#include "signals/InputSignal.h"
+#include "signals/SystemInputSignal.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -72,5 +86,105 @@ void BM_WorkflowConfigurationSavedAndRead(benchmark::State& state)
     state.counters["file_bytes"] = bytes;
 }
 BENCHMARK(BM_WorkflowConfigurationSavedAndRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A full station at rest on the simulated controller: the workflow's station (steps 1
+// to 6: meters, a pane and the scope running) on the extended aio board, every one of
+// its 30 hardware inputs defined and watched by its limits with an Indicate action on
+// both sides (the limits at the ends of the input's range, so none trips), then the
+// program left to its message loop for 10 s of wall clock. Reported: the process's CPU
+// time over the wall time, in percent of one core, and the limit sides still armed
+// at the end (60 when none tripped).
+// With CORVANTA_FULL_STATION naming a folder, the station's profile and configuration
+// (station.cvc) are left there, so that the program itself can be started on them.
+void BM_FullStationAtRestCpuPercent(benchmark::State& state)
+{
+    double percent = 0.0;
+    int armed = 0, sidesArmed = 0;
+    for (auto _ : state) {
+        OperatorSession session(KRMObject::RealController);
+        {
+            std::ifstream in(session.profilePath(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string profile = text.str();
+            const std::string from = "Aio_Type=Standard", to = "Aio_Type=Extended";
+            if (const auto at = profile.find(from); at != std::string::npos)
+                profile.replace(at, from.size(), to);
+            std::ofstream(session.profilePath(), std::ios::binary | std::ios::trunc) << profile;
+        }
+        auto armEveryInput = [&](OperatorSession& s) {
+            System* system = s.system();
+            MStatus status;
+            for (int n = 0; n < system->numHardwareInputs && n < system->inputHardwareList->getCount(); ++n) {
+                auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n));
+                InputSignal* input = slot ? slot->getHeldSignal() : nullptr;
+                if (input && !input->isDefined()) {
+                    slot->getTypeList().setSelectedName(Text(u"External"), &status);
+                    input = slot->getHeldSignal();
+                    input->getNameParm().puts(Text::format(Text(u"Spare %d"), static_cast<long>(n + 1)));
+                    input->setDefined(1);
+                }
+                auto* limits = input ? dynamic_cast<LimitDetector*>(input->getLimits()) : nullptr;
+                if (!limits)
+                    continue;
+                // What an input nothing drives reads swings by a quarter of its full
+                // scale around its offset: a range around zero keeps it inside.
+                if (input->getName().toUtf8().rfind("Spare", 0) == 0)
+                    input->fullScaleRange.setLimits(-100.0f, 100.0f, &status);
+                const Range* range = limits->getUpperLimit().getRange();
+                if (range) {
+                    limits->getUpperLimit().setValue(range->getMaximum(), &status);
+                    limits->getLowerLimit().setValue(range->getMinimum(), &status);
+                }
+                limits->getActionChoice().setSelectedName(Text(u"Indicate"), &status);
+                limits->getLowerActionChoice().setSelectedName(Text(u"Indicate"), &status);
+                armed = n + 1;
+            }
+            s.settle();
+            if (const char* keep = std::getenv("CORVANTA_FULL_STATION")) {
+                const std::filesystem::path folder(keep);
+                std::filesystem::create_directories(folder);
+                MStatus saved;
+                s.application()->archiveApplication(Text::fromUtf8((folder / "station.cvc").string()), &saved);
+                std::filesystem::copy_file(s.profilePath(), folder / "corvanta.ini",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        };
+        // The limit sides that can still trip (none tripped), as the controller holds them.
+        auto armedSides = [](OperatorSession& s) {
+            int sides = 0;
+            for (int n = 0; n < s.system()->numHardwareInputs; ++n) {
+                auto* slot = cvCast<SystemInputSignal>(s.system()->inputHardwareList->getItemAt(n));
+                const InputSignal* input = slot ? slot->getHeldSignal() : nullptr;
+                if (!input || !input->isDefined())
+                    continue;
+                for (int32_t side : {0, 1})
+                    sides += !krm_test::property("ADTripped", {int32_t(input->channel), side}) ? 1 : 0;
+            }
+            return sides;
+        };
+        auto atRest = [&](OperatorSession& s) {
+            timespec cpu0{}, cpu1{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+            const Clock::time_point wall0 = Clock::now();
+            QEventLoop loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+            const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+            percent = 100.0 * cpu / (millisecondsSince(wall0) / 1000.0);
+            sidesArmed = armedSides(s);
+        };
+        std::vector<OperatorSession::Step> steps = workflow::setUpSteps();
+        steps.push_back(armEveryInput);
+        steps.push_back(atRest);
+        steps.push_back(workflow::exitWithoutSaving);
+        session.play(steps);
+    }
+    state.counters["cpu_percent_of_core"] = percent;
+    state.counters["inputs_watched"] = armed;
+    state.counters["limit_sides_armed"] = sidesArmed;
+}
+BENCHMARK(BM_FullStationAtRestCpuPercent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

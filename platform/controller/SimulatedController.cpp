@@ -23,7 +23,9 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
       control_(store_, stand_, station_), autoTune_(store_, stand_), panes_(store_),
       link_(store_, std::move(dataFolder), [this] { boxResetLocked(); })
 {
-    stand_.setFallback([this](int channel) { return inputs_.fallbackLocked(static_cast<int16_t>(channel)); });
+    stand_.setFallback([this](int channel, const TestStand::AdChannel& map) {
+        return inputs_.fallbackLocked(static_cast<int16_t>(channel), map);
+    });
     link_.define();
     inputs_.define();
     control_.define();
@@ -37,8 +39,10 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
 
 void SimulatedController::syncStandLocked()
 {
-    if (station_.syncStandLocked())
+    if (station_.syncStandLocked()) {
+        inputs_.syncLocked();
         detectors_.buildWatchesLocked();
+    }
 }
 
 void SimulatedController::runTickLocked()
@@ -132,7 +136,9 @@ void SimulatedController::reset()
     link_.clear();
     // A fresh stand at rest, its settings read again from the profile.
     stand_ = TestStand();
-    stand_.setFallback([this](int channel) { return inputs_.fallbackLocked(static_cast<int16_t>(channel)); });
+    stand_.setFallback([this](int channel, const TestStand::AdChannel& map) {
+        return inputs_.fallbackLocked(static_cast<int16_t>(channel), map);
+    });
     station_.clear();
     clock_.restart();
     pump_ = Off;
@@ -218,9 +224,10 @@ int SimulatedController::liveHandles() const
     return static_cast<int>(store_.handles.size());
 }
 
-float SimulatedController::reading(int16_t channel) const
+float SimulatedController::reading(int16_t channel)
 {
     std::lock_guard lock(mutex_);
+    syncStandLocked();
     return inputs_.readingLocked(channel);
 }
 

@@ -84,7 +84,7 @@ public:
     std::size_t raisedMessages() const;
     int liveHandles() const;
     // The simulated reading of an A/D channel in engineering units.
-    float reading(int16_t channel) const;
+    float reading(int16_t channel);
 
     // The test stand. With stepped time the clock moves only by stepTime.
     void useSteppedTime(bool stepped);

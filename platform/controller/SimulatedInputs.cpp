@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace simulated;
 
@@ -232,26 +233,49 @@ void SimulatedInputs::define()
 float SimulatedInputs::readingLocked(int16_t channel) const
 {
     // A reading a test holds fixed ("Reading/<channel>") stands for the signal; else
-    // the stand gives it.
-    if (const auto fixed = store_.props.find("Reading/" + std::to_string(channel)); fixed != store_.props.end())
-        return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
+    // the stand gives it. The stand holds the fixed readings too once it followed the
+    // settings, as it always has at the ticks.
+    if (store_.standDirty)
+        if (const auto fixed = store_.props.find("Reading/" + std::to_string(channel)); fixed != store_.props.end())
+            return fixed->second.empty() ? 0.0f : C::toFloat(fixed->second[0]);
     return stand_.reading(channel);
 }
 
-float SimulatedInputs::sineLocked(int16_t channel) const
+float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
     // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
     // channel number, around the channel's offset; the polarity turns it over. It runs
     // on the stand's time, so a stepped stand reads it as the ticks sampled it.
-    const CallArgs scale = store_.prop("ADScale", {int32_t(channel)}, {1.0f, 0.0f});
-    const float fullScale = C::toFloat(scale[0]) * 10.0f;
-    const float offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0f;
-    const int32_t polarity = C::toInt(store_.prop("ADPolarity", {int32_t(channel)}, {0})[0]);
     const double t = stand_.time();
-    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + offset;
-    if (polarity)
+    Sine* last = channel >= 0 && channel < KRM_AD_VALUE_COUNT ? &sines_[static_cast<std::size_t>(channel)] : nullptr;
+    if (last && last->time == t)
+        return last->value;
+    const float fullScale = static_cast<float>(map.fullScale);
+    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + static_cast<float>(map.offset);
+    if (map.sign < 0.0)
         value = -value;
+    if (last)
+        *last = {t, static_cast<float>(value)};
     return static_cast<float>(value);
+}
+
+void SimulatedInputs::syncLocked()
+{
+    calculationBase_ = calculationChannelLocked(0);
+    sines_ = {};
+    constants_.fill(0.0f);
+    const std::string prefix = "Constant/";
+    for (auto it = store_.props.lower_bound(prefix); it != store_.props.end() && it->first.starts_with(prefix); ++it) {
+        const int n = std::atoi(it->first.c_str() + prefix.size());
+        if (n >= 0 && n < static_cast<int>(constants_.size()) && !it->second.empty())
+            constants_[static_cast<std::size_t>(n)] = C::toFloat(it->second[0]);
+    }
+}
+
+void SimulatedInputs::clear()
+{
+    calculations_.clear();
+    sines_ = {};
 }
 
 int32_t SimulatedInputs::calculationChannelLocked(int n) const
@@ -261,10 +285,10 @@ int32_t SimulatedInputs::calculationChannelLocked(int n) const
     return std::max<int32_t>(14, inputs - CalculationTable::kCalculations) + n;
 }
 
-float SimulatedInputs::fallbackLocked(int16_t channel) const
+float SimulatedInputs::fallbackLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
-    const int n = channel - calculationChannelLocked(0);
-    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel);
+    const int n = channel - calculationBase_;
+    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel, map);
 }
 
 void SimulatedInputs::runCalculationsLocked(int only)
@@ -274,6 +298,8 @@ void SimulatedInputs::runCalculationsLocked(int only)
             return channel == 0 ? stand_.time() : static_cast<double>(readingLocked(static_cast<int16_t>(channel)));
         },
         [this](int number) {
+            if (!store_.standDirty && number >= 0 && number < static_cast<int>(constants_.size()))
+                return static_cast<double>(constants_[static_cast<std::size_t>(number)]);
             return static_cast<double>(C::toFloat(store_.prop("Constant", {int32_t(number)}, {0.0f})[0]));
         }};
     if (only)

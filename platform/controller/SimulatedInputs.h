@@ -19,6 +19,9 @@
 #include "platform/controller/CalculationTable.h"
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
+#include "platform/controller/krm.h"
+
+#include <array>
 
 class SimulatedDetectors;
 class SimulatedStation;
@@ -37,16 +40,20 @@ public:
     float readingLocked(int16_t channel) const;
     // What a channel nothing drives reads: a slow sine of the stand's time, a quarter
     // of its full scale, phase-shifted by the channel number, around the channel's
-    // offset.
-    float sineLocked(int16_t channel) const;
+    // offset, turned over by its polarity (all as the stand's map of the channel holds
+    // them).
+    float sineLocked(int16_t channel, const TestStand::AdChannel& map) const;
     // What a channel no transducer or channel signal drives reads: the value of the
     // calculated input on it, else the slow sine.
-    float fallbackLocked(int16_t channel) const;
+    float fallbackLocked(int16_t channel, const TestStand::AdChannel& map) const;
+    // The stand followed the stored settings: what the readings look up is resolved
+    // again.
+    void syncLocked();
 
     bool calculating() const { return calculations_.anyDefined(); }
     // The calculations of a tick (or the one just defined), in slot order.
     void runCalculationsLocked(int only = 0);
-    void clear() { calculations_.clear(); }
+    void clear();
 
 private:
     // The A/D channel of the conditioner's slot takes the A/D scale and polarity the
@@ -62,4 +69,17 @@ private:
     const SimulatedStation& station_;
     SimulatedDetectors& detectors_;
     CalculationTable calculations_;
+    // The A/D channel of calculated input 0 and the constants (AioSetConstant, by
+    // number), as of the last sync.
+    int32_t calculationBase_ = 0;
+    std::array<float, 65> constants_{};
+    // The last sine of each channel and the stand's time it was taken at: what reads
+    // a channel more than once in a tick (a loop, a detector, a reduction) reads it
+    // once.
+    struct Sine
+    {
+        double time = -1.0;
+        float value = 0.0f;
+    };
+    mutable std::array<Sine, KRM_AD_VALUE_COUNT> sines_{};
 };

@@ -171,6 +171,12 @@ bool SimulatedStation::syncStandLocked()
                 break;
             }
         }
+        if (a.source == TestStand::AdChannel::Fallback) {
+            // What a channel nothing drives reads turns over with its polarity, around
+            // its card offset.
+            a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
+            a.offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
+        }
         stand_.setAdChannel(c, a);
     }
 

@@ -194,7 +194,7 @@ float TestStand::reading(int adChannel) const
         value = c ? c->error : 0.0;
         break;
     case AdChannel::Fallback:
-        return fallback_ ? fallback_(adChannel) : 0.0f;
+        return fallback_ ? fallback_(adChannel, a) : 0.0f;
     }
     return static_cast<float>(value);
 }

@@ -35,8 +35,8 @@ public:
     {
         enum Source { Fallback, Fixed, Displacement, Force, Valve, Command, Error } source = Fallback;
         int channel = 0;         // the control channel (1-based) of a plant or internal signal
-        double sign = 1.0;       // the transducer's polarity
-        double offset = 0.0;     // added in engineering units (card offset and zero)
+        double sign = 1.0;       // the transducer's polarity (a fallback: the channel's)
+        double offset = 0.0;     // added in engineering units (card offset and zero; a fallback: the card offset)
         double fullScale = 10.0; // engineering units of the full range: the loops' normalisation
         double value = 0.0;      // Fixed
     };
@@ -75,7 +75,9 @@ public:
     // A changed loop (type, mode, signals, enabled) starts from the present feedback.
     void setLoop(int channel, const Loop& loop);
     void setAdChannel(int adChannel, const AdChannel& map);
-    void setFallback(std::function<float(int)> fallback) { fallback_ = std::move(fallback); }
+    // What a Fallback channel reads, given the channel and its map.
+    using Fallback = std::function<float(int, const AdChannel&)>;
+    void setFallback(Fallback fallback) { fallback_ = std::move(fallback); }
 
     // The segment generator: a level, a cycle around the present command (a sine, a
     // triangle or a square wave starting upwards from it), a hold, a ramp from the
@@ -138,7 +140,7 @@ private:
 
     std::array<Channel, kChannels> channels_;
     std::array<AdChannel, kAdChannels> ad_{};
-    std::function<float(int)> fallback_;
+    Fallback fallback_;
     int rate_ = 1000;
     double time_ = 0.0;
     double lowPressure_ = 0.2;

@@ -4,16 +4,28 @@
 #include "platform/parameters/Range.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 CV_REGISTER(XYData, Parameter)
 
-XYData::XYData() = default;
+XYData::XYData()
+{
+    touch();
+}
 
 XYData::XYData(Range& x, Range& y)
 {
+    touch();
     setRanges(x, y);
+}
+
+void XYData::touch()
+{
+    // One counter for every series: a revision is never taken twice.
+    static std::atomic<unsigned long long> revisions{0};
+    revision_ = ++revisions;
 }
 
 XYData::~XYData()
@@ -62,6 +74,7 @@ int XYData::setXRange(Range& x, int flag)
     // The array is re-allocated only here, when the capacity changes: append
     // and the queries never allocate.
     values_.assign(static_cast<size_t>(capacityOf(x)), 0.0f);
+    touch();
     clear();
     if (flag || xSub_.getParentRange() != &x)
         xSub_.setParentRange(&x);
@@ -72,6 +85,7 @@ int XYData::setYRange(Range& y, int flag)
 {
     yMinimum_ = y.getMinimum();
     yMaximum_ = y.getMaximum();
+    touch();
     if (flag || ySub_.getParentRange() != &y)
         ySub_.setParentRange(&y);
     return 1;
@@ -167,6 +181,7 @@ void XYData::append(const float* src, int n)
 {
     if (n < 1 || !src)
         return;
+    touch();
     const int capacity = getCapacity();
     float* v = values_.data();
     if (static_cast<long long>(count_) + n < capacity) {
@@ -188,6 +203,7 @@ void XYData::clear()
 {
     std::fill(values_.begin(), values_.end(), 0.0f);
     count_ = 0;
+    touch();
 }
 
 void XYData::setRanges(Range& x, Range& y)
@@ -200,7 +216,11 @@ void XYData::setRanges(Range& x, Range& y)
     takeRange(y, ySub_, false);
 }
 
-void XYData::setCount(int count) { count_ = std::clamp(count, 0, getCapacity()); }
+void XYData::setCount(int count)
+{
+    count_ = std::clamp(count, 0, getCapacity());
+    touch();
+}
 
 int XYData::getYExtremes(float& low, float& high) const
 {

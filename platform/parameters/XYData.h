@@ -67,6 +67,13 @@ public:
     virtual void setRanges(Range& x, Range& y);
 
     int getCount() const { return count_; }
+    // The values of points 0 to count - 1 in order, oldest first (what getY gives
+    // for them), read in place.
+    const float* orderedValues() const { return values_.data(); }
+    // Changes whenever the values, the count or the ranges taken may have changed;
+    // never the same for two different states, even of two different series, so
+    // that a reader can keep what it derived from a series until this moves on.
+    unsigned long long getRevision() const { return revision_; }
     int getCapacity() const { return static_cast<int>(values_.size()); }
     Range* getXRange() const { return x_; }
     Range* getYRange() const { return y_; }
@@ -79,10 +86,17 @@ public:
     int getYExtremes(float& low, float& high) const;
 
 protected:
-    // The buffer itself, for series that fill it their own way.
-    std::vector<float>& values() { return values_; }
+    // The buffer itself, for series that fill it their own way (taking it counts as
+    // a change).
+    std::vector<float>& values()
+    {
+        touch();
+        return values_;
+    }
     const std::vector<float>& values() const { return values_; }
     void setCount(int count);
+    // Marks a change: a new revision.
+    void touch();
 
 private:
     // Follows `range` as the x (or y) range in place of the present one.
@@ -101,4 +115,5 @@ private:
     SubRange xSub_;
     float yMinimum_ = 0.0f;
     float yMaximum_ = 0.0f;
+    unsigned long long revision_ = 0;
 };

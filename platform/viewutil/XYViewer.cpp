@@ -15,15 +15,6 @@ CV_REGISTER(XYViewer, VWindow)
 
 namespace {
 constexpr int kTicks = 5;
-
-// The values of a series in order, oldest first, without copying when possible.
-const float* valuesOf(const XYData& d, std::vector<float>& scratch)
-{
-    scratch.resize(static_cast<size_t>(d.getCount()));
-    for (int i = 0; i < d.getCount(); ++i)
-        scratch[static_cast<size_t>(i)] = d.getY(i);
-    return scratch.data();
-}
 } // namespace
 
 XYViewer::XYViewer() : XYViewer(VFrame(), nullptr) {}
@@ -40,6 +31,7 @@ XYViewer::~XYViewer() = default;
 
 void XYViewer::addXYData(int index, XYData* data)
 {
+    forgetTraces(index);
     if (data)
         series_[index] = data;
     else
@@ -49,8 +41,73 @@ void XYViewer::addXYData(int index, XYData* data)
 
 void XYViewer::removeXYData(int index)
 {
+    forgetTraces(index);
     series_.erase(index);
     refresh();
+}
+
+void XYViewer::forgetTraces(int index)
+{
+    std::erase_if(reduced_, [index](const auto& entry) {
+        return entry.first.first == index || entry.first.second == index;
+    });
+}
+
+const XYViewer::Shapes& XYViewer::reducedTrace(int xIndex, int yIndex, const XYData* xs, const XYData& ys, int n,
+                                               const Mapping& m, int width) const
+{
+    Reduced& r = reduced_[{xIndex, yIndex}];
+    const unsigned long long xRevision = xs ? xs->getRevision() : 0;
+    if (r.x != xs || r.xRevision != xRevision || r.y != &ys || r.yRevision != ys.getRevision() || r.n != n ||
+        r.width != width || !(r.m == m)) {
+        r.x = xs;
+        r.xRevision = xRevision;
+        r.y = &ys;
+        r.yRevision = ys.getRevision();
+        r.n = n;
+        r.width = width;
+        r.m = m;
+        r.shapes = shapesOf(reduce(xs ? xs->orderedValues() : nullptr, ys.orderedValues(), n, m, width));
+        ++reductions_;
+    }
+    return r.shapes;
+}
+
+XYViewer::Shapes XYViewer::shapesOf(const QPolygonF& line)
+{
+    Shapes shapes;
+    bool forward = true;
+    for (qsizetype i = 1; i < line.size() && forward; ++i)
+        forward = line[i].x() >= line[i - 1].x();
+    if (!forward) {
+        shapes.lines.reserve(line.size());
+        for (qsizetype i = 1; i < line.size(); ++i)
+            shapes.lines.append(QLineF(line[i - 1], line[i]));
+        return shapes;
+    }
+    shapes.bars.reserve(static_cast<size_t>(line.size()));
+    for (qsizetype i = 0; i < line.size();) {
+        Bar bar{line[i].x(), line[i].y(), line[i].y()};
+        qsizetype j = i + 1;
+        for (; j < line.size() && line[j].x() == bar.x; ++j) {
+            bar.top = std::min(bar.top, line[j].y());
+            bar.bottom = std::max(bar.bottom, line[j].y());
+        }
+        if (i > 0) {
+            // From the column just before, the line goes on within this column's bar;
+            // from further away it is a line of its own.
+            const QPointF& before = line[i - 1];
+            if (bar.x - before.x() <= 1.0) {
+                bar.top = std::min(bar.top, before.y());
+                bar.bottom = std::max(bar.bottom, before.y());
+            } else {
+                shapes.lines.append(QLineF(before, line[i]));
+            }
+        }
+        shapes.bars.push_back(bar);
+        i = j;
+    }
+    return shapes;
 }
 
 XYData* XYViewer::getXYData(int index) const
@@ -302,7 +359,23 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     p.save();
     p.setClipRect(plot);
     p.setRenderHint(QPainter::Antialiasing, false);
-    std::vector<float> xs, ys;
+    // A bar covers the pixels a line of the trace's width along it would: those
+    // whose centres lie within half that width of it.
+    std::vector<QRect> rects;
+    auto firstPixel = [&](double edge) { return static_cast<int>(std::ceil(edge - traceWidth / 2 - 0.5)); };
+    auto lastPixel = [&](double edge) { return static_cast<int>(std::ceil(edge + traceWidth / 2 - 0.5)) - 1; };
+    auto drawTrace = [&](const QColor& color, const Shapes& shapes) {
+        rects.clear();
+        for (const Bar& b : shapes.bars)
+            rects.emplace_back(QPoint(firstPixel(b.x), firstPixel(b.top)), QPoint(lastPixel(b.x), lastPixel(b.bottom)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRects(rects.data(), static_cast<int>(rects.size()));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(color, traceWidth));
+        p.drawLines(shapes.lines);
+        lastSegments_.push_back(static_cast<int>(shapes.bars.size() + static_cast<size_t>(shapes.lines.size())));
+    };
     auto mapping = [&](const Span& xs_, const Span& ys_) {
         Mapping m;
         m.x0 = xs_.lo;
@@ -317,23 +390,18 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
         if (!data || data->getCount() == 0)
             continue;
         const Span ySpan = index == 1 ? left : index == 0 ? ySpanOf(0) : right;
-        const float* y = valuesOf(*data, ys);
         if (yyMode_ && index != 0 && getXYData(0)) {
             XYData* xData = getXYData(0);
-            const float* x = valuesOf(*xData, xs);
             const int n = std::min(xData->getCount(), data->getCount());
             const auto c = traceColor_.find({0, index});
-            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], traceWidth));
-            const QPolygonF line = reduce(x, y, n, mapping(bottom, ySpan), plot.width());
-            p.drawPolyline(line);
-            lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));
+            drawTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
+                      reducedTrace(0, index, xData, *data, n, mapping(bottom, ySpan), plot.width()));
         }
         if (xyMode_) {
             const auto c = traceColor_.find({-1, index});
-            p.setPen(QPen(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2], traceWidth));
-            const QPolygonF line = reduce(nullptr, y, data->getCount(), mapping(xSpanOf(index), ySpan), plot.width());
-            p.drawPolyline(line);
-            lastSegments_.push_back(std::max(0, static_cast<int>(line.size()) - 1));
+            drawTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
+                      reducedTrace(-1, index, nullptr, *data, data->getCount(), mapping(xSpanOf(index), ySpan),
+                                   plot.width()));
         }
     }
     p.restore();

@@ -8,17 +8,25 @@
 //
 // Drawing reduces each trace to the pixels it covers: for each pixel column the
 // lowest and highest point, so a trace never takes more than twice the plot's
-// width of line segments however many points it holds. Screen and printer draw
-// through the same paint routine. Refresh can be suspended while a caller
-// changes several settings.
+// width of line segments however many points it holds. A trace whose x does not
+// go back is drawn as one bar a column, from the column's lowest to its highest
+// point and on to where the column before ended, as wide as the trace; lines join
+// what is further apart. The reduction of each trace is kept and drawn again until
+// its series change (new points, new ranges) or the plot's scale or size does: a
+// redraw without new data reads no point.
+// Screen and printer draw through the same paint routine. Refresh can be
+// suspended while a caller changes several settings.
 
 #include "platform/viewutil/VWindow.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QLineF>
+#include <QList>
 #include <QPolygonF>
 
 #include <map>
+#include <vector>
 
 class VPrinter;
 class XYData;
@@ -83,8 +91,11 @@ public:
 
     // The shared paint routine: the whole graph in `area`.
     void paintGraph(QPainter& painter, const QRect& area) const;
-    // Line segments drawn by the last paint, for each trace (tests, benchmarks).
+    // Bars and line segments drawn by the last paint, for each trace (tests,
+    // benchmarks).
     const std::vector<int>& lastSegmentCounts() const { return lastSegments_; }
+    // How many traces were reduced from their points so far (tests, benchmarks).
+    long reductionCount() const { return reductions_; }
 
     // The reduction: `n` points (x from `xs`, or the point number when none; y
     // from `ys`) mapped by x -> px = (x - x0) * sx + left and y -> py likewise into
@@ -94,8 +105,25 @@ public:
     {
         double x0 = 0, sx = 1, left = 0;
         double y0 = 0, sy = 1, bottom = 0;
+        bool operator==(const Mapping&) const = default;
     };
     static QPolygonF reduce(const float* xs, const float* ys, int n, const Mapping& m, int width);
+
+    // What a reduced line is drawn as: a bar for each column (its centre x, top and
+    // bottom) and the lines between points further apart.
+    struct Bar
+    {
+        double x = 0, top = 0, bottom = 0;
+    };
+    struct Shapes
+    {
+        std::vector<Bar> bars;
+        QList<QLineF> lines;
+    };
+    // The shapes of a reduced line: where x does not go back, each run of points on
+    // one x (a column) is a bar reaching on to the end of the column just before it;
+    // anything else is drawn as its lines.
+    static Shapes shapesOf(const QPolygonF& line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -108,6 +136,26 @@ private:
     Span xSpanOf(int index) const;
     Span ySpanOf(int index) const;
     void drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const;
+    // The trace of series `y` against series `x` (or against the point number, `xs`
+    // null) as it is drawn, reduced again only when either series, the number of
+    // points, the mapping or the width changed since it was kept.
+    const Shapes& reducedTrace(int xIndex, int yIndex, const XYData* xs, const XYData& ys, int n,
+                               const Mapping& m, int width) const;
+    // Drops the kept reductions of the traces that draw series `index`.
+    void forgetTraces(int index);
+
+    // A trace's shapes and what they were reduced from.
+    struct Reduced
+    {
+        const XYData* x = nullptr;
+        unsigned long long xRevision = 0;
+        const XYData* y = nullptr;
+        unsigned long long yRevision = 0;
+        int n = 0;
+        int width = 0;
+        Mapping m;
+        Shapes shapes;
+    };
 
     std::map<int, XYData*> series_;
     std::map<std::pair<int, int>, QColor> traceColor_;
@@ -128,4 +176,7 @@ private:
     bool refreshWanted_ = false;
     long refreshes_ = 0;
     mutable std::vector<int> lastSegments_;
+    // By trace: (x series index or -1 for the point number, y series index).
+    mutable std::map<std::pair<int, int>, Reduced> reduced_;
+    mutable long reductions_ = 0;
 };

@@ -211,6 +211,67 @@ TEST_F(StandReadingsTest, AStreamingReadDeliversOnlyWhatTheGridProduced)
     }
 }
 
+// A channel nothing drives reads a slow sine of a quarter of its full scale around its
+// offset, turned over by its polarity; a calculated input's channel reads the
+// calculation, wherever the count of inputs puts it; an A/D limit armed there is
+// watched at every tick. Each follows the settings as soon as they are sent.
+TEST_F(StandReadingsTest, AChannelNothingDrivesFollowsItsSettingsAtOnce)
+{
+    int16_t status = 0;
+    const int16_t channel = 9;
+    struct Case
+    {
+        float scale, offset;
+        int16_t polarity;
+    };
+    // Offsets beyond the swing, so that the side the polarity puts the reading on shows.
+    for (const Case c : {Case{1.0f, 5.0f, 0}, Case{1.0f, 5.0f, 1}, Case{4.0f, -20.0f, 0}, Case{4.0f, -20.0f, 1}}) {
+        AioSetADScale(channel, c.scale, c.offset, &status);
+        AioSetADPolarity(channel, c.polarity, &status);
+        ASSERT_EQ(status, 0);
+        const float swing = 0.25f * c.scale * 10.0f;
+        for (const float value : {read(channel), krm_test::reading(channel)}) {
+            const float unturned = c.polarity ? -value : value;
+            EXPECT_NEAR(unturned, c.offset, swing * 1.0001f)
+                << "scale " << c.scale << ", offset " << c.offset << ", polarity " << c.polarity << ": " << value;
+        }
+        tick();
+        EXPECT_NEAR(c.polarity ? -read(channel) : read(channel), c.offset, swing * 1.0001f) << "after a tick";
+    }
+
+    // Calculation 1 on the channel after the hardware inputs, as many as there are.
+    AioSetConstant(1, 7.0f, &status);
+    AioDefineEquation(1, "=V01", &status);
+    for (const int16_t channelOfOne : {15, 31}) {
+        CdSetNumInputChans(static_cast<int16_t>(channelOfOne - 1 + 8), &status);
+        ASSERT_EQ(status, 0);
+        tick();
+        EXPECT_FLOAT_EQ(read(channelOfOne), 7.0f) << channelOfOne;
+        const int16_t other = channelOfOne == 15 ? 31 : 15;
+        EXPECT_LE(std::abs(read(other)), 2.5f) << "the channel left reads the sine again";
+    }
+
+    // A limit inside the sine's swing trips at the next tick, once.
+    ActSetType(2, 1, &status); // indicate
+    AioSetADScale(channel, 1.0f, 5.0f, &status);
+    AioSetADPolarity(channel, 0, &status);
+    AioEventConnect(channel, 1, 77, &status);
+    AioSetADLimit(channel, 1, 8.0f, &status);
+    AioSetADLimit(channel, 0, 2.0f, &status);
+    AioLimitEnable(channel, 2, 2, &status);
+    ASSERT_EQ(status, 0);
+    int16_t id = 0, messageStatus = 0;
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_EQ(krm_test::queuedMessages(), 0u) << "the reading stays between its limits";
+    AioSetADLimit(channel, 1, 2.4f, &status);
+    tick();
+    tick();
+    ASSERT_EQ(krm_test::queuedMessages(), 1u) << "beyond the upper limit";
+    MciGetMessage(&id, &messageStatus, nullptr);
+    EXPECT_EQ(id, 77);
+}
+
 TEST_F(StandReadingsTest, AChannelNothingDrivesReadsItsSlowSineAtTheStandsTime)
 {
     // A quarter of the default full scale of 10, at 0.2 Hz, phase-shifted by the

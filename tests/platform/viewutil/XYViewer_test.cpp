@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,15 @@ std::vector<float> wave(int n, double cycles, double phase = 0)
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         v[static_cast<size_t>(i)] = static_cast<float>(std::sin(phase + 2 * M_PI * cycles * i / n));
+    return v;
+}
+
+// n values rising evenly from -1 (a time axis).
+std::vector<float> ramp(int n)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
     return v;
 }
 } // namespace
@@ -94,10 +104,7 @@ TEST(XYViewer, DrawsAMillionPointSeriesAndPrints)
     Range y(-1.0f, 1.0f);
     XYData time(x, y), series(x, y);
     const int n = 1000000;
-    std::vector<float> t(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        t[static_cast<size_t>(i)] = -1.0f + 2.0f * static_cast<float>(i) / n;
-    time.append(t.data(), n);
+    time.append(ramp(n).data(), n);
     const std::vector<float> v = wave(n, 50);
     series.append(v.data(), n);
     ASSERT_EQ(series.getCount(), n);
@@ -148,4 +155,243 @@ TEST(XYViewer, DrawsAMillionPointSeriesAndPrints)
     QFile f(dir.filePath(QStringLiteral("scope.pdf")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+namespace {
+// The pixel rows, by column, that the reduction's reference gives: for each column
+// of the plot the lowest and highest mapped y of the points falling in it.
+struct ColumnExtremes
+{
+    std::vector<double> lo, hi;
+};
+ColumnExtremes referenceColumns(const float* xs, const float* ys, int n, const XYViewer::Mapping& m, int width)
+{
+    ColumnExtremes r{std::vector<double>(static_cast<size_t>(width), 1e300),
+                     std::vector<double>(static_cast<size_t>(width), -1e300)};
+    for (int i = 0; i < n; ++i) {
+        const double px = ((xs ? xs[i] : i) - m.x0) * m.sx + m.left;
+        const double py = m.bottom - (ys[i] - m.y0) * m.sy;
+        const long c = static_cast<long>(std::floor(px - m.left));
+        if (c < 0 || c >= width)
+            continue;
+        r.lo[static_cast<size_t>(c)] = std::min(r.lo[static_cast<size_t>(c)], py);
+        r.hi[static_cast<size_t>(c)] = std::max(r.hi[static_cast<size_t>(c)], py);
+    }
+    return r;
+}
+
+struct ReductionCase
+{
+    const char* what;
+    int n;
+    bool againstSeries; // x from a rising series of uneven steps, else the point number
+};
+} // namespace
+
+// Whatever the number of points per column, the line drawn in each column reaches
+// exactly the lowest and highest point of that column and goes no further, and a
+// column without points gets no vertex of its own.
+TEST(XYViewer, ReducedLineReachesEachColumnsPeaksAndNoFurther)
+{
+    const ReductionCase cases[] = {
+        {"many points a column", 100000, false},
+        {"fewer points than columns", 150, false},
+        {"against a series of uneven steps", 50000, true},
+    };
+    const int width = 300;
+    for (const ReductionCase& c : cases) {
+        std::vector<float> ys(static_cast<size_t>(c.n)), xs(static_cast<size_t>(c.n));
+        unsigned seed = 12345;
+        float x = 0.0f;
+        for (int i = 0; i < c.n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const float noise = static_cast<float>((seed >> 8) % 1000) / 1000.0f - 0.5f;
+            ys[static_cast<size_t>(i)] = static_cast<float>(std::sin(i * 0.0007)) + 0.3f * noise;
+            x += 0.2f + 1.8f * static_cast<float>((seed >> 4) % 100) / 100.0f;
+            xs[static_cast<size_t>(i)] = x;
+        }
+        XYViewer::Mapping m;
+        m.left = 20;
+        m.x0 = 0;
+        m.sx = width / (c.againstSeries ? static_cast<double>(x) : static_cast<double>(c.n));
+        m.y0 = -1.5;
+        m.sy = 200 / 3.0;
+        m.bottom = 210;
+        const float* xp = c.againstSeries ? xs.data() : nullptr;
+        const QPolygonF line = XYViewer::reduce(xp, ys.data(), c.n, m, width);
+        const ColumnExtremes ref = referenceColumns(xp, ys.data(), c.n, m, width);
+
+        std::vector<double> lo(static_cast<size_t>(width), 1e300), hi(static_cast<size_t>(width), -1e300);
+        std::vector<int> vertices(static_cast<size_t>(width), 0);
+        for (const QPointF& p : line) {
+            const long col = static_cast<long>(std::floor(p.x() - m.left));
+            if (col < 0 || col >= width)
+                continue;
+            ++vertices[static_cast<size_t>(col)];
+            lo[static_cast<size_t>(col)] = std::min(lo[static_cast<size_t>(col)], p.y());
+            hi[static_cast<size_t>(col)] = std::max(hi[static_cast<size_t>(col)], p.y());
+        }
+        int columnsWithPoints = 0;
+        for (int col = 0; col < width; ++col) {
+            const size_t k = static_cast<size_t>(col);
+            if (ref.lo[k] > ref.hi[k]) {
+                EXPECT_EQ(vertices[k], 0) << c.what << ": column " << col << " has no point";
+                continue;
+            }
+            ++columnsWithPoints;
+            EXPECT_DOUBLE_EQ(lo[k], ref.lo[k]) << c.what << ": the top of column " << col;
+            EXPECT_DOUBLE_EQ(hi[k], ref.hi[k]) << c.what << ": the bottom of column " << col;
+            EXPECT_LE(vertices[k], 2) << c.what << ": column " << col;
+        }
+        EXPECT_GT(columnsWithPoints, c.n < width ? c.n / 2 : width - 2) << c.what;
+
+        // As drawn: one bar a column with points, from the column's peak to its
+        // trough, reaching on at most to the column before; lines only between
+        // points further apart than a column.
+        const XYViewer::Shapes shapes = XYViewer::shapesOf(line);
+        std::vector<const XYViewer::Bar*> barOf(static_cast<size_t>(width), nullptr);
+        for (const XYViewer::Bar& b : shapes.bars) {
+            const long col = static_cast<long>(std::floor(b.x - m.left));
+            if (col < 0 || col >= width)
+                continue;
+            EXPECT_EQ(barOf[static_cast<size_t>(col)], nullptr) << c.what << ": a second bar in column " << col;
+            barOf[static_cast<size_t>(col)] = &b;
+        }
+        double before = -1;
+        for (int col = 0; col < width; ++col) {
+            const size_t k = static_cast<size_t>(col);
+            const XYViewer::Bar* b = barOf[k];
+            if (ref.lo[k] > ref.hi[k]) {
+                EXPECT_EQ(b, nullptr) << c.what << ": column " << col << " has no point";
+                continue;
+            }
+            ASSERT_NE(b, nullptr) << c.what << ": column " << col;
+            EXPECT_LE(b->top, ref.lo[k]) << c.what << ": column " << col;
+            EXPECT_GE(b->bottom, ref.hi[k]) << c.what << ": column " << col;
+            const bool joined = before >= 0 && col - before == 1;
+            EXPECT_GE(b->top, joined ? std::min(ref.lo[k], ref.lo[k - 1]) : ref.lo[k]) << c.what << ": column " << col;
+            EXPECT_LE(b->bottom, joined ? std::max(ref.hi[k], ref.hi[k - 1]) : ref.hi[k]) << c.what << ": column " << col;
+            before = col;
+        }
+        for (const QLineF& l : shapes.lines)
+            EXPECT_GT(std::abs(l.dx()), 1.0) << c.what << ": a line where a bar joins";
+    }
+}
+
+namespace {
+// A series that fills its buffer its own way, as special series do.
+class FilledSeries : public XYData
+{
+public:
+    FilledSeries(Range& x, Range& y) : XYData(x, y) {}
+    void fill(float step)
+    {
+        std::vector<float>& v = values();
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = -1.0f + step * static_cast<float>(i);
+        setCount(static_cast<int>(v.size()));
+    }
+};
+
+QImage drawn(const XYViewer& viewer, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    QPainter p(&image);
+    viewer.paintGraph(p, image.rect());
+    return image;
+}
+
+struct GraphChange
+{
+    const char* what;
+    // What changes in the data (once), and in each viewer (none: nothing).
+    std::function<void(XYData& time, XYData& y1, FilledSeries& y2, Range& x)> data;
+    std::function<void(XYViewer& viewer, FilledSeries& y2)> view;
+};
+} // namespace
+
+// A graph drawn again after its data, scale, size or series changed shows what a
+// graph drawn afresh on the same data shows; drawn again without a change, it draws
+// the same picture without going through the points again.
+TEST(XYViewer, GraphDrawnAgainShowsWhatAFreshGraphShows)
+{
+    const int n = 20000;
+    const std::vector<float> block = wave(2000, 3, 1.0);
+    auto none = [](XYData&, XYData&, FilledSeries&, Range&) {};
+    const GraphChange changes[] = {
+        {"new points", [&](XYData&, XYData& y1, FilledSeries&, Range&) { y1.append(block.data(), 2000); }, {}},
+        {"the series cleared",
+         [&](XYData&, XYData& y1, FilledSeries&, Range&) {
+             y1.clear();
+             y1.append(block.data(), 1000);
+         },
+         {}},
+        {"filled its own way", [&](XYData&, XYData&, FilledSeries& y2, Range&) { y2.fill(1.0f / n); }, {}},
+        {"the X series moved",
+         [&](XYData& time, XYData&, FilledSeries&, Range&) {
+             std::vector<float> later(500);
+             for (size_t i = 0; i < later.size(); ++i)
+                 later[i] = 1.0f + static_cast<float>(i) / 500.0f;
+             time.append(later.data(), 500);
+         },
+         {}},
+        {"a slider narrowed the left axis",
+         [&](XYData&, XYData& y1, FilledSeries&, Range&) {
+             y1.getYSubRange()->setMinimum(-0.25f);
+             y1.getYSubRange()->setMaximum(0.5f);
+         },
+         {}},
+        {"a series replaced", none, [](XYViewer& v, FilledSeries& y2) { v.addXYData(1, &y2); }},
+        {"the point count changed",
+         [&](XYData& time, XYData& y1, FilledSeries& y2, Range& x) {
+             x.setLimits(0.0f, 5000.0f);
+             time.append(ramp(5000).data(), 5000);
+             const std::vector<float> v = wave(5000, 2);
+             y1.append(v.data(), 5000);
+             y2.fill(2.0f / 5000);
+         },
+         {}},
+    };
+    for (const GraphChange& c : changes) {
+        Range x(0.0f, static_cast<float>(n));
+        Range y(-1.0f, 1.0f);
+        XYData time(x, y), y1(x, y);
+        FilledSeries y2(x, y);
+        time.append(ramp(n).data(), n);
+        const std::vector<float> v = wave(n, 5);
+        y1.append(v.data(), n);
+        y2.fill(1.5f / n);
+        auto build = [&](XYViewer& viewer) {
+            viewer.showBottomAxis(1);
+            viewer.showLeftAxis(1);
+            viewer.showRightAxis(1);
+            viewer.showXYData(1);
+            viewer.addXYData(0, &time);
+            viewer.addXYData(1, &y1);
+            viewer.addXYData(2, &y2);
+            viewer.setYYDataColor(0, 1, Qt::green);
+            viewer.setYYDataColor(0, 2, Qt::yellow);
+            viewer.setXYDataColor(1, Qt::cyan);
+            viewer.setXYDataColor(2, Qt::magenta);
+        };
+        XYViewer kept(VFrame(0, 0, 500, 300, VFrame::Pixels), nullptr);
+        build(kept);
+        const QImage before = drawn(kept, kept.size());
+        const long reduced = kept.reductionCount();
+        EXPECT_EQ(drawn(kept, kept.size()), before) << c.what;
+        EXPECT_EQ(kept.reductionCount(), reduced) << c.what << ": nothing changed, nothing reduced again";
+
+        c.data(time, y1, y2, x);
+        if (c.view)
+            c.view(kept, y2);
+        const QImage after = drawn(kept, kept.size());
+        EXPECT_NE(after, before) << c.what << ": the change shows";
+        XYViewer fresh(VFrame(0, 0, 500, 300, VFrame::Pixels), nullptr);
+        build(fresh);
+        if (c.view)
+            c.view(fresh, y2);
+        EXPECT_EQ(after, drawn(fresh, fresh.size())) << c.what;
+        // Another size: every trace is reduced again for it.
+        EXPECT_EQ(drawn(kept, QSize(420, 260)), drawn(fresh, QSize(420, 260))) << c.what;
+    }
 }
