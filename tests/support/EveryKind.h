@@ -237,7 +237,8 @@ inline std::string populate(System& system)
     return filler.failed;
 }
 
-// The class of the object each slot holds, one line per slot ("Input 3: DCInput"),
+// The class of the object each slot holds and the type its slot shows, one line per
+// slot ("Input 3: DCInput DC Conditioner"),
 // the control modes of each channel included.
 inline std::vector<std::string> heldKinds(System& system)
 {
@@ -245,15 +246,20 @@ inline std::vector<std::string> heldKinds(System& system)
     auto add = [&](const char* list, MutexGenList* holders) {
         for (int i = 0; holders && i < holders->getCount(); ++i) {
             const auto* slot = dynamic_cast<const SlotHolder*>(holders->getItemAt(i));
-            const KRMSysObject* held = slot ? slot->getHeldObject() : nullptr;
+            if (!slot)
+                continue;
+            const KRMSysObject* held = slot->getHeldObject();
             out.push_back(std::string(list) + " " + std::to_string(i + 1) + ": " +
-                          (held ? held->iam()->name() : "(none)"));
+                          (held ? held->iam()->name() : "(none)") + " " + slot->getHeldTypeName().toUtf8());
             if (const auto* channel = dynamic_cast<const ControlChannel*>(held))
                 for (int m = 0; channel->modeSlots && m < channel->modeSlots->getCount(); ++m) {
                     const auto* modeSlot = dynamic_cast<const SlotHolder*>(channel->modeSlots->getItemAt(m));
-                    const KRMSysObject* mode = modeSlot ? modeSlot->getHeldObject() : nullptr;
+                    if (!modeSlot)
+                        continue;
+                    const KRMSysObject* mode = modeSlot->getHeldObject();
                     out.push_back("Channel " + std::to_string(i + 1) + " mode " + std::to_string(m + 1) + ": " +
-                                  (mode ? mode->iam()->name() : "(none)"));
+                                  (mode ? mode->iam()->name() : "(none)") + " " +
+                                  modeSlot->getHeldTypeName().toUtf8());
                 }
         }
     };
