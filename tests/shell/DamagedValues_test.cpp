@@ -3,32 +3,17 @@
 // that the read has to put back to None is named in the one box of that read. The
 // file holds an object of every kind; the program holds another configuration.
 
-#include "platform/parameters/OperatorMessages.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
 #include "tests/support/EveryKind.h"
+#include "tests/support/ScriptedOperator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
-
-class Recorder : public OperatorMessages
-{
-public:
-    Recorder() : previous_(OperatorMessages::install(this)) {}
-    ~Recorder() override { OperatorMessages::install(previous_); }
-    MessageAnswer ask(const OperatorMessage& message) override
-    {
-        messages.push_back(message);
-        return DefaultOperatorMessages::cautiousAnswer(message.kind);
-    }
-    std::vector<OperatorMessage> messages;
-
-private:
-    OperatorMessages* previous_;
-};
 
 std::string longItem(std::int32_t v)
 {
@@ -52,6 +37,11 @@ protected:
         sealed = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(open(path, status), 1) << status.displayText().toUtf8();
         kinds = EveryKind::heldKinds(*system());
+        auto* stroke = cvCast<SensorInputSignal>(
+            cvCast<SystemInputSignal>(system()->inputHardwareList->getItemAt(0))->getHeldSignal());
+        ASSERT_NE(stroke, nullptr);
+        strokeSensor = stroke->getSensorName();
+        ASSERT_FALSE(strokeSensor.isEmpty());
         // The program then holds another configuration: a new one.
         VObject* model = app->getModel();
         ApplicationViewManager* views = app->getViews();
@@ -60,19 +50,20 @@ protected:
         model->deleteSelf();
     }
 
-    // `sealed` with `from` replaced by `to` (once), its checksum written again.
-    std::string edited(const std::string& from, const std::string& to) const
+    // `sealed` with `from` replaced by `to` (once, or everywhere), its checksum written again.
+    std::string edited(const std::string& from, const std::string& to, bool everywhere = false) const
     {
         std::string bytes = sealed;
-        const std::size_t at = bytes.find(from);
+        std::size_t at = bytes.find(from);
         EXPECT_NE(at, std::string::npos);
-        if (at != std::string::npos)
+        for (; at != std::string::npos; at = everywhere ? bytes.find(from, at + to.size()) : std::string::npos)
             bytes.replace(at, from.size(), to);
         return ArchiveSurgery::resealed(bytes);
     }
 
     std::string sealed;
     std::vector<std::string> kinds;
+    Text strokeSensor; // the sensor of input 1, "Stroke"
 };
 
 } // namespace
@@ -114,4 +105,36 @@ TEST_F(DamagedValues, CountsThatDisagreeWithTheirListsAreAFormatError)
     MStatus status;
     ASSERT_EQ(open(writeFile("whole.cvc", edited(written, written)), status), 1) << status.displayText().toUtf8();
     EXPECT_EQ(EveryKind::heldKinds(*system()), kinds);
+}
+
+// One bit changed in the name of Stroke's sensor: the file loads, Stroke goes back to
+// None since no such sensor exists, and the one box of the read says so by name.
+TEST_F(DamagedValues, AnInputPutBackToNoneByTheReadIsNamedInItsOneBox)
+{
+    auto utf16 = [](const Text& text) {
+        const std::u16string s = text.str();
+        std::string bytes;
+        for (char16_t c : s) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        return bytes;
+    };
+    const std::string name = utf16(strokeSensor);
+    std::string other = name;
+    other[0] = static_cast<char>(other[0] ^ 0x01);
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Stroke: ");
+    MStatus status;
+    ASSERT_EQ(open(writeFile("sensor.cvc", edited(name, other, true)), status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(op.messages().size(), 1u) << "one box for the read";
+    const std::string told = op.messages()[0].text.toUtf8();
+    EXPECT_NE(told.find("Stroke: "), std::string::npos) << told;
+    EXPECT_NE(told.find("it was set to None."), std::string::npos) << told;
+    // What the box says is what the configuration holds; nothing else changed kind.
+    std::vector<std::string> expected = kinds;
+    expected[static_cast<std::size_t>(std::find_if(expected.begin(), expected.end(),
+                                                   [](const std::string& k) { return k.rfind("Input 1:", 0) == 0; }) -
+                                      expected.begin())] = "Input 1: InputSignal None";
+    EXPECT_EQ(EveryKind::heldKinds(*system()), expected);
 }

@@ -115,32 +115,30 @@ struct Filler
         return made;
     }
 
+    // Slot n of a list of typed holders takes `type`; its object, as the holder holds it.
+    template <class H> KRMSysObject* typed(MutexGenList* list, int n, const char16_t* type)
+    {
+        auto* slot = holder<H>(list, n);
+        MStatus status;
+        if (!slot || !check(slot->getTypeList().setSelectedName(Text(type), &status) == 1,
+                            "type " + Text(type).toUtf8() + " of slot " + std::to_string(n), &status))
+            return nullptr;
+        return slot->getHeldObject();
+    }
     Action* action(int n, const char16_t* type)
     {
-        auto* slot = holder<SystemAction>(s.actionHardwareList, n);
-        MStatus status;
-        if (!slot || !check(slot->getTypeList().setSelectedName(Text(type), &status) == 1, "action type", &status))
-            return nullptr;
-        return slot->getHeldAction();
+        return cvCast<Action>(typed<SystemAction>(s.actionHardwareList, n, type));
     }
-
     OutputSignal* output(int n, const char16_t* type)
     {
-        auto* slot = holder<SystemOutputSignal>(s.outputHardwareList, n);
-        MStatus status;
-        if (!slot || !check(slot->getTypeList().setSelectedName(Text(type), &status) == 1, "output type", &status))
-            return nullptr;
-        return slot->getOutput();
+        return cvCast<OutputSignal>(typed<SystemOutputSignal>(s.outputHardwareList, n, type));
     }
-
     Meter* meter(int n, const char16_t* type, InputSignal* signal)
     {
-        auto* slot = holder<SystemMeter>(s.meterHardwareList, n);
+        auto* made = cvCast<Meter>(typed<SystemMeter>(s.meterHardwareList, n, type));
         MStatus status;
-        if (!slot || !check(slot->getTypeList().setSelectedName(Text(type), &status) == 1, "meter type", &status))
-            return nullptr;
-        Meter* made = slot->getHeldMeter();
-        check(made->signalList.setSelectedObject(signal, &status) == 1, "meter signal", &status);
+        if (made)
+            check(made->signalList.setSelectedObject(signal, &status) == 1, "meter signal", &status);
         return made;
     }
 
