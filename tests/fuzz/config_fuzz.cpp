@@ -17,7 +17,7 @@
 // CORVANTA_FUZZ_RESEAL=0 to read inputs only as they are.
 //
 // Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder> to write a starting corpus:
-// a configuration with an object of every kind (tests/support/EveryKind.h: inputs of
+// a configuration with an object of every kind (tests/shell/EveryKind.h: inputs of
 // every type, constants, a calculated input, two driven channels with PIDF, CASC and
 // CLC modes, every detector and action kind, outputs, meters, a pane, the scope) in
 // the file format with its checksum, in the memory format without, and model only;
@@ -38,7 +38,7 @@
 #include "signals/SystemInputSignal.h"
 #include "core/objects/MutexGenList.h"
 #include "tests/support/ArchiveSurgery.h"
-#include "tests/support/EveryKind.h"
+#include "tests/shell/EveryKind.h"
 #include "tests/support/TestStation.h"
 
 #include <QApplication>

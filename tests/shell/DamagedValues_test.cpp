@@ -5,7 +5,7 @@
 
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
-#include "tests/support/EveryKind.h"
+#include "tests/shell/EveryKind.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 // the detectors fire, meters of every type, a pane showing two signals, a scope channel.
 //
 //   std::string failed = EveryKind::populate(system);   // empty when all was taken
-//   EveryKind::heldKinds(system)                         // "slot: class" of every slot
+//   EveryKind::heldKinds(system)                         // "slot: class type" of every slot
 //
 // Shared by the tests of damaged files and the whole-file fuzz target (header only: the
-// fuzz target links the program's libraries, not the test support).
+// fuzz target links the program's libraries, not the shell's tests).
 
 #include "control/CASC.h"
 #include "control/CLC.h"
