@@ -485,9 +485,11 @@ void System::getFrom(VArchiver& archiver)
 int System::slotCountsMatch(short modesPerChannel) const
 {
     const SystemParts& parts = SystemParts::get();
-    // A list of a kind this program makes no slots of stays empty.
+    // A list of a kind this program makes no slots of stays empty, and so does one of a
+    // kind that files of older programs did not hold yet (their counts say what the
+    // program would have made).
     auto holds = [](const MutexGenList* list, bool made, int count) {
-        return !made || (list && list->getCount() == count);
+        return !made || (list && (list->getCount() == count || list->getCount() == 0));
     };
     if (parts.inputHolder && parts.constantHolder) {
         // The counts are those of the board the file names (a configuration brought up
@@ -496,8 +498,8 @@ int System::slotCountsMatch(short modesPerChannel) const
         const short calculated = fileProcessorType == 0 ? 0 : 8;
         const short constants = fileProcessorType == 0 ? 0 : 16;
         if (numHardwareInputs != inputs || numCalculatedInputs != calculated || numCalculatedConstants != constants ||
-            !holds(inputHardwareList, true, numHardwareInputs + numCalculatedInputs) ||
-            !holds(constantHardwareList, true, numCalculatedConstants))
+            inputHardwareList->getCount() != numHardwareInputs + numCalculatedInputs ||
+            constantHardwareList->getCount() != numCalculatedConstants)
             return 0;
     }
     // A count that disagrees with its list would be saved back as it was read, and the
