@@ -11,6 +11,7 @@
 #include "core/objects/ValidGenList.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -240,6 +241,12 @@ void ControlChannel::fitModeSlots()
     }
     while (modeSlots->getCount() > wanted && modeSlots->getCount() > 0) {
         VObject* surplus = modeSlots->removeItemAt(modeSlots->getCount() - 1);
+        // A configured mode beyond the controller's count goes: the operator is told.
+        const auto* slot = dynamic_cast<SystemControlMode*>(surplus);
+        if (const ControlMode* mode = slot ? slot->getHeldMode() : nullptr; mode && mode->typeCode != ControlMode::TypeNone)
+            RepairNotice::add(mode->getName(),
+                              Text::format(Text(u"the controller offers %d control modes per channel; it was removed."),
+                                           static_cast<long>(wanted)));
         if (surplus) {
             releaseCharge(surplus);
             surplus->deleteSelf();

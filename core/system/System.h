@@ -199,9 +199,10 @@ public:
     // holds it) is a version below major.minor, compared as numbers; 0 when it is not
     // below, or empty or unreadable.
     static int isVersionBelow(const Text& version, long major, long minor);
-    // The input and constant slot lists hold as many slots as the counts say (kinds
-    // whose slots this program makes).
-    int slotCountsMatch() const;
+    // Every slot list holds as many slots as the counts read say, and each channel as
+    // many mode slots as the file's count of modes per channel (kinds whose slots this
+    // program makes).
+    int slotCountsMatch(short modesPerChannel) const;
     int buildConstants(MStatus* status);
     int buildActions(MStatus* status);
     int buildSignalPlusLists(MStatus* status);

@@ -44,6 +44,9 @@ struct SystemParts
     KRMSysObject* (*meterHolder)(System* system, short number) = nullptr;
     // CvScope(system, n, 0).
     KRMValidObject* (*scope)(System* system, short number) = nullptr;
+    // The number of mode slots of the channel that a channel slot holder holds; -1
+    // when it holds none.
+    int (*modeSlotCount)(const KRMSysObject* channelHolder) = nullptr;
     // Moves a calculated input held by an input slot holder up by 16 input numbers and
     // sends its definition again (a file of 14 hardware inputs on a 30-input station).
     void (*shiftInputNumber)(KRMSysObject* inputHolder) = nullptr;

@@ -299,6 +299,9 @@ void System::getFrom(VArchiver& archiver)
         stop(MStatus(1320));
         return;
     }
+    // The controller's own count replaces it on a real controller (initHardware); the
+    // file's channels are checked against the file's.
+    const short fileModesPerChannel = numModesPerChannel;
 
     buildRunStateChoices();
     buildHpsStateChoices();
@@ -438,7 +441,7 @@ void System::getFrom(VArchiver& archiver)
         return;
     // Every list was read (a missing or damaged one stopped the read above); the
     // slot lists hold as many slots as the counts read say.
-    if (!archiver.ok() || !slotCountsMatch()) {
+    if (!archiver.ok() || !slotCountsMatch(fileModesPerChannel)) {
         stop(MStatus(1320));
         return;
     }
@@ -479,19 +482,45 @@ void System::getFrom(VArchiver& archiver)
         initWindow->close();
 }
 
-int System::slotCountsMatch() const
+int System::slotCountsMatch(short modesPerChannel) const
 {
     const SystemParts& parts = SystemParts::get();
-    if (!parts.inputHolder || !parts.constantHolder)
-        return 1; // a program without inputs and constants keeps those lists empty
-    // The counts are those of the board the file names (a configuration brought up to
-    // a larger station is saved with that station's board), and the lists hold them.
-    const short inputs = fileProcessorType == 1 && fileExtendedAio == 1 ? 30 : 14;
-    const short calculated = fileProcessorType == 0 ? 0 : 8;
-    const short constants = fileProcessorType == 0 ? 0 : 16;
-    return numHardwareInputs == inputs && numCalculatedInputs == calculated && numCalculatedConstants == constants &&
-           inputHardwareList->getCount() == numHardwareInputs + numCalculatedInputs &&
-           constantHardwareList->getCount() == numCalculatedConstants;
+    // A list of a kind this program makes no slots of stays empty, and so does one of a
+    // kind that files of older programs did not hold yet (their counts say what the
+    // program would have made).
+    auto holds = [](const MutexGenList* list, bool made, int count) {
+        return !made || (list && (list->getCount() == count || list->getCount() == 0));
+    };
+    if (parts.inputHolder && parts.constantHolder) {
+        // The counts are those of the board the file names (a configuration brought up
+        // to a larger station is saved with that station's board), and the lists hold them.
+        const short inputs = fileProcessorType == 1 && fileExtendedAio == 1 ? 30 : 14;
+        const short calculated = fileProcessorType == 0 ? 0 : 8;
+        const short constants = fileProcessorType == 0 ? 0 : 16;
+        if (numHardwareInputs != inputs || numCalculatedInputs != calculated || numCalculatedConstants != constants ||
+            inputHardwareList->getCount() != numHardwareInputs + numCalculatedInputs ||
+            constantHardwareList->getCount() != numCalculatedConstants)
+            return 0;
+    }
+    // A count that disagrees with its list would be saved back as it was read, and the
+    // slots it leaves out (or the ones it adds) would follow it on the next build.
+    if (!holds(outputHardwareList, parts.outputHolder, numOutputs) ||
+        !holds(actionHardwareList, parts.actionHolder, numActions) ||
+        !holds(meterHardwareList, parts.meterHolder, numMeters) ||
+        !holds(scopeList, parts.scope, numScopes) || !holds(paneList, parts.pane, numPanes) ||
+        !holds(paneLinesList, parts.paneLine, numBlankPaneLines + 2) ||
+        !holds(channelHardwareList, parts.channelHolder, numControlChannels))
+        return 0;
+    // A channel's mode slots follow the controller's count once the file is read; a
+    // file whose channels hold another number of slots than it says was changed.
+    if (parts.modeSlotCount && channelHardwareList)
+        for (int i = 0; i < channelHardwareList->getCount(); ++i) {
+            const auto* holder = dynamic_cast<const KRMSysObject*>(channelHardwareList->getItemAt(i));
+            const int slots = holder ? parts.modeSlotCount(holder) : -1;
+            if (slots >= 0 && slots != modesPerChannel)
+                return 0;
+        }
+    return 1;
 }
 
 int System::isEqual(const VObject* other) const

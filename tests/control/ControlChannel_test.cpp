@@ -7,6 +7,7 @@
 #include "core/objects/RSKValOGenList.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/Firmware.h"
+#include "core/system/RepairNotice.h"
 #include "signals/SgcSignal.h"
 
 #include <algorithm>
@@ -333,6 +334,26 @@ TEST_F(ControlChannelTest, ModeSlotsFollowTheSystemsModeCountAfterLoading)
         EXPECT_EQ(last->modeNumber, c.present);
         EXPECT_EQ(last->typeCode, ControlModeKind::ModeNone);
     }
+}
+
+// Before: a configured mode beyond a smaller count of the controller's went without a word.
+TEST_F(ControlChannelTest, AConfiguredModeBeyondTheControllersCountIsNamedAsItGoes)
+{
+    build(KRMObject::TotalSim);
+    ControlChannel* ch = channel(1);
+    PIDF* kept = makePidf(1, 2);
+    PIDF* dropped = makePidf(1, 4);
+    ASSERT_TRUE(kept && dropped);
+    ASSERT_EQ(dropped->getNameParm().puts(Text(u"Fatigue Loop")), 1);
+    RepairNotice::take();
+    system->numModesPerChannel = 3;
+    ASSERT_EQ(ch->getErrorStatus(nullptr), 1);
+    ASSERT_EQ(ch->modeSlots->getCount(), 3);
+    EXPECT_EQ(ch->modeAt(2), kept);
+    // Only the configured mode is named; the None modes beyond went unnoticed.
+    EXPECT_EQ(RepairNotice::pending(),
+              std::vector<Text>{Text(u"Fatigue Loop: the controller offers 3 control modes per channel; it was removed.")});
+    RepairNotice::take();
 }
 
 TEST_F(ControlChannelTest, ATypeChangeKeepsNumberAndNameAndLosesLabelAndModes)

@@ -10,10 +10,18 @@
 //   configuration before the next input;
 // - one read shows each distinct message at most once.
 //
-// Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder> to write a starting corpus
-// (configurations with inputs of every kind, constants and a calculated input; the
-// file format with its checksum and the memory format without; a model-only file; a
-// 910 board; a System record of the first format).
+// A file of today's format carries a checksum that any change breaks, so a mutated
+// file would only ever reach the checksum test. Each such input is read twice: as it
+// is (a stale checksum: refused, nothing changes) and with its checksum written again,
+// as a tool or a hand edit leaves it, so that the mutation reaches the readers. Set
+// CORVANTA_FUZZ_RESEAL=0 to read inputs only as they are.
+//
+// Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder> to write a starting corpus:
+// a configuration with an object of every kind (tests/shell/EveryKind.h: inputs of
+// every type, constants, a calculated input, two driven channels with PIDF, CASC and
+// CLC modes, every detector and action kind, outputs, meters, a pane, the scope) in
+// the file format with its checksum, in the memory format without, and model only;
+// the smaller configuration of inputs, constants and a calculated input; a new one.
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
@@ -29,6 +37,8 @@
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
 #include "core/objects/MutexGenList.h"
+#include "tests/support/ArchiveSurgery.h"
+#include "tests/shell/EveryKind.h"
 #include "tests/support/TestStation.h"
 
 #include <QApplication>
@@ -69,10 +79,12 @@ struct CountingModals : ScriptedModalDriver
 
 std::string profileText()
 {
-    // Inputs 3 and 8 are on the acceleration-compensation card.
-    return TestStation::profile("915", "Extended", 2,
-                                "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
-                                "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n");
+    // Inputs 3 and 8 are on the acceleration-compensation card; both channels have a valve card.
+    return TestStation::withValveCards(
+        TestStation::profile("915", "Extended", 2,
+                             "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
+                             "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n"),
+        2);
 }
 
 SystemInputSignal* slot(System& s, int number)
@@ -211,23 +223,40 @@ void setUp()
     baseline = fileBytes(false);
 }
 
+// Replaces the configuration on screen by a new one.
+void newConfiguration()
+{
+    CountingModals modals;
+    MStatus status;
+    VObject* oldModel = app->getModel();
+    ApplicationViewManager* oldViews = app->getViews();
+    if (!app->newConfiguration(&status))
+        broken("no new configuration");
+    delete oldViews;
+    oldModel->deleteSelf();
+}
+
 void writeSeeds(const char* folder)
 {
     std::vector<std::string> seeds;
     seeds.push_back(baseline);
     seeds.push_back(fileBytes(true));
     seeds.push_back(sealedFileBytes());
-    // A new configuration with nothing defined.
+    // An object of every kind, as read back from its file.
+    newConfiguration();
     {
         CountingModals modals;
-        MStatus status;
-        VObject* oldModel = app->getModel();
-        ApplicationViewManager* oldViews = app->getViews();
-        if (!app->newConfiguration(&status))
-            broken("no new configuration");
-        delete oldViews;
-        oldModel->deleteSelf();
+        const std::string failed = EveryKind::populate(*cvCast<System>(app->getModel()));
+        if (!failed.empty())
+            broken(("the configuration of every kind could not be made: " + failed).c_str());
     }
+    if (!read(fileBytes(false)))
+        broken("the configuration of every kind does not load");
+    seeds.push_back(sealedFileBytes());
+    seeds.push_back(fileBytes(false));
+    seeds.push_back(fileBytes(true));
+    // A new configuration with nothing defined.
+    newConfiguration();
     seeds.push_back(fileBytes(false));
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(std::string(folder) + "/config" + std::to_string(i) + ".cvc", std::ios::binary);
@@ -247,12 +276,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Reads one input into the program holding its own configuration and checks the rules.
+void readOne(const std::string& bytes)
 {
     const std::string before = modelBytes();
     std::size_t boxes = 0;
     bool repeated = false;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (read(bytes, &boxes, &repeated)) {
         // A file that loaded can be saved again.
         (void)fileBytes(false);
@@ -265,5 +294,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (repeated)
         broken("one read showed the same message twice");
     QCoreApplication::processEvents();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool reseal = [] {
+        const char* value = std::getenv("CORVANTA_FUZZ_RESEAL");
+        return !value || std::string(value) != "0";
+    }();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    readOne(bytes);
+    // A file of today's format, its checksum written again after the change.
+    if (reseal) {
+        const std::string resealed = ArchiveSurgery::resealed(bytes);
+        if (resealed != bytes)
+            readOne(resealed);
+    }
     return 0;
 }
