@@ -250,8 +250,22 @@ float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& m
     Sine* last = channel >= 0 && channel < KRM_AD_VALUE_COUNT ? &sines_[static_cast<std::size_t>(channel)] : nullptr;
     if (last && last->time == t)
         return last->value;
+    if (phase_.time != t) {
+        const double angle = 2.0 * M_PI * 0.2 * t;
+        phase_ = {t, std::sin(angle), std::cos(angle)};
+    }
+    // sin(angle + channel), from the common phase and the channel's own shift.
+    static const auto shifts = [] {
+        std::array<std::pair<double, double>, KRM_AD_VALUE_COUNT> table{};
+        for (std::size_t n = 0; n < table.size(); ++n)
+            table[n] = {std::sin(double(n)), std::cos(double(n))};
+        return table;
+    }();
+    const auto [shiftSin, shiftCos] = last ? shifts[static_cast<std::size_t>(channel)]
+                                           : std::pair{std::sin(double(channel)), std::cos(double(channel))};
+    const double shifted = phase_.sin * shiftCos + phase_.cos * shiftSin;
     const float fullScale = static_cast<float>(map.fullScale);
-    double value = 0.25 * fullScale * std::sin(2.0 * M_PI * 0.2 * t + channel) + static_cast<float>(map.offset);
+    double value = 0.25 * fullScale * shifted + static_cast<float>(map.offset);
     if (map.sign < 0.0)
         value = -value;
     if (last)

@@ -82,4 +82,14 @@ private:
         float value = 0.0f;
     };
     mutable std::array<Sine, KRM_AD_VALUE_COUNT> sines_{};
+    // sin and cos of the sines' common phase at the stand's time they were taken:
+    // each channel's sine is shifted from it by its channel number, so a tick takes
+    // the two once for all channels.
+    struct Phase
+    {
+        double time = -1.0;
+        double sin = 0.0;
+        double cos = 1.0;
+    };
+    mutable Phase phase_;
 };
