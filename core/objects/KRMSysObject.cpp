@@ -366,7 +366,7 @@ void KRMSysObject::getFrom(VArchiver& archiver)
 {
     long version = readVersionAndBase(archiver, [&] { KRMObject::getFrom(archiver); });
     if (version == 1) {
-        System* owner = archiver.getObjectAs<System>();
+        System* owner = archiver.getOwnerAs<System>();
         if (owner != owner_ && callbacksConnected_)
             disconnectCallbacks();
         owner_ = owner;
@@ -390,8 +390,7 @@ void KRMSysObject::readCheckMark(VArchiver& archiver)
 {
     if (archiver.isRefused() || !archiver.ok())
         return;
-    Text scratch;
-    VObject* mark = archiver.getObject(&scratch);
+    VObject* mark = archiver.getReference(&Text::classInfo());
     if (mark != &name_ && archiver.ok() && !archiver.isRefused())
         reportBadCheckMark();
 }
