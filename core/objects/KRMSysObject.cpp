@@ -390,7 +390,8 @@ void KRMSysObject::readCheckMark(VArchiver& archiver)
 {
     if (archiver.isRefused() || !archiver.ok())
         return;
-    VObject* mark = archiver.getReference(&Text::classInfo());
+    Text scratch;
+    VObject* mark = archiver.getObject(&scratch);
     if (mark != &name_ && archiver.ok() && !archiver.isRefused())
         reportBadCheckMark();
 }

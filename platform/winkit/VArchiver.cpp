@@ -737,6 +737,11 @@ VObject* VArchiver::getReference(const VClass* expected)
 
 VObject* VArchiver::getOwner(const VClass& expected)
 {
+    bool held = false;
+    for (const Frame& frame : frames_)
+        held = held || (frame.object && frame.object != frames_.back().object && frame.object->isA(&expected));
+    if (!held)
+        return readObject(nullptr, &expected);
     VObject* owner = readObject(nullptr, &expected, true);
     if (!owner)
         return nullptr;
@@ -759,11 +764,19 @@ VObject* VArchiver::readObject(VObject* target, const VClass* expected, bool ref
         formatError();
         return nullptr;
     }
-    // A member is stored in full where its holder writes it: a reference there would
-    // leave the member unread and shift the numbers of every later object.
-    if (target && tag == tagReference) {
-        formatError();
-        return nullptr;
+    // A member is stored in full where its holder writes it: a reference to an object
+    // of another class there would leave the member unread and shift the numbers of
+    // every later object. (A check mark is a reference to a member of the member's
+    // own class.)
+    if (target && tag == tagReference && need(4)) {
+        const std::uint32_t id = static_cast<std::uint8_t>(bytes_[pos_]) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 1])) << 8) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 2])) << 16) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 3])) << 24);
+        if (id < readObjects_.size() && readObjects_[id] && readObjects_[id]->iam() != target->iam()) {
+            formatError();
+            return nullptr;
+        }
     }
     switch (tag) {
     case tagNull:

@@ -34,20 +34,10 @@
 
 namespace {
 
-class CautiousOperator : public OperatorMessages
+struct Shape
 {
-public:
-    CautiousOperator() : previous_(OperatorMessages::install(this)) {}
-    ~CautiousOperator() override { OperatorMessages::install(previous_); }
-    MessageAnswer ask(const OperatorMessage& message) override
-    {
-        messages.push_back(message);
-        return DefaultOperatorMessages::cautiousAnswer(message.kind);
-    }
-    std::vector<OperatorMessage> messages;
-
-private:
-    OperatorMessages* previous_;
+    std::string what;
+    std::string bytes;
 };
 
 class HostileReferences : public ProgramTest
@@ -151,7 +141,7 @@ protected:
     {
         SCOPED_TRACE(what);
         const std::string before = fileBytes(true);
-        CautiousOperator op;
+        RecordingOperator op;
         MStatus status;
         const bool loaded = open(writeFile("hostile.cvc", bytes), status) == 1;
         EXPECT_LE(op.messages.size(), 1u) << "one read shows at most one box";
@@ -167,6 +157,18 @@ protected:
         EXPECT_EQ(fileBytes(true), saved) << "what loaded reads back equal";
         EXPECT_EQ(open(writeFile("original.cvc", original), again), 1) << again.displayText().toUtf8();
         return true;
+    }
+
+    // Each shape (a sealed file) is refused with the format error.
+    void expectFormatErrors(const std::vector<Shape>& shapes, const std::string& original)
+    {
+        for (const Shape& shape : shapes) {
+            const std::string bytes = ArchiveSurgery::resealed(shape.bytes);
+            EXPECT_FALSE(openHostile(bytes, original, shape.what)) << shape.what;
+            MStatus status;
+            open(writeFile("refused.cvc", bytes), status);
+            EXPECT_EQ(status.getNumber(), 1320) << shape.what;
+        }
     }
 };
 
@@ -246,12 +248,6 @@ struct Places
     ArchiveSurgery s;
 };
 
-struct Shape
-{
-    std::string what;
-    std::string bytes;
-};
-
 } // namespace
 
 // Before: each file opened without a message, and File > Save or Print Preview then
@@ -284,12 +280,7 @@ TEST_F(HostileReferences, AListItemOfAnotherKindIsAFormatError)
         {"the channel valid list's order collection is object 0",
          p.replacedItem(channelValid, p.childItem(channelValid, "VOrdCollect"), ArchiveSurgery::reference(0))},
     };
-    for (const Shape& shape : shapes) {
-        MStatus status;
-        EXPECT_FALSE(openHostile(ArchiveSurgery::resealed(shape.bytes), original, shape.what)) << shape.what;
-        open(writeFile("kind.cvc", ArchiveSurgery::resealed(shape.bytes)), status);
-        EXPECT_EQ(status.getNumber(), 1320) << shape.what;
-    }
+    expectFormatErrors(shapes, original);
 }
 
 // Before: each loaded, and releasing the configuration (the next File > Open) used a
@@ -316,12 +307,7 @@ TEST_F(HostileReferences, AnObjectNamingAnotherOwnerThanTheOneHoldingItIsAFormat
         {"a conditioner names another input", renamed(card, dcInput, otherInput)},
         {"the 375 drive of channel 2 names channel 1", renamed(driveOfTwo, two, one)},
     };
-    for (const Shape& shape : shapes) {
-        MStatus status;
-        EXPECT_FALSE(openHostile(ArchiveSurgery::resealed(shape.bytes), original, shape.what)) << shape.what;
-        open(writeFile("owner.cvc", ArchiveSurgery::resealed(shape.bytes)), status);
-        EXPECT_EQ(status.getNumber(), 1320) << shape.what;
-    }
+    expectFormatErrors(shapes, original);
 }
 
 // Before: a Hold slot's or the channel valid list's damaged field loaded with "parts
@@ -398,10 +384,5 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
         {"a System made where an action slot names its owner",
          p.replacedItem(slot, p.item(slot, 'R', system), p.s.emptyObject("System"))},
     };
-    for (const Shape& shape : shapes) {
-        MStatus status;
-        EXPECT_FALSE(openHostile(ArchiveSurgery::resealed(shape.bytes), original, shape.what)) << shape.what;
-        open(writeFile("made.cvc", ArchiveSurgery::resealed(shape.bytes)), status);
-        EXPECT_EQ(status.getNumber(), 1320) << shape.what;
-    }
+    expectFormatErrors(shapes, original);
 }
