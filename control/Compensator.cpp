@@ -174,7 +174,7 @@ void Compensator::getFrom(VArchiver& archiver)
     if (archiver.getLong() == 1) {
         KRMValidObject::getFrom(archiver);
         compNumber = static_cast<short>(archiver.getLong());
-        channel = dynamic_cast<ControlChannel*>(archiver.getObject());
+        channel = archiver.getOwnerAs<ControlChannel>();
         enabled = archiver.getLong();
         archiver.getObject(&enableState);
         setDefaultName(Text::format(Text::resource(8076), long(compNumber)));

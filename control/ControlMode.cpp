@@ -516,7 +516,7 @@ void ControlMode::getFrom(VArchiver& archiver)
     const long version = readVersionAndBase(archiver, [&] { KRMValidObject::getFrom(archiver); });
     bool good = (version == 1 || version == 2) && (systemArchiveVersion >= 2 || version == 1);
     if (good) {
-        channel = dynamic_cast<ControlChannel*>(archiver.getObject());
+        channel = archiver.getOwnerAs<ControlChannel>();
         modeNumber = static_cast<short>(archiver.getLong());
         archiver.getObject(&label);
         archiver.getObject(&feedbackDimension);
@@ -529,11 +529,11 @@ void ControlMode::getFrom(VArchiver& archiver)
         if (modeNumber > 0) {
             commandSourceIndex = static_cast<int16_t>(archiver.getLong());
             archiver.getObject(&commandSourceChoice);
-            inputList = dynamic_cast<GenList*>(archiver.getObject());
-            feedback = dynamic_cast<Signal*>(archiver.getObject());
+            inputList = archiver.getReferenceAs<GenList>();
+            feedback = archiver.getReferenceAs<Signal>();
             archiver.getObject(&feedbackChoice);
-            externalSource = dynamic_cast<Signal*>(archiver.getObject());
-            auto* list = dynamic_cast<MutexGenList*>(archiver.getObject());
+            externalSource = archiver.getReferenceAs<Signal>();
+            auto* list = archiver.getObjectAs<MutexGenList>();
             externalSourceList = list && takeCharge(list) ? list : nullptr;
             archiver.getObject(&externalSourceChoice);
             archiver.getObject(&dependencies);

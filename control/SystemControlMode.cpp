@@ -207,7 +207,7 @@ void SystemControlMode::getFrom(VArchiver& archiver)
     const bool good = systemArchiveVersion >= 2 ? (version == 1 || version == 2) : version == 1;
     if (good) {
         deleteHeld();
-        channel = dynamic_cast<ControlChannel*>(archiver.getObject());
+        channel = archiver.getOwnerAs<ControlChannel>();
         auto* read = archiver.getObjectAs<ControlMode>();
         mode = read && takeCharge(read) ? read : nullptr;
         if (version == 1) {

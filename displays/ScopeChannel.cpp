@@ -284,7 +284,7 @@ void ScopeChannel::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, ScopeChannel::classInfo());
         return;
     }
-    scope = archiver.getObjectAs<CvScope>();
+    scope = archiver.getOwnerAs<CvScope>();
     followScope(scope);
     channelIndex = archiver.getLong();
     signalList.lock(0);

@@ -7,6 +7,7 @@
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedConstant.h"
 #include "signals/SystemEquationResolver.h"
 
 #include <algorithm>
@@ -627,16 +628,15 @@ void CalculatedInput::getFrom(VArchiver& archiver)
         translator_.setErrorPosition(archiver.getLong());
         archiver.getObject(&displayText);
         archiver.getObject(&equationParm);
-        // Only lists are kept; anything else in their place is dropped.
+        // Each list is read into a list of this input's own, which takes only signals
+        // (constants) as items.
         for (std::unique_ptr<GenList>* list : {&referencedSignals_, &referencedConstants_}) {
-            VObject* read = archiver.getObject();
-            GenList* genList = cvCast<GenList>(read);
-            if (read && !genList && takeCharge(read)) {
-                releaseCharge(read);
-                read->deleteSelf();
-            }
-            // A damaged file may name one list twice: it is owned once.
-            list->reset(genList && takeCharge(genList) ? genList : nullptr);
+            auto read = std::make_unique<GenList>();
+            read->setItemClass(list == &referencedSignals_ ? &Signal::classInfo() : &CalculatedConstant::classInfo());
+            if (archiver.getObject(read.get()))
+                *list = std::move(read);
+            else
+                list->reset();
         }
         sendCalculation(1);
     } else {

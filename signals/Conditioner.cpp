@@ -309,7 +309,7 @@ void Conditioner::getFrom(VArchiver& archiver)
         return;
     }
     unfollowOwner();
-    ownerInput = archiver.getObjectAs<CondInputSignal>();
+    ownerInput = archiver.getOwnerAs<CondInputSignal>();
     const long count = archiver.getCount();
     for (long i = 0; i < count && archiver.ok(); ++i) {
         const long date = archiver.getLong();

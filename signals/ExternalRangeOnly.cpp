@@ -199,7 +199,7 @@ void ExternalRangeOnly::getFrom(VArchiver& archiver)
     long version = readVersionAndBase(archiver, [&] { KRMSysObject::getFrom(archiver); });
     if (version == 1) {
         inputNumber = static_cast<short>(archiver.getLong());
-        ownerInput = archiver.getObjectAs<ExternalInput>();
+        ownerInput = archiver.getOwnerAs<ExternalInput>();
         const long count = archiver.getCount();
         for (long i = 0; i < count && archiver.ok(); ++i) {
             const long date = archiver.getLong();

@@ -537,7 +537,7 @@ void ValveDriver::getFrom(VArchiver& archiver)
         accepted = version == 1;
     }
     if (accepted) {
-        channel = cvCast<ControllerCtrlChan>(archiver.getObject());
+        channel = archiver.getOwnerAs<ControllerCtrlChan>();
         if (version == 1) {
             // The former type name and code: each kind sets its own.
             Text dropped;

@@ -366,7 +366,7 @@ void KRMSysObject::getFrom(VArchiver& archiver)
 {
     long version = readVersionAndBase(archiver, [&] { KRMObject::getFrom(archiver); });
     if (version == 1) {
-        System* owner = archiver.getObjectAs<System>();
+        System* owner = archiver.getOwnerAs<System>();
         if (owner != owner_ && callbacksConnected_)
             disconnectCallbacks();
         owner_ = owner;

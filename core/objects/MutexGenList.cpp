@@ -7,6 +7,16 @@
 
 CV_REGISTER(MutexGenList, GenList)
 
+MutexGenList::MutexGenList()
+{
+    setItemClass(&KRMObject::classInfo());
+}
+
+MutexGenList::MutexGenList(const Text& name) : GenList(name)
+{
+    setItemClass(&KRMObject::classInfo());
+}
+
 void MutexGenList::adoptOldMutex(VObject* object)
 {
     if (!cvCast<MutexSem>(object) || !KRMObject::takeCharge(object))

@@ -16,8 +16,9 @@ class MutexGenList : public GenList
 {
     CV_CLASS(MutexGenList)
 public:
-    MutexGenList() = default;
-    explicit MutexGenList(const Text& name) : GenList(name) {}
+    // The items are model objects (`KRMObject`).
+    MutexGenList();
+    explicit MutexGenList(const Text& name);
     ~MutexGenList() override;
 
     // Guarded changers: each runs the GenList operation under the mutex.

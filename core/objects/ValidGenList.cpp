@@ -1,5 +1,6 @@
 #include "core/objects/ValidGenList.h"
 
+#include "core/objects/KRMSysObject.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(ValidGenList, MutexGenList)
@@ -136,6 +137,12 @@ void ValidGenList::putTo(VArchiver& archiver)
 
 void ValidGenList::getFrom(VArchiver& archiver)
 {
+    // The list never owns what it holds: its items, its watched objects and its plus
+    // or fallback object come only as references to objects stored before it.
+    VArchiver::ReferenceZone zone(archiver, KRMSysObject::classInfo(), VArchiver::ReferenceZone::ThisRecord);
+    // Others follow the list to learn of their objects' changes and ends: a list that
+    // was read only in part would leave them pointing at objects already gone.
+    archiver.requireWholeRecord();
     MutexGenList::getFrom(archiver);
     if (archiver.getLong() == 1) {
         watched_.removeAll();

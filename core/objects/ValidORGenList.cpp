@@ -92,7 +92,7 @@ void ValidORGenList::getFrom(VArchiver& archiver)
         return;
     }
     fallbackInserted_ = archiver.getLong() ? 1 : 0;
-    fallback_ = archiver.getObjectAs<KRMValidObject>();
+    fallback_ = archiver.getReferenceAs<KRMValidObject>();
     if (!fallback_)
         fallbackInserted_ = 0;
     // Followed, so the list hears of its deletion.

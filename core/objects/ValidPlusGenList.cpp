@@ -70,6 +70,6 @@ void ValidPlusGenList::getFrom(VArchiver& archiver)
         KRMObject::reportInvalidVersion(archiver, ValidPlusGenList::classInfo());
         return;
     }
-    plus_ = archiver.getObjectAs<KRMValidObject>();
+    plus_ = archiver.getReferenceAs<KRMValidObject>();
     ensureFollowed(plus_);
 }

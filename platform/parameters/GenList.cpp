@@ -328,7 +328,10 @@ void GenList::getFrom(VArchiver& archiver)
     bool any = false;
     for (long i = 0; i < count && archiver.ok(); ++i) {
         Text name(archiver.getString());
-        VObject* object = archiver.getObject();
+        const VClass* kind = itemClass();
+        VObject* object = kind ? archiver.getObjectOf(*kind) : archiver.getObject();
+        if (!archiver.ok())
+            break;
         items_.push_back(makeItem(name, object));
         any = true;
     }

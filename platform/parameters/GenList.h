@@ -65,6 +65,13 @@ public:
         disconListChangeCB(ListChangeCB(object, member));
     }
 
+    // The class every item's object is of (or derives from); none (the default) for a
+    // list that holds objects of any class. Reading a record, an item of any other
+    // class is a format error and is not made, so a damaged file cannot put an object
+    // (a text of another record, a marker) where the list's users expect their kind.
+    void setItemClass(const VClass* cls) { itemClass_ = cls; }
+    const VClass* itemClass() const { return itemClass_; }
+
     // Item `index` as a ListItem (empty when out of range).
     ListItem getListItemAt(int index) const;
     // Fires the list-change callbacks.
@@ -94,4 +101,5 @@ private:
     std::vector<Item> items_;
     CallbackList<GenList&, MStatus*> listChanges_;
     bool caseSensitive_ = true;
+    const VClass* itemClass_ = nullptr;
 };

@@ -459,11 +459,21 @@ VArchiveError VArchiver::refuseVersion(const VClass& cls)
     // A record already refused (a base part refused first) is reported once.
     if (isRefused())
         return {};
+    if (mode_ == Mode::Read && !frames_.empty() && frames_.back().whole) {
+        formatError();
+        return {};
+    }
     VArchiveError refusal{1, invalidVersionText(cls.name())};
     if (mode_ == Mode::Read && !frames_.empty())
         frames_.back().refused = true;
     refusals_.push_back(refusal);
     return refusal;
+}
+
+void VArchiver::requireWholeRecord()
+{
+    if (mode_ == Mode::Read && !frames_.empty())
+        frames_.back().whole = true;
 }
 
 bool VArchiver::isRefused() const
@@ -697,11 +707,13 @@ std::u16string VArchiver::getString()
     return s;
 }
 
-VArchiver::ReferenceZone::ReferenceZone(VArchiver& archiver, const VClass& refused)
+VArchiver::ReferenceZone::ReferenceZone(VArchiver& archiver, const VClass& refused, Scope scope)
     : archiver_(archiver), previousClass_(archiver.zoneRefused_), previousDepth_(archiver.zoneDepth_)
 {
     archiver_.zoneRefused_ = &refused;
     archiver_.zoneDepth_ = archiver_.frames_.size();
+    if (scope == ThisRecord && archiver_.zoneDepth_ > 0)
+        --archiver_.zoneDepth_;
 }
 
 VArchiver::ReferenceZone::~ReferenceZone()
@@ -720,11 +732,54 @@ VObject* VArchiver::getObjectOf(const VClass& expected)
     return readObject(nullptr, &expected);
 }
 
-VObject* VArchiver::readObject(VObject* target, const VClass* expected)
+VObject* VArchiver::getReference(const VClass* expected)
+{
+    return readObject(nullptr, expected, true);
+}
+
+VObject* VArchiver::getOwner(const VClass& expected)
+{
+    bool held = false;
+    for (const Frame& frame : frames_)
+        held = held || (frame.object && frame.object != frames_.back().object && frame.object->isA(&expected));
+    if (!held)
+        return readObject(nullptr, &expected);
+    VObject* owner = readObject(nullptr, &expected, true);
+    if (!owner)
+        return nullptr;
+    // The record being read is the last frame; its holders stand before it.
+    for (std::size_t i = frames_.size(); i-- > 0;) {
+        if (frames_[i].object == owner && i + 1 < frames_.size())
+            return owner;
+    }
+    formatError();
+    return nullptr;
+}
+
+VObject* VArchiver::readObject(VObject* target, const VClass* expected, bool referenceOnly)
 {
     if (!readable() || !need(1))
         return nullptr;
     std::uint8_t tag = readByte();
+    // A place that only names objects stored elsewhere takes no object in full.
+    if (referenceOnly && tag != tagNull && tag != tagReference) {
+        formatError();
+        return nullptr;
+    }
+    // A member is stored in full where its holder writes it: a reference to an object
+    // of another class there would leave the member unread and shift the numbers of
+    // every later object. (A check mark is a reference to a member of the member's
+    // own class.)
+    if (target && tag == tagReference && need(4)) {
+        const std::uint32_t id = static_cast<std::uint8_t>(bytes_[pos_]) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 1])) << 8) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 2])) << 16) |
+                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 3])) << 24);
+        if (id < readObjects_.size() && readObjects_[id] && readObjects_[id]->iam() != target->iam()) {
+            formatError();
+            return nullptr;
+        }
+    }
     switch (tag) {
     case tagNull:
         return nullptr;
@@ -818,7 +873,7 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
     readObjects_.push_back(object);
     idsOf_.emplace(object, id);
     std::size_t end = pos_ + length;
-    frames_.push_back({end, false});
+    frames_.push_back({end, false, object, !frames_.empty() && frames_.back().whole});
     object->getFrom(*this);
     frames_.pop_back();
     // An object destroyed while its own record was read is not handed out.

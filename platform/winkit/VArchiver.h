@@ -129,6 +129,19 @@ public:
     // cannot place an object where it does not belong. A null item gives none.
     VObject* getObjectOf(const VClass& expected);
     template <class T> T* getObjectAs() { return static_cast<T*>(getObjectOf(T::classInfo())); }
+    // Reads a reference to an object read earlier in this stream, of class `expected`
+    // (or derived; any class without one), or none. A place that only names an object
+    // stored elsewhere (a check mark, a list it does not own) takes nothing else: an
+    // object written in full there is a format error and is not made.
+    VObject* getReference(const VClass* expected = nullptr);
+    template <class T> T* getReferenceAs() { return static_cast<T*>(getReference(&T::classInfo())); }
+    // Reads the reference an object's record keeps to its owner: none, or an object
+    // of class `expected` whose own record is being read right now and holds the
+    // record being read (the nearest such holder). Any other object (an owner of the
+    // same kind that does not hold this record, or an object written in full at this
+    // place) is a format error.
+    VObject* getOwner(const VClass& expected);
+    template <class T> T* getOwnerAs() { return static_cast<T*>(getOwner(T::classInfo())); }
 
     // An object is being destroyed: a reading stream that handed it out forgets it, so
     // a later reference to it is a format error instead of a deleted object. Called
@@ -156,10 +169,13 @@ public:
     // an object written in full anywhere inside it is a format error and is not made,
     // so a damaged file cannot slip in an object that nobody would own. The record's
     // own object and objects of other classes (its parts) are read as usual.
+    // Opened by a record's own reader (ThisRecord), the zone covers the rest of that
+    // record.
     class ReferenceZone
     {
     public:
-        ReferenceZone(VArchiver& archiver, const VClass& refused);
+        enum Scope { NextRecord, ThisRecord };
+        ReferenceZone(VArchiver& archiver, const VClass& refused, Scope scope = NextRecord);
         ~ReferenceZone();
         ReferenceZone(const ReferenceZone&) = delete;
         ReferenceZone& operator=(const ReferenceZone&) = delete;
@@ -197,6 +213,10 @@ public:
     VArchiveError refuseVersion(const VClass& cls);
     // True while the object record being read has been refused.
     bool isRefused() const;
+    // Called by a class's getFrom: the record being read, and every record it holds,
+    // is part of the stream's structure (a list others follow). A version in it that
+    // its class does not read is then a format error, not a part skipped and reset.
+    void requireWholeRecord();
     // Reading: the stream's file format version (1 or 2).
     std::uint32_t formatVersion() const { return formatVersion_; }
     // Every refusal of this stream, in order.
@@ -212,6 +232,8 @@ private:
     {
         std::size_t end = 0;  // first byte after the record
         bool refused = false; // the record's class refused its version
+        VObject* object = nullptr; // the object whose record this is
+        bool whole = false;        // a refused version in it is a format error
     };
 
     void reset();
@@ -219,7 +241,7 @@ private:
     void seal();
     void forget(const VObject* object);
     void unregisterReader();
-    VObject* readObject(VObject* target, const VClass* expected);
+    VObject* readObject(VObject* target, const VClass* expected, bool referenceOnly = false);
     void writeByte(std::uint8_t b);
     void writeU16(std::uint16_t v);
     void writeU32(std::uint32_t v);

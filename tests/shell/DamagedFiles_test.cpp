@@ -15,23 +15,6 @@
 
 namespace {
 
-// Answers every message with its cautious answer and keeps them, per read.
-class RecordingOperator : public OperatorMessages
-{
-public:
-    RecordingOperator() : previous_(OperatorMessages::install(this)) {}
-    ~RecordingOperator() override { OperatorMessages::install(previous_); }
-    MessageAnswer ask(const OperatorMessage& message) override
-    {
-        messages.push_back(message);
-        return DefaultOperatorMessages::cautiousAnswer(message.kind);
-    }
-    std::vector<OperatorMessage> messages;
-
-private:
-    OperatorMessages* previous_;
-};
-
 class DamagedFiles : public ProgramTest
 {
 protected:

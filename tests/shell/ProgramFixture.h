@@ -7,6 +7,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "platform/parameters/OperatorMessages.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/winkit/VArchiver.h"
@@ -25,6 +26,23 @@
 #include <memory>
 #include <random>
 #include <string>
+
+// Answers every message with its cautious answer and keeps them, per read.
+class RecordingOperator : public OperatorMessages
+{
+public:
+    RecordingOperator() : previous_(OperatorMessages::install(this)) {}
+    ~RecordingOperator() override { OperatorMessages::install(previous_); }
+    MessageAnswer ask(const OperatorMessage& message) override
+    {
+        messages.push_back(message);
+        return DefaultOperatorMessages::cautiousAnswer(message.kind);
+    }
+    std::vector<OperatorMessage> messages;
+
+private:
+    OperatorMessages* previous_;
+};
 
 class ProgramTest : public ::testing::Test
 {

@@ -1,7 +1,8 @@
 #pragma once
-// ArchiveSurgery: the object records of an archive stream of the first (unsealed)
-// format, found by walking its items, and the damage a bad disk or a careless edit
-// does to them: a record removed, duplicated, or two records swapped. The records
+// ArchiveSurgery: the object records of an archive stream (a sealed one too, whose
+// changed copies `resealed` gives a fitting checksum), found by walking its items,
+// and the damage a bad disk or a careless edit does to them: a record removed,
+// duplicated, or two records swapped, an item's value or an object changed. The records
 // around a changed one get their lengths mended, so the damage is the records
 // themselves and not a broken length the reader refuses at once.
 //
@@ -31,6 +32,8 @@ public:
     {
         if (bytes_.size() >= 12 && bytes_[8] == 1)
             walk(12, bytes_.size(), -1, 0);
+        else if (bytes_.size() >= 16 && bytes_[8] == 2) // a sealed stream: its checksum ends it
+            walk(12, bytes_.size() - 4, -1, 0);
         else
             ok_ = false;
     }
@@ -55,6 +58,85 @@ public:
     bool ok() const { return ok_; }
     const std::string& bytes() const { return bytes_; }
     const std::vector<Record>& records() const { return records_; }
+
+    // One item standing directly in a record (not inside a record it holds).
+    struct Item
+    {
+        char tag = 0;
+        std::size_t start = 0;  // its tag
+        std::uint32_t value = 0; // an 'L' item's value, an 'R' item's object number
+        int record = -1;        // a 'C'/'O' item: the index of its record
+    };
+    // The items of record i, in order. A record's index is its object number.
+    std::vector<Item> items(int i) const
+    {
+        const Record& r = records_[static_cast<std::size_t>(i)];
+        std::vector<Item> out;
+        std::size_t pos = r.lengthAt + 4;
+        int next = i + 1;
+        while (pos < r.end) {
+            Item item;
+            item.tag = bytes_[pos];
+            item.start = pos;
+            switch (item.tag) {
+            case 'L':
+            case 'R': item.value = u32(pos + 1); pos += 5; break;
+            case 'D': pos += 9; break;
+            case 'N': pos += 1; break;
+            case 'S': pos += 5 + 2 * static_cast<std::size_t>(u32(pos + 1)); break;
+            default:
+                while (next < static_cast<int>(records_.size()) && records_[static_cast<std::size_t>(next)].start != pos)
+                    ++next;
+                item.record = next;
+                pos = records_[static_cast<std::size_t>(next)].end;
+                break;
+            }
+            out.push_back(item);
+        }
+        return out;
+    }
+    // The class number the stream gives `className` (its order among the classes).
+    int classNumber(const std::string& className) const
+    {
+        for (std::size_t k = 0; k < classes_.size(); ++k)
+            if (classes_[k] == className)
+                return static_cast<int>(k);
+        return -1;
+    }
+    // The stream with the 32-bit value of the item at `itemStart` ('L' or 'R') set to v.
+    std::string withValue(std::size_t itemStart, std::uint32_t v) const
+    {
+        std::string out = bytes_;
+        putU32(out, itemStart + 1, v);
+        return out;
+    }
+    // The stream with the bytes [from, to) inside record `holder` replaced by `with`;
+    // the lengths of the records holding them follow.
+    std::string replaced(int holder, std::size_t from, std::size_t to, const std::string& with) const
+    {
+        std::string out = bytes_.substr(0, from) + with + bytes_.substr(to);
+        const long delta = static_cast<long>(with.size()) - static_cast<long>(to - from);
+        for (int p = holder; p >= 0; p = records_[static_cast<std::size_t>(p)].parent) {
+            const Record& h = records_[static_cast<std::size_t>(p)];
+            putU32(out, h.lengthAt, static_cast<std::uint32_t>(static_cast<long>(u32(h.lengthAt)) + delta));
+        }
+        return out;
+    }
+    // An object item of an existing class with an empty record: the object is made
+    // and reads nothing.
+    std::string emptyObject(const std::string& className) const
+    {
+        std::string item(9, '\0');
+        item[0] = 'O';
+        putU32(item, 1, static_cast<std::uint32_t>(classNumber(className)));
+        return item;
+    }
+    static std::string reference(std::uint32_t number)
+    {
+        std::string item(5, 'R');
+        putU32(item, 1, number);
+        return item;
+    }
 
     // The stream without record i.
     std::string removed(int i) const { return spliced(i, ""); }

@@ -146,9 +146,17 @@ TEST_F(ObjectModelTest, UnknownVersionsAreRefusedByName)
             bad.ValidTimerGenList::putTo(a);
             a.putLong(2);
         };
+        // A valid list that others follow is read whole or not at all: an unknown
+        // version of it stops the stream with the format error.
         op.expect(MessageAnswer::Ok, u"Invalid version of object PaneList.");
-        auto back = read(write({&bad}), 1);
-        EXPECT_NE(back->at<PaneVTGenList>(0), nullptr);
+        VArchiver a;
+        ASSERT_TRUE(a.openBufferForRead(write({&bad})));
+        std::unique_ptr<System> readSystem(cvCast<System>(a.getObject()));
+        VObject* list = a.getObject();
+        EXPECT_FALSE(a.ok());
+        EXPECT_EQ(a.error().number, VArchiver::fileFormatError);
+        if (list)
+            list->deleteSelf();
     }
     {
         WrongVersion<HardwareSlot> bad(system.get(), 4, u"Slot");
