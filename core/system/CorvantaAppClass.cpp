@@ -347,6 +347,23 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         attachModel(previous, 0);
         return 0;
     }
+    // The configuration on screen lets go of the controller while it still holds it:
+    // its windows close (a scope display stops its scope, a meter display its meters),
+    // so that none of them calls the controller once the file's configuration has
+    // defined it. A file that does not load gives the operator the windows back.
+    struct ClosedWindows
+    {
+        std::vector<ViewManager*> managers;
+        bool replaced = false;
+        ~ClosedWindows()
+        {
+            if (!replaced)
+                for (ViewManager* m : managers)
+                    m->showWindow();
+        }
+    } closed;
+    if (views)
+        closed.managers = views->closeOpenViews();
     pauseModel(previous);
 
     // Only a System may stand here: any other class is refused without being made.
@@ -382,6 +399,7 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         }
     }
     views = readViews ? readViews : makeDefaultViews(system);
+    closed.replaced = true;
 
     system->migrateToHardware(st);
     // The file's configuration owns the controller link from now on; the one it

@@ -184,6 +184,20 @@ void ApplicationViewManager::closeViews()
         m->destroyWindow();
 }
 
+std::vector<ViewManager*> ApplicationViewManager::closeOpenViews()
+{
+    std::vector<ViewManager*> closed;
+    for (auto& m : managers_) {
+        if (!m->getWindow())
+            continue;
+        closed.push_back(m.get());
+        // A window that refuses to close goes all the same.
+        if (!m->closeWindow() || m->getWindow())
+            m->destroyWindow();
+    }
+    return closed;
+}
+
 void ApplicationViewManager::hideViews()
 {
     for (auto& m : managers_)

@@ -61,6 +61,10 @@ public:
     void displayViewManagers();
     // Closes every manager's window (the main window stays).
     void closeViews();
+    // Closes every manager's open window as the operator closes it (each manager
+    // lets go of what its window held; the window itself goes once the present event
+    // is handled); the main window stays. Answers the managers whose window was open.
+    std::vector<ViewManager*> closeOpenViews();
     // Hides every window, the main window too.
     void hideViews();
 

@@ -293,6 +293,8 @@ TEST(OrderedView, RowsInsertFindAndRemove)
     EXPECT_EQ(view.getNumRows(), 3);
     EXPECT_EQ(view.getNumControls(0), 2);
     EXPECT_EQ(view.getNumControls(1), 0);
+    // The hidden window lays its rows out once they are built, when the program turns.
+    QCoreApplication::processEvents();
     // Columns side by side, rows as high as their highest control.
     EXPECT_EQ(b->x(), a->x() + a->width() + 2);
     EXPECT_GE(c->y(), b->y() + b->height());

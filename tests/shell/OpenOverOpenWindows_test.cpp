@@ -1,0 +1,194 @@
+// File > Open on the controller while the configuration on screen, itself read from a
+// file, has its windows open and its scope running: the windows of the configuration
+// on screen close, and its scope stops, while it still holds the controller; the
+// file's configuration then takes the controller, and nothing of the replaced one
+// reaches the controller afterwards. A file that does not load gives the operator the
+// windows back. Built on the program's application object and view root, in run mode 3.
+
+#include "core/objects/MutexGenList.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
+#include "platform/viewutil/VMenuItem.h"
+#include "shell/CorvantaViews.h"
+#include "shell/ShellSlots.h"
+#include "signals/SensorInputSignal.h"
+#include "signals/SystemInputSignal.h"
+#include "tests/support/TestStation.h"
+#include "tests/support/WindowCheck.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class OpenOverOpenWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        station.emplace(TestStation::inRunMode(
+            TestStation::withValveCards(TestStation::profile("915", "Standard", 2), 2), KRMObject::RealController));
+        KRMObject::programRunMode = KRMObject::RealController;
+        CorvantaAppClass::setViewRootMaker(
+            [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
+        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
+        app = std::make_unique<CorvantaAppClass>();
+        MStatus status;
+        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->releaseConfiguration();
+            app.reset();
+        }
+        letGo();
+        CorvantaAppClass::setProcessExit(nullptr);
+        CorvantaAppClass::setViewRootMaker(nullptr);
+        station.reset();
+    }
+    static void letGo()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    System& system() { return *app->getSystem(); }
+    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
+    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
+    CvScope* scope() { return cvCast<CvScope>(system().scopeList->getItemAt(0)); }
+
+    InputSignal* definedInput(int n, const char16_t* name)
+    {
+        auto* slot = cvCast<SystemInputSignal>(system().inputHardwareList->getItemAt(n - 1));
+        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
+        InputSignal* in = slot->getHeldSignal();
+        in->getNameParm().puts(Text(name));
+        MStatus status;
+        in->dimensionList.setSelectedName(Text(u"Force"), &status);
+        ListItem sensor(Text(u"Load Cell 100 kN"), nullptr);
+        cvCast<SensorInputSignal>(in)->selectSensor(&sensor, &status);
+        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
+        return in;
+    }
+
+    // A scope over two inputs and the time, its display open from the Display menu,
+    // saved to a file and opened again: the configuration on screen is the file's.
+    void scopeOnScreenFromAFile()
+    {
+        InputSignal* load = definedInput(3, u"Load");
+        InputSignal* stroke = definedInput(4, u"Stroke");
+        ASSERT_TRUE(load && stroke);
+        MStatus status;
+        ASSERT_EQ(scope()->channelAt(0)->signalList.setSelectedObject(system().timeSignal, &status), 1);
+        ASSERT_EQ(scope()->channelAt(1)->signalList.setSelectedObject(load, &status), 1);
+        ASSERT_EQ(scope()->channelAt(2)->signalList.setSelectedObject(stroke, &status), 1);
+        ASSERT_EQ(scope()->isDefined(), 1);
+        showFromMenu(ShellSlots::ScopeDisplay);
+        showFromMenu(ShellSlots::SignalDisplay);
+        file = Text::fromUtf8((station->dir() / "scope.cvc").string());
+        ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
+        letGo();
+        ASSERT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
+        ASSERT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
+    }
+    void showFromMenu(int slot)
+    {
+        VMenuItem* item = manager(slot)->getMenuItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->isItemEnabled(), 1);
+        item->trigger();
+        letGo();
+        ASSERT_NE(manager(slot)->getWindow(), nullptr);
+    }
+    // File > Open from the main window's menu: the file chosen, the save question
+    // answered No.
+    void openFromFileMenu(const Text& path)
+    {
+        modals.chooseFile(ModalRequest::Kind::OpenFile, path);
+        modals.answerMessage(MessageBoxResult::No);
+        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+    }
+    static bool callsTo(const std::vector<std::string>& calls, const std::string& prefix)
+    {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+
+    std::optional<TestStation> station;
+    std::unique_ptr<CorvantaAppClass> app;
+    windowcheck::ScriptedModals modals;
+    Text file;
+};
+
+} // namespace
+
+TEST_F(OpenOverOpenWindowsTest, TheScopeStopsBeforeTheFileTakesTheControllerAndNothingFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(scopeOnScreenFromAFile());
+    CvScope* running = scope();
+    MStatus status;
+    ASSERT_EQ(running->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+    System* replaced = &system();
+
+    krm_test::clearJournal();
+    openFromFileMenu(file);
+    ASSERT_NE(&system(), replaced);
+    // The replaced scope was stopped before the file's configuration took the
+    // controller (its firmware download resets the box).
+    const std::vector<std::string> duringOpen = krm_test::calls();
+    const auto stop = std::find_if(duringOpen.begin(), duringOpen.end(),
+                                   [](const std::string& c) { return c.rfind("DrpStop", 0) == 0; });
+    const auto reset = std::find_if(duringOpen.begin(), duringOpen.end(),
+                                    [](const std::string& c) { return c.rfind("MciResetBoxW", 0) == 0; });
+    ASSERT_NE(stop, duringOpen.end());
+    ASSERT_NE(reset, duringOpen.end());
+    EXPECT_LT(stop - duringOpen.begin(), reset - duringOpen.begin());
+
+    // Once the open returned, the replaced configuration and its windows go without a
+    // call: no box about the scope, the file's scope untouched.
+    krm_test::clearJournal();
+    letGo();
+    EXPECT_FALSE(callsTo(krm_test::calls(), "Drp")) << "a replaced window called the controller";
+    // The only box was the save question.
+    EXPECT_EQ(modals.messages().size(), 1u) << modals.messages().back();
+    EXPECT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
+    EXPECT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
+}
+
+TEST_F(OpenOverOpenWindowsTest, AFileThatDoesNotLoadGivesTheWindowsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(scopeOnScreenFromAFile());
+    System* onScreen = &system();
+    // A file whose configuration record is not one: the header reads, the rest is refused.
+    const std::filesystem::path damaged = station->dir() / "damaged.cvc";
+    {
+        std::ifstream in(station->dir() / "scope.cvc", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string system = "System";
+        const auto at = bytes.find(system);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, system.size(), "Sxstem");
+        std::ofstream(damaged, std::ios::binary) << bytes;
+    }
+    modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
+    modals.answerMessage(MessageBoxResult::No);
+    modals.answerMessage(MessageBoxResult::Ok); // the file is refused
+    modals.cancelFile(ModalRequest::Kind::OpenFile);
+    manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
+    letGo();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    EXPECT_EQ(&system(), onScreen);
+    EXPECT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
+    EXPECT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
+}
