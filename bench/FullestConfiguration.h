@@ -30,7 +30,6 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
-#include "tests/support/TestStation.h"
 
 #include <string>
 #include <vector>
@@ -55,39 +54,6 @@ struct Counts
     int paneLines = 0;
     int scopes = 0;
 };
-
-// Gives every mode slot of the channel a loop: PIDF modes fed back by `input` (segment
-// generator and pod sources in turn), then a CASC mode with `other` inside and a CLC
-// mode limited by it. Answers the modes defined.
-inline int fillModes(ControllerCtrlChan& channel, InputSignal* input, InputSignal* other)
-{
-    MStatus status;
-    int defined = 0;
-    const int modes = channel.modeSlots->getCount();
-    for (int m = 1; m <= modes; ++m) {
-        auto* modeSlot = cvCast<SystemControlMode>(channel.modeSlots->getItemAt(m - 1));
-        if (m == modes - 1) {
-            modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
-            auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
-            casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
-            casc->feedbackChoice.setSelectedObject(input, &status);
-            casc->getInnerFeedbackList()->setSelectedObject(other, &status);
-        } else if (m == modes) {
-            modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
-            auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
-            clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
-            clc->feedbackChoice.setSelectedObject(input, &status);
-            clc->getLimitChannelList().setSelectedObject(other, &status);
-        } else {
-            modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
-            ControlMode* mode = modeSlot->getHeldMode();
-            mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
-            mode->feedbackChoice.setSelectedObject(input, &status);
-        }
-        defined += modeSlot->getHeldMode() && modeSlot->getHeldMode()->isDefined() ? 1 : 0;
-    }
-    return defined;
-}
 
 inline Counts fill(System& system)
 {
@@ -135,7 +101,29 @@ inline Counts fill(System& system)
             continue;
         InputSignal* input = inputs[static_cast<std::size_t>(n - 1)];
         InputSignal* other = inputs[static_cast<std::size_t>(n % 4)];
-        made.modes += fillModes(*channel, input, other);
+        const int modes = channel->modeSlots->getCount();
+        for (int m = 1; m <= modes; ++m) {
+            auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
+            if (m == modes - 1) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
+                auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
+                casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+                casc->feedbackChoice.setSelectedObject(input, &status);
+                casc->getInnerFeedbackList()->setSelectedObject(other, &status);
+            } else if (m == modes) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
+                auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
+                clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
+                clc->feedbackChoice.setSelectedObject(input, &status);
+                clc->getLimitChannelList().setSelectedObject(other, &status);
+            } else {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
+                ControlMode* mode = modeSlot->getHeldMode();
+                mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
+                mode->feedbackChoice.setSelectedObject(input, &status);
+            }
+            made.modes += modeSlot->getHeldMode() && modeSlot->getHeldMode()->isDefined() ? 1 : 0;
+        }
         channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
     }
 

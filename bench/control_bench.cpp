@@ -21,8 +21,6 @@
 
 #include "tests/support/TestStation.h"
 
-#include "bench/FullestConfiguration.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,7 +56,30 @@ std::unique_ptr<System> buildChannels()
         SensorInputSignal* other = inputs[n % 4];
         auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
         auto* channel = cvCast<ControllerCtrlChan>(slot->getHeldChannel());
-        fullest::fillModes(*channel, input, other);
+        const int modes = channel->modeSlots->getCount();
+        for (int m = 1; m <= modes; ++m) {
+            auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
+            if (m == modes - 1) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
+                auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
+                casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+                casc->feedbackChoice.setSelectedObject(input, &status);
+                casc->getInnerFeedbackList()->setSelectedObject(other, &status);
+                continue;
+            }
+            if (m == modes) {
+                modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
+                auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
+                clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
+                clc->feedbackChoice.setSelectedObject(input, &status);
+                clc->getLimitChannelList().setSelectedObject(other, &status);
+                continue;
+            }
+            modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
+            ControlMode* mode = modeSlot->getHeldMode();
+            mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
+            mode->feedbackChoice.setSelectedObject(input, &status);
+        }
         channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
     }
     return system;

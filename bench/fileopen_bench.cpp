@@ -4,9 +4,7 @@
 // was itself read into, in total simulation (argument 1) and on the simulated
 // controller (argument 3). Each iteration is the whole command: the file dialog's
 // choice, the save question answered No, the file read, its windows shown, and the
-// configuration it replaces released. Reported in milliseconds (command_ms: the command
-// until it returns, before the program's next turn releases the configuration it
-// replaced and draws the windows), with the file's size
+// configuration it replaces released. Reported in milliseconds, with the file's size
 // and the counts of what the configuration holds, and the message boxes that appeared
 // during the opens (none should: each is answered Cancel and counted).
 #include "core/objects/KRMObject.h"
@@ -101,7 +99,6 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
         }
         const int windows = openWindowCount(dynamic_cast<CorvantaViews*>(app.getViews()));
         boxes = 0;
-        double command = 0; // the command itself, before the program's next turn
         for (auto _ : state) {
             if (failed)
                 break;
@@ -110,10 +107,8 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
             modals.answerMessage(MessageBoxResult::No);
             const Clock::time_point start = Clock::now();
             const int opened = open ? open->openConfiguration() : 0;
-            const Clock::time_point read = Clock::now();
             settle();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            command += std::chrono::duration<double, std::milli>(read - start).count();
             state.SetIterationTime(seconds);
             if (opened != 1 || modals.pendingSteps() != 0)
                 failed = true;
@@ -121,7 +116,6 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
         if (failed)
             state.SkipWithError("the configuration did not open");
         state.counters["boxes"] = boxes;
-        state.counters["command_ms"] = state.iterations() ? command / double(state.iterations()) : 0;
         state.counters["windows"] = windows;
         state.counters["inputs"] = made.inputs;
         state.counters["modes"] = made.modes;

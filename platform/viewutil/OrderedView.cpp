@@ -6,7 +6,6 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/ViewManager.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -118,7 +117,7 @@ void OrderedView::insertControlAt(VWindow* control, int row, int column)
     r.insert(at, control);
     control->setParent(cells_);
     control->show();
-    scheduleLayout();
+    relayout();
 }
 
 VWindow* OrderedView::controlAt(int row, int column) const
@@ -140,7 +139,7 @@ VWindow* OrderedView::removeControlAt(int row, int column)
         rows_.erase(rows_.begin() + row);
     c->hide();
     c->setParent(nullptr);
-    scheduleLayout();
+    relayout();
     return c;
 }
 
@@ -201,51 +200,8 @@ void OrderedView::placeCells()
     cells_->resize(contentsSize());
 }
 
-namespace {
-// The posted event that lays out the rows of a window whose rows changed.
-const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
-void OrderedView::scheduleLayout()
-{
-    // A shown window follows its rows at once; a hidden one (a window whose rows are
-    // being built) is laid out once, when it is shown or the program next turns.
-    if (isVisible()) {
-        relayout();
-        return;
-    }
-    if (layoutPending_)
-        return;
-    layoutPending_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
-}
-
-void OrderedView::layoutRows()
-{
-    if (layoutPending_)
-        relayout();
-}
-
-bool OrderedView::event(QEvent* event)
-{
-    if (event->type() == kLayoutRowsEvent) {
-        layoutRows();
-        return true;
-    }
-    return VWindow::event(event);
-}
-
-void OrderedView::setVisible(bool visible)
-{
-    // A window appears with its rows in place.
-    if (visible)
-        layoutRows();
-    VWindow::setVisible(visible);
-}
-
 void OrderedView::relayout()
 {
-    layoutPending_ = false;
     placeCells();
     if (isWindow() && contentsSize() != fittedContents_)
         fitWindow();
@@ -330,7 +286,6 @@ void OrderedView::applyFont(const QFont& f)
 
 void OrderedView::setMaxSize()
 {
-    layoutPending_ = false;
     placeCells();
     fittedContents_ = contentsSize();
     resize(fittedSize());

@@ -29,9 +29,6 @@ public:
 
     // Puts `control` at (row, column): rows up to `row` are made as needed; within a
     // row the controls from `column` on move one column right. The window owns it.
-    // A shown window lays its rows out at once; a hidden one (its rows being built)
-    // once they are in place: when it is shown, when the program next handles its
-    // events, or at layoutRows().
     void insertControlAt(VWindow* control, int row, int column);
     VWindow* controlAt(int row, int column) const;
     // Takes the control out of the window and gives it to the caller (none when the
@@ -47,10 +44,6 @@ public:
     // Re-places the rows after their controls changed size; when the rows take
     // another room than before, the window is fitted to them again.
     void relayout();
-    // Lays the rows out now when controls were put in or taken out since the last
-    // layout.
-    void layoutRows();
-    bool isLayoutPending() const { return layoutPending_; }
     // Fits the window to its rows: it takes the size that shows them all (it grows
     // and shrinks with them and with its font), within the available screen, and
     // stays whole on the screen. Rows wider than the screen in the view font are
@@ -76,10 +69,7 @@ public:
     // The size the rows take, without scrolling.
     QSize contentsSize() const;
 
-    void setVisible(bool visible) override;
-
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The cell rectangles at natural size, in order of rows and columns.
     std::vector<std::vector<QRect>> naturalCells() const;
@@ -90,9 +80,6 @@ protected:
 
 private:
     QSize controlSize(const VWindow* control) const;
-    // The rows changed: a shown window is laid out now, a hidden one once, when the
-    // program next handles its events (or sooner, when it is shown).
-    void scheduleLayout();
     // Shows the rows in the view font, or in the largest smaller font in which
     // they are no wider than the window's screen.
     void takeFontThatFits();
@@ -107,7 +94,6 @@ private:
     QSize fittedContents_;
     std::optional<QFont> viewFont_; // the font asked for; the window may show a smaller one
     bool fittingFont_ = false;
-    bool layoutPending_ = false;
 };
 
 class OrderedAppView : public OrderedView
