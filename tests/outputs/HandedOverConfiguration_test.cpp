@@ -14,8 +14,8 @@
 #include "outputs/Readout.h"
 #include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/SystemAction.h"
-#include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
@@ -86,25 +86,10 @@ protected:
         return slot->getHeldMode();
     }
 
-    // Input slot n (a DC card) a defined Force input with the first sensor offered.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system().inputHardwareList->getItemAt(n - 1));
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
-        InputSignal* in = slot->getHeldSignal();
-        EXPECT_EQ(in->getNameParm().puts(Text(name)), 1);
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
-            return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
+        return configslots::definedInput(system(), n, name);
     }
 
     // Channel 1 driven by a 371 valve with a loop of every kind: PIDF on Load, CASC on

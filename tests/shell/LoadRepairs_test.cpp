@@ -22,8 +22,7 @@
 #include "platform/winkit/VArchiver.h"
 #include "shell/CorvantaViews.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/ScriptedOperator.h"
 #include "tests/support/TestStation.h"
 
@@ -72,20 +71,10 @@ protected:
     // Input 3 (a DC card) a defined Load; channel 1 valid with a PIDF mode fed back by it.
     ControlMode* validChannel()
     {
-        auto* slot = holder<SystemInputSignal>(system()->inputHardwareList, 3);
-        MStatus status;
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status), 1);
-        load = slot->getHeldSignal();
-        load->getNameParm().puts(Text(u"Load"));
-        load->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(load);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
+        load = configslots::definedInput(*system(), 3, u"Load");
+        if (!load)
             return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
+        MStatus status;
         ControllerCtrlChan* channel = cvCast<ControllerCtrlChan>(
             holder<SystemControlChannel>(system()->channelHardwareList, 1)->getHeldChannel());
         auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(0));

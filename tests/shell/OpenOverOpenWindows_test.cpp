@@ -13,8 +13,7 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/TestStation.h"
 #include "tests/support/WindowCheck.h"
 
@@ -67,18 +66,10 @@ protected:
     ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     CvScope* scope() { return cvCast<CvScope>(system().scopeList->getItemAt(0)); }
 
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system().inputHardwareList->getItemAt(n - 1));
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        ListItem sensor(Text(u"Load Cell 100 kN"), nullptr);
-        cvCast<SensorInputSignal>(in)->selectSensor(&sensor, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
+        return configslots::definedInput(system(), n, name);
     }
 
     // A scope over two inputs and the time, its display open from the Display menu,
