@@ -16,57 +16,22 @@
 #include "outputs/actions/SystemAction.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/TestStation.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <sstream>
 
 namespace {
 
-std::string listed(const std::vector<std::string>& calls)
-{
-    std::ostringstream out;
-    for (const std::string& call : calls)
-        out << "\n  " << call;
-    return out.str();
-}
-
-// Runs the GUI thread's loop for a while: the replaced configuration is released
-// from there.
-void runLoop()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents();
-}
-
-class HandedOverConfigurationTest : public ::testing::Test
+class HandedOverConfigurationTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
+                                             KRMObject::RealController));
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        station.reset();
-    }
+    void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
     InputSignal* input(int n)
@@ -133,9 +98,6 @@ protected:
         auto* actionSlot = cvCast<SystemAction>(system().actionHardwareList->getItemAt(4));
         ASSERT_EQ(actionSlot->getTypeList().setSelectedName(Text(u"Hold"), &status), 1);
     }
-
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
 };
 
 } // namespace

@@ -22,7 +22,9 @@
 #include "platform/winkit/VArchiver.h"
 #include "shell/CorvantaViews.h"
 #include "signals/InputSignal.h"
+#include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/ScriptedOperator.h"
 #include "tests/support/TestStation.h"
 
@@ -36,34 +38,15 @@
 
 namespace {
 
-class LoadRepairsTest : public ::testing::Test
+class LoadRepairsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
+                                             KRMObject::RealController, shellViewRoot));
     }
-    void TearDown() override
-    {
-        if (app) {
-            delete app->getViews();
-            if (VObject* model = app->getModel())
-                model->deleteSelf();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        station.reset();
-    }
+    void TearDown() override { endProgram(); }
 
     System* system() const { return app->getSystem(); }
     template <class H> H* holder(MutexGenList* list, int n) const { return cvCast<H>(list->getItemAt(n - 1)); }
@@ -87,8 +70,6 @@ protected:
         return mode;
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
     InputSignal* load = nullptr;
 };
 

@@ -13,7 +13,9 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/TestStation.h"
 #include "tests/support/WindowCheck.h"
 
@@ -27,39 +29,15 @@
 
 namespace {
 
-class OpenOverOpenWindowsTest : public ::testing::Test
+class OpenOverOpenWindowsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::inRunMode(
-            TestStation::withValveCards(TestStation::profile("915", "Standard", 2), 2), KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setViewRootMaker(
-            [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
+                                             KRMObject::RealController, shellViewRoot));
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        letGo();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        station.reset();
-    }
-    static void letGo()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
     CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
@@ -116,8 +94,6 @@ protected:
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
     windowcheck::ScriptedModals modals;
     Text file;
 };

@@ -5,60 +5,24 @@
 #include "core/system/CorvantaAppClass.h"
 #include "signals/CalculatedInput.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/TestStation.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <sstream>
 
 namespace {
 
 using configslots::constant;
 using configslots::input;
 
-std::string listed(const std::vector<std::string>& calls)
-{
-    std::ostringstream out;
-    for (const std::string& call : calls)
-        out << "\n  " << call;
-    return out.str();
-}
-
-// Runs the GUI thread's loop for a while: the replaced configuration is released
-// from there.
-void runLoop()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents();
-}
-
-class ConfigurationHandOverTest : public ::testing::TestWithParam<int>
+class ConfigurationHandOverTest : public ::testing::TestWithParam<int>, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::profile("915", "Extended"));
-        KRMObject::programRunMode = GetParam();
-        handlesAtStart = krm_test::liveHandles();
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::profile("915", "Extended"), GetParam()));
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        CorvantaAppClass::setProcessExit(nullptr);
-        station.reset();
-    }
+    void TearDown() override { endProgram(); }
 
     void make(int number, const char16_t* type, const char16_t* name, const char16_t* dimension = nullptr)
     {
@@ -86,9 +50,6 @@ protected:
         ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
-    int handlesAtStart = 0;
     int calcSlot = 0;
 };
 
