@@ -17,7 +17,6 @@
 #include "signals/SystemInputSignal.h"
 #include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/ProgramOnStation.h"
-#include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +25,7 @@ namespace {
 class HandedOverConfigurationTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
-                                             KRMObject::RealController));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController()); }
     void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
@@ -51,19 +46,13 @@ protected:
         return slot->getHeldMode();
     }
 
-    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
-    InputSignal* definedInput(int n, const char16_t* name)
-    {
-        return configslots::definedInput(system(), n, name);
-    }
-
     // Channel 1 driven by a 371 valve with a loop of every kind: PIDF on Load, CASC on
     // Load and Stroke, CLC on Stroke limited by Load; channel 2 a PIDF on Stroke driven
     // by a dual valve; a readout of Load; a hold action.
     void fillConfiguration()
     {
-        InputSignal* load = definedInput(3, u"Load");
-        InputSignal* stroke = definedInput(4, u"Stroke");
+        InputSignal* load = configslots::definedInput(system(), 3, u"Load");
+        InputSignal* stroke = configslots::definedInput(system(), 4, u"Stroke");
         ASSERT_TRUE(load && stroke);
         MStatus status;
         ControlMode* pidf = makeMode(1, 1, u"PIDF");
@@ -105,20 +94,7 @@ protected:
 TEST_F(HandedOverConfigurationTest, TheReplacedConfigurationMakesNoControllerCallAtAll)
 {
     ASSERT_NO_FATAL_FAILURE(fillConfiguration());
-    const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
-    MStatus status;
-    ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
-    for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open);
-        System* replaced = app->getSystem();
-        ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
-        ASSERT_NE(app->getSystem(), replaced);
-        const int handles = krm_test::liveHandles();
-        krm_test::clearJournal();
-        runLoop(); // the replaced configuration is released
-        EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
-        EXPECT_EQ(krm_test::liveHandles(), handles);
-
+    ASSERT_NO_FATAL_FAILURE(saveAndOpenTwice([&](System&) {
         // The controller holds the file's configuration: every loop valid, as read.
         for (int mode : {1, 2, 3})
             EXPECT_EQ(krm_test::property("CtrlModeStateValid", {int32_t(1), int32_t(mode)}), CallArgs{int32_t(1)})
@@ -126,5 +102,5 @@ TEST_F(HandedOverConfigurationTest, TheReplacedConfigurationMakesNoControllerCal
         EXPECT_EQ(krm_test::property("CtrlModeStateValid", {int32_t(2), int32_t(1)}), CallArgs{int32_t(1)});
         EXPECT_EQ(channel(1)->isDefined(), 1);
         EXPECT_EQ(krm_test::property("SgcEnabled", {int32_t(1)}), CallArgs{int32_t(1)});
-    }
+    }));
 }

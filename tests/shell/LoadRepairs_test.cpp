@@ -26,14 +26,11 @@
 #include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/ProgramOnStation.h"
 #include "tests/support/ScriptedOperator.h"
-#include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -41,11 +38,7 @@ namespace {
 class LoadRepairsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
-                                             KRMObject::RealController, shellViewRoot));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot)); }
     void TearDown() override { endProgram(); }
 
     System* system() const { return app->getSystem(); }

@@ -16,7 +16,6 @@
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/ProgramOnStation.h"
-#include "tests/support/TestStation.h"
 #include "tests/support/WindowCheck.h"
 
 #include <QCoreApplication>
@@ -24,19 +23,13 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
-#include <optional>
 
 namespace {
 
 class OpenOverOpenWindowsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::twoChannelStation(KRMObject::RealController),
-                                             KRMObject::RealController, shellViewRoot));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot)); }
     void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
@@ -44,18 +37,12 @@ protected:
     ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     CvScope* scope() { return cvCast<CvScope>(system().scopeList->getItemAt(0)); }
 
-    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
-    InputSignal* definedInput(int n, const char16_t* name)
-    {
-        return configslots::definedInput(system(), n, name);
-    }
-
     // A scope over two inputs and the time, its display open from the Display menu,
     // saved to a file and opened again: the configuration on screen is the file's.
     void scopeOnScreenFromAFile()
     {
-        InputSignal* load = definedInput(3, u"Load");
-        InputSignal* stroke = definedInput(4, u"Stroke");
+        InputSignal* load = configslots::definedInput(system(), 3, u"Load");
+        InputSignal* stroke = configslots::definedInput(system(), 4, u"Stroke");
         ASSERT_TRUE(load && stroke);
         MStatus status;
         ASSERT_EQ(scope()->channelAt(0)->signalList.setSelectedObject(system().timeSignal, &status), 1);

@@ -58,21 +58,7 @@ protected:
 TEST_P(ConfigurationHandOverTest, TheReplacedConfigurationGoesWithoutAControllerCall)
 {
     ASSERT_NO_FATAL_FAILURE(fillConfiguration());
-    const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
-    MStatus status;
-    ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
-    for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open);
-        System* replaced = app->getSystem();
-        ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
-        System& loaded = *app->getSystem();
-        ASSERT_NE(&loaded, replaced);
-        const int handles = krm_test::liveHandles();
-        krm_test::clearJournal();
-        runLoop(); // the replaced configuration is released
-        EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
-        EXPECT_EQ(krm_test::liveHandles(), handles);
-
+    ASSERT_NO_FATAL_FAILURE(saveAndOpenTwice([&](System& loaded) {
         // The controller is as the file's configuration set it up.
         for (int n : {1, 3, 7, calcSlot}) {
             SCOPED_TRACE(n);
@@ -88,7 +74,7 @@ TEST_P(ConfigurationHandOverTest, TheReplacedConfigurationGoesWithoutAController
                 EXPECT_EQ(krm_test::property("ADConnected", {int32_t(channel)}), CallArgs{int32_t(1)}) << n;
             }
         }
-    }
+    }));
 
     // The configuration on screen gives back every handle it holds when it goes.
     app->releaseConfiguration();

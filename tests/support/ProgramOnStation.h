@@ -12,6 +12,7 @@
 
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "tests/support/TestStation.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -44,6 +46,13 @@ protected:
         MStatus status;
         ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
     }
+    // The program on the controller (run mode 3), at the two-channel station the
+    // controller tests share.
+    void startOnController(CorvantaAppClass::ViewRootMaker viewRoot = nullptr)
+    {
+        startProgram(TestStation::twoChannelStation(KRMObject::RealController), KRMObject::RealController,
+                     viewRoot);
+    }
 
     // The configuration released (its windows, then the System), what the windows left
     // to the event loop done, and the station put back.
@@ -65,6 +74,30 @@ protected:
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The configuration on screen saved to a file of the station and opened from it
+    // twice over. Each time the file's configuration takes over, and the one it
+    // replaces goes from the event loop without a controller call and without taking a
+    // handle along; then `check` looks at the configuration read.
+    void saveAndOpenTwice(const std::function<void(System& loaded)>& check)
+    {
+        const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
+        MStatus status;
+        ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open);
+            System* replaced = app->getSystem();
+            ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
+            System& loaded = *app->getSystem();
+            ASSERT_NE(&loaded, replaced);
+            const int handles = krm_test::liveHandles();
+            krm_test::clearJournal();
+            runLoop(); // the replaced configuration is released
+            EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
+            EXPECT_EQ(krm_test::liveHandles(), handles);
+            check(loaded);
         }
     }
 
