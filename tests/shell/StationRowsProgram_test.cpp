@@ -14,6 +14,7 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/StationView.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/WindowCheck.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -79,9 +80,7 @@ TEST_F(ScreenshotsOfTheProgram, AControllerChannelWithADriveAndADefinedModeGetsI
         ADD_FAILURE() << problem;
 
     QTemporaryDir temp;
-    const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-    const QString folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-    QDir().mkpath(folder);
+    const QString folder = windowcheck::screenshotFolder(temp);
     EXPECT_TRUE(probe.savePng(folder + QStringLiteral("/shell-main-window-channel.png")));
 
     // The mode made None again: the channel has nothing to run and its row goes.

@@ -161,6 +161,14 @@ protected:
 
     void hydraulics(bool on) { system->onHydraulicsEvent(on ? 22 : 21); }
     void testsRunning(bool on) { system->onTestApplicationEvent(on ? 19 : 20); }
+    // The test and hydraulics states as given, each event sent only when its state changes.
+    void setStates(bool tests, bool hydraulicsOn)
+    {
+        if (system->testsRunning != (tests ? 1 : 0))
+            testsRunning(tests);
+        if (system->hydraulicsOn != (hydraulicsOn ? 1 : 0))
+            hydraulics(hydraulicsOn);
+    }
 
     static OrderedView* windowOf(ViewManager& m) { return dynamic_cast<OrderedView*>(m.getWindow()); }
     template <class T> static T* rowOf(ViewManager& m, int row)
