@@ -30,6 +30,7 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/support/TestStation.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +42,40 @@ inline std::string profile(int runMode)
 {
     return TestStation::inRunMode(TestStation::withValveCards(TestStation::profile("915", "Extended", 4), 4),
                                   runMode);
+}
+
+// The channel's mode slots filled, fed back by `input`: PIDF loops (segment generator
+// and pod sources in turn), then a CASC loop with `other` inside and a CLC loop
+// limited by `other` in the last two slots; the channel driven by a 371 valve. Gives
+// how many modes are defined.
+inline int fillModes(ControllerCtrlChan& channel, InputSignal* input, InputSignal* other, MStatus& status)
+{
+    int defined = 0;
+    const int modes = channel.modeSlots->getCount();
+    for (int m = 1; m <= modes; ++m) {
+        auto* modeSlot = cvCast<SystemControlMode>(channel.modeSlots->getItemAt(m - 1));
+        if (m == modes - 1) {
+            modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
+            auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
+            casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
+            casc->feedbackChoice.setSelectedObject(input, &status);
+            casc->getInnerFeedbackList()->setSelectedObject(other, &status);
+        } else if (m == modes) {
+            modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
+            auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
+            clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
+            clc->feedbackChoice.setSelectedObject(input, &status);
+            clc->getLimitChannelList().setSelectedObject(other, &status);
+        } else {
+            modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
+            ControlMode* mode = modeSlot->getHeldMode();
+            mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
+            mode->feedbackChoice.setSelectedObject(input, &status);
+        }
+        defined += modeSlot->getHeldMode() && modeSlot->getHeldMode()->isDefined() ? 1 : 0;
+    }
+    channel.driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
+    return defined;
 }
 
 struct Counts
@@ -99,32 +134,8 @@ inline Counts fill(System& system)
         auto* channel = slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
         if (!channel)
             continue;
-        InputSignal* input = inputs[static_cast<std::size_t>(n - 1)];
-        InputSignal* other = inputs[static_cast<std::size_t>(n % 4)];
-        const int modes = channel->modeSlots->getCount();
-        for (int m = 1; m <= modes; ++m) {
-            auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
-            if (m == modes - 1) {
-                modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
-                auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
-                casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
-                casc->feedbackChoice.setSelectedObject(input, &status);
-                casc->getInnerFeedbackList()->setSelectedObject(other, &status);
-            } else if (m == modes) {
-                modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
-                auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
-                clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
-                clc->feedbackChoice.setSelectedObject(input, &status);
-                clc->getLimitChannelList().setSelectedObject(other, &status);
-            } else {
-                modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
-                ControlMode* mode = modeSlot->getHeldMode();
-                mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
-                mode->feedbackChoice.setSelectedObject(input, &status);
-            }
-            made.modes += modeSlot->getHeldMode() && modeSlot->getHeldMode()->isDefined() ? 1 : 0;
-        }
-        channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
+        made.modes += fillModes(*channel, inputs[static_cast<std::size_t>(n - 1)],
+                                inputs[static_cast<std::size_t>(n % 4)], status);
     }
 
     for (int n = 1; n <= system.outputHardwareList->getCount(); ++n) {

@@ -3,12 +3,9 @@
 // microseconds; and saving and reading back a configuration of four channels with 15
 // control modes each (PIDF, and one CASC and one CLC mode per channel, each with its
 // loop defined), in milliseconds.
-#include "control/CASC.h"
-#include "control/CLC.h"
 #include "control/ControllerCtrlChan.h"
 #include "control/PIDF.h"
 #include "control/SystemControlChannel.h"
-#include "control/SystemControlMode.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/KRMObject.h"
 #include "core/objects/MutexGenList.h"
@@ -19,6 +16,7 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
 
+#include "bench/FullestConfiguration.h"
 #include "tests/support/TestStation.h"
 
 #include <benchmark/benchmark.h>
@@ -52,35 +50,9 @@ std::unique_ptr<System> buildChannels()
         inputs[n - 1] = input;
     }
     for (int n = 1; n <= 4; ++n) {
-        SensorInputSignal* input = inputs[n - 1];
-        SensorInputSignal* other = inputs[n % 4];
         auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
-        auto* channel = cvCast<ControllerCtrlChan>(slot->getHeldChannel());
-        const int modes = channel->modeSlots->getCount();
-        for (int m = 1; m <= modes; ++m) {
-            auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(m - 1));
-            if (m == modes - 1) {
-                modeSlot->getTypeChoice().setSelectedName(Text(u"CASC"), &status);
-                auto* casc = cvCast<CASC>(modeSlot->getHeldMode());
-                casc->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status);
-                casc->feedbackChoice.setSelectedObject(input, &status);
-                casc->getInnerFeedbackList()->setSelectedObject(other, &status);
-                continue;
-            }
-            if (m == modes) {
-                modeSlot->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status);
-                auto* clc = cvCast<CLC>(modeSlot->getHeldMode());
-                clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status);
-                clc->feedbackChoice.setSelectedObject(input, &status);
-                clc->getLimitChannelList().setSelectedObject(other, &status);
-                continue;
-            }
-            modeSlot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status);
-            ControlMode* mode = modeSlot->getHeldMode();
-            mode->commandSourceChoice.setSelectedName(Text(m % 2 ? u"Segment Generator" : u"Pod"), &status);
-            mode->feedbackChoice.setSelectedObject(input, &status);
-        }
-        channel->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status);
+        fullest::fillModes(*cvCast<ControllerCtrlChan>(slot->getHeldChannel()), inputs[n - 1], inputs[n % 4],
+                           status);
     }
     return system;
 }

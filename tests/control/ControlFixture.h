@@ -18,8 +18,8 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/NewConfigurationTest.h"
 #include "tests/support/ScriptedOperator.h"
 #include "tests/support/TestStation.h"
@@ -95,27 +95,10 @@ protected:
         return slot ? slot->getHeldSignal() : nullptr;
     }
 
-    // Input slot n (a DC card: slots 3-6) made a defined Force input with the first
-    // sensor offered.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n - 1));
-        if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner")))
-            return nullptr;
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus chosen;
-        in->dimensionList.setSelectedName(Text(u"Force"), &chosen);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        EXPECT_TRUE(sensors && sensors->getCount() >= 2) << "no sensor offered";
-        if (!sensors || sensors->getCount() < 2)
-            return nullptr;
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        MStatus status;
-        sensorInput->selectSensor(&pick, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in->isDefined() ? in : nullptr;
+        return configslots::definedInput(*system, n, name);
     }
 
     // A mode's command source and feedback chosen as the editor chooses them.

@@ -17,8 +17,7 @@
 #include "outputs/actions/SystemAction.h"
 #include "platform/viewutil/OrderedView.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/NewConfigurationTest.h"
 #include "tests/support/WindowCheck.h"
 
@@ -48,25 +47,10 @@ protected:
     }
     Action* action(int number) const { return actionSlot(number)->getHeldAction(); }
 
-    // Input slot n (a DC card) made a defined Force input named `name`.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n - 1));
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
-        InputSignal* in = slot->getHeldSignal();
-        EXPECT_EQ(in->getNameParm().puts(Text(name)), 1);
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
-            return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
+        return configslots::definedInput(*system, n, name);
     }
     // Mode slot m of channel n made a mode of the kind ("PIDF", "CASC", "Command")
     // on the segment generator, fed back by the input.

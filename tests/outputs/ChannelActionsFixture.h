@@ -9,8 +9,8 @@
 #include "control/SystemControlChannel.h"
 #include "control/SystemControlMode.h"
 #include "core/objects/CtrlChanVTGenList.h"
-#include "signals/SensorInputSignal.h"
 #include "tests/outputs/ActionsFixture.h"
+#include "tests/signals/ConfigurationSlots.h"
 
 #include <string>
 #include <vector>
@@ -41,19 +41,7 @@ protected:
     // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        InputSignal* in = makeInput(n, u"DC Conditioner", name);
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
-            return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
+        return configslots::definedInput(*system, n, name);
     }
 
     // Mode slot m of channel n made a PIDF mode on the segment generator fed back by the input.

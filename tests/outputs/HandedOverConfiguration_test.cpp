@@ -14,59 +14,19 @@
 #include "outputs/Readout.h"
 #include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/SystemAction.h"
-#include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
-#include "tests/support/TestStation.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <sstream>
 
 namespace {
 
-std::string listed(const std::vector<std::string>& calls)
-{
-    std::ostringstream out;
-    for (const std::string& call : calls)
-        out << "\n  " << call;
-    return out.str();
-}
-
-// Runs the GUI thread's loop for a while: the replaced configuration is released
-// from there.
-void runLoop()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents();
-}
-
-class HandedOverConfigurationTest : public ::testing::Test
+class HandedOverConfigurationTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        station.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController()); }
+    void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
     InputSignal* input(int n)
@@ -86,34 +46,13 @@ protected:
         return slot->getHeldMode();
     }
 
-    // Input slot n (a DC card) a defined Force input with the first sensor offered.
-    InputSignal* definedInput(int n, const char16_t* name)
-    {
-        auto* slot = cvCast<SystemInputSignal>(system().inputHardwareList->getItemAt(n - 1));
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
-        InputSignal* in = slot->getHeldSignal();
-        EXPECT_EQ(in->getNameParm().puts(Text(name)), 1);
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
-            return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
-    }
-
     // Channel 1 driven by a 371 valve with a loop of every kind: PIDF on Load, CASC on
     // Load and Stroke, CLC on Stroke limited by Load; channel 2 a PIDF on Stroke driven
     // by a dual valve; a readout of Load; a hold action.
     void fillConfiguration()
     {
-        InputSignal* load = definedInput(3, u"Load");
-        InputSignal* stroke = definedInput(4, u"Stroke");
+        InputSignal* load = configslots::definedInput(system(), 3, u"Load");
+        InputSignal* stroke = configslots::definedInput(system(), 4, u"Stroke");
         ASSERT_TRUE(load && stroke);
         MStatus status;
         ControlMode* pidf = makeMode(1, 1, u"PIDF");
@@ -148,9 +87,6 @@ protected:
         auto* actionSlot = cvCast<SystemAction>(system().actionHardwareList->getItemAt(4));
         ASSERT_EQ(actionSlot->getTypeList().setSelectedName(Text(u"Hold"), &status), 1);
     }
-
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
 };
 
 } // namespace
@@ -158,20 +94,7 @@ protected:
 TEST_F(HandedOverConfigurationTest, TheReplacedConfigurationMakesNoControllerCallAtAll)
 {
     ASSERT_NO_FATAL_FAILURE(fillConfiguration());
-    const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
-    MStatus status;
-    ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
-    for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open);
-        System* replaced = app->getSystem();
-        ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
-        ASSERT_NE(app->getSystem(), replaced);
-        const int handles = krm_test::liveHandles();
-        krm_test::clearJournal();
-        runLoop(); // the replaced configuration is released
-        EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
-        EXPECT_EQ(krm_test::liveHandles(), handles);
-
+    ASSERT_NO_FATAL_FAILURE(saveAndOpenTwice([&](System&) {
         // The controller holds the file's configuration: every loop valid, as read.
         for (int mode : {1, 2, 3})
             EXPECT_EQ(krm_test::property("CtrlModeStateValid", {int32_t(1), int32_t(mode)}), CallArgs{int32_t(1)})
@@ -179,5 +102,5 @@ TEST_F(HandedOverConfigurationTest, TheReplacedConfigurationMakesNoControllerCal
         EXPECT_EQ(krm_test::property("CtrlModeStateValid", {int32_t(2), int32_t(1)}), CallArgs{int32_t(1)});
         EXPECT_EQ(channel(1)->isDefined(), 1);
         EXPECT_EQ(krm_test::property("SgcEnabled", {int32_t(1)}), CallArgs{int32_t(1)});
-    }
+    }));
 }

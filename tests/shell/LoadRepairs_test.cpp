@@ -22,49 +22,24 @@
 #include "platform/winkit/VArchiver.h"
 #include "shell/CorvantaViews.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/shell/ShellViewRoot.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/ScriptedOperator.h"
-#include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace {
 
-class LoadRepairsTest : public ::testing::Test
+class LoadRepairsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            delete app->getViews();
-            if (VObject* model = app->getModel())
-                model->deleteSelf();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        station.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot)); }
+    void TearDown() override { endProgram(); }
 
     System* system() const { return app->getSystem(); }
     template <class H> H* holder(MutexGenList* list, int n) const { return cvCast<H>(list->getItemAt(n - 1)); }
@@ -72,20 +47,10 @@ protected:
     // Input 3 (a DC card) a defined Load; channel 1 valid with a PIDF mode fed back by it.
     ControlMode* validChannel()
     {
-        auto* slot = holder<SystemInputSignal>(system()->inputHardwareList, 3);
-        MStatus status;
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status), 1);
-        load = slot->getHeldSignal();
-        load->getNameParm().puts(Text(u"Load"));
-        load->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(load);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2) {
-            ADD_FAILURE() << "no sensor offered";
+        load = configslots::definedInput(*system(), 3, u"Load");
+        if (!load)
             return nullptr;
-        }
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
+        MStatus status;
         ControllerCtrlChan* channel = cvCast<ControllerCtrlChan>(
             holder<SystemControlChannel>(system()->channelHardwareList, 1)->getHeldChannel());
         auto* modeSlot = cvCast<SystemControlMode>(channel->modeSlots->getItemAt(0));
@@ -98,8 +63,6 @@ protected:
         return mode;
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
     InputSignal* load = nullptr;
 };
 

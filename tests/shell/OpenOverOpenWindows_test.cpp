@@ -13,9 +13,9 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
-#include "tests/support/TestStation.h"
+#include "tests/shell/ShellViewRoot.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/WindowCheck.h"
 
 #include <QCoreApplication>
@@ -23,70 +23,26 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
-#include <optional>
 
 namespace {
 
-class OpenOverOpenWindowsTest : public ::testing::Test
+class OpenOverOpenWindowsTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
-    void SetUp() override
-    {
-        station.emplace(TestStation::inRunMode(
-            TestStation::withValveCards(TestStation::profile("915", "Standard", 2), 2), KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        CorvantaAppClass::setViewRootMaker(
-            [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        letGo();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        station.reset();
-    }
-    static void letGo()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot)); }
+    void TearDown() override { endProgram(); }
 
     System& system() { return *app->getSystem(); }
     CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
     ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     CvScope* scope() { return cvCast<CvScope>(system().scopeList->getItemAt(0)); }
 
-    InputSignal* definedInput(int n, const char16_t* name)
-    {
-        auto* slot = cvCast<SystemInputSignal>(system().inputHardwareList->getItemAt(n - 1));
-        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"DC Conditioner")), 1);
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        ListItem sensor(Text(u"Load Cell 100 kN"), nullptr);
-        cvCast<SensorInputSignal>(in)->selectSensor(&sensor, &status);
-        EXPECT_EQ(in->isDefined(), 1) << status.displayText().toUtf8();
-        return in;
-    }
-
     // A scope over two inputs and the time, its display open from the Display menu,
     // saved to a file and opened again: the configuration on screen is the file's.
     void scopeOnScreenFromAFile()
     {
-        InputSignal* load = definedInput(3, u"Load");
-        InputSignal* stroke = definedInput(4, u"Stroke");
+        InputSignal* load = configslots::definedInput(system(), 3, u"Load");
+        InputSignal* stroke = configslots::definedInput(system(), 4, u"Stroke");
         ASSERT_TRUE(load && stroke);
         MStatus status;
         ASSERT_EQ(scope()->channelAt(0)->signalList.setSelectedObject(system().timeSignal, &status), 1);
@@ -125,8 +81,6 @@ protected:
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
     windowcheck::ScriptedModals modals;
     Text file;
 };

@@ -17,14 +17,15 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/shell/ShellViewRoot.h"
+#include "tests/support/ProgramOnStation.h"
+#include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
 #include <string>
 
 // Answers every message with its cautious answer and keeps them, per read.
@@ -44,57 +45,16 @@ private:
     OperatorMessages* previous_;
 };
 
-class ProgramTest : public ::testing::Test
+class ProgramTest : public ::testing::Test, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() / ("cv-shellcfg-" + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "corvanta.ini", std::ios::binary)
-            << "[Corvanta_Section]\nProgram_Run_Mode=Total_Sim\nVersion_Num=4.0\nProcessor=915\nAio_Type=Standard\n"
-               "Corvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-               "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-               "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-               "[Control_Channel_Section]\nNumber_of_Channels=2\n[Accel_Comp_Section]\nEnabled=0\n"
-               "[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n[KrmWin_Section]\nLanguage=English\n";
-        krm_test::setProfilePath(dir / "corvanta.ini");
-        krm_test::setConfigDir(dir / "config");
-        krm_test::setDataDir(krm_test::shippedDataDir());
-        krm_test::reset();
-        krm_test::recordCalls(); // the tests read the journal of calls
-        KRMObject::programRunMode = KRMObject::TotalSim;
-        KRMObject::languageMode = KRMObject::LanguageOther;
-        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
-            return new CorvantaViews(a, s);
-        });
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        built = app->newConfiguration(&status) == 1;
-        ASSERT_TRUE(built) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(
+            startProgram(TestStation::profile("915", "Standard"), KRMObject::TotalSim, shellViewRoot));
+        dir = station->dir();
     }
-    void TearDown() override
-    {
-        if (app) {
-            // The System tells the application it is going as it is deleted.
-            delete app->getViews();
-            if (VObject* model = app->getModel())
-                model->deleteSelf();
-            app.reset();
-        }
-        QCoreApplication::processEvents();
-        CorvantaAppClass::setProcessExit(nullptr);
-        CorvantaAppClass::setViewRootMaker(nullptr);
-        krm_test::reset();
-        krm_test::recordCalls(false);
-        krm_test::setProfilePath(std::nullopt);
-        krm_test::setConfigDir(std::nullopt);
-        krm_test::setDataDir(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { endProgram(); }
 
     CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app->getViews()); }
     System* system() const { return app->getSystem(); }
@@ -162,7 +122,5 @@ protected:
         ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<CorvantaAppClass> app;
-    bool built = false;
+    std::filesystem::path dir; // the station's folder, for the test's files
 };

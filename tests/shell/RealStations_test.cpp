@@ -120,9 +120,7 @@ TEST_F(RealStations, DefinedChannelsOfANewConfigurationGetTheirRows)
     EXPECT_NE(std::find(shown.begin(), shown.end(), Text(u"Off")), shown.end());
 
     QTemporaryDir temp;
-    const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-    const QString folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-    QDir().mkpath(folder);
+    const QString folder = windowcheck::screenshotFolder(temp);
     main->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(WindowProbe(main).savePng(folder + QStringLiteral("/shell-station-rows.png")));

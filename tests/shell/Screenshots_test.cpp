@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-        folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-        QDir().mkpath(folder);
+        folder = windowcheck::screenshotFolder(temp);
     }
 
     // Pictures `window` as shell-<name>.png and checks its geometry; `screen` is the

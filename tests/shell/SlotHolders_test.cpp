@@ -33,9 +33,9 @@
 #include "shell/CVConfigPreview.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/NewConfigurationTest.h"
 #include "tests/support/ScriptedOperator.h"
 
@@ -86,22 +86,10 @@ protected:
     }
     Action* action(int n) const { return holder<SystemAction>(system->actionHardwareList, n)->getHeldAction(); }
 
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = holder<SystemInputSignal>(system->inputHardwareList, n);
-        MStatus status;
-        if (!slot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status))
-            return nullptr;
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2)
-            return nullptr;
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        return in->isDefined() ? in : nullptr;
+        return configslots::definedInput(*system, n, name);
     }
 
     // Nothing the System or a channel holds points at an object its slot no longer holds.

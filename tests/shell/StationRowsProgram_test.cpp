@@ -13,8 +13,8 @@
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/StationView.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/WindowCheck.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,24 +30,10 @@ protected:
         return slot ? slot->getHeldChannel() : nullptr;
     }
 
-    // A DC input with the first sensor the station's database offers, as the
-    // input editor makes one.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system()->inputHardwareList->getItemAt(n - 1));
-        if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner")))
-            return nullptr;
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus status;
-        in->dimensionList.setSelectedName(Text(u"Force"), &status);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2)
-            return nullptr;
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        sensorInput->selectSensor(&pick, &status);
-        return in->isDefined() ? in : nullptr;
+        return configslots::definedInput(*system(), n, name);
     }
 
     std::vector<StationView*> rows() const
@@ -94,9 +80,7 @@ TEST_F(ScreenshotsOfTheProgram, AControllerChannelWithADriveAndADefinedModeGetsI
         ADD_FAILURE() << problem;
 
     QTemporaryDir temp;
-    const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-    const QString folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-    QDir().mkpath(folder);
+    const QString folder = windowcheck::screenshotFolder(temp);
     EXPECT_TRUE(probe.savePng(folder + QStringLiteral("/shell-main-window-channel.png")));
 
     // The mode made None again: the channel has nothing to run and its row goes.

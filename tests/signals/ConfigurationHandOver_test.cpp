@@ -5,60 +5,24 @@
 #include "core/system/CorvantaAppClass.h"
 #include "signals/CalculatedInput.h"
 #include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ProgramOnStation.h"
 #include "tests/support/TestStation.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <sstream>
 
 namespace {
 
 using configslots::constant;
 using configslots::input;
 
-std::string listed(const std::vector<std::string>& calls)
-{
-    std::ostringstream out;
-    for (const std::string& call : calls)
-        out << "\n  " << call;
-    return out.str();
-}
-
-// Runs the GUI thread's loop for a while: the replaced configuration is released
-// from there.
-void runLoop()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents();
-}
-
-class ConfigurationHandOverTest : public ::testing::TestWithParam<int>
+class ConfigurationHandOverTest : public ::testing::TestWithParam<int>, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        station.emplace(TestStation::profile("915", "Extended"));
-        KRMObject::programRunMode = GetParam();
-        handlesAtStart = krm_test::liveHandles();
-        CorvantaAppClass::setProcessExit([](int) { FAIL() << "the process was ended"; });
-        app = std::make_unique<CorvantaAppClass>();
-        MStatus status;
-        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::profile("915", "Extended"), GetParam()));
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->releaseConfiguration();
-            app.reset();
-        }
-        CorvantaAppClass::setProcessExit(nullptr);
-        station.reset();
-    }
+    void TearDown() override { endProgram(); }
 
     void make(int number, const char16_t* type, const char16_t* name, const char16_t* dimension = nullptr)
     {
@@ -86,9 +50,6 @@ protected:
         ASSERT_EQ(stress->isDefined(), 1) << status.displayText().toUtf8();
     }
 
-    std::optional<TestStation> station;
-    std::unique_ptr<CorvantaAppClass> app;
-    int handlesAtStart = 0;
     int calcSlot = 0;
 };
 
@@ -97,21 +58,7 @@ protected:
 TEST_P(ConfigurationHandOverTest, TheReplacedConfigurationGoesWithoutAControllerCall)
 {
     ASSERT_NO_FATAL_FAILURE(fillConfiguration());
-    const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
-    MStatus status;
-    ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
-    for (int open = 0; open < 2; ++open) {
-        SCOPED_TRACE(open);
-        System* replaced = app->getSystem();
-        ASSERT_EQ(app->restoreApplication(file, &status), 1) << status.displayText().toUtf8();
-        System& loaded = *app->getSystem();
-        ASSERT_NE(&loaded, replaced);
-        const int handles = krm_test::liveHandles();
-        krm_test::clearJournal();
-        runLoop(); // the replaced configuration is released
-        EXPECT_TRUE(krm_test::calls().empty()) << "calls after the swap:" << listed(krm_test::calls());
-        EXPECT_EQ(krm_test::liveHandles(), handles);
-
+    ASSERT_NO_FATAL_FAILURE(saveAndOpenTwice([&](System& loaded) {
         // The controller is as the file's configuration set it up.
         for (int n : {1, 3, 7, calcSlot}) {
             SCOPED_TRACE(n);
@@ -127,7 +74,7 @@ TEST_P(ConfigurationHandOverTest, TheReplacedConfigurationGoesWithoutAController
                 EXPECT_EQ(krm_test::property("ADConnected", {int32_t(channel)}), CallArgs{int32_t(1)}) << n;
             }
         }
-    }
+    }));
 
     // The configuration on screen gives back every handle it holds when it goes.
     app->releaseConfiguration();

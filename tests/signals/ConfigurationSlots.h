@@ -1,7 +1,8 @@
 #pragma once
 // The slots of a configuration as a test fills them: the held input or constant of
-// slot n, and a slot given a type, a name and, for a sensor input, the first sensor
-// the assignment dialog offers.
+// slot n, a slot given a type, a name and, for a sensor input, the first sensor the
+// assignment dialog offers, and a DC card's slot made a defined Force input. The
+// test folders of the layers above signals share these.
 
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
@@ -35,6 +36,7 @@ inline void make(System& s, int number, const char16_t* type, const char16_t* na
                  const char16_t* dimension = nullptr)
 {
     SCOPED_TRACE(Text(type).toUtf8());
+    ASSERT_NE(slot(s, number), nullptr) << "no input slot " << number;
     ASSERT_EQ(slot(s, number)->getTypeList().setSelectedName(Text(type)), 1);
     InputSignal* in = input(s, number);
     ASSERT_EQ(in->getNameParm().puts(Text(name)), 1);
@@ -53,6 +55,22 @@ inline void make(System& s, int number, const char16_t* type, const char16_t* na
     MStatus status;
     ASSERT_EQ(sensorInput->selectSensor(&pick, &status), 1) << status.displayText().toUtf8();
     ASSERT_FALSE(sensorInput->sensorName.isEmpty());
+}
+
+// Slot `number` (a DC card) made a defined Force input named `name` with the first
+// sensor offered, as the input editor and its sensor-assignment dialog make one (the
+// dialog lets its list go as it closes); nullptr, the failure reported, when it is
+// not defined.
+inline InputSignal* definedInput(System& s, int number, const char16_t* name)
+{
+    make(s, number, u"DC Conditioner", name, u"Force");
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    InputSignal* in = input(s, number);
+    if (auto* sensorInput = cvCast<SensorInputSignal>(in))
+        sensorInput->freeSensorList();
+    EXPECT_EQ(in->isDefined(), 1) << "input " << number << " is not defined";
+    return in->isDefined() ? in : nullptr;
 }
 
 } // namespace configslots

@@ -6,6 +6,7 @@
 #include "signals/SystemInputSignal.h"
 #include "platform/winkit/VTestClock.h"
 #include "tests/signals/CondInputFixture.h"
+#include "tests/signals/FirstFormatSignal.h"
 
 namespace {
 
@@ -72,34 +73,13 @@ public:
 
 // A DC input written as files of the older format held it: at every level the base
 // record first, then the version and the fields.
-class OldFormatDCInput : public DCInput
+class OldFormatDCInput : public FirstFormatSignal<DCInput>
 {
 public:
-    using DCInput::DCInput;
+    using FirstFormatSignal<DCInput>::FirstFormatSignal;
     void putTo(VArchiver& a) override
     {
-        KRMObject::putTo(a);
-        a.putLong(1); // KRMSysObject
-        a.putObject(owner_);
-        a.putObject(&name_);
-        a.putObject(&nameParm_);
-        a.putLong(maxNameLength_);
-        a.putObject(const_cast<Text*>(&getTag()));
-        a.putObject(const_cast<Text*>(&getDefaultName()));
-        a.putObject(&name_);
-        a.putLong(1); // KRMValidObject
-        a.putLong(concrete_);
-        a.putLong(defined_);
-        a.putObject(&name_);
-        a.putLong(1); // Signal
-        a.putLong(index);
-        a.putObject(&dimId);
-        a.putObject(&dimensionName);
-        a.putLong(unitFollowsTable);
-        a.putObject(&unitSymbol);
-        a.putObject(&unitId);
-        a.putObject(&sensorUnitId);
-        a.putObject(&fullScaleRange);
+        putSignalFirstFormat(a);
         a.putLong(2); // InputSignal
         a.putLong(sourceDefined);
         a.putObject(&label);

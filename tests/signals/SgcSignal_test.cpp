@@ -8,6 +8,7 @@
 #include "core/objects/FeedbackControlMode.h"
 #include "core/objects/ServoLoopChannel.h"
 #include "core/objects/ValidPlusGenList.h"
+#include "tests/signals/FirstFormatSignal.h"
 #include "tests/signals/SignalsFixture.h"
 
 #include <vector>
@@ -162,13 +163,13 @@ private:
 
 // An SgcSignal that writes its record in an older layout: the record version given,
 // and in the first file format (base record before the version) when asked.
-class SgcOldRecord : public SgcSignal
+class SgcOldRecord : public FirstFormatSignal<SgcSignal>
 {
     CV_CLASS(SgcOldRecord)
 public:
     SgcOldRecord() = default;
     // Not registered: the System's lists would store it in the System's own record.
-    SgcOldRecord(System* system, int k, KRMSysObject* own) : SgcSignal(0, system, k, own) {}
+    SgcOldRecord(System* system, int k, KRMSysObject* own) : FirstFormatSignal(0, system, k, own) {}
 
     static inline long writtenVersion = 3;
     static inline bool firstFormat = false;
@@ -191,35 +192,6 @@ public:
     // Stored fields the present record would not carry.
     void storeRange(float minimum, float maximum) { fullScaleRange.setLimits(minimum, maximum); }
     void storeDimension(const Text& name) { selectDimension(name); }
-
-private:
-    // The Signal record as the first file format has it: each class's base record
-    // before its version.
-    void putSignalFirstFormat(VArchiver& a)
-    {
-        KRMObject::putTo(a);
-        a.putLong(1); // KRMSysObject
-        a.putObject(getOwner());
-        a.putObject(&name_);
-        a.putObject(&nameParm_);
-        a.putLong(maxNameLength_);
-        a.putObject(const_cast<Text*>(&getTag()));
-        a.putObject(const_cast<Text*>(&getDefaultName()));
-        a.putObject(&name_);
-        a.putLong(1); // KRMValidObject
-        a.putLong(concrete_);
-        a.putLong(defined_);
-        a.putObject(&name_);
-        a.putLong(1); // Signal
-        a.putLong(index);
-        a.putObject(&dimId);
-        a.putObject(&dimensionName);
-        a.putLong(unitFollowsTable);
-        a.putObject(&unitSymbol);
-        a.putObject(&unitId);
-        a.putObject(&sensorUnitId);
-        a.putObject(&fullScaleRange);
-    }
 };
 
 CV_REGISTER(SgcTestMode, KRMValidObject)

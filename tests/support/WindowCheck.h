@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,6 +41,16 @@ struct ScriptedModals : ScriptedModalDriver
     }
     ScopedModalDriver scope;
 };
+
+// The folder a test writes its pictures to: the one CORVANTA_SCREENSHOTS names
+// (scripts/screenshots), made when missing; without it, `temp`.
+inline QString screenshotFolder(const QTemporaryDir& temp)
+{
+    const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
+    const QString folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
+    QDir().mkpath(folder);
+    return folder;
+}
 
 // Shows the window, checks that every control is visible with a size, inside the
 // window, its text not clipped, and saves its picture as <name>.png when the
@@ -115,6 +126,41 @@ template <class M> ReadBack<M> writtenAndRead(System& system, M& manager)
     back.manager.reset(cvCast<M>(in.getObject()));
     EXPECT_TRUE(in.ok());
     return back;
+}
+
+// The System (in full) and one manager written to a stream, as bytes a test may
+// read back with readBack or set beside another writer's.
+inline std::string written(System& system, ViewManager& manager)
+{
+    VArchiver out;
+    out.openBufferForWrite();
+    out.putObject(&system, 1);
+    out.putObject(&manager);
+    EXPECT_TRUE(out.ok());
+    return out.buffer();
+}
+
+// A System and a manager read back from such bytes; the manager goes before the
+// System it names.
+struct Read
+{
+    std::unique_ptr<ViewManager> manager;
+    std::unique_ptr<System> system;
+    ~Read()
+    {
+        manager.reset();
+        system.reset();
+    }
+};
+
+inline void readBack(const std::string& bytes, Read& r)
+{
+    VArchiver in;
+    ASSERT_TRUE(in.openBufferForRead(bytes));
+    r.system.reset(cvCast<System>(in.getObject()));
+    ASSERT_NE(r.system, nullptr);
+    r.manager.reset(dynamic_cast<ViewManager*>(in.getObject()));
+    ASSERT_NE(r.manager, nullptr);
 }
 
 // A manager record of another version: the library's window-state part, then the

@@ -16,9 +16,7 @@ protected:
     void SetUp() override
     {
         ControlWindowsTest::SetUp();
-        const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-        folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-        QDir().mkpath(folder);
+        folder = windowcheck::screenshotFolder(temp);
     }
 
     void pictureWindow(ViewManager& m, const std::string& name)

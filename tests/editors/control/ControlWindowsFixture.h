@@ -25,8 +25,7 @@
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
@@ -130,25 +129,10 @@ protected:
         return controller(n)->valveDriver;
     }
 
-    // Input slot n (a DC card: slots 3-6) made a defined Force input.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n - 1));
-        if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner")))
-            return nullptr;
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus chosen;
-        in->dimensionList.setSelectedName(Text(u"Force"), &chosen);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2)
-            return nullptr;
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        MStatus status;
-        sensorInput->selectSensor(&pick, &status);
-        sensorInput->freeSensorList();
-        return in->isDefined() ? in : nullptr;
+        return configslots::definedInput(*system, n, name);
     }
     // A PIDF mode fed back by `feedback` with the segment generator as its source.
     static void define(ControlMode* m, InputSignal* feedback)
@@ -177,6 +161,14 @@ protected:
 
     void hydraulics(bool on) { system->onHydraulicsEvent(on ? 22 : 21); }
     void testsRunning(bool on) { system->onTestApplicationEvent(on ? 19 : 20); }
+    // The test and hydraulics states as given, each event sent only when its state changes.
+    void setStates(bool tests, bool hydraulicsOn)
+    {
+        if (system->testsRunning != (tests ? 1 : 0))
+            testsRunning(tests);
+        if (system->hydraulicsOn != (hydraulicsOn ? 1 : 0))
+            hydraulics(hydraulicsOn);
+    }
 
     static OrderedView* windowOf(ViewManager& m) { return dynamic_cast<OrderedView*>(m.getWindow()); }
     template <class T> static T* rowOf(ViewManager& m, int row)

@@ -182,10 +182,7 @@ TEST_F(CtrlModeEditTest, TheGroupsFollowTestsAndHydraulics)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tests) + " " + std::to_string(c.hydraulics));
-        if (system->testsRunning != (c.tests ? 1 : 0))
-            testsRunning(c.tests);
-        if (system->hydraulicsOn != (c.hydraulics ? 1 : 0))
-            hydraulics(c.hydraulics);
+        setStates(c.tests, c.hydraulics);
         EXPECT_EQ(typeView()->nameTwin().isReadOnly(), c.name);
         EXPECT_EQ(typeView()->typeTwin().isReadOnly(), c.type);
         EXPECT_EQ(typeView()->labelTwin().isReadOnly(), c.label);

@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         TuningTest::SetUp();
-        const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-        folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-        QDir().mkpath(folder);
+        folder = windowcheck::screenshotFolder(temp);
     }
     // Checks the window at 8 and 12 points and pictures it at each.
     void shoot(QWidget* window, const std::string& name, const std::function<void(const VFont&)>& setFont)

@@ -28,8 +28,7 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
-#include "signals/SensorInputSignal.h"
-#include "signals/SystemInputSignal.h"
+#include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/TestStation.h"
 
 #include <QApplication>
@@ -115,24 +114,10 @@ protected:
         return cvCast<M>(slot->getHeldMode());
     }
 
-    // Input slot n (a DC card: slots 3-6) made a defined Force input.
+    // Input slot n (a DC card) made a defined Force input with the first sensor offered.
     InputSignal* definedInput(int n, const char16_t* name)
     {
-        auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n - 1));
-        if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner")))
-            return nullptr;
-        InputSignal* in = slot->getHeldSignal();
-        in->getNameParm().puts(Text(name));
-        MStatus chosen;
-        in->dimensionList.setSelectedName(Text(u"Force"), &chosen);
-        auto* sensorInput = cvCast<SensorInputSignal>(in);
-        OneOfList* sensors = sensorInput ? sensorInput->getSensorList() : nullptr;
-        if (!sensors || sensors->getCount() < 2)
-            return nullptr;
-        ListItem pick(sensors->getList()->getItemNameAt(1), nullptr);
-        MStatus status;
-        sensorInput->selectSensor(&pick, &status);
-        return in->isDefined() ? in : nullptr;
+        return configslots::definedInput(*system, n, name);
     }
     InputSignal* load()
     {

@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         SignalWindowsTest::SetUp();
-        const QByteArray env = qgetenv("CORVANTA_SCREENSHOTS");
-        folder = env.isEmpty() ? temp.path() : QString::fromLocal8Bit(env);
-        QDir().mkpath(folder);
+        folder = windowcheck::screenshotFolder(temp);
     }
 
     void picture(QWidget* window, const std::string& name)

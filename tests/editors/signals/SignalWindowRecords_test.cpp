@@ -13,34 +13,9 @@ class SignalWindowRecords : public SignalWindowsTest
 {
 protected:
     // The System and one manager written to a stream.
-    std::string written(ViewManager& m)
-    {
-        VArchiver out;
-        out.openBufferForWrite();
-        out.putObject(system.get(), 1);
-        out.putObject(&m);
-        EXPECT_TRUE(out.ok());
-        return out.buffer();
-    }
-    struct Read
-    {
-        std::unique_ptr<ViewManager> manager;
-        std::unique_ptr<System> system;
-        ~Read()
-        {
-            manager.reset();
-            system.reset();
-        }
-    };
-    static void readBack(const std::string& bytes, Read& r)
-    {
-        VArchiver in;
-        ASSERT_TRUE(in.openBufferForRead(bytes));
-        r.system.reset(cvCast<System>(in.getObject()));
-        ASSERT_NE(r.system, nullptr);
-        r.manager.reset(dynamic_cast<ViewManager*>(in.getObject()));
-        ASSERT_NE(r.manager, nullptr);
-    }
+    std::string written(ViewManager& m) { return windowcheck::written(*system, m); }
+    using Read = windowcheck::Read;
+    static void readBack(const std::string& bytes, Read& r) { windowcheck::readBack(bytes, r); }
     // The window's place and scroll position (whether it is open shows when the
     // view root opens the windows again).
     static void expectSameState(ViewManager& read, ViewManager& written)
