@@ -890,9 +890,9 @@ void ControlChannel::getFrom(VArchiver& archiver)
                 slot->completeUnread(this, static_cast<short>(i + 1));
     readModeNumber_ = static_cast<short>(archiver.getLong());
     currentModeNumber = -1; // the next poll always takes effect
-    currentMode = dynamic_cast<ControlMode*>(archiver.getObject());
+    currentMode = owned::named<ControlMode>(archiver);
     archiver.getObject(&currentModeChoice);
-    podMode = dynamic_cast<ControlMode*>(archiver.getObject());
+    podMode = owned::named<ControlMode>(archiver);
     archiver.getObject(&podModeChoice);
     commandSignal = owned::take<SgcSignal>(archiver);
     errorSignal = owned::take<SgcSignal>(archiver);

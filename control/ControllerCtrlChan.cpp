@@ -493,7 +493,7 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
     const ControlParts& parts = ControlParts::get();
     driveType = valveDriver && parts.driveTypeOf ? parts.driveTypeOf(valveDriver) : DriveNone;
     if (version >= 3) {
-        autoTuneMode = dynamic_cast<ControlMode*>(archiver.getObject());
+        autoTuneMode = owned::named<ControlMode>(archiver);
         archiver.getObject(&autoTuneModeChoice);
     }
     bindAutoTuneChoice();

@@ -5,15 +5,50 @@
 #include "core/objects/KRMObject.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace owned {
+
+// Releases `object` when the stream made it after the first `mark` objects it made
+// (createdObjects().size() taken before the object was read) and the reader does not
+// keep it: such an object (a damaged file put it where it does not belong) has no other
+// owner, and it goes at once, while what it points at is still there. An object the
+// stream made before the mark, or did not make, is another owner's.
+inline void releaseUnkept(VArchiver& archiver, std::size_t mark, VObject* object)
+{
+    const auto& made = archiver.createdObjects();
+    if (object && mark <= made.size() &&
+        std::find(made.begin() + static_cast<std::ptrdiff_t>(mark), made.end(), object) != made.end())
+        object->deleteSelf();
+}
 
 // An owned object read from a record: taken when it is of the class and nobody holds
 // it yet (a damaged file may name it twice).
 template <class T> T* take(VArchiver& archiver)
 {
+    const std::size_t mark = archiver.createdObjects().size();
     VObject* object = archiver.getObject();
     T* typed = cvCast<T>(object);
-    return typed && KRMObject::takeCharge(typed) ? typed : nullptr;
+    if (typed && KRMObject::takeCharge(typed))
+        return typed;
+    // An object of another class that the record brought along has no owner.
+    releaseUnkept(archiver, mark, object);
+    return nullptr;
+}
+
+// An object the record only names (one read before it, held elsewhere): an object
+// that the record brought along in full in its place has no owner and is not taken.
+template <class T> T* named(VArchiver& archiver)
+{
+    const std::size_t mark = archiver.createdObjects().size();
+    VObject* object = archiver.getObject();
+    if (object && archiver.createdObjects().size() > mark) {
+        releaseUnkept(archiver, mark, object);
+        return nullptr;
+    }
+    return dynamic_cast<T*>(object);
 }
 
 // Deletes an owned object; its pointer is cleared first, so that callbacks running

@@ -1,5 +1,6 @@
 #include "displays/CvScope.h"
 
+#include "control/OwnedObjects.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/System.h"
@@ -796,12 +797,21 @@ void CvScope::getFrom(VArchiver& archiver)
     archiver.getObject(&pointCountRange);
     archiver.getLong();
     runState = Stopped; // a scope read back never runs on its own
+    // A list of another class that the record brought along has no owner.
+    std::size_t mark = archiver.createdObjects().size();
     VObject* channels = archiver.getObject();
-    channelList = cvCast<MutexGenList>(channels) && takeCharge(channels) ? cvCast<MutexGenList>(channels)
-                                                                         : new MutexGenList();
+    channelList = cvCast<MutexGenList>(channels) && takeCharge(channels) ? cvCast<MutexGenList>(channels) : nullptr;
+    if (!channelList) {
+        owned::releaseUnkept(archiver, mark, channels);
+        channelList = new MutexGenList();
+    }
+    mark = archiver.createdObjects().size();
     VObject* defined = archiver.getObject();
-    definedChannels = cvCast<ValidGenList>(defined) && takeCharge(defined) ? cvCast<ValidGenList>(defined)
-                                                                           : new ValidGenList();
+    definedChannels = cvCast<ValidGenList>(defined) && takeCharge(defined) ? cvCast<ValidGenList>(defined) : nullptr;
+    if (!definedChannels) {
+        owned::releaseUnkept(archiver, mark, defined);
+        definedChannels = new ValidGenList();
+    }
     definedChannelCount = archiver.getLong();
     for (std::size_t c = 0; c < colorChoices.size(); ++c) {
         const long index = archiver.getLong();

@@ -305,7 +305,8 @@ int GenList::isEqual(const VObject* other) const
 
 // Record (version 1): version, the Parameter record, case sensitivity, count, then each
 // item's name and object. Reading appends the items read (objects made by the archive
-// belong to whoever owns the list's contents).
+// belong to whoever owns the list's contents), the last one even when its record
+// stopped the stream.
 void GenList::putTo(VArchiver& archiver)
 {
     archiver.putLong(1);
@@ -330,10 +331,15 @@ void GenList::getFrom(VArchiver& archiver)
         Text name(archiver.getString());
         const VClass* kind = itemClass();
         VObject* object = kind ? archiver.getObjectOf(*kind) : archiver.getObject();
+        // An object whose own record stopped the stream was made all the same: it
+        // stays an item, so that whoever releases the list's contents releases it too,
+        // in the order it releases the rest.
+        if (archiver.ok() || object) {
+            items_.push_back(makeItem(name, object));
+            any = true;
+        }
         if (!archiver.ok())
             break;
-        items_.push_back(makeItem(name, object));
-        any = true;
     }
     if (any)
         listChanged();

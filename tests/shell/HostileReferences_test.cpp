@@ -376,7 +376,18 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
     ASSERT_EQ(listReference.tag, 'R');
     const int slot = p.nth("SystemAction");
     const int system = p.nth("System");
+    // The channel's reference to its current mode (its None mode, written in full first).
+    ArchiveSurgery::Item currentMode;
+    for (const auto& item : p.s.items(one))
+        if (currentMode.tag == 0 && item.tag == 'R' && item.value < p.s.records().size() &&
+            p.className(static_cast<int>(item.value)) == "ControlMode")
+            currentMode = item;
+    ASSERT_EQ(currentMode.tag, 'R');
     const std::vector<Shape> shapes = {
+        {"a valid list made where a channel keeps its command signal",
+         p.replacedItem(one, p.childItem(one, "SgcSignal"), p.s.emptyObject("NonCLCValidGenList"))},
+        {"a mode made where a channel names its current mode",
+         p.replacedItem(one, currentMode, p.s.emptyObject("PIDF"))},
         {"a channel slot made inside a channel's valid list",
          p.replacedItem(validModes, p.item(validModes, 'R'), p.s.emptyObject("SystemControlChannel"))},
         {"a choice made where a mode names its input list",
