@@ -348,7 +348,7 @@ int textHeight(const QWidget* w)
 constexpr int kTextHeightSlack = 2;
 } // namespace
 
-std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) const
+std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) const
 {
     std::vector<std::string> out;
     if (!window_)
@@ -356,6 +356,9 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) cons
     settle();
     auto problem = [&](const QString& text) { out.push_back(text.toStdString()); };
     QWidget* top = window_->window();
+    QSize screen = screenSize;
+    if (!screen.isValid())
+        screen = top->screen() ? top->screen()->availableGeometry().size() : QSize(1024, 768);
     const QRect frame = top->frameGeometry();
     if (frame.width() > screen.width() || frame.height() > screen.height())
         problem(QStringLiteral("window %1 x %2 is larger than the %3 x %4 screen")

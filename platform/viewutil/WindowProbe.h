@@ -72,9 +72,10 @@ public:
     // window or parent, overlapping a visible sibling, too narrow for its text
     // (font metrics against its width) or too low for it (its text cut at the top
     // or bottom), or crossing the title or frame of the group it stands in; the
-    // window larger than `screen` or not wholly on its screen. The window is settled
+    // window larger than `screen` (none: the screen it stands on, whose size the
+    // windows fit themselves to) or not wholly on its screen. The window is settled
     // first.
-    std::vector<std::string> geometryProblems(const QSize& screen = QSize(1024, 768)) const;
+    std::vector<std::string> geometryProblems(const QSize& screen = QSize()) const;
 
 private:
     QWidget* window_;
