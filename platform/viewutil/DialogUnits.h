@@ -2,7 +2,9 @@
 // DialogUnits: the font-relative length unit of window frames. One horizontal unit
 // is a quarter of the font's average character width, one vertical unit an eighth
 // of its character height, so that a window laid out in these units keeps its
-// proportions whatever font the operator chooses.
+// proportions whatever font the operator chooses. Each font is measured once (at the
+// resolution of the screen its font is for); the program's fonts changing forgets
+// what was measured.
 
 #include <QFont>
 

@@ -6,6 +6,7 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/ViewManager.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -117,7 +118,7 @@ void OrderedView::insertControlAt(VWindow* control, int row, int column)
     r.insert(at, control);
     control->setParent(cells_);
     control->show();
-    relayout();
+    rowsChanged();
 }
 
 VWindow* OrderedView::controlAt(int row, int column) const
@@ -139,7 +140,7 @@ VWindow* OrderedView::removeControlAt(int row, int column)
         rows_.erase(rows_.begin() + row);
     c->hide();
     c->setParent(nullptr);
-    relayout();
+    rowsChanged();
     return c;
 }
 
@@ -200,8 +201,53 @@ void OrderedView::placeCells()
     cells_->resize(contentsSize());
 }
 
+namespace {
+// The event a hidden window whose rows changed posts itself, to be laid out when the
+// program next handles its events.
+const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
+void OrderedView::rowsChanged()
+{
+    // Each layout measures every control and fits the window to them all: laying a
+    // window out at each of its rows made building it quadratic in its rows.
+    if (isVisible()) {
+        relayout();
+        return;
+    }
+    if (layoutPending_)
+        return;
+    layoutPending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
+}
+
+void OrderedView::layoutRows()
+{
+    if (layoutPending_)
+        relayout();
+}
+
+bool OrderedView::event(QEvent* event)
+{
+    if (event->type() == kLayoutRowsEvent) {
+        layoutRows();
+        return true;
+    }
+    return VWindow::event(event);
+}
+
+void OrderedView::setVisible(bool visible)
+{
+    // Laid out before the window system is asked to show it: the window is mapped at
+    // the size that shows its rows, never resized to them once mapped.
+    if (visible)
+        layoutRows();
+    VWindow::setVisible(visible);
+}
+
 void OrderedView::relayout()
 {
+    layoutPending_ = false;
     placeCells();
     if (isWindow() && contentsSize() != fittedContents_)
         fitWindow();
@@ -234,6 +280,10 @@ void OrderedView::fitWindow()
 {
     if (!isWindow())
         return;
+    if (layoutPending_) {
+        layoutPending_ = false;
+        placeCells();
+    }
     if (getNumRows() > 0 && !fittingFont_)
         takeFontThatFits();
     fittedContents_ = contentsSize();
@@ -286,6 +336,9 @@ void OrderedView::applyFont(const QFont& f)
 
 void OrderedView::setMaxSize()
 {
+    // The rows as they would stand laid out one by one (in a font that fits), then
+    // the window fitted to them.
+    layoutRows();
     placeCells();
     fittedContents_ = contentsSize();
     resize(fittedSize());

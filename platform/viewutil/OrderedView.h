@@ -29,10 +29,15 @@ public:
 
     // Puts `control` at (row, column): rows up to `row` are made as needed; within a
     // row the controls from `column` on move one column right. The window owns it.
+    // A shown window lays its rows out at once. A hidden one (a window whose rows are
+    // being built) is laid out once its rows are in: before it is shown, when the
+    // program next handles its events, or at layoutRows(); it then has the geometry
+    // it would have had laid out row by row.
     void insertControlAt(VWindow* control, int row, int column);
     VWindow* controlAt(int row, int column) const;
     // Takes the control out of the window and gives it to the caller (none when the
-    // cell is empty); a row left empty goes, and the rows below move up.
+    // cell is empty); a row left empty goes, and the rows below move up. Laid out as
+    // after insertControlAt.
     VWindow* removeControlAt(int row, int column);
     int getNumRows() const { return static_cast<int>(rows_.size()); }
     int getNumControls(int row) const;
@@ -44,6 +49,9 @@ public:
     // Re-places the rows after their controls changed size; when the rows take
     // another room than before, the window is fitted to them again.
     void relayout();
+    // Lays the rows out now when controls came or went since the last layout.
+    void layoutRows();
+    bool isLayoutPending() const { return layoutPending_; }
     // Fits the window to its rows: it takes the size that shows them all (it grows
     // and shrinks with them and with its font), within the available screen, and
     // stays whole on the screen. Rows wider than the screen in the view font are
@@ -69,7 +77,11 @@ public:
     // The size the rows take, without scrolling.
     QSize contentsSize() const;
 
+    // A window appears with its rows laid out.
+    void setVisible(bool visible) override;
+
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The cell rectangles at natural size, in order of rows and columns.
     std::vector<std::vector<QRect>> naturalCells() const;
@@ -80,6 +92,8 @@ protected:
 
 private:
     QSize controlSize(const VWindow* control) const;
+    // Controls came or went: a shown window is laid out now, a hidden one later, once.
+    void rowsChanged();
     // Shows the rows in the view font, or in the largest smaller font in which
     // they are no wider than the window's screen.
     void takeFontThatFits();
@@ -94,6 +108,7 @@ private:
     QSize fittedContents_;
     std::optional<QFont> viewFont_; // the font asked for; the window may show a smaller one
     bool fittingFont_ = false;
+    bool layoutPending_ = false;
 };
 
 class OrderedAppView : public OrderedView

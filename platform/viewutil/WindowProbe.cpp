@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
+#include <QWindow>
 
 #include <limits>
 
@@ -213,13 +216,42 @@ bool WindowProbe::click(VWindow* control) const
     return false;
 }
 
+void WindowProbe::settle() const
+{
+    QApplication::processEvents();
+    if (!window_ || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QWidget* top = window_->window();
+    if (!top->isVisible())
+        return;
+    // The window manager answers in its own time: the window has settled once it is
+    // exposed and a few round trips with the window system in a row bring it no
+    // other geometry. Bounded, so that a window the manager never maps cannot hang.
+    constexpr int kQuietRounds = 3;
+    constexpr int kLimitMs = 3000;
+    QElapsedTimer clock;
+    clock.start();
+    QRect last;
+    int quiet = 0;
+    while (quiet < kQuietRounds && clock.elapsed() < kLimitMs) {
+        QThread::msleep(5);
+        QGuiApplication::sync();
+        QApplication::processEvents();
+        const QWindow* handle = top->windowHandle();
+        const QRect now = top->frameGeometry();
+        const bool exposed = handle && handle->isExposed();
+        quiet = exposed && now == last ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
 bool WindowProbe::savePng(const QString& path) const
 {
     if (!window_)
         return false;
     if (!window_->isVisible())
         window_->show();
-    QApplication::processEvents();
+    settle();
     return window_->grab().save(path, "PNG");
 }
 
@@ -316,13 +348,17 @@ int textHeight(const QWidget* w)
 constexpr int kTextHeightSlack = 2;
 } // namespace
 
-std::vector<std::string> WindowProbe::geometryProblems(const QSize& screen) const
+std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) const
 {
     std::vector<std::string> out;
     if (!window_)
         return {"no window"};
+    settle();
     auto problem = [&](const QString& text) { out.push_back(text.toStdString()); };
     QWidget* top = window_->window();
+    QSize screen = screenSize;
+    if (!screen.isValid())
+        screen = top->screen() ? top->screen()->availableGeometry().size() : QSize(1024, 768);
     const QRect frame = top->frameGeometry();
     if (frame.width() > screen.width() || frame.height() > screen.height())
         problem(QStringLiteral("window %1 x %2 is larger than the %3 x %4 screen")

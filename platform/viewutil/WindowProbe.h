@@ -57,7 +57,14 @@ public:
     // The widget with the keyboard focus now, none when it is not in this window.
     QWidget* focused() const;
 
-    // Saves the window as a PNG; false when it could not be written.
+    // Waits until the window system has done what was asked of the window: under a
+    // real window manager a window is mapped and resized by the manager, whose answers
+    // come back one after the other, each first giving the window the size of an
+    // earlier request. Returns at once on the offscreen platform, whose windows take
+    // their size at once.
+    void settle() const;
+
+    // Saves the window as a PNG, once settled; false when it could not be written.
     bool savePng(const QString& path) const;
 
     // What an operator would see wrong with the window as it stands, one line
@@ -65,8 +72,10 @@ public:
     // window or parent, overlapping a visible sibling, too narrow for its text
     // (font metrics against its width) or too low for it (its text cut at the top
     // or bottom), or crossing the title or frame of the group it stands in; the
-    // window larger than `screen` or not wholly on its screen.
-    std::vector<std::string> geometryProblems(const QSize& screen = QSize(1024, 768)) const;
+    // window larger than `screen` (none: the screen it stands on, whose size the
+    // windows fit themselves to) or not wholly on its screen. The window is settled
+    // first.
+    std::vector<std::string> geometryProblems(const QSize& screen = QSize()) const;
 
 private:
     QWidget* window_;
