@@ -122,6 +122,8 @@ void SimulatedInputs::define()
         runCalculationsLocked(n);
         return okReply();
     };
+    // The zero, the readings and a new equation's first value read the stand.
+    store_.useStand({"CdInputAutoZero", "AioADReadAllPlusSgc", "AioDefineEquation"}, ControllerStore::StandUse::Reads);
     store_.setter("AioSetCalculationMax", "CalculationMax", 1);
     store_.setter("AioSetCalculationMin", "CalculationMin", 1);
     store_.setter("AioSetConstant", "Constant", 1);

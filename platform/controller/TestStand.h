@@ -107,6 +107,8 @@ public:
     float reading(int adChannel) const;
     const ServoPlant& plant(int channel) const;
 
+    // The whole ticks from the stand's time up to time t.
+    long ticksTo(double t) const;
     // Runs the whole ticks up to time t, at most maxTicks of them: the clock skips the
     // rest (the stand stands still over it). afterTick runs after each tick.
     long advanceTo(double t, long maxTicks, const std::function<void()>& afterTick = {});
