@@ -19,7 +19,8 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
              },
              [this] { syncStandLocked(); }),
       station_(store_, stand_, std::move(profile), std::move(report)), hydraulics_(store_, stand_),
-      detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); }),
+      detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); },
+                 [this](int16_t channel, float& low, float& high) { return inputs_.sineBoundsLocked(channel, low, high); }),
       inputs_(store_, stand_, station_, detectors_), dataReduction_(store_, stand_, inputs_),
       control_(store_, stand_, station_), autoTune_(store_, stand_), panes_(store_),
       link_(store_, std::move(dataFolder), [this] { boxResetLocked(); })

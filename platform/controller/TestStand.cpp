@@ -61,6 +61,11 @@ void TestStand::setAdChannel(int adChannel, const AdChannel& map)
         ad_[static_cast<std::size_t>(adChannel)] = map;
 }
 
+const TestStand::AdChannel& TestStand::adChannel(int adChannel) const
+{
+    return ad_[static_cast<std::size_t>(std::clamp(adChannel, 0, kAdChannels - 1))];
+}
+
 void TestStand::setCommand(int channel, double level)
 {
     if (!valid(channel))

@@ -75,6 +75,7 @@ public:
     // A changed loop (type, mode, signals, enabled) starts from the present feedback.
     void setLoop(int channel, const Loop& loop);
     void setAdChannel(int adChannel, const AdChannel& map);
+    const AdChannel& adChannel(int adChannel) const;
     // What a Fallback channel reads, given the channel and its map.
     using Fallback = std::function<float(int, const AdChannel&)>;
     void setFallback(Fallback fallback) { fallback_ = std::move(fallback); }
