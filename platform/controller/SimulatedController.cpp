@@ -42,6 +42,7 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
 void SimulatedController::syncStandLocked()
 {
     if (station_.syncStandLocked()) {
+        ++standSyncs_;
         clock_.followRateLocked();
         inputs_.syncLocked();
         detectors_.buildWatchesLocked();
@@ -310,6 +311,12 @@ std::vector<std::string> SimulatedController::standProblems() const
 {
     std::lock_guard lock(mutex_);
     return station_.standProblems();
+}
+
+std::size_t SimulatedController::standSyncs() const
+{
+    std::lock_guard lock(mutex_);
+    return standSyncs_;
 }
 
 // ---- the station's panel ----
