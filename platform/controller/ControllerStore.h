@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,20 @@ public:
     void clear();
 
     std::unordered_map<std::string, Handler> handlers;
+    // How a call bears on the stand beyond the settings it keeps. A call of neither kind
+    // only keeps or reads settings: the stand follows them before it next runs or is
+    // read (standDirty).
+    enum class StandUse
+    {
+        Reads, // reads or acts on the stand: the stand follows the settings first
+        Loops, // may change the loop a channel closes: a changed loop starts at once
+    };
+    std::unordered_map<std::string, StandUse> standUse;
+    void useStand(std::initializer_list<const char*> names, StandUse use)
+    {
+        for (const char* name : names)
+            standUse[name] = use;
+    }
     std::map<std::string, CallArgs> props;
     std::map<int16_t, Handle> handles;
     int16_t nextHandle = 1;

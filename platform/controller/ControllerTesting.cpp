@@ -220,4 +220,9 @@ std::vector<std::string> standProblems()
     return onSimulation([](SimulatedController& s) { return s.standProblems(); }, std::vector<std::string>{});
 }
 
+std::size_t standSyncs()
+{
+    return onSimulation([](SimulatedController& s) { return s.standSyncs(); }, std::size_t{0});
+}
+
 } // namespace krm_test

@@ -97,5 +97,8 @@ struct PlantState
 PlantState plantState(int channel);
 // The plant settings of the profile that were refused (each also in the message log).
 std::vector<std::string> standProblems();
+// How often the stand followed changed settings: once before it next runs or is read
+// after any number of calls that only keep settings.
+std::size_t standSyncs();
 
 } // namespace krm_test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ServoPlant::ServoPlant(const PlantSettings& settings) : settings_(settings) {}
 
@@ -11,10 +12,25 @@ void ServoPlant::step(double h, double drive, double supply)
         return;
     command_ = std::clamp(std::isfinite(drive) ? drive : 0.0, -1.0, 1.0);
     supply = std::isfinite(supply) ? std::max(0.0, supply) : 0.0;
+    // The same step from the same state ends in the same state.
+    if (resting_ && h == restStep_ && command_ == restCommand_ && supply == restSupply_)
+        return;
+    const std::array<double, 4> before{x_, v_, y_, spool_};
     const int steps = std::max(1, static_cast<int>(std::ceil(h / kMaxStep - 1e-9)));
     prepare(h / steps);
     for (int i = 0; i < steps; ++i)
         substep(supply);
+    resting_ = sameState(before);
+    restStep_ = h;
+    restCommand_ = command_;
+    restSupply_ = supply;
+}
+
+bool ServoPlant::sameState(const std::array<double, 4>& state) const
+{
+    // Bit for bit, so that a negative zero is not taken for a positive one.
+    const std::array<double, 4> now{x_, v_, y_, spool_};
+    return std::memcmp(now.data(), state.data(), sizeof(now)) == 0;
 }
 
 void ServoPlant::prepare(double h)

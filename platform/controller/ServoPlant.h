@@ -21,6 +21,10 @@
 // relaxes toward the flow's balance by the exponential of the flow's slope (second order
 // where the flow is smooth, and stable however stiff it grows at the stall). The
 // resonance of the oil column and the force limit are thus the same at every step size.
+//
+// A plant at rest (a step under a drive and supply left it exactly where it stood)
+// stays so while the drive, the supply and the step length stay the same: it is not
+// integrated again until one of them changes.
 
 #include "platform/controller/PlantSettings.h"
 
@@ -46,6 +50,8 @@ public:
     double actuatorForce() const { return settings_.oilStiffness * (y_ - x_) / 1000.0; } // kN, of the oil column
     double spool() const { return spool_; }                                    // -1..1
     const PlantSettings& settings() const { return settings_; }
+    // The last step left the plant exactly where it stood.
+    bool atRest() const { return resting_; }
 
 private:
     void substep(double supply);
@@ -56,6 +62,7 @@ private:
     // far end moving from y at the rate q.
     void propagate(double x, double v, double y, double q, double& xEnd, double& vEnd) const;
     void prepare(double h);
+    bool sameState(const std::array<double, 4>& state) const;
 
     PlantSettings settings_;
     double x_ = 0.0;     // piston position, m
@@ -63,6 +70,9 @@ private:
     double y_ = 0.0;     // where the oil let in would put the piston without load, m
     double spool_ = 0.0; // spool position, -1..1
     double command_ = 0.0;
+    // The step after which the plant stood where it was: its length, drive and supply.
+    bool resting_ = false;
+    double restStep_ = 0.0, restCommand_ = 0.0, restSupply_ = 0.0;
 
     // Of the present sub-step length: the spool's decay and mean, and the piston's
     // transition over a sub-step (its free motion about its moving equilibrium).

@@ -31,6 +31,7 @@ void SimulatedAutoTune::define()
                      canRun ? stand_.fullScale(tune_.feedback) : 1.0, canRun);
         return okReply();
     };
+    store_.useStand({"ATStartAutoTune", "ATStopAutoTune"}, ControllerStore::StandUse::Reads);
     store_.handlers["ATStopAutoTune"] = [this](const CallArgs&) {
         if (tuner_.stop())
             stand_.releaseValve(tune_.channel);

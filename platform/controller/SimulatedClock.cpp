@@ -20,8 +20,21 @@ void SimulatedClock::define()
     store_.getter("RtcGetRate", "Rate", 0, {int32_t(1000)});
 }
 
+void SimulatedClock::followRateLocked()
+{
+    stand_.setRate(C::toInt(store_.prop("Rate", {}, {int32_t(1000)})[0]));
+}
+
 void SimulatedClock::advanceLocked(double to, long maxTicks)
 {
+    // Settings changed since the stand last ran: the stored rate tells whether a tick is
+    // due, and the stand follows them all before one runs.
+    if (store_.standDirty)
+        followRateLocked();
+    if (stand_.ticksTo(to) < 1)
+        return;
+    if (store_.standDirty && follow_)
+        follow_();
     if (!ticking_ || !ticking_())
         stand_.advanceTo(to, maxTicks);
     else

@@ -102,6 +102,10 @@ void SimulatedControl::define()
         return reply;
     };
     store_.sgcSetter("SgcModeSwitch", "SgcMode", 0);
+    store_.useStand({"SgcHold"}, ControllerStore::StandUse::Reads);
+    // A new mode, an enabled or disabled generator or the present mode defined anew
+    // starts its loop from where the feedback stands as the call comes.
+    store_.useStand({"SgcModeSwitch", "SgcEnableSgc", "SgcDefineMode"}, ControllerStore::StandUse::Loops);
     store_.sgcSetter("SgcSetPidfGains", "PidfGains", 1);
     store_.sgcGetter("SgcGetPidfGains", "PidfGains", 1, {1.0f, 0.0f, 0.0f, 0.0f});
     store_.sgcSetter("SgcSetCascGains", "CascGains", 1);

@@ -16,9 +16,11 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
              [this] {
                  return inputs_.calculating() || dataReduction_.sampling() || detectors_.watching() ||
                         autoTune_.active();
-             }),
+             },
+             [this] { syncStandLocked(); }),
       station_(store_, stand_, std::move(profile), std::move(report)), hydraulics_(store_, stand_),
-      detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); }),
+      detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); },
+                 [this](int16_t channel, float& low, float& high) { return inputs_.sineBoundsLocked(channel, low, high); }),
       inputs_(store_, stand_, station_, detectors_), dataReduction_(store_, stand_, inputs_),
       control_(store_, stand_, station_), autoTune_(store_, stand_), panes_(store_),
       link_(store_, std::move(dataFolder), [this] { boxResetLocked(); })
@@ -40,6 +42,8 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
 void SimulatedController::syncStandLocked()
 {
     if (station_.syncStandLocked()) {
+        ++standSyncs_;
+        clock_.followRateLocked();
         inputs_.syncLocked();
         detectors_.buildWatchesLocked();
     }
@@ -72,7 +76,12 @@ ControllerReply SimulatedController::invoke(const ControllerCall& call)
     const auto it = store_.handlers.find(call.name);
     if (it == store_.handlers.end())
         return ControllerReply::failed(KRM_BAD_ARGUMENT); // a call this controller does not know
-    syncStandLocked();
+    // A call that only keeps settings leaves the stand as it is: the stand follows the
+    // settings once, before it next runs a tick or is read.
+    station_.loadLocked();
+    const auto use = store_.standUse.find(call.name);
+    if (use != store_.standUse.end() && use->second == ControllerStore::StandUse::Reads)
+        syncStandLocked();
     if (!clock_.stepped())
         clock_.followWallClockLocked();
     ControllerReply reply = it->second(call.args);
@@ -81,6 +90,10 @@ ControllerReply SimulatedController::invoke(const ControllerCall& call)
                                              "SgcGetMode", "MciGetChanNum"};
     if (std::find(std::begin(reads), std::end(reads), call.name) == std::end(reads))
         store_.standDirty = true;
+    // A loop changed: it starts from where its feedback stands now, as the call came.
+    if (use != store_.standUse.end() && use->second == ControllerStore::StandUse::Loops &&
+        station_.loopChangedLocked())
+        syncStandLocked();
     return reply;
 }
 
@@ -105,10 +118,8 @@ bool SimulatedController::waitMessage(int16_t& id, std::chrono::milliseconds tim
         if (!clock_.stepped())
             wake = std::min(wake, now + kStandWake);
         store_.messageReady.wait_until(lock, wake);
-        if (!clock_.stepped()) {
-            syncStandLocked();
+        if (!clock_.stepped())
             clock_.followWallClockLocked();
-        }
     }
     id = store_.queue.front();
     store_.queue.pop_front();
@@ -185,6 +196,7 @@ void SimulatedController::setProperty(const std::string& name, const CallArgs& k
     std::lock_guard lock(mutex_);
     store_.props[ControllerStore::key(name, keys, static_cast<int>(keys.size()))] = std::move(values);
     store_.standDirty = true;
+    syncStandLocked();
 }
 
 void SimulatedController::clearProperty(const std::string& name, const CallArgs& keys)
@@ -192,6 +204,7 @@ void SimulatedController::clearProperty(const std::string& name, const CallArgs&
     std::lock_guard lock(mutex_);
     store_.props.erase(ControllerStore::key(name, keys, static_cast<int>(keys.size())));
     store_.standDirty = true;
+    syncStandLocked();
 }
 
 void SimulatedController::setBoxResponding(bool responding)
@@ -298,6 +311,12 @@ std::vector<std::string> SimulatedController::standProblems() const
 {
     std::lock_guard lock(mutex_);
     return station_.standProblems();
+}
+
+std::size_t SimulatedController::standSyncs() const
+{
+    std::lock_guard lock(mutex_);
+    return standSyncs_;
 }
 
 // ---- the station's panel ----

@@ -108,6 +108,8 @@ public:
     PlantState plantState(int channel) const;
     // The refused plant settings of the profile, as reported.
     std::vector<std::string> standProblems() const;
+    // How often the stand followed changed settings since the controller was made.
+    std::size_t standSyncs() const;
 
     // StationControls: the station's panel.
     int channels() override;
@@ -136,8 +138,9 @@ public:
     static constexpr int kMaxHandles = ControllerStore::kMaxHandles;
     static constexpr std::chrono::milliseconds kAutoTuneDelay = SimulatedAutoTune::kAutoTuneDelay;
     static constexpr double kMaxCatchUp = SimulatedClock::kMaxCatchUp;
-    // How often the message wait wakes to keep the stand going with the wall clock.
-    static constexpr std::chrono::milliseconds kStandWake{20};
+    // How often the message wait wakes to keep the stand going with the wall clock: as
+    // often as the link is polled, so that the wait wakes once for both.
+    static constexpr std::chrono::milliseconds kStandWake{50};
     static constexpr std::string_view kConfigurationHeader = SimulatedLink::kConfigurationHeader;
     static constexpr std::string_view kImageHeader = SimulatedLink::kImageHeader;
 
@@ -169,4 +172,5 @@ private:
     bool emergencyStop_ = false;
     std::array<bool, TestStand::kChannels + 1> podControl_{};
     std::array<bool, TestStand::kChannels + 1> commanding_{};
+    std::size_t standSyncs_ = 0;
 };

@@ -148,6 +148,8 @@ void SimulatedDataReduction::define()
         }
         return okReply();
     };
+    // A running extreme and a starting reduction read the channel as it stands.
+    store_.useStand({"DrpGetValue", "DrpStart"}, ControllerStore::StandUse::Reads);
     store_.handlers["DrpStop"] = [this](const CallArgs& args) {
         if (!store_.handle(intArg(args, 0), "Drp"))
             return ControllerReply::failed(KRM_BAD_HANDLE);

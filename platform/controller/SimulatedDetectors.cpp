@@ -170,6 +170,12 @@ void SimulatedDetectors::buildWatchesLocked()
             w.low = C::toFloat(lower->second[0]);
         if (upper != store_.props.end())
             w.high = C::toFloat(upper->second[0]);
+        // A limit the channel's reading cannot cross while the stand keeps its settings
+        // is not looked at until they change.
+        float least = 0.0f, most = 0.0f;
+        if (bounds_ && bounds_(static_cast<int16_t>(w.channel), least, most) &&
+            (lower == store_.props.end() || least > w.low) && (upper == store_.props.end() || most < w.high))
+            continue;
         add(w, it->second, "ADTripped", {lower != store_.props.end(), upper != store_.props.end()});
     }
     for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {

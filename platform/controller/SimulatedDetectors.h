@@ -26,10 +26,14 @@ class SimulatedHydraulics;
 class SimulatedDetectors
 {
 public:
-    // syncStand makes the stand follow the stored settings at once (a mode switched).
+    // syncStand makes the stand follow the stored settings at once (a mode switched);
+    // bounds gives the least and the most an A/D channel can read while the stand keeps
+    // its settings (false: not known).
+    using Bounds = std::function<bool(int16_t, float&, float&)>;
     SimulatedDetectors(ControllerStore& store, TestStand& stand, SimulatedHydraulics& hydraulics,
-                       std::function<void()> syncStand)
-        : store_(store), stand_(stand), hydraulics_(hydraulics), syncStand_(std::move(syncStand))
+                       std::function<void()> syncStand, Bounds bounds)
+        : store_(store), stand_(stand), hydraulics_(hydraulics), syncStand_(std::move(syncStand)),
+          bounds_(std::move(bounds))
     {
     }
 
@@ -65,6 +69,7 @@ private:
     TestStand& stand_;
     SimulatedHydraulics& hydraulics_;
     std::function<void()> syncStand_;
+    Bounds bounds_;
     std::vector<Watch> watches_;
     std::array<TurningPoints, TestStand::kChannels + 1> peaks_{};
 };

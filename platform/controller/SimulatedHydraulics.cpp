@@ -11,6 +11,7 @@ void SimulatedHydraulics::define()
         hydraulicsOffLocked();
         return okReply();
     };
+    store_.useStand({"HioHydOff"}, ControllerStore::StandUse::Reads);
     store_.setter("HioSetHpsConfig", "PumpType", 0);
     store_.setter("HioSetHsmConfig", "HsmConfig", 1, 1, 8);
     store_.setter("HioPropValve", "PropValve", 0);

@@ -122,6 +122,8 @@ void SimulatedInputs::define()
         runCalculationsLocked(n);
         return okReply();
     };
+    // The zero, the readings and a new equation's first value read the stand.
+    store_.useStand({"CdInputAutoZero", "AioADReadAllPlusSgc", "AioDefineEquation"}, ControllerStore::StandUse::Reads);
     store_.setter("AioSetCalculationMax", "CalculationMax", 1);
     store_.setter("AioSetCalculationMin", "CalculationMin", 1);
     store_.setter("AioSetConstant", "Constant", 1);
@@ -303,6 +305,24 @@ float SimulatedInputs::fallbackLocked(int16_t channel, const TestStand::AdChanne
 {
     const int n = channel - calculationBase_;
     return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel, map);
+}
+
+bool SimulatedInputs::sineBoundsLocked(int16_t channel, float& low, float& high) const
+{
+    const TestStand::AdChannel& map = stand_.adChannel(channel);
+    if (channel < 1 || channel >= KRM_AD_VALUE_COUNT || map.source != TestStand::AdChannel::Fallback ||
+        calculations_.defined(channel - calculationBase_))
+        return false;
+    // The sine swings a quarter of the full scale around the offset (turned over by the
+    // polarity); a margin covers its rounding.
+    const double amplitude = 0.25 * std::abs(static_cast<double>(static_cast<float>(map.fullScale)));
+    const double centre = (map.sign < 0.0 ? -1.0 : 1.0) * static_cast<double>(static_cast<float>(map.offset));
+    const double margin = (std::abs(centre) + amplitude) * 1e-5 + 1e-30;
+    if (!std::isfinite(amplitude + centre))
+        return false;
+    low = static_cast<float>(centre - amplitude - margin);
+    high = static_cast<float>(centre + amplitude + margin);
+    return true;
 }
 
 void SimulatedInputs::runCalculationsLocked(int only)

@@ -46,6 +46,9 @@ public:
     // What a channel no transducer or channel signal drives reads: the value of the
     // calculated input on it, else the slow sine.
     float fallbackLocked(int16_t channel, const TestStand::AdChannel& map) const;
+    // The least and the most a channel can read while the stand keeps its settings:
+    // false when the channel does not read the slow sine.
+    bool sineBoundsLocked(int16_t channel, float& low, float& high) const;
     // The stand followed the stored settings: what the readings look up is resolved
     // again.
     void syncLocked();

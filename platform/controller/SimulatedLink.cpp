@@ -62,6 +62,8 @@ void SimulatedLink::define()
             boxReset_();
         return okReply();
     };
+    // A reset box's segment generators stop: their loops open at once.
+    store_.useStand({"MciResetBoxW"}, ControllerStore::StandUse::Loops);
     store_.handlers["CdCorvantaInitW"] = [this](const CallArgs&) {
         store_.props["CdOpen"] = {1};
         return okReply();

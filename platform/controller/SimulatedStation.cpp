@@ -134,7 +134,6 @@ bool SimulatedStation::syncStandLocked()
     if (!store_.standDirty)
         return false;
     store_.standDirty = false;
-    stand_.setRate(C::toInt(store_.prop("Rate", {}, {int32_t(1000)})[0]));
     const CallArgs propValve = store_.prop("PropValve", {}, {20.0f});
     stand_.setLowPressure(C::toFloat(propValve[0]));
 
@@ -180,34 +179,46 @@ bool SimulatedStation::syncStandLocked()
         stand_.setAdChannel(c, a);
     }
 
-    for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel) {
-        TestStand::Loop loop;
-        loop.enabled = C::toInt(store_.prop("SgcEnabled", {channel}, {0})[0]) != 0;
-        loop.mode = C::toInt(store_.prop("SgcMode", {channel}, {1})[0]);
-        const CallArgs definition = store_.prop("SgcModeDefinition", {channel, loop.mode}, {});
-        if (definition.size() >= 4) {
-            loop.type = C::toInt(definition[0]);
-            const int32_t command = C::toInt(definition[1]);
-            // The pod and the channel's own command are the segment generator's.
-            if (loop.type == TestStand::Pidf && command > 0 && command != kFirstChannelSignal + channel)
-                loop.external = command;
-            loop.first = C::toInt(definition[2]);
-            loop.second = C::toInt(definition[3]);
-        }
-        if (loop.type != TestStand::Pidf && loop.type != TestStand::Clc && loop.type != TestStand::Casc)
-            loop.type = TestStand::NoLoop;
-        const CallArgs gains = loop.type == TestStand::Casc  ? store_.prop("CascGains", {channel, loop.mode}, {1.0f, 0.0f, 1.0f, 0.0f})
-                               : loop.type == TestStand::Clc ? store_.prop("ClcGains", {channel, loop.mode}, {1.0f, 1.0f, 0.1f, 0.0f, 0.0f})
-                                                             : store_.prop("PidfGains", {channel, loop.mode}, {1.0f, 0.0f, 0.0f, 0.0f});
-        for (std::size_t i = 0; i < loop.gains.size() && i < gains.size(); ++i)
-            loop.gains[i] = C::toFloat(gains[i]);
-        const int32_t slot = valveSlots_[static_cast<std::size_t>(channel)];
-        // Polarity code 1 is normal, any other inverted; the balance is in percent.
-        loop.valveSign = C::toInt(store_.prop("ValValvePhase", {slot}, {1})[0]) == 1 ? 1.0 : -1.0;
-        loop.balance = C::toFloat(store_.prop("ValBalA", {slot}, {0.0f})[0]);
-        stand_.setLoop(channel, loop);
-    }
+    for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel)
+        stand_.setLoop(channel, loopLocked(channel));
     return true;
+}
+
+TestStand::Loop SimulatedStation::loopLocked(int32_t channel) const
+{
+    TestStand::Loop loop;
+    loop.enabled = C::toInt(store_.prop("SgcEnabled", {channel}, {0})[0]) != 0;
+    loop.mode = C::toInt(store_.prop("SgcMode", {channel}, {1})[0]);
+    const CallArgs definition = store_.prop("SgcModeDefinition", {channel, loop.mode}, {});
+    if (definition.size() >= 4) {
+        loop.type = C::toInt(definition[0]);
+        const int32_t command = C::toInt(definition[1]);
+        // The pod and the channel's own command are the segment generator's.
+        if (loop.type == TestStand::Pidf && command > 0 && command != kFirstChannelSignal + channel)
+            loop.external = command;
+        loop.first = C::toInt(definition[2]);
+        loop.second = C::toInt(definition[3]);
+    }
+    if (loop.type != TestStand::Pidf && loop.type != TestStand::Clc && loop.type != TestStand::Casc)
+        loop.type = TestStand::NoLoop;
+    const CallArgs gains = loop.type == TestStand::Casc  ? store_.prop("CascGains", {channel, loop.mode}, {1.0f, 0.0f, 1.0f, 0.0f})
+                           : loop.type == TestStand::Clc ? store_.prop("ClcGains", {channel, loop.mode}, {1.0f, 1.0f, 0.1f, 0.0f, 0.0f})
+                                                         : store_.prop("PidfGains", {channel, loop.mode}, {1.0f, 0.0f, 0.0f, 0.0f});
+    for (std::size_t i = 0; i < loop.gains.size() && i < gains.size(); ++i)
+        loop.gains[i] = C::toFloat(gains[i]);
+    const int32_t slot = valveSlots_[static_cast<std::size_t>(channel)];
+    // Polarity code 1 is normal, any other inverted; the balance is in percent.
+    loop.valveSign = C::toInt(store_.prop("ValValvePhase", {slot}, {1})[0]) == 1 ? 1.0 : -1.0;
+    loop.balance = C::toFloat(store_.prop("ValBalA", {slot}, {0.0f})[0]);
+    return loop;
+}
+
+bool SimulatedStation::loopChangedLocked() const
+{
+    for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel)
+        if (!stand_.loop(channel).sameLoop(loopLocked(channel)))
+            return true;
+    return false;
 }
 
 void SimulatedStation::clear()

@@ -2,10 +2,11 @@
 // The station the simulated controller stands for, and how its stand follows the
 // controller's state: the cards in the box's slots, each control channel's plant from
 // the profile section `Test_Stand_Channel_<n>` (bad values refused by name and
-// reported), the card slot of its valve driver (`Valve_Slot_<n>`), and, after any
-// call that may change them, the stand's rate, the A/D channels' sources (a plant's
-// transducer reaches the A/D channel of its conditioner slot while a conditioner is
-// allocated there) and the loops of the channels' present modes.
+// reported), the card slot of its valve driver (`Valve_Slot_<n>`), and, once settings
+// changed, before the stand next runs or is read: the stand's low pressure, the A/D
+// channels' sources (a plant's transducer reaches the A/D channel of its conditioner
+// slot while a conditioner is allocated there) and the loops of the channels' present
+// modes.
 
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/PlantSettings.h"
@@ -33,9 +34,20 @@ public:
     // fitted as the profile's station (fitCardsLocked).
     int cardType(int slot) const;
     int valveType(int slot) const;
+    // The plants and cards as the profile gives them, read once after a reset.
+    void loadLocked()
+    {
+        if (!standLoaded_)
+            loadStandLocked();
+    }
     // The stand follows the stored settings when they changed (and reads the plants
     // once after a reset); true when it did.
     bool syncStandLocked();
+    // The loop of the channel's present mode as the stored settings define it.
+    TestStand::Loop loopLocked(int32_t channel) const;
+    // A channel's loop as stored is another than the one the stand closes (its type,
+    // mode, signals or enabling changed since the stand last followed the settings).
+    bool loopChangedLocked() const;
     // The refused plant settings of the profile, as reported.
     const std::vector<std::string>& standProblems() const { return standProblems_; }
     // A fresh controller: the plants are read again at the next sync.

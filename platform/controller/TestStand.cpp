@@ -61,6 +61,11 @@ void TestStand::setAdChannel(int adChannel, const AdChannel& map)
         ad_[static_cast<std::size_t>(adChannel)] = map;
 }
 
+const TestStand::AdChannel& TestStand::adChannel(int adChannel) const
+{
+    return ad_[static_cast<std::size_t>(std::clamp(adChannel, 0, kAdChannels - 1))];
+}
+
 void TestStand::setCommand(int channel, double level)
 {
     if (!valid(channel))
@@ -199,13 +204,18 @@ float TestStand::reading(int adChannel) const
     return static_cast<float>(value);
 }
 
-long TestStand::advanceTo(double t, long maxTicks, const std::function<void()>& afterTick)
+long TestStand::ticksTo(double t) const
 {
-    const double h = 1.0 / rate_;
     if (!(t > time_))
         return 0;
     // A little slack so that a whole number of ticks is not lost to rounding.
-    long ticks = static_cast<long>(std::floor((t - time_) / h + 1e-6));
+    return static_cast<long>(std::floor((t - time_) / (1.0 / rate_) + 1e-6));
+}
+
+long TestStand::advanceTo(double t, long maxTicks, const std::function<void()>& afterTick)
+{
+    const double h = 1.0 / rate_;
+    long ticks = ticksTo(t);
     if (ticks > maxTicks) {
         time_ += static_cast<double>(ticks - maxTicks) * h;
         ticks = maxTicks;

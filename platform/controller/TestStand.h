@@ -75,6 +75,7 @@ public:
     // A changed loop (type, mode, signals, enabled) starts from the present feedback.
     void setLoop(int channel, const Loop& loop);
     void setAdChannel(int adChannel, const AdChannel& map);
+    const AdChannel& adChannel(int adChannel) const;
     // What a Fallback channel reads, given the channel and its map.
     using Fallback = std::function<float(int, const AdChannel&)>;
     void setFallback(Fallback fallback) { fallback_ = std::move(fallback); }
@@ -107,6 +108,8 @@ public:
     float reading(int adChannel) const;
     const ServoPlant& plant(int channel) const;
 
+    // The whole ticks from the stand's time up to time t.
+    long ticksTo(double t) const;
     // Runs the whole ticks up to time t, at most maxTicks of them: the clock skips the
     // rest (the stand stands still over it). afterTick runs after each tick.
     long advanceTo(double t, long maxTicks, const std::function<void()>& afterTick = {});

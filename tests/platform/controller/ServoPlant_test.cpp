@@ -130,3 +130,30 @@ TEST(ServoPlant, OilColumnResonanceAndForceLimitDoNotDependOnTheStep)
             << rate << " at low pressure, pulling";
     }
 }
+
+TEST(ServoPlant, APlantAtRestMovesAgainAsItsReferenceDoesWhenTheSupplyOrDriveChanges)
+{
+    // Moved, left without supply until it stands still, then driven again: the plant
+    // that stops integrating while it stands still keeps with the reference throughout.
+    const PlantSettings s = PlantSettings::defaults(1);
+    ServoPlant plant(s);
+    PlantReference reference(s);
+    const double h = 1.0 / 5000;
+    const struct
+    {
+        double seconds, drive, supply;
+    } phases[] = {{0.2, 0.3, 1.0}, {3.0, 0.3, 0.0}, {0.2, -0.3, 1.0}, {3.0, 0.0, 0.0}, {0.2, 0.0, 0.2}};
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(testing::Message() << "drive " << phase.drive << ", supply " << phase.supply);
+        for (int i = 0; i < static_cast<int>(std::lround(phase.seconds / h)); ++i) {
+            plant.step(h, phase.drive, phase.supply);
+            reference.step(h, phase.drive, phase.supply);
+        }
+        EXPECT_NEAR(plant.displacement(), reference.displacement(), 0.01);
+    }
+    // Standing still without supply, it stays exactly where it stands.
+    const double where = plant.displacement();
+    plant.step(h, 0.0, 0.0);
+    plant.step(h, 0.0, 0.0);
+    EXPECT_EQ(plant.displacement(), where);
+}
