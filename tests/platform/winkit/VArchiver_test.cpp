@@ -1020,8 +1020,8 @@ TEST(VArchiverHostile, AnObjectReadUnderSeveralNumbersIsForgottenUnderEach)
     // A reference to the first copy (number 0): the writer names only the newest.
     std::string toFirst = bytes;
     toFirst[toFirst.size() - 4] = '\0';
-    for (const std::string* stream : {&bytes, &toFirst}) {
-        ReadArchive r(*stream);
+    for (const std::string& stream : {bytes, toFirst}) {
+        ReadArchive r(stream);
         auto into = std::make_unique<VPathString>();
         ASSERT_EQ(r.archiver.getObject(into.get()), into.get());
         ASSERT_EQ(r.archiver.getObject(into.get()), into.get());
@@ -1061,9 +1061,11 @@ TEST(VArchiverHostile, ManySmallObjectsStayKnownWhileTheTablesGrow)
         read[i] = nullptr;
     }
     EXPECT_EQ(r.archiver.createdObjects(), read);
-    for (std::size_t i = 0; i < count; ++i)
-        if (i % 3 != 0)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 3 != 0) {
             ASSERT_EQ(r.archiver.getObject(), read[i]) << i;
+        }
+    }
     ASSERT_TRUE(r.archiver.ok());
     EXPECT_EQ(r.archiver.getObject(), nullptr);
     EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
@@ -1102,8 +1104,9 @@ TEST(VArchiver, TheSealIsTheStandardCrc32OfTheStream)
         VArchiver back;
         ASSERT_TRUE(back.openBufferForRead(sealed));
         EXPECT_EQ(back.getString(), text);
-        if (length % 2)
+        if (length % 2) {
             EXPECT_EQ(back.getObject(), nullptr);
+        }
         EXPECT_TRUE(back.ok());
     }
 }
