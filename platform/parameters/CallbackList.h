@@ -26,11 +26,16 @@
 // outer call, and the outer walk then runs on with a stale count past the list's end.
 //
 // Cheap: an empty list is three words and a few flags; firing one costs two branches.
+// A long list (every named object joins the system's state lists) finds an equal
+// callback through an index by object, so adding and removing stay cheap however
+// many callbacks it holds.
 
 #include "platform/parameters/Callback.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 class CallbackListBase
@@ -75,8 +80,12 @@ public:
         if (!refused && made) {
             try {
                 items_.push_back(std::move(made));
+                indexAdded(copy);
             } catch (const std::bad_alloc&) {
                 refused = true;
+                if (!items_.empty() && items_.back().get() == copy)
+                    made = std::move(items_.back()), items_.pop_back();
+                dropIndex();
             }
         } else {
             refused = true;
@@ -105,6 +114,13 @@ public:
     // Removes the callback equal to `callback`; 1 when one was removed.
     int disconnect(const Callback& callback)
     {
+        if (Entry* found = indexed() ? find(callback) : nullptr) {
+            for (std::size_t i = items_.size(); i-- > 0;)
+                if (items_[i].get() == found) {
+                    removeAt(i);
+                    return 1;
+                }
+        }
         for (std::size_t i = 0; i < items_.size(); ++i) {
             if (items_[i]->isEqual(callback)) {
                 removeAt(i);
@@ -128,6 +144,13 @@ public:
     // The callback equal to `callback`, or none.
     Entry* find(const Callback& callback) const
     {
+        if (indexed()) {
+            auto [first, last] = extra_->byObject.equal_range(callback.getObject());
+            for (; first != last; ++first)
+                if (first->second->isEqual(callback))
+                    return first->second;
+            return nullptr;
+        }
         for (const auto& item : items_)
             if (item->isEqual(callback))
                 return item.get();
@@ -189,11 +212,37 @@ public:
     int isFiring() const { return nesting_ > 0 ? 1 : 0; }
 
 private:
+    // A list this long finds its callbacks through the index by object.
+    static constexpr std::size_t kIndexFrom = 32;
+
     struct Extra
     {
         std::vector<std::unique_ptr<Entry>> aside;   // removed while firing
         std::vector<std::unique_ptr<Entry>> refused; // copies the list refused
+        std::unordered_multimap<const void*, Entry*> byObject; // the items by object
+        bool indexed = false;
     };
+    bool indexed() const { return extra_ && extra_->indexed; }
+    // An item was appended: entered in the index, which is made once the list is long.
+    void indexAdded(Entry* entry)
+    {
+        if (indexed()) {
+            extra_->byObject.emplace(entry->getObject(), entry);
+        } else if (items_.size() >= kIndexFrom) {
+            Extra& e = extra();
+            e.byObject.reserve(items_.size() * 2);
+            for (const auto& item : items_)
+                e.byObject.emplace(item->getObject(), item.get());
+            e.indexed = true;
+        }
+    }
+    void dropIndex()
+    {
+        if (extra_) {
+            extra_->byObject.clear();
+            extra_->indexed = false;
+        }
+    }
     Extra& extra()
     {
         if (!extra_)
@@ -202,6 +251,14 @@ private:
     }
     void removeAt(std::size_t i)
     {
+        if (indexed()) {
+            auto [first, last] = extra_->byObject.equal_range(items_[i]->getObject());
+            for (; first != last; ++first)
+                if (first->second == items_[i].get()) {
+                    extra_->byObject.erase(first);
+                    break;
+                }
+        }
         std::unique_ptr<Entry> removed = std::move(items_[i]);
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
         if (nesting_ > 0)

@@ -28,7 +28,7 @@ GenList::~GenList()
 
 std::u16string GenList::keyOf(const Text& name) const
 {
-    return name.foldCase().str();
+    return Text::foldCase(name.str());
 }
 
 namespace {

@@ -228,7 +228,9 @@ std::u16string padText(const std::string& conv, const std::u16string& s)
 
 int Text::compareNoCase(const Text& other) const
 {
-    return toQ(s_).compare(toQ(other.s_), Qt::CaseInsensitive);
+    // Compared in place: no copy of either text.
+    return QStringView(s_.data(), static_cast<qsizetype>(s_.size()))
+        .compare(QStringView(other.s_.data(), static_cast<qsizetype>(other.s_.size())), Qt::CaseInsensitive);
 }
 
 Text Text::toLower() const
@@ -238,7 +240,22 @@ Text Text::toLower() const
 
 Text Text::foldCase() const
 {
-    return fromQ(toQ(s_).toCaseFolded());
+    return Text(foldCase(s_));
+}
+
+std::u16string Text::foldCase(std::u16string_view s)
+{
+    // Names are mostly plain ASCII, whose folding is A-Z to a-z.
+    std::u16string folded(s);
+    for (char16_t& c : folded) {
+        if (c >= 0x80) {
+            const QString q = QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())).toCaseFolded();
+            return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+    }
+    return folded;
 }
 
 std::ostream& operator<<(std::ostream& out, const Text& text)

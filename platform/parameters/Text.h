@@ -71,6 +71,8 @@ public:
     // The case-folded text: two texts compare equal without regard to case exactly when
     // their folded forms are equal (the key of case-insensitive look-ups).
     Text foldCase() const;
+    // The same for a bare string.
+    static std::u16string foldCase(std::u16string_view s);
 
     // printf-style formatting with one argument: the format's single conversion
     // (%s, %d/%i/%ld, %u, %x, %f/%e/%g with flags, width and precision) takes the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,22 +27,35 @@ constexpr char magic[8] = {'C', 'V', 'A', 'R', 'C', 'H', 'I', 'V'};
 constexpr std::size_t headerSize = sizeof magic + 4;
 constexpr std::size_t checksumSize = 4;
 
-// CRC-32 (the polynomial of zip and PNG) of a sealed stream's bytes.
+// CRC-32 (the polynomial of zip and PNG) of a sealed stream's bytes, eight bytes a
+// step: table k gives the remainder of a byte followed by k zero bytes.
 std::uint32_t crc32(const char* data, std::size_t size)
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+    using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
         }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::uint32_t n = 0; n < 256; ++n)
+                t[k][n] = t[0][t[k - 1][n] & 0xFFu] ^ (t[k - 1][n] >> 8);
         return t;
     }();
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i)
-        c = table[(c ^ static_cast<std::uint8_t>(data[i])) & 0xFFu] ^ (c >> 8);
+    for (; size >= 8; size -= 8, p += 8) {
+        const std::uint32_t low = c ^ (static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                       (static_cast<std::uint32_t>(p[2]) << 16) |
+                                       (static_cast<std::uint32_t>(p[3]) << 24));
+        c = tables[7][low & 0xFFu] ^ tables[6][(low >> 8) & 0xFFu] ^ tables[5][(low >> 16) & 0xFFu] ^
+            tables[4][low >> 24] ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^ tables[0][p[7]];
+    }
+    for (; size > 0; --size, ++p)
+        c = tables[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -60,6 +74,21 @@ constexpr std::uint8_t tagNewClass = 'C'; // object of a class not yet in the st
 constexpr std::uint8_t tagObject = 'O';   // object of a class already in the stream
 
 constexpr std::size_t maxClassName = 255;
+// The most objects a reader makes room for before it reads any.
+constexpr std::size_t maxReservedObjects = std::size_t{1} << 16;
+
+// Little-endian numbers at p (the caller has checked that the bytes are there).
+std::uint32_t loadU32(const char* at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(at);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t loadU64(const char* at)
+{
+    return static_cast<std::uint64_t>(loadU32(at)) | (static_cast<std::uint64_t>(loadU32(at + 4)) << 32);
+}
 
 QString toQString(const std::u16string& s)
 {
@@ -113,9 +142,8 @@ void VArchiver::reset()
     readClasses_.clear();
     frames_.clear();
     created_.clear();
-    idsOf_.clear();
-    forgotten_.clear();
-    made_.clear();
+    index_.clear();
+    end_ = 0;
     formatVersion_ = 0;
     sealed_ = false;
 }
@@ -152,12 +180,18 @@ void VArchiver::seal()
 
 bool VArchiver::openBufferForRead(std::string_view bytes)
 {
+    return beginRead(std::string(bytes));
+}
+
+bool VArchiver::beginRead(std::string bytes)
+{
     reset();
     mode_ = Mode::Read;
     nextReader_ = firstReader;
     firstReader = this;
     registered_ = true;
-    bytes_.assign(bytes.data(), bytes.size());
+    bytes_ = std::move(bytes);
+    end_ = bytes_.size();
     if (bytes_.size() < headerSize || std::memcmp(bytes_.data(), magic, sizeof magic) != 0) {
         formatError();
         return false;
@@ -179,10 +213,19 @@ bool VArchiver::openBufferForRead(std::string_view bytes)
             return false;
         }
         bytes_.resize(itemsEnd);
+        end_ = itemsEnd;
     } else if (formatVersion_ != unsealedFormat) {
         formatError();
         return false;
     }
+    // The tables grow with the objects read; a first share of them is made at once
+    // from the stream's size (an object takes some tens of bytes), bounded, so a
+    // large file does not claim its memory before anything is read.
+    const std::size_t expected = std::min<std::size_t>(bytes_.size() / 32, maxReservedObjects);
+    readObjects_.reserve(expected);
+    created_.reserve(expected);
+    index_.reserve(expected);
+    frames_.reserve(16);
     return true;
 }
 
@@ -229,7 +272,7 @@ bool VArchiver::openForRead(const VPathString& path)
                                   std::u16string(u"256 MB") + u"); it was not opened."});
         data.append(chunk, static_cast<std::size_t>(got));
     }
-    bool opened = openBufferForRead(data);
+    bool opened = beginRead(std::move(data));
     path_ = path;
     return opened;
 }
@@ -357,9 +400,7 @@ bool VArchiver::close()
     readObjects_.clear();
     readClasses_.clear();
     frames_.clear();
-    idsOf_.clear();
-    forgotten_.clear();
-    made_.clear();
+    index_.clear();
     return result;
 }
 
@@ -401,37 +442,40 @@ bool VArchiver::isInCharge(const VObject* object)
 
 void VArchiver::objectGone(const VObject* object)
 {
-    objectsInCharge().erase(object);
+    if (auto& inCharge = objectsInCharge(); !inCharge.empty())
+        inCharge.erase(object);
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         reader->forget(object);
 }
 
 bool VArchiver::mayTakeOver(const VObject* object)
 {
-    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
-        if (reader->idsOf_.count(object) && !reader->made_.count(object)) {
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_) {
+        const VObjectIndex::Entry* entry = reader->index_.find(object);
+        if (entry && entry->lastId != VObjectIndex::none && entry->madeAt == VObjectIndex::none) {
             reader->formatError();
             return false;
         }
+    }
     return true;
 }
 
 void VArchiver::forget(const VObject* object)
 {
+    VObjectIndex::Entry* entry = index_.find(object);
+    if (!entry || !entry->known())
+        return;
     // No longer the stream's to hand out or to release (its place in the list stays,
     // as none, so positions in it keep their meaning).
-    if (const auto made = made_.find(object); made != made_.end()) {
-        created_[made->second] = nullptr;
-        made_.erase(made);
+    if (entry->madeAt != VObjectIndex::none) {
+        created_[entry->madeAt] = nullptr;
+        entry->madeAt = VObjectIndex::none;
     }
-    auto [first, last] = idsOf_.equal_range(object);
-    if (first == last)
-        return;
-    for (auto it = first; it != last; ++it) {
-        readObjects_[it->second] = nullptr;
-        forgotten_.insert(it->second);
+    for (std::uint32_t id = entry->lastId; id != VObjectIndex::none; id = readObjects_[id].previousId) {
+        readObjects_[id].object = nullptr;
+        readObjects_[id].forgotten = true;
     }
-    idsOf_.erase(first, last);
+    entry->lastId = VObjectIndex::none;
 }
 
 void VArchiver::fail(VArchiveError error)
@@ -479,6 +523,18 @@ void VArchiver::requireWholeRecord()
 bool VArchiver::isRefused() const
 {
     return !frames_.empty() && frames_.back().refused;
+}
+
+void VArchiver::pushFrame(const Frame& frame)
+{
+    frames_.push_back(frame);
+    end_ = frame.end;
+}
+
+void VArchiver::popFrame()
+{
+    frames_.pop_back();
+    end_ = frames_.empty() ? bytes_.size() : frames_.back().end;
 }
 
 // ---- writing ----
@@ -604,56 +660,25 @@ void VArchiver::putObject(VObject* object, int fullCopy)
 
 // ---- reading ----
 
-bool VArchiver::readable() const
-{
-    return mode_ == Mode::Read && !error_ && !isRefused();
-}
-
-std::size_t VArchiver::limit() const
-{
-    return frames_.empty() ? bytes_.size() : frames_.back().end;
-}
-
-bool VArchiver::need(std::size_t n)
-{
-    if (pos_ > limit() || limit() - pos_ < n) {
-        formatError();
-        return false;
-    }
-    return true;
-}
-
-std::uint8_t VArchiver::readByte()
-{
-    return static_cast<std::uint8_t>(bytes_[pos_++]);
-}
-
-std::uint16_t VArchiver::readU16()
-{
-    std::uint16_t v = readByte();
-    v = static_cast<std::uint16_t>(v | (readByte() << 8));
-    return v;
-}
-
 std::uint32_t VArchiver::readU32()
 {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(readByte()) << (8 * i);
+    const std::uint32_t v = loadU32(bytes_.data() + pos_);
+    pos_ += 4;
     return v;
 }
 
 std::uint64_t VArchiver::readU64()
 {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= static_cast<std::uint64_t>(readByte()) << (8 * i);
+    const std::uint64_t v = loadU64(bytes_.data() + pos_);
+    pos_ += 8;
     return v;
 }
 
-bool VArchiver::expectTag(std::uint8_t tag)
+bool VArchiver::expectItem(std::uint8_t tag, std::size_t n)
 {
-    if (!readable() || !need(1))
+    // One check covers the tag and the item's fixed part: a short record fails as a
+    // wrong tag would.
+    if (!readable() || !need(1 + n))
         return false;
     if (static_cast<std::uint8_t>(bytes_[pos_]) != tag) {
         formatError();
@@ -665,7 +690,7 @@ bool VArchiver::expectTag(std::uint8_t tag)
 
 long VArchiver::getLong()
 {
-    if (!expectTag(tagLong) || !need(4))
+    if (!expectItem(tagLong, 4))
         return 0;
     return static_cast<std::int32_t>(readU32());
 }
@@ -685,7 +710,7 @@ long VArchiver::getCount()
 
 double VArchiver::getDouble()
 {
-    if (!expectTag(tagDouble) || !need(8))
+    if (!expectItem(tagDouble, 8))
         return 0.0;
     std::uint64_t bits = readU64();
     double value;
@@ -695,15 +720,20 @@ double VArchiver::getDouble()
 
 std::u16string VArchiver::getString()
 {
-    if (!expectTag(tagString) || !need(4))
+    if (!expectItem(tagString, 4))
         return {};
     std::uint32_t length = readU32();
     if (!need(static_cast<std::size_t>(length) * 2))
         return {};
-    std::u16string s;
-    s.resize(length);
-    for (std::uint32_t i = 0; i < length; ++i)
-        s[i] = static_cast<char16_t>(readU16());
+    std::u16string s(length, u'\0');
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(s.data(), bytes_.data() + pos_, static_cast<std::size_t>(length) * 2);
+    } else {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
+        for (std::uint32_t i = 0; i < length; ++i)
+            s[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    }
+    pos_ += static_cast<std::size_t>(length) * 2;
     return s;
 }
 
@@ -771,11 +801,8 @@ VObject* VArchiver::readObject(VObject* target, const VClass* expected, bool ref
     // every later object. (A check mark is a reference to a member of the member's
     // own class.)
     if (target && tag == tagReference && need(4)) {
-        const std::uint32_t id = static_cast<std::uint8_t>(bytes_[pos_]) |
-                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 1])) << 8) |
-                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 2])) << 16) |
-                                 (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + 3])) << 24);
-        if (id < readObjects_.size() && readObjects_[id] && readObjects_[id]->iam() != target->iam()) {
+        const std::uint32_t id = loadU32(bytes_.data() + pos_);
+        if (id < readObjects_.size() && readObjects_[id].object && readObjects_[id].object->iam() != target->iam()) {
             formatError();
             return nullptr;
         }
@@ -788,11 +815,11 @@ VObject* VArchiver::readObject(VObject* target, const VClass* expected, bool ref
             return nullptr;
         std::uint32_t id = readU32();
         // A reference to an object that is gone (a refused record's) is damage too.
-        if (id >= readObjects_.size() || forgotten_.count(id)) {
+        if (id >= readObjects_.size() || readObjects_[id].forgotten) {
             formatError();
             return nullptr;
         }
-        VObject* object = readObjects_[id];
+        VObject* object = readObjects_[id].object;
         if (object && expected && !object->isA(expected)) {
             formatError();
             return nullptr;
@@ -865,19 +892,22 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
             formatError();
             return nullptr;
         }
-        made_[object] = created_.size();
-        created_.push_back(object);
     }
     // Known before its record is read: the record may refer back to it.
     const auto id = static_cast<std::uint32_t>(readObjects_.size());
-    readObjects_.push_back(object);
-    idsOf_.emplace(object, id);
+    VObjectIndex::Entry& entry = index_.insert(object);
+    if (!target) {
+        entry.madeAt = static_cast<std::uint32_t>(created_.size());
+        created_.push_back(object);
+    }
+    readObjects_.push_back({object, entry.lastId, false});
+    entry.lastId = id;
     std::size_t end = pos_ + length;
-    frames_.push_back({end, false, object, !frames_.empty() && frames_.back().whole});
+    pushFrame({end, false, object, !frames_.empty() && frames_.back().whole});
     object->getFrom(*this);
-    frames_.pop_back();
+    popFrame();
     // An object destroyed while its own record was read is not handed out.
-    if (forgotten_.count(id)) {
+    if (readObjects_[id].forgotten) {
         formatError();
         return nullptr;
     }
@@ -948,7 +978,7 @@ void VArchiver::skipItems(std::size_t end, int depth)
                 formatError();
                 return;
             }
-            readObjects_.push_back(nullptr);
+            readObjects_.push_back({});
             std::size_t recordEnd = pos_ + recordLength;
             skipItems(recordEnd, depth + 1);
             continue;

@@ -24,6 +24,7 @@
 // record is skipped by its length, so the stream stays aligned and reading goes
 // on with the next item.
 
+#include "platform/winkit/VObjectIndex.h"
 #include "platform/winkit/VPathString.h"
 
 #include <cstddef>
@@ -237,6 +238,8 @@ private:
     };
 
     void reset();
+    // Starts reading the stream `bytes` (moved in): checks its header and checksum.
+    bool beginRead(std::string bytes);
     void formatError();
     void seal();
     void forget(const VObject* object);
@@ -247,14 +250,26 @@ private:
     void writeU32(std::uint32_t v);
     void writeU64(std::uint64_t v);
     // Reading: the item may be read (open, no error, record not refused).
-    bool readable() const;
-    std::size_t limit() const;
-    bool need(std::size_t n);
-    std::uint8_t readByte();
-    std::uint16_t readU16();
+    bool readable() const { return mode_ == Mode::Read && !error_ && !(!frames_.empty() && frames_.back().refused); }
+    std::size_t limit() const { return end_; }
+    // The next n bytes lie inside the record being read; otherwise a format error.
+    // Checked once per field: the reads below take the bytes unchecked.
+    bool need(std::size_t n)
+    {
+        if (pos_ > end_ || end_ - pos_ < n) {
+            formatError();
+            return false;
+        }
+        return true;
+    }
+    std::uint8_t readByte() { return static_cast<std::uint8_t>(bytes_[pos_++]); }
     std::uint32_t readU32();
     std::uint64_t readU64();
-    bool expectTag(std::uint8_t tag);
+    // The item's tag is `tag` and its n bytes of content follow in the record: the
+    // tag is consumed. Otherwise a format error.
+    bool expectItem(std::uint8_t tag, std::size_t n);
+    void pushFrame(const Frame& frame);
+    void popFrame();
     VObject* readObjectBody(const VClass* cls, VObject* target, const VClass* expected);
     void skipItems(std::size_t end, int depth);
 
@@ -271,18 +286,24 @@ private:
     std::uint32_t nextObjectId_ = 0;
     int writeDepth_ = 0;
 
-    // Reading: objects and classes by id, and the object records being read.
-    std::vector<VObject*> readObjects_;
+    // Reading: one per object number. An object read into more than once (written
+    // in full again) has several numbers, linked from the newest to the oldest.
+    struct ReadObject
+    {
+        VObject* object = nullptr;                   // none: in a skipped part, or destroyed
+        std::uint32_t previousId = VObjectIndex::none; // the same object's next older number
+        bool forgotten = false;                      // destroyed while the stream was read
+    };
+    // Reading: objects and classes by number, and the object records being read.
+    std::vector<ReadObject> readObjects_;
     std::vector<const VClass*> readClasses_;
     std::vector<Frame> frames_;
     std::vector<VObject*> created_;
-    // Reading: where each object handed out stands in readObjects_, and the numbers
-    // of objects destroyed while the stream was read (a reference to one is an error).
-    std::unordered_multimap<const VObject*, std::uint32_t> idsOf_;
-    std::unordered_set<std::uint32_t> forgotten_;
-    // Reading: the objects this stream made (and that still exist), each with its
-    // place in created_.
-    std::unordered_map<const VObject*, std::size_t> made_;
+    // Reading: each object handed out, by address: its newest number and, for one
+    // this stream made (and that still exists), its place in created_.
+    VObjectIndex index_;
+    // Reading: the end of the record being read (or of the items).
+    std::size_t end_ = 0;
     std::uint32_t formatVersion_ = 0;
     bool sealed_ = false;
     bool registered_ = false;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,62 @@ TEST(CallbackList, OffCallbacksAndOffListsCallNothing)
     list.callbackOn(1);
     list.fire(p, nullptr);
     EXPECT_EQ(j, "bab");
+}
+
+// A list of many callbacks (the system's state lists hold one per named object)
+// finds them through an index: equal ones are still kept once, removals from the
+// middle (also while it fires) take the right one, and the order stays that of adding.
+TEST(CallbackList, LongListsKeepOneOfEqualCallbacksAndTheirOrder)
+{
+    std::string j;
+    List list;
+    Parameter p;
+    std::vector<std::unique_ptr<Sub>> subs;
+    for (int i = 0; i < 100; ++i)
+        subs.push_back(std::make_unique<Sub>(std::string(1, static_cast<char>('0' + i % 10)), &j));
+    // While firing, the first callback removes those of objects 50..59 and adds
+    // object 50's again: it goes to the end and is called in the same firing.
+    Sub remover{"r", &j, [&](Sub& self) {
+                    if (self.calls > 1)
+                        return;
+                    for (std::size_t i = 50; i < 60; ++i)
+                        EXPECT_EQ(list.disconnect(CB(subs[i].get(), &Sub::onEvent)), 1) << i;
+                    EXPECT_EQ(list.disconnect(CB(subs[55].get(), &Sub::onEvent)), 0);
+                    list.add(subs[50].get(), &Sub::onEvent);
+                }};
+    list.add(&remover, &Sub::onEvent);
+    std::vector<CB*> added;
+    for (auto& sub : subs)
+        added.push_back(list.add(sub.get(), &Sub::onEvent));
+    for (auto& sub : subs) // the same objects, another member: other callbacks
+        list.add(sub.get(), &Sub::other);
+    ASSERT_EQ(list.getCount(), 201);
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        EXPECT_EQ(list.add(subs[i].get(), &Sub::onEvent), added[i]) << i;
+        EXPECT_EQ(list.find(CB(subs[i].get(), &Sub::onEvent)), added[i]) << i;
+    }
+    EXPECT_EQ(list.getCount(), 201);
+
+    std::string expected = "r";
+    for (int i = 0; i < 100; ++i)
+        if (i < 50 || i >= 60)
+            expected += static_cast<char>('0' + i % 10);
+    expected += "0"; // object 50, added again
+    list.fire(p, nullptr);
+    EXPECT_EQ(j, expected);
+    EXPECT_EQ(list.getCount(), 201 - 9);
+    j.clear();
+    list.fire(p, nullptr);
+    EXPECT_EQ(j, expected);
+
+    // Emptied and filled again, the list finds what it holds and nothing else.
+    list.removeAll();
+    EXPECT_EQ(list.find(CB(subs[0].get(), &Sub::onEvent)), nullptr);
+    for (std::size_t i = 0; i < 40; ++i)
+        list.add(subs[i].get(), &Sub::onEvent);
+    EXPECT_EQ(list.add(subs[39].get(), &Sub::onEvent), list.at(39));
+    EXPECT_EQ(list.find(CB(subs[40].get(), &Sub::onEvent)), nullptr);
+    EXPECT_EQ(list.getCount(), 40);
 }
 
 TEST(CallbackList, RefusedCopyIsReportedAndReturned)

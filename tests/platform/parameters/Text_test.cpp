@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 TEST(Text, FormatsOneArgumentOfEachKind)
 {
     struct Case
@@ -38,6 +40,26 @@ TEST(Text, ComparesCaseFoldedAndConvertsUtf8)
     EXPECT_EQ(mu.length(), 2);
     EXPECT_EQ(mu.toUtf8(), "\xC2\xB5m");
     EXPECT_EQ(Text(u"\u03A9").toLatin1(), "?");
+}
+
+// The folded form is Unicode case folding, also where a name is plain ASCII (the
+// letters' neighbours @ [ ` { stay as they are) and where one character folds into
+// two (sharp s).
+TEST(Text, FoldsCaseAsUnicodeDoes)
+{
+    const char16_t* texts[] = {u"", u"Load Cell 12", u"@AZ[`az{~", u"\u00C9TAT", u"Stra\u00DFe",
+                               u"\u03A3\u03C3\u03C2", u"Input \u00B5m", u"MPa/mPa"};
+    for (const char16_t* t : texts) {
+        const QString q = QString::fromUtf16(t).toCaseFolded();
+        const std::u16string expected(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
+        EXPECT_EQ(Text(t).foldCase().str(), expected) << Text(t).toUtf8();
+        EXPECT_EQ(Text::foldCase(std::u16string_view(t)), expected) << Text(t).toUtf8();
+        for (const char16_t* other : texts) {
+            const int sign = QString::fromUtf16(t).compare(QString::fromUtf16(other), Qt::CaseInsensitive);
+            const int got = Text(t).compareNoCase(Text(other));
+            EXPECT_EQ((got > 0) - (got < 0), (sign > 0) - (sign < 0)) << Text(t).toUtf8() << " / " << Text(other).toUtf8();
+        }
+    }
 }
 
 TEST(Text, LoadsStringTableEntries)

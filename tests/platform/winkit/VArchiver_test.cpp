@@ -1003,3 +1003,110 @@ TEST_F(VArchiverFile, OnlyRegularFilesAreReadAndNothingWaitsOrGrows)
         }
     }
 }
+
+// A member read in full twice (the writer's forced copies of one marker) takes two
+// numbers; destroyed while the stream is read, it is forgotten under both, so that
+// neither reference hands out the deleted object.
+TEST(VArchiverHostile, AnObjectReadUnderSeveralNumbersIsForgottenUnderEach)
+{
+    VPathString marker;
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        marker.set(u"first");
+        a.putObject(&marker, 1);
+        marker.set(u"second");
+        a.putObject(&marker, 1);
+        a.putObject(&marker); // a reference to the second copy
+    });
+    // A reference to the first copy (number 0): the writer names only the newest.
+    std::string toFirst = bytes;
+    toFirst[toFirst.size() - 4] = '\0';
+    for (const std::string& stream : {bytes, toFirst}) {
+        ReadArchive r(stream);
+        auto into = std::make_unique<VPathString>();
+        ASSERT_EQ(r.archiver.getObject(into.get()), into.get());
+        ASSERT_EQ(r.archiver.getObject(into.get()), into.get());
+        EXPECT_EQ(into->str(), u"second");
+        into.reset();
+        EXPECT_EQ(r.archiver.getObject(), nullptr);
+        EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+    }
+}
+
+// Thousands of objects, far more than the stream's size suggests (records with
+// nothing in them): the tables grow while the stream is read, and every object
+// stays known under its own number, a deleted one as deleted.
+TEST(VArchiverHostile, ManySmallObjectsStayKnownWhileTheTablesGrow)
+{
+    constexpr std::size_t count = 5000;
+    std::vector<std::unique_ptr<VObject>> objects;
+    for (std::size_t i = 0; i < count; ++i)
+        objects.push_back(std::make_unique<VObject>());
+    // Each object in full, then a reference to each one that is kept (every third
+    // one is deleted while the stream is read), then one to a deleted one.
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        for (auto& o : objects)
+            a.putObject(o.get());
+        for (std::size_t i = 0; i < count; ++i)
+            if (i % 3 != 0)
+                a.putObject(objects[i].get());
+        a.putObject(objects[count / 2 / 3 * 3].get());
+    });
+    ReadArchive r(bytes);
+    std::vector<VObject*> read;
+    for (std::size_t i = 0; i < count; ++i)
+        read.push_back(r.archiver.getObject());
+    ASSERT_TRUE(r.archiver.ok());
+    for (std::size_t i = 0; i < count; i += 3) {
+        delete read[i];
+        read[i] = nullptr;
+    }
+    EXPECT_EQ(r.archiver.createdObjects(), read);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 3 != 0) {
+            ASSERT_EQ(r.archiver.getObject(), read[i]) << i;
+        }
+    }
+    ASSERT_TRUE(r.archiver.ok());
+    EXPECT_EQ(r.archiver.getObject(), nullptr);
+    EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+}
+
+// The checksum is the CRC-32 of zip and PNG, worked out here a bit at a time, for
+// streams that end anywhere within the eight bytes the reader takes a step.
+TEST(VArchiver, TheSealIsTheStandardCrc32OfTheStream)
+{
+    auto bitwise = [](const std::string& data) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char byte : data) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    ASSERT_EQ(bitwise("123456789"), 0xCBF43926u); // the check value of this CRC
+    for (std::size_t length = 0; length < 24; ++length) {
+        SCOPED_TRACE(length);
+        // A string of length / 2 units, and a null item (one byte) for odd lengths.
+        const std::u16string text(length / 2, u'\x00e9');
+        VArchiver a;
+        a.openBufferForWrite(true);
+        a.putString(text);
+        if (length % 2)
+            a.putObject(nullptr);
+        ASSERT_TRUE(a.close());
+        const std::string& sealed = a.buffer();
+        const std::string body = sealed.substr(0, sealed.size() - 4);
+        std::uint32_t stored = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            stored |= static_cast<std::uint32_t>(static_cast<unsigned char>(sealed[body.size() + i])) << (8 * i);
+        EXPECT_EQ(stored, bitwise(body));
+        VArchiver back;
+        ASSERT_TRUE(back.openBufferForRead(sealed));
+        EXPECT_EQ(back.getString(), text);
+        if (length % 2) {
+            EXPECT_EQ(back.getObject(), nullptr);
+        }
+        EXPECT_TRUE(back.ok());
+    }
+}
