@@ -13,6 +13,7 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/WindowProbe.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <QApplication>
@@ -58,8 +59,12 @@ std::map<std::string, QRect> openWindows()
 {
     std::map<std::string, QRect> out;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && dynamic_cast<VWindow*>(top))
+        if (top->isVisible() && dynamic_cast<VWindow*>(top)) {
+            // Under a window manager a window stands where it was put once the
+            // manager has framed it.
+            WindowProbe(top).settle();
             out[top->windowTitle().toStdString()] = top->geometry();
+        }
     return out;
 }
 
