@@ -69,3 +69,22 @@ protected:
     std::filesystem::path dir;
     std::filesystem::path profile;
 };
+
+// The same station with the stand in stepped time, reset to its start: a test moves
+// the stand's clock itself.
+class SteppedControllerFixture : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        krm_test::useSteppedTime(true);
+        krm_test::reset();
+    }
+
+    void TearDown() override
+    {
+        krm_test::useSteppedTime(false);
+        ControllerFixture::TearDown();
+    }
+};

@@ -8,22 +8,9 @@
 // same as if it had followed each call at once. In stepped time, on the default
 // station: channel 1's displacement transducer on slot 1, channel 20 an A/D channel
 // nothing drives (it reads the slow sine, a quarter of its full scale).
-class StandFollowsSettingsTest : public ControllerFixture
+class StandFollowsSettingsTest : public SteppedControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ControllerFixture::SetUp();
-        krm_test::useSteppedTime(true);
-        krm_test::reset();
-    }
-
-    void TearDown() override
-    {
-        krm_test::useSteppedTime(false);
-        ControllerFixture::TearDown();
-    }
-
     static float read(int channel)
     {
         float values[KRM_AD_VALUE_COUNT] = {};

@@ -12,23 +12,16 @@ namespace {
 
 constexpr int kRate = 1000;
 
-class StandReadingsTest : public ControllerFixture
+class StandReadingsTest : public SteppedControllerFixture
 {
 protected:
     void SetUp() override
     {
-        ControllerFixture::SetUp();
-        krm_test::useSteppedTime(true);
-        krm_test::reset();
+        SteppedControllerFixture::SetUp();
         int16_t status = 0;
         RtcSetRate(kRate, &status);
         CdSetNumInputChans(22, &status); // 14 hardware inputs, then the 8 calculations
         ASSERT_EQ(status, 0);
-    }
-    void TearDown() override
-    {
-        krm_test::useSteppedTime(false);
-        ControllerFixture::TearDown();
     }
 
     static void hold(int channel, float value) { krm_test::setProperty("Reading", {int32_t(channel)}, {value}); }

@@ -16,22 +16,9 @@
 // The simulated stand behind the controller, driven through the library's calls as the
 // program makes them, in stepped time: channel 1's displacement transducer on slot 1
 // (50 mm full scale), its load cell on slot 3 (100 kN full scale).
-class TestStandTest : public ControllerFixture
+class TestStandTest : public SteppedControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ControllerFixture::SetUp();
-        krm_test::useSteppedTime(true);
-        krm_test::reset();
-    }
-
-    void TearDown() override
-    {
-        krm_test::useSteppedTime(false);
-        ControllerFixture::TearDown();
-    }
-
     // The transducers' conditioners, a channel with its segment generator enabled and a
     // loop of the given type in mode 1: feedback first (and second), gains as given.
     void defineLoop(int rate, int16_t type, int16_t first, int16_t second, const std::vector<float>& gains)
