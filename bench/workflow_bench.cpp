@@ -178,8 +178,10 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
 {
     double percent = 0.0;
     int armed = 0, sidesArmed = 0;
+    bool measured = false;
     for (auto _ : state) {
         armed = fullStationAtRest([&](OperatorSession& s) {
+            measured = true;
             timespec cpu0{}, cpu1{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
             const Clock::time_point wall0 = Clock::now();
@@ -192,6 +194,8 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
             sidesArmed = armedSides(s);
         });
     }
+    if (!measured)
+        state.SkipWithError("the station did not come to rest");
     state.counters["cpu_percent_of_core"] = percent;
     state.counters["inputs_watched"] = armed;
     state.counters["limit_sides_armed"] = sidesArmed;
@@ -206,11 +210,13 @@ void BM_FullStationAtRestTick(benchmark::State& state)
 {
     double seconds = 0.0, ticks = 0.0;
     int sidesArmed = 0;
+    bool measured = false;
     fullStationAtRest([&](OperatorSession& s) {
         krm_test::useSteppedTime(true);
         int32_t rate = 0;
         int16_t status = 0;
         RtcGetRate(&rate, &status);
+        measured = true;
         for (auto _ : state) {
             const Clock::time_point start = Clock::now();
             krm_test::stepTime(10.0);
@@ -220,6 +226,11 @@ void BM_FullStationAtRestTick(benchmark::State& state)
         krm_test::useSteppedTime(false);
         sidesArmed = armedSides(s);
     });
+    // A station that never came to rest leaves the measuring loop unrun: an error, not a figure.
+    if (!measured) {
+        state.SkipWithError("the station did not come to rest");
+        return;
+    }
     state.counters["ns_per_tick"] = ticks > 0 ? seconds / ticks * 1e9 : 0.0;
     state.counters["core_percent_at_5000Hz"] = ticks > 0 ? 100.0 * 5000.0 * seconds / ticks : 0.0;
     state.counters["limit_sides_armed"] = sidesArmed;
