@@ -18,7 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 CV_REGISTER(CorvantaAppClass, ApplicationClass)
 
@@ -32,6 +37,22 @@ void exitNow(int code)
     std::_Exit(code);
 }
 CorvantaAppClass::ProcessExit processExit = &exitNow;
+
+// Each File > Open releases the windows of the configuration it replaces and builds
+// the new one's: thousands of controls and a picture buffer per window, megabytes at a
+// time. Memory freed that way stays with the process for the next windows, rather
+// than going back to the system and being faulted in again page by page, which took
+// as long as the rest of the open.
+void keepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
+#endif
+}
 
 constexpr const char16_t* kExtension = u"cvc";
 // readObjects: the controller box or the object manager was lost while reading.
@@ -102,6 +123,7 @@ void CorvantaAppClass::setProcessExit(ProcessExit exitFunction)
 
 CorvantaAppClass::CorvantaAppClass()
 {
+    keepFreedMemoryForReuse();
     setMarkers();
 }
 

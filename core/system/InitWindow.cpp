@@ -1,8 +1,9 @@
 #include "core/system/InitWindow.h"
 
+#include "platform/viewutil/DialogUnits.h"
+
 #include <QApplication>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -68,10 +69,8 @@ void InitWindow::show(int stringId)
 
     // 275 by 62 dialog units: a dialog unit is a quarter of the average character
     // width across and an eighth of the character height down.
-    const QFontMetrics metrics(box->font());
-    const int duX = std::max(1, metrics.averageCharWidth());
-    const int duY = std::max(1, metrics.height());
-    box->setFixedSize(kWidthDu * duX / 4, kHeightDu * duY / 8);
+    const DialogUnits units(box->font());
+    box->setFixedSize(units.toPixelsX(kWidthDu), units.toPixelsY(kHeightDu));
 
     auto* icon = new QLabel(box);
     QIcon picture = QApplication::windowIcon();

@@ -11,7 +11,7 @@ CV_REGISTER(CheckBoxView, VControl)
 CheckBoxView::CheckBoxView() : CheckBoxView(nullptr, Text(), VFrame(), nullptr) {}
 
 CheckBoxView::CheckBoxView(TwoState* state, const Text& label, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QCheckBox(QString::fromStdU16String(label.str())), frame, parent)
+    : VControl([&label](QWidget* p) -> QWidget* { return new QCheckBox(QString::fromStdU16String(label.str()), p); }, frame, parent)
 {
     QObject::connect(checkBox(), &QCheckBox::clicked, this, [this](bool checked) {
         auto* s = dynamic_cast<TwoState*>(getParameter());

@@ -13,7 +13,7 @@ CV_REGISTER(TextChoiceBox, ChoiceBox)
 ChoiceBox::ChoiceBox() : ChoiceBox(nullptr, VFrame(), nullptr) {}
 
 ChoiceBox::ChoiceBox(OneOfList* choice, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QComboBox, frame, parent)
+    : VControl(child<QComboBox>(), frame, parent)
 {
     QObject::connect(comboBox(), &QComboBox::activated, this, [this](int index) { choose(index); });
     setup(choice);

@@ -15,7 +15,7 @@ CV_REGISTER(ListTransferView, VControl)
 ListTransferView::ListTransferView() : ListTransferView(nullptr, VFrame(), nullptr) {}
 
 ListTransferView::ListTransferView(ManyOfList* choice, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QWidget, frame, parent)
+    : VControl(child<QWidget>(), frame, parent)
 {
     panel_ = widget();
     auto* grid = new QGridLayout(panel_);

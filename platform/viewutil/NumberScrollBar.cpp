@@ -14,7 +14,7 @@ CV_REGISTER(NumberScrollBar, VControl)
 NumberScrollBar::NumberScrollBar() : NumberScrollBar(nullptr, VFrame(), nullptr) {}
 
 NumberScrollBar::NumberScrollBar(Number* number, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QScrollBar(Qt::Horizontal), frame, parent)
+    : VControl([](QWidget* p) -> QWidget* { return new QScrollBar(Qt::Horizontal, p); }, frame, parent)
 {
     QScrollBar* bar = scrollBar();
     bar->setRange(0, kSteps);

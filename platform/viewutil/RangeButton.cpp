@@ -35,7 +35,7 @@ bool sameSpan(const RangeButton::Span& a, const RangeButton::Span& b)
 RangeButton::RangeButton() : RangeButton(nullptr, VFrame(), nullptr) {}
 
 RangeButton::RangeButton(SubRangeNumber* number, const VFrame& frame, QWidget* parent, int, int)
-    : VControl(new QToolButton, frame, parent)
+    : VControl(child<QToolButton>(), frame, parent)
 {
     menu_ = new QMenu(this);
     // The choices follow the value: they are made each time the menu opens.

@@ -14,7 +14,7 @@ CV_REGISTER(SRangeSlider, VControl)
 class SRangeSliderTrack : public QWidget
 {
 public:
-    explicit SRangeSliderTrack(SRangeSlider& owner) : owner_(owner) { setMouseTracking(false); }
+    SRangeSliderTrack(SRangeSlider& owner, QWidget* parent) : QWidget(parent), owner_(owner) { setMouseTracking(false); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -75,7 +75,7 @@ private:
 SRangeSlider::SRangeSlider() : SRangeSlider(nullptr, VFrame(), nullptr) {}
 
 SRangeSlider::SRangeSlider(SubRange* subRange, const VFrame& frame, QWidget* parent, int)
-    : VControl(new SRangeSliderTrack(*this), frame, parent)
+    : VControl([this](QWidget* p) -> QWidget* { return new SRangeSliderTrack(*this, p); }, frame, parent)
 {
     setup(subRange);
 }

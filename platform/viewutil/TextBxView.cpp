@@ -5,6 +5,7 @@
 #include "platform/parameters/Range.h"
 #include "platform/parameters/TextParm.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include <algorithm>
@@ -15,19 +16,38 @@
 CV_REGISTER(TextBxView, VControl)
 
 namespace {
-QLabel* makeBox()
+// The box's text can be selected with the mouse, to copy a value. What selection
+// needs (a text document behind the label) is made when the mouse first comes over
+// the box: a window holds hundreds of boxes, and most are never pointed at.
+class SelectableOnHover : public QObject
 {
-    auto* l = new QLabel;
+public:
+    explicit SelectableOnHover(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->removeEventFilter(this);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+QWidget* makeBox(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    new SelectableOnHover(l);
     return l;
 }
 } // namespace
 
 TextBxView::TextBxView() : TextBxView(VFrame(), nullptr) {}
 
-TextBxView::TextBxView(const VFrame& frame, QWidget* parent, int) : VControl(makeBox(), frame, parent) {}
+TextBxView::TextBxView(const VFrame& frame, QWidget* parent, int) : VControl(makeBox, frame, parent) {}
 
 TextBxView::TextBxView(TextParm* text, const VFrame& frame, QWidget* parent, int style)
     : TextBxView(frame, parent, style)

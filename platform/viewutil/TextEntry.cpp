@@ -15,7 +15,7 @@ CV_REGISTER(TextEntry, VControl)
 TextEntry::TextEntry() : TextEntry(nullptr, VFrame(), nullptr) {}
 
 TextEntry::TextEntry(TextParm* text, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QPlainTextEdit, frame, parent)
+    : VControl(child<QPlainTextEdit>(), frame, parent)
 {
     editor()->installEventFilter(this);
     editor()->setTabChangesFocus(true);

@@ -8,7 +8,7 @@ CV_REGISTER(TextList, VControl)
 
 TextList::TextList() : TextList(nullptr, VFrame(), nullptr) {}
 
-TextList::TextList(GenList* list, const VFrame& frame, QWidget* parent, int) : VControl(new QListWidget, frame, parent)
+TextList::TextList(GenList* list, const VFrame& frame, QWidget* parent, int) : VControl(child<QListWidget>(), frame, parent)
 {
     listWidget()->setSelectionMode(QAbstractItemView::NoSelection);
     setup(list);

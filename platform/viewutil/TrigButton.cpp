@@ -10,7 +10,8 @@ CV_REGISTER(TrigButton, VControl)
 TrigButton::TrigButton() : TrigButton(nullptr, Text(), VFrame(), nullptr) {}
 
 TrigButton::TrigButton(Trigger* trigger, const Text& label, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QPushButton(QString::fromStdU16String(label.str())), frame, parent)
+    : VControl([&label](QWidget* p) -> QWidget* { return new QPushButton(QString::fromStdU16String(label.str()), p); }, frame,
+               parent)
 {
     QObject::connect(pushButton(), &QPushButton::clicked, this, [this] { press(); });
     setup(trigger);

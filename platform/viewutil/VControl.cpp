@@ -10,10 +10,9 @@
 
 CV_REGISTER_ABSTRACT(VControl, VWindow)
 
-VControl::VControl(QWidget* widget, const VFrame& frame, QWidget* parent)
-    : VWindow(parent), widget_(widget), binding_([this] { refresh(); })
+VControl::VControl(const WidgetMaker& make, const VFrame& frame, QWidget* parent)
+    : VWindow(parent), widget_(make(this)), binding_([this] { refresh(); })
 {
-    widget_->setParent(this);
     setFocusProxy(widget_);
     if (qobject_cast<QComboBox*>(widget_) || qobject_cast<QAbstractSlider*>(widget_)) {
         // Focus by click or Tab, never by the wheel; the wheel acts only with the focus.

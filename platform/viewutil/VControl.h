@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class MStatus;
 
 class VControl : public VWindow
@@ -28,7 +30,16 @@ public:
     void placeChildren() override;
 
 protected:
-    VControl(QWidget* widget, const VFrame& frame, QWidget* parent);
+    // Makes the control's widget as a child of the given parent. The widget is born
+    // inside the control, so it takes the control's font at once: a widget moved into
+    // its parent afterwards is told of a font change, which makes a choice box build
+    // its whole drop-down list for nothing.
+    using WidgetMaker = std::function<QWidget*(QWidget* parent)>;
+    template <class W> static WidgetMaker child()
+    {
+        return [](QWidget* parent) -> QWidget* { return new W(parent); };
+    }
+    VControl(const WidgetMaker& make, const VFrame& frame, QWidget* parent);
     // A choice box or scroll bar takes the mouse wheel only while it has the keyboard
     // focus: a wheel turned to scroll the window past it changes nothing. The wheel
     // then goes on to the window around it.

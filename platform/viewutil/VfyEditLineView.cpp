@@ -12,7 +12,7 @@ CV_REGISTER(VfyEditLineView, VControl)
 VfyEditLineView::VfyEditLineView() : VfyEditLineView(static_cast<TextParm*>(nullptr), VFrame(), nullptr) {}
 
 VfyEditLineView::VfyEditLineView(TextParm* text, const VFrame& frame, QWidget* parent, int)
-    : VControl(new QLineEdit, frame, parent)
+    : VControl(child<QLineEdit>(), frame, parent)
 {
     QObject::connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
     setupText(text);

@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -199,6 +200,30 @@ TEST_F(BoundControls, NumberEntryRefusesNonNumbersAndRangeViolations)
     model.gain.setValue(3.0f);
     EXPECT_EQ(value->getText(), Text(u"3"));
     EXPECT_EQ(unit->getText(), Text(u"mm"));
+}
+
+TEST_F(BoundControls, AValueBoxsTextCanBeSelectedWithTheMouseToCopyIt)
+{
+    model.gain.setValue(3.5f);
+    auto* value = new TextBxView(&model.gain, 0, at(0.2), &group);
+    value->show();
+    auto* label = value->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->text(), qs(u"3.5"));
+
+    // The mouse comes over the box, then drags across its text.
+    const QPointF inside(2, label->height() / 2.0);
+    QEnterEvent enter(inside, label->mapToGlobal(inside), label->mapToGlobal(inside));
+    QCoreApplication::sendEvent(label, &enter);
+    auto mouse = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        const QPointF at(x, label->height() / 2.0);
+        QMouseEvent e(type, at, label->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, label->width() - 2, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, label->width() - 2, Qt::NoButton);
+    EXPECT_EQ(label->selectedText(), qs(u"3.5"));
 }
 
 TEST_F(BoundControls, ChoiceBoxFollowsListSelectionAndLockAndRestoresARefusal)
