@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -130,20 +129,24 @@ void VWindow::moveFrameTo(const QPoint& at)
 
 bool VWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && isWindow()) {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
-            WindowPlacement::isDecorationKnown(this)) {
-            WindowPlacement::noteDecoration(this);
-            if (framePending_) {
-                const QPoint at = *framePending_;
-                framePending_.reset();
-                if (pos() != at)
-                    move(at);
-                // The real decoration may be larger than the one expected.
-                keepOnScreen(this);
-            }
-        }
+    QWindow* handle = windowHandle();
+    if (watched != handle || !isWindow())
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    const bool known = WindowPlacement::isDecorationKnown(this);
+    if (known)
+        WindowPlacement::noteDecoration(this);
+    // A window shown on the screen without a frame around it has none: the window
+    // system has no window manager that frames windows.
+    if (framePending_ && (known || (type == QEvent::Expose && handle->isExposed()))) {
+        const QPoint at = *framePending_;
+        framePending_.reset();
+        if (pos() != at)
+            move(at);
+        // The real decoration may be larger than the one expected.
+        keepOnScreen(this);
     }
     return QWidget::eventFilter(watched, event);
 }
