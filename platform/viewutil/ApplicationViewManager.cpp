@@ -6,6 +6,7 @@
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFont.h"
+#include "platform/viewutil/WindowPlacement.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <QAction>
@@ -120,6 +121,8 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
     if (!manager || !manager->getWindow())
         return;
     VWindow* w = manager->getWindow();
+    // Asked before the window takes its frame, which gives the manager a place.
+    const bool placed = manager->hasSavedPlace();
     if (const VFont* f = manager->getViewFont() ? manager->getViewFont() : getViewFont())
         w->setViewFont(f);
     w->setTitle(manager->getCaption());
@@ -129,7 +132,7 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
     w->setScrollPosition(x, y);
     if (manager == this)
         attachKeyCodes();
-    else
+    else if (!placed)
         cascade(w);
 }
 
@@ -140,7 +143,7 @@ void ApplicationViewManager::cascade(VWindow* window) const
     std::vector<QPoint> taken;
     auto note = [&](const VWindow* other) {
         if (other && other != window && other->isWindow() && other->isVisible())
-            taken.push_back(other->pos());
+            taken.push_back(other->framePosition());
     };
     note(getWindow());
     for (const auto& m : managers_)
@@ -153,16 +156,18 @@ void ApplicationViewManager::cascade(VWindow* window) const
     };
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), window->size());
-    QPoint pos = window->pos();
+    const QSize frame = window->size().grownBy(WindowPlacement::decorationOf(window));
+    QPoint pos = window->framePosition();
     for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
         pos += QPoint(step, step);
         // Past an edge of the screen the cascade goes on from the opposite edge.
-        if (pos.y() + window->height() > avail.bottom() + 1)
+        if (pos.y() + frame.height() > avail.bottom() + 1)
             pos.setY(avail.top());
-        if (pos.x() + window->width() > avail.right() + 1)
+        if (pos.x() + frame.width() > avail.right() + 1)
             pos.setX(avail.left());
     }
-    window->move(pos);
+    if (pos != window->framePosition())
+        window->moveFrameTo(pos);
 }
 
 void ApplicationViewManager::setViewFont(const VFont* font)

@@ -50,8 +50,9 @@ public:
     OrderedAppView* getMainWindow() const;
 
     // Applies a manager's kept window parameters (frame, font, title, scroll
-    // position) to its new window. A window that would open exactly where another
-    // window of the application stands opens down and right of it (cascaded).
+    // position) to its new window. A window with a place of its own opens there
+    // (kept on the screen); one without, that would open exactly where another
+    // window of the application stands, opens down and right of it (cascaded).
     void initWindowParms(ViewManager* manager);
     using ViewManager::initWindowParms;
 

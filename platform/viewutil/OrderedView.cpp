@@ -5,6 +5,7 @@
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/ViewManager.h"
+#include "platform/viewutil/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,7 +15,6 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -265,14 +265,11 @@ QSize OrderedView::fittedSize() const
 }
 
 namespace {
-// The width a top-level window's decoration adds: known once a window manager
-// framed it, else a thin border either side.
+// The width a top-level window's decoration adds.
 int decorationWidth(const QWidget* window)
 {
-    const int known = window->frameGeometry().width() - window->width();
-    if (known > 0 || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return std::max(0, known);
-    return 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const QMargins decoration = WindowPlacement::decorationOf(window);
+    return decoration.left() + decoration.right();
 }
 } // namespace
 

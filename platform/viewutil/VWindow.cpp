@@ -2,6 +2,7 @@
 
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/ViewManager.h"
+#include "platform/viewutil/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -11,7 +12,6 @@
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,9 +57,10 @@ void VWindow::placeInParent()
     if (isWindow()) {
         // A frame from a file may hold any size: nothing below a usable minimum,
         // nothing beyond the screen (keepOnScreen, through fitWindow).
+        // The frame's position is the window's, its size the client area's.
         const DialogUnits du = dialogUnits();
-        move(r.topLeft());
         resize(std::max(r.width(), du.toPixelsX(kMinimumWidth)), std::max(r.height(), du.toPixelsY(kMinimumHeight)));
+        moveFrameTo(r.topLeft());
         fitWindow();
     } else {
         setGeometry(r);
@@ -92,31 +93,62 @@ void VWindow::keepOnScreen(QWidget* window)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect avail = screen->availableGeometry();
-    // The decoration around the window: known once the window manager framed it,
-    // else a title bar's height above and a thin border around.
-    QMargins deco(window->geometry().left() - window->frameGeometry().left(),
-                  window->geometry().top() - window->frameGeometry().top(),
-                  window->frameGeometry().right() - window->geometry().right(),
-                  window->frameGeometry().bottom() - window->geometry().bottom());
-    if (deco.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        deco = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    auto* framed = dynamic_cast<VWindow*>(window);
+    const QPoint at = framed ? framed->framePosition() : window->pos();
+    const QMargins decoration = WindowPlacement::decorationOf(window);
+    const QRect placed = WindowPlacement::onScreen(screen->availableGeometry(), decoration,
+                                                   QRect(at, window->size().grownBy(decoration)));
+    const QSize client = placed.size().shrunkBy(decoration);
+    if (client != window->size())
+        window->resize(client);
+    if (placed.topLeft() == at)
+        return;
+    if (framed)
+        framed->moveFrameTo(placed.topLeft());
+    else
+        window->move(placed.topLeft());
+}
+
+QPoint VWindow::framePosition() const { return framePending_ ? *framePending_ : pos(); }
+
+void VWindow::moveFrameTo(const QPoint& at)
+{
+    if (!isWindow() || WindowPlacement::isDecorationKnown(this)) {
+        framePending_.reset();
+        move(at);
+        return;
     }
-    const QSize room(std::max(1, avail.width() - deco.left() - deco.right()),
-                     std::max(1, avail.height() - deco.top() - deco.bottom()));
-    const QSize size = window->size().boundedTo(room);
-    if (size != window->size())
-        window->resize(size);
-    QPoint pos = window->pos(); // the decoration's top left for a window that has one
-    const int minX = avail.left();
-    const int minY = avail.top();
-    const int maxX = avail.right() + 1 - (size.width() + deco.left() + deco.right());
-    const int maxY = avail.bottom() + 1 - (size.height() + deco.top() + deco.bottom());
-    pos.setX(std::clamp(pos.x(), minX, std::max(minX, maxX)));
-    pos.setY(std::clamp(pos.y(), minY, std::max(minY, maxY)));
-    if (pos != window->pos())
-        window->move(pos);
+    // Until the window manager frames it, the window system places a window by its
+    // client area (Qt's move() keeps to the frame only for a window not yet made, and
+    // not past a resize once made): the client area goes where the decoration will
+    // put it, and once framed the frame is put where it belongs.
+    framePending_ = at;
+    const QMargins decoration = WindowPlacement::decorationOf(this);
+    setGeometry(QRect(at + QPoint(decoration.left(), decoration.top()), size()));
+}
+
+bool VWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* handle = windowHandle();
+    if (watched != handle || !isWindow())
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    const bool known = WindowPlacement::isDecorationKnown(this);
+    if (known)
+        WindowPlacement::noteDecoration(this);
+    // A window shown on the screen without a frame around it has none: the window
+    // system has no window manager that frames windows.
+    if (framePending_ && (known || (type == QEvent::Expose && handle->isExposed()))) {
+        const QPoint at = *framePending_;
+        framePending_.reset();
+        if (pos() != at)
+            move(at);
+        // The real decoration may be larger than the one expected.
+        keepOnScreen(this);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> VWindow::tabStops() const
@@ -181,9 +213,13 @@ bool VWindow::focusNextPrevChild(bool next)
 void VWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Shown, a window knows its decoration: it is kept whole on the screen again.
-    if (isWindow() && !event->spontaneous())
-        keepOnScreen(this);
+    if (!isWindow() || event->spontaneous())
+        return;
+    // The window manager frames a shown window in its own time: the window follows
+    // its window system's window until then, and is kept whole on the screen.
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
+    keepOnScreen(this);
 }
 
 void VWindow::setTitle(const Text& title) { setWindowTitle(QString::fromStdU16String(title.str())); }

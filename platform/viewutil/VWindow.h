@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class VFont;
@@ -46,6 +47,14 @@ public:
     // Moves and, if need be, shrinks a top-level window so that it lies wholly
     // within the available area of its screen, title bar included.
     static void keepOnScreen(QWidget* window);
+    // Where the frame of this top-level window stands (its top left, title bar
+    // included): pos(), or, while the window manager has not framed the window yet,
+    // where the frame was put.
+    QPoint framePosition() const;
+    // Puts the top left of this top-level window's frame at `at`: before the window
+    // manager frames the window too (the client area then goes where the decoration
+    // is expected to put it, and the window is put right once framed).
+    void moveFrameTo(const QPoint& at);
     // The area that framed children are placed in (fractions are of its size), and
     // where it begins in the window.
     virtual QSize childAreaSize() const { return size(); }
@@ -93,6 +102,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Follows the window system's window of a top-level window until the window
+    // manager has framed it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     VFrame frame_;
@@ -100,4 +112,6 @@ private:
     bool closeEnabled_ = true;
     Qt::WindowFlags flagsBeforeGrey_;
     ViewManager* manager_ = nullptr;
+    // Where the frame is to stand once the window manager has framed the window.
+    std::optional<QPoint> framePending_;
 };

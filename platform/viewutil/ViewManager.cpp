@@ -15,12 +15,12 @@ constexpr long kRecordVersion = 1;
 const VFrame kDefaultFrame(40, 40, 300, 200);
 } // namespace
 
-ViewManager::ViewManager() { state_.frame = kDefaultFrame; }
+ViewManager::ViewManager() { setFrame(kDefaultFrame); }
 
 ViewManager::ViewManager(ApplicationViewManager* views, VMenuItem* menuItem, VButton* button, int keyCode)
     : views_(views)
 {
-    state_.frame = kDefaultFrame;
+    setFrame(kDefaultFrame);
     if (menuItem)
         ViewManager::connectToMenuItem(menuItem);
     if (button)
@@ -193,9 +193,12 @@ void ViewManager::captureWindowState()
 {
     if (!window_)
         return;
+    // The frame's place (title bar included) and the client area's size, as the
+    // window is placed again.
     const DialogUnits du = window_->dialogUnits();
-    const QPoint p = window_->pos();
+    const QPoint p = window_->framePosition();
     const QSize s = window_->size();
+    placeTaken_ = true;
     state_.frame = VFrame(du.fromPixelsX(p.x()), du.fromPixelsY(p.y()), du.fromPixelsX(s.width()),
                           du.fromPixelsY(s.height()));
     window_->getScrollPosition(state_.scrollX, state_.scrollY);

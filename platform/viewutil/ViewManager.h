@@ -90,9 +90,19 @@ public:
     const Text& getTipText() const { return tipText_; }
     void setStatusText(const Text& text) { statusText_ = text; }
     const Text& getStatusText() const { return statusText_; }
-    // The window's frame (position and size; fractions are of the screen).
-    void setFrame(const VFrame& frame) { state_.frame = frame; }
+    // The window's frame (position and size; fractions are of the screen): the
+    // frame's top left (title bar included) and the size of the client area. A frame
+    // set here is the manager's own, where its window opens until it has a place.
+    void setFrame(const VFrame& frame)
+    {
+        state_.frame = frame;
+        ownFrame_ = frame;
+    }
     const VFrame& getFrame() const { return state_.frame; }
+    // Whether the window has a place of its own: its window stood somewhere (in this
+    // run, or open when its record was written), or its record holds a frame other
+    // than the manager's own. A window with none opens clear of the others.
+    bool hasSavedPlace() const { return placeTaken_ || state_.open || !(state_.frame == ownFrame_); }
     // The view font is kept as a copy: whoever made the font may release it (a
     // view root replaces its font while a file is read) without leaving this
     // manager or its window a font that is gone.
@@ -143,5 +153,7 @@ private:
     std::optional<VFont> viewFont_;
     QPointer<VWindow> window_;
     WindowState state_;
+    VFrame ownFrame_;
+    bool placeTaken_ = false;
     bool closing_ = false;
 };

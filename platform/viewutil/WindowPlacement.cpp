@@ -1,0 +1,70 @@
+#include "platform/viewutil/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+// The decoration of the window last seen framed; none seen yet while its top is 0
+// (every window manager's frame has a title bar).
+QMargins lastSeen;
+
+QMargins decorationNow(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+bool isFrameless(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip ||
+           type == Qt::SplashScreen || type == Qt::Desktop;
+}
+
+// The offscreen platform frames a window as soon as it is made, with no window
+// manager between: nothing is to be expected before.
+bool isOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+} // namespace
+
+QRect WindowPlacement::onScreen(const QRect& available, const QMargins& decoration, const QRect& wanted)
+{
+    const QSize least(decoration.left() + decoration.right() + 1, decoration.top() + decoration.bottom() + 1);
+    const QSize size = wanted.size().boundedTo(available.size()).expandedTo(least);
+    // Past the right or bottom edge: back onto the area; then past the left or top
+    // edge: onto it, which wins where the frame is wider or higher than the area.
+    const int x = std::max(available.left(), std::min(wanted.left(), available.right() + 1 - size.width()));
+    const int y = std::max(available.top(), std::min(wanted.top(), available.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
+bool WindowPlacement::isDecorationKnown(const QWidget* window)
+{
+    return isFrameless(window) || isOffscreen() || !decorationNow(window).isNull();
+}
+
+QMargins WindowPlacement::decorationOf(const QWidget* window)
+{
+    if (isFrameless(window))
+        return QMargins();
+    const QMargins known = decorationNow(window);
+    if (!known.isNull() || isOffscreen())
+        return known;
+    if (lastSeen.top() > 0)
+        return lastSeen;
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+}
+
+void WindowPlacement::noteDecoration(const QWidget* window)
+{
+    if (isFrameless(window))
+        return;
+    const QMargins known = decorationNow(window);
+    if (known.top() > 0)
+        lastSeen = known;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// WindowPlacement: where a top-level window stands on the screen. A window manager
+// frames a window's client area with its decoration (a title bar above, borders
+// around); a window's place is the top left of that frame (QWidget::pos) and its size
+// the size of the client area (QWidget::size), which is what the window state keeps.
+// Until the window manager has framed a window its decoration is not known: the
+// decoration last seen on a framed window of the program stands in for it.
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+class WindowPlacement
+{
+public:
+    // The frame a window takes that wants its frame at `wanted`, on an `available`
+    // area of the screen, with `decoration` around its client area: no larger than
+    // the area (the client area gives up what the frame must), with at least one
+    // pixel of client area, and moved onto the area; a frame that cannot lie wholly
+    // on it keeps its top left there, so that the title bar stays within reach.
+    static QRect onScreen(const QRect& available, const QMargins& decoration, const QRect& wanted);
+
+    // Whether the decoration of the top-level `window` is known: the window manager
+    // has framed it, or it has none (a frameless window, a platform without a window
+    // manager's frames).
+    static bool isDecorationKnown(const QWidget* window);
+    // The decoration of the top-level `window`: the window manager's where known;
+    // before, the decoration last seen on a framed window, else a title bar of the
+    // window's style above and a thin border around.
+    static QMargins decorationOf(const QWidget* window);
+    // Keeps the decoration of a framed `window` for the windows not framed yet.
+    static void noteDecoration(const QWidget* window);
+};

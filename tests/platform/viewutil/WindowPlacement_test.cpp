@@ -1,0 +1,64 @@
+#include "platform/viewutil/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct PlacementCase
+{
+    const char* name;
+    QRect available;
+    QMargins decoration;
+    QRect wanted; // the frame, title bar included
+    QRect placed;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+// A 1280 x 1024 screen with a panel of 30 pixels along its top, and a frame of a
+// 22 pixel title bar, 1 pixel sides and a 5 pixel bottom edge.
+const QRect screen(0, 30, 1280, 994);
+const QMargins frame(1, 22, 1, 5);
+
+} // namespace
+
+// A frame is moved onto the available area and, larger than it, takes the area's
+// size; its top left, where the title bar is, always lands on the area.
+TEST(WindowPlacement, AFrameIsPlacedWhollyOnTheAvailableArea)
+{
+    const PlacementCase cases[] = {
+        {"already on the area", screen, frame, QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"touching every edge", screen, frame, QRect(0, 30, 1280, 994), QRect(0, 30, 1280, 994)},
+        {"off the left edge", screen, frame, QRect(-1, 200, 400, 300), QRect(0, 200, 400, 300)},
+        {"title bar under the panel", screen, frame, QRect(32, -13, 606, 377), QRect(32, 30, 606, 377)},
+        {"off the top left corner", screen, frame, QRect(-500, -400, 400, 300), QRect(0, 30, 400, 300)},
+        {"off the right edge", screen, frame, QRect(1100, 200, 400, 300), QRect(880, 200, 400, 300)},
+        {"off the bottom edge", screen, frame, QRect(100, 900, 400, 300), QRect(100, 724, 400, 300)},
+        {"far off the bottom right", screen, frame, QRect(30000, 30000, 400, 300), QRect(880, 724, 400, 300)},
+        {"wider than the area", screen, frame, QRect(-40, 100, 2000, 300), QRect(0, 100, 1280, 300)},
+        {"higher than the area", screen, frame, QRect(100, 500, 400, 1500), QRect(100, 30, 400, 994)},
+        {"larger than the area", screen, frame, QRect(300, 300, 3000, 3000), QRect(0, 30, 1280, 994)},
+        {"empty: decoration and a pixel", screen, frame, QRect(50, 60, 0, 0), QRect(50, 60, 3, 28)},
+        {"an area that starts right of the origin", QRect(1280, 0, 1024, 768), frame, QRect(0, 0, 400, 300),
+         QRect(1280, 0, 400, 300)},
+        {"no decoration", screen, QMargins(), QRect(1279, 1023, 10, 10), QRect(1270, 1014, 10, 10)},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        const QRect placed = WindowPlacement::onScreen(c.available, c.decoration, c.wanted);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.available.contains(placed));
+    }
+}
+
+// An area smaller than the decoration itself (a tiny screen): the frame keeps a
+// client area of one pixel and its title bar's corner on the area.
+TEST(WindowPlacement, AnAreaSmallerThanTheDecorationKeepsTheTitleBarsCorner)
+{
+    const QRect tiny(10, 10, 20, 20);
+    const QRect placed = WindowPlacement::onScreen(tiny, frame, QRect(100, 100, 200, 100));
+    EXPECT_EQ(placed.topLeft(), tiny.topLeft());
+    EXPECT_EQ(placed.size(), QSize(20, 28));
+}
