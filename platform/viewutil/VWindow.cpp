@@ -147,6 +147,17 @@ bool VWindow::eventFilter(QObject* watched, QEvent* event)
             move(at);
         // The real decoration may be larger than the one expected.
         keepOnScreen(this);
+        // The window system may answer the framing with a size the window had on its
+        // way to this one (sizes asked for before the frame was there): the window
+        // keeps the size it was last given.
+        const QSize wanted = size();
+        QMetaObject::invokeMethod(
+            this,
+            [this, wanted] {
+                if (isVisible() && size() != wanted)
+                    resize(wanted);
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
