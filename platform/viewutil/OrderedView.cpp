@@ -285,15 +285,21 @@ void OrderedView::fitWindow()
         takeFontThatFits();
     fittedContents_ = contentsSize();
     if (getNumRows() > 0) {
-        QSize wanted = fittedSize();
-        // Rows wider than the screen scroll sideways: the scroll bar takes its height
-        // below them, not theirs.
-        if (const QScreen* s = screen(); s && wanted.width() > s->availableGeometry().width() - decorationWidth(this))
-            wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+        const QSize wanted = fittedWindowSize();
         if (wanted != size())
             resize(wanted);
     }
     keepOnScreen(this);
+}
+
+QSize OrderedView::fittedWindowSize() const
+{
+    QSize wanted = fittedSize();
+    // Rows wider than the screen scroll sideways: the scroll bar takes its height
+    // below them, not theirs.
+    if (const QScreen* s = screen(); s && wanted.width() > s->availableGeometry().width() - decorationWidth(this))
+        wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+    return wanted;
 }
 
 
@@ -338,7 +344,7 @@ void OrderedView::setMaxSize()
     layoutRows();
     placeCells();
     fittedContents_ = contentsSize();
-    resize(fittedSize());
+    resize(fittedWindowSize());
     keepOnScreen(this);
 }
 

@@ -60,6 +60,9 @@ public:
     void fitWindow() override;
     // The window size that shows every row without scrolling.
     QSize fittedSize() const;
+    // The size the window takes to show its rows: fittedSize(), with the height of the
+    // scroll bar below rows wider than the screen.
+    QSize fittedWindowSize() const;
     // The smallest font a window takes to fit its screen.
     static constexpr int kSmallestPoints = 6;
 

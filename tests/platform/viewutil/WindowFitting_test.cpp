@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,31 @@ TEST(WindowFitting, RowsWiderThanTheScreenTakeASmallerFont)
     window.setViewFont(&normal);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.font().pointSize(), 9);
+}
+
+// Rows too wide for the screen even in the smallest font scroll sideways only: the
+// window, fitted when shown and when fitted to its rows again, is as much taller as
+// the scroll bar below the rows takes, and no row is cut off at the bottom.
+TEST(WindowFitting, RowsTooWideForTheScreenScrollOnlySideways)
+{
+    OrderedView window(nullptr, VFrame(10, 10, 100, 50));
+    const VFont normal(VFont().faceName(), 9);
+    window.setViewFont(&normal);
+    const int units = window.dialogUnits().fromPixelsX(available().width() * 4);
+    for (int row = 0; row < 2; ++row)
+        window.insertControlAt(new StrTextBox(Text(u"Station"), VFrame(0, 0, units, 20), &window), row, 0);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* scroll = window.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto expectSidewaysOnly = [&](const char* when) {
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << when;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << when << ": the rows are cut off at the bottom";
+    };
+    expectSidewaysOnly("shown");
+    window.setMaxSize();
+    QCoreApplication::processEvents();
+    expectSidewaysOnly("fitted to its rows again");
 }
 
 // A window whose rows stretch with it fills itself with its cells when it is first
