@@ -7,6 +7,12 @@
 // configuration it replaces released. Reported in milliseconds, with the file's size
 // and the counts of what the configuration holds, and the message boxes that appeared
 // during the opens (none should: each is answered Cancel and counted).
+//
+// Beside it, the same windows in Qt alone: the widgets a File > Open shows (the windows
+// on screen after an open, copied widget by widget: class, place, text, font, shown or
+// hidden) made with Qt's own classes, shown, painted and released, with none of the
+// program's work (no model, no controls bound to parameters, no layout of rows). It is
+// what Qt itself needs for those windows on this machine: the floor under File > Open.
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
 #include "platform/controller/ControllerTesting.h"
@@ -21,7 +27,22 @@
 #include "bench/FullestConfiguration.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +51,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +79,16 @@ void openWindows(CorvantaViews& views)
         manager->showWindow();
         settle();
     }
+}
+
+// The widgets of the windows on screen, the windows themselves included.
+int widgetsOnScreen()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w))
+            count += 1 + static_cast<int>(w->findChildren<QWidget*>().size());
+    return count;
 }
 
 int openWindowCount(CorvantaViews* views)
@@ -117,6 +149,7 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
             state.SkipWithError("the configuration did not open");
         state.counters["boxes"] = boxes;
         state.counters["windows"] = windows;
+        state.counters["widgets"] = widgetsOnScreen();
         state.counters["inputs"] = made.inputs;
         state.counters["modes"] = made.modes;
         state.counters["file_bytes"] = std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
@@ -130,6 +163,236 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
     ModalDriver::install(before);
 }
 BENCHMARK(BM_FileOpenFullestConfiguration)
+    ->Arg(KRMObject::TotalSim)
+    ->Arg(KRMObject::RealController)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// One widget of a window on screen, as Qt alone would make it.
+struct WidgetCopy
+{
+    enum Kind { Plain, Label, Combo, LineEdit, Push, Tool, Radio, Check, Group, List, ScrollBar, Scroll, MenuBar };
+    Kind kind = Plain;
+    QRect geometry;
+    bool hidden = false;
+    bool fillsBackground = false;
+    bool ownFont = false;
+    QFont font;
+    QString text;
+    QStringList items;
+    int frameStyle = 0;
+    Qt::Alignment alignment;
+    Qt::Orientation orientation = Qt::Vertical;
+    Qt::ScrollBarPolicy horizontalPolicy = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy verticalPolicy = Qt::ScrollBarAsNeeded;
+    std::vector<WidgetCopy> children; // for a scroll area: its one content widget
+};
+
+struct WindowCopy
+{
+    QString title;
+    QRect geometry;
+    WidgetCopy top;
+};
+
+void copyCommon(const QWidget* w, WidgetCopy& c)
+{
+    c.geometry = w->geometry();
+    c.hidden = w->isHidden();
+    c.fillsBackground = w->autoFillBackground();
+    c.ownFont = w->testAttribute(Qt::WA_SetFont);
+    c.font = w->font();
+}
+
+WidgetCopy copyOf(const QWidget* w);
+
+void copyChildren(const QWidget* w, WidgetCopy& c)
+{
+    for (QObject* o : w->children())
+        if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow())
+            c.children.push_back(copyOf(child));
+}
+
+WidgetCopy copyOf(const QWidget* w)
+{
+    WidgetCopy c;
+    copyCommon(w, c);
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        c.kind = WidgetCopy::Label;
+        c.text = l->text();
+        c.frameStyle = l->frameStyle();
+        c.alignment = l->alignment();
+    } else if (auto* b = qobject_cast<const QComboBox*>(w)) {
+        c.kind = WidgetCopy::Combo;
+        for (int i = 0; i < b->count(); ++i)
+            c.items << b->itemText(i);
+        c.text = b->currentText();
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        c.kind = WidgetCopy::LineEdit;
+        c.text = e->text();
+    } else if (auto* r = qobject_cast<const QRadioButton*>(w)) {
+        c.kind = WidgetCopy::Radio;
+        c.text = r->text();
+    } else if (auto* k = qobject_cast<const QCheckBox*>(w)) {
+        c.kind = WidgetCopy::Check;
+        c.text = k->text();
+    } else if (auto* t = qobject_cast<const QToolButton*>(w)) {
+        c.kind = WidgetCopy::Tool;
+        c.text = t->text();
+    } else if (auto* p = qobject_cast<const QAbstractButton*>(w)) {
+        c.kind = WidgetCopy::Push;
+        c.text = p->text();
+    } else if (auto* list = qobject_cast<const QListWidget*>(w)) {
+        c.kind = WidgetCopy::List;
+        for (int i = 0; i < list->count(); ++i)
+            c.items << list->item(i)->text();
+    } else if (auto* bar = qobject_cast<const QScrollBar*>(w)) {
+        c.kind = WidgetCopy::ScrollBar;
+        c.orientation = bar->orientation();
+    } else if (auto* area = qobject_cast<const QScrollArea*>(w)) {
+        c.kind = WidgetCopy::Scroll;
+        c.horizontalPolicy = area->horizontalScrollBarPolicy();
+        c.verticalPolicy = area->verticalScrollBarPolicy();
+        if (area->widget())
+            c.children.push_back(copyOf(area->widget()));
+    } else if (qobject_cast<const QMenuBar*>(w)) {
+        c.kind = WidgetCopy::MenuBar;
+    } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+        c.kind = WidgetCopy::Group;
+        c.text = g->title();
+        copyChildren(w, c);
+    } else if (!qobject_cast<const QMenu*>(w)) {
+        copyChildren(w, c);
+    }
+    return c;
+}
+
+// Makes the copy under `parent` (a window when there is none); counts what it made.
+QWidget* make(const WidgetCopy& c, QWidget* parent, int& made)
+{
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case WidgetCopy::Label: {
+        auto* l = new QLabel(c.text, parent);
+        l->setFrameStyle(c.frameStyle);
+        l->setAlignment(c.alignment);
+        w = l;
+        break;
+    }
+    case WidgetCopy::Combo: {
+        auto* b = new QComboBox(parent);
+        b->addItems(c.items);
+        b->setCurrentText(c.text);
+        w = b;
+        break;
+    }
+    case WidgetCopy::LineEdit: w = new QLineEdit(c.text, parent); break;
+    case WidgetCopy::Push: w = new QPushButton(c.text, parent); break;
+    case WidgetCopy::Tool: {
+        auto* t = new QToolButton(parent);
+        t->setText(c.text);
+        w = t;
+        break;
+    }
+    case WidgetCopy::Radio: w = new QRadioButton(c.text, parent); break;
+    case WidgetCopy::Check: w = new QCheckBox(c.text, parent); break;
+    case WidgetCopy::Group: w = new QGroupBox(c.text, parent); break;
+    case WidgetCopy::List: {
+        auto* list = new QListWidget(parent);
+        list->addItems(c.items);
+        w = list;
+        break;
+    }
+    case WidgetCopy::ScrollBar: w = new QScrollBar(c.orientation, parent); break;
+    case WidgetCopy::Scroll: {
+        auto* area = new QScrollArea(parent);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(c.horizontalPolicy);
+        area->setVerticalScrollBarPolicy(c.verticalPolicy);
+        if (!c.children.empty())
+            area->setWidget(make(c.children.front(), nullptr, made));
+        w = area;
+        break;
+    }
+    case WidgetCopy::MenuBar: w = new QMenuBar(parent); break;
+    case WidgetCopy::Plain: w = new QWidget(parent); break;
+    }
+    ++made;
+    if (c.ownFont)
+        w->setFont(c.font);
+    w->setAutoFillBackground(c.fillsBackground);
+    if (c.kind == WidgetCopy::Plain || c.kind == WidgetCopy::Group)
+        for (const WidgetCopy& child : c.children)
+            make(child, w, made);
+    w->setGeometry(c.geometry);
+    if (c.hidden && parent)
+        w->hide();
+    return w;
+}
+
+void BM_SameWindowsInQtAlone(benchmark::State& state)
+{
+    const int runMode = static_cast<int>(state.range(0));
+    TestStation station(fullest::profile(runMode));
+    KRMObject::programRunMode = runMode;
+    krm_test::recordCalls(false);
+    ScriptedModalDriver modals;
+    ModalDriver* before = ModalDriver::install(&modals);
+    CorvantaAppClass::setViewRootMaker(
+        [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
+    CorvantaAppClass::setProcessExit([](int) { std::abort(); });
+    std::vector<WindowCopy> windows;
+    {
+        // The windows on screen after File > Open of the fullest configuration.
+        CorvantaAppClass app;
+        MStatus status;
+        const Text path = Text::fromUtf8((station.dir() / "fullest.cvc").string());
+        if (app.newConfiguration(&status)) {
+            fullest::fill(*app.getSystem());
+            openWindows(*dynamic_cast<CorvantaViews*>(app.getViews()));
+            if (app.archiveApplication(path, &status) && app.restoreApplication(path, &status)) {
+                settle();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && !qobject_cast<QMenu*>(w))
+                        windows.push_back({w->windowTitle(), w->geometry(), copyOf(w)});
+            }
+        }
+        delete app.getViews();
+        if (VObject* model = app.getModel())
+            model->deleteSelf();
+        settle();
+    }
+    CorvantaAppClass::setProcessExit(nullptr);
+    CorvantaAppClass::setViewRootMaker(nullptr);
+    ModalDriver::install(before);
+    if (windows.empty()) {
+        state.SkipWithError("the configuration did not open");
+        return;
+    }
+    int made = 0;
+    for (auto _ : state) {
+        made = 0;
+        const Clock::time_point start = Clock::now();
+        std::vector<QWidget*> shown;
+        for (const WindowCopy& window : windows) {
+            QWidget* w = make(window.top, nullptr, made);
+            w->setWindowTitle(window.title);
+            w->setGeometry(window.geometry);
+            shown.push_back(w);
+        }
+        for (QWidget* w : shown)
+            w->show();
+        settle();
+        for (QWidget* w : shown)
+            delete w;
+        settle();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["windows"] = static_cast<double>(windows.size());
+    state.counters["widgets"] = made;
+}
+BENCHMARK(BM_SameWindowsInQtAlone)
     ->Arg(KRMObject::TotalSim)
     ->Arg(KRMObject::RealController)
     ->UseManualTime()
