@@ -3,6 +3,7 @@
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/StripPaintStyle.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 
@@ -30,6 +31,7 @@ void fillStatus(MStatus* status, const VArchiveError& error)
 ApplicationClass::ApplicationClass()
 {
     ApplicationViewManager::setAppClass(this);
+    StripPaintStyle::install();
     // From now on every operator message appears as this layer's message box.
     ModalDriver::installQtAsOperatorMessages();
 }
