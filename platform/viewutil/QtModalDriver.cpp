@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QMessageBox>
@@ -145,7 +146,13 @@ int QtModalDriver::run(ModalRequest& r)
         if (!r.font)
             return 0;
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, r.font->toQFont(), r.parent, qs(r.caption));
+        // The dialog finds the style it offers by name; a font known by its weight and
+        // slant alone would be offered (and given back) as the family's first style,
+        // an oblique one for DejaVu Sans. The seed names the style it is drawn in.
+        QFont seed = r.font->toQFont();
+        if (seed.styleName().isEmpty())
+            seed.setStyleName(QFontInfo(seed).styleName());
+        const QFont chosen = QFontDialog::getFont(&ok, seed, r.parent, qs(r.caption));
         if (!ok)
             return 0;
         const std::uint8_t charSet = r.font->charSet();

@@ -2,7 +2,9 @@
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,44 @@ TEST(QtModalDriver, FilterConversion)
     EXPECT_EQ(QtModalDriver::qtFilter(Text(u"Logs|*.log;*.txt")), QStringLiteral("Logs (*.log *.txt)"));
     EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"Corvanta (*.cvc)|*.cvc")), QStringLiteral("cvc"));
     EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"All|*.*")), QString());
+}
+
+// The operator's font dialog: the real dialog, seeded with the view font and
+// accepted as it opens. It must offer the font's own style, so that OK without a
+// change (or with another size only) gives back the same weight and slant.
+TEST(QtModalDriver, TheFontDialogOffersTheStyleOfTheFontItIsGiven)
+{
+    QtModalDriver qtDialogs;
+    ScopedModalDriver scope(qtDialogs);
+    const struct
+    {
+        const char* style;
+        int weight;
+        int italic;
+    } cases[] = {{"regular", 0, 0}, {"bold", QFont::Bold, 0}, {"oblique", 0, 1}, {"bold oblique", QFont::Bold, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        VFont font(Text(u"DejaVu Sans"), 8, {c.weight, c.italic, 0, 0});
+        QFont offered;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFontDialog*>(w); dialog && dialog->isVisible()) {
+                    shown = true;
+                    offered = dialog->currentFont();
+                    dialog->accept();
+                }
+        });
+        ASSERT_EQ(Modal::fontDialog(nullptr, font), 1);
+        ASSERT_TRUE(shown) << "no font dialog";
+        EXPECT_EQ(offered.italic(), c.italic != 0) << "the dialog offers " << offered.styleName().toStdString();
+        EXPECT_EQ(offered.weight(), c.weight ? c.weight : QFont::Normal)
+            << "the dialog offers " << offered.styleName().toStdString();
+        EXPECT_EQ(font.faceName(), Text(u"DejaVu Sans"));
+        EXPECT_EQ(font.pointSize(), 8);
+        EXPECT_EQ(font.attribute(VFont::Weight), c.weight) << "OK without a change gives back another weight";
+        EXPECT_EQ(font.attribute(VFont::Italic), c.italic) << "OK without a change gives back another slant";
+    }
 }
 
 TEST(ModalDriver, OperatorMessagesReachTheInstalledDriver)
