@@ -63,9 +63,15 @@ int Number::setValue(float value, MStatus* status)
         return 0;
     if (!handled && status)
         status->clear();
-    bool differs = value != value_ || value != shown_;
-    value_ = value;
-    shown_ = value;
+    // A number that reads its value from its owner keeps what the owner took, which
+    // may not be what was asked: a controller's clock runs at the rate it divides
+    // down to nearest the one asked for.
+    float taken = value;
+    if (handled && getCB_.willCall() && !getCB_.call(0, &taken, nullptr))
+        taken = value;
+    const bool differs = taken != value_ || taken != shown_;
+    value_ = taken;
+    shown_ = taken;
     if (differs)
         changed(status);
     return 1;

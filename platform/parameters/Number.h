@@ -5,7 +5,9 @@
 // number 1 naming the limits); then the mapped set-value handler (float, MStatus*) runs:
 // 0 refuses and the old value stays (the handler filled the status); nonzero accepts and
 // the value is stored. Without a handler (none mapped, or switched off, or running) the
-// value is stored as it is. Setup-change callbacks fire when the value changed.
+// value is stored as it is. A handler's number that also has a get callback stores
+// what the get callback then reads (the value its owner took). Setup-change callbacks
+// fire when the value changed.
 //
 // Reading (`getValue`) asks the get callback (float*, MStatus*) when one is mapped.
 //
