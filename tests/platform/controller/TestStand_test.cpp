@@ -712,6 +712,35 @@ TEST_F(StandActionTest, UpperLimitTripsAtATickAndItsActionActsOnTheStand)
     }
 }
 
+TEST_F(StandActionTest, AnInterlockHoldsTheManifoldsOffUntilTheInterlockResetWhereHydraulicsOffDoesNot)
+{
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        bool latched;
+    } cases[] = {{"hydraulics off", HydraulicsOff, false}, {"interlock", Interlock, true}};
+    for (const auto& c : cases) {
+        SetUp();
+        int16_t status = 0;
+        action(c.kind);
+        AioSetADLimit(1, 1, 1.0f, &status);
+        AioSetADLimit(1, 0, -40.0f, &status);
+        AioLimitEnable(1, 1, 2, &status);
+        krm_test::setCommand(1, 3.0);
+        krm_test::stepTime(0.2);
+        ASSERT_EQ(krm_test::hydraulics(1), 0) << c.what;
+        // The detectors' reset arms the limit again; it does not reset the interlock.
+        AioResetADLimits(&status);
+        krm_test::setCommand(1, 0.0);
+        EXPECT_EQ(krm_test::setHydraulics(1, 2), !c.latched) << c.what;
+        EXPECT_EQ(krm_test::hydraulics(1) != 0, !c.latched) << c.what;
+        IlkResetSoftFail(&status);
+        EXPECT_TRUE(krm_test::setHydraulics(1, 2)) << c.what;
+        EXPECT_EQ(krm_test::hydraulics(1), 2) << c.what;
+    }
+}
+
 TEST_F(StandActionTest, HoldStopsTheCommandAndRampReachesItsLevelInItsTime)
 {
     int16_t status = 0;
