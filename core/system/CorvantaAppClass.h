@@ -27,6 +27,11 @@ public:
     // without it the configuration gets a bare main window.
     using ViewRootMaker = ApplicationViewManager* (*)(CorvantaAppClass* application, System* system);
     static void setViewRootMaker(ViewRootMaker maker);
+    // Called once a configuration and its windows are shown, a new one or one read from
+    // a file (whose windows come from the file, not from the view root maker): the
+    // program's windows beside the configuration's come up here.
+    using ConfigurationShown = void (*)();
+    static void setConfigurationShown(ConfigurationShown shown);
 
     // How the process ends on a lost link (tests replace it).
     using ProcessExit = void (*)(int code);

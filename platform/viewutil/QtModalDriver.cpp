@@ -145,13 +145,13 @@ int QtModalDriver::run(ModalRequest& r)
     case ModalRequest::Kind::Font: {
         if (!r.font)
             return 0;
-        bool ok = false;
-        // The dialog finds the style it offers by name; a font known by its weight and
-        // slant alone would be offered (and given back) as the family's first style,
-        // an oblique one for DejaVu Sans. The seed names the style it is drawn in.
+        // The dialog finds the seed's style among the family's styles by its name; a seed
+        // without one ("Normal", where the family calls its regular face "Book") would start
+        // on the family's first style, an oblique or a condensed one. The face the seed
+        // resolves to names its style as the family does.
         QFont seed = r.font->toQFont();
-        if (seed.styleName().isEmpty())
-            seed.setStyleName(QFontInfo(seed).styleName());
+        seed.setStyleName(QFontInfo(seed).styleName());
+        bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, seed, r.parent, qs(r.caption));
         if (!ok)
             return 0;

@@ -10,6 +10,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VWindow.h"
@@ -107,6 +108,11 @@ void compareWithFirstRun(OperatorSession& session, const FirstRun& first)
     EXPECT_EQ(session.application()->getFileName(), Text::fromUtf8(first.file.string()))
         << "the program opened the file named on its command line";
     EXPECT_EQ(session.runNumber(), 2);
+    // On the simulated controller the station's panel stands beside the program again.
+    if (session.runMode() == KRMObject::RealController) {
+        StationPanel* panel = StationPanel::programPanel();
+        EXPECT_TRUE(panel && panel->isVisible()) << "the station's panel did not come up with the file";
+    }
 
     // The windows that were open stand where they stood. A window's frame is kept
     // in dialog units, so a window sized to its rows may move by a part of one.

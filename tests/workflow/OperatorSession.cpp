@@ -76,11 +76,13 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     std::filesystem::create_directories(folder_);
     writeProfile();
     stand_ = std::make_unique<StandProbe>(profilePath(), folder_ / "config");
+    // As main composes the program.
     CorvantaAppClass::setViewRootMaker(
         [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
-            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController);
             return new CorvantaViews(application, system);
         });
+    CorvantaAppClass::setConfigurationShown(
+        [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
     modals_ = std::make_unique<windowcheck::ScriptedModals>();
 }
@@ -91,6 +93,7 @@ OperatorSession::~OperatorSession()
     QCoreApplication::processEvents();
     CorvantaAppClass::setProcessExit(nullptr);
     CorvantaAppClass::setViewRootMaker(nullptr);
+    CorvantaAppClass::setConfigurationShown(nullptr);
     winsupport::setCommandLine(std::nullopt);
     stand_.reset();
     KRMObject::programRunMode = KRMObject::RunModeUnknown;

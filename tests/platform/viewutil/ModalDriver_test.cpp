@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFontDialog>
+#include <QDialog>
+#include <QFont>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -137,41 +138,28 @@ TEST(QtModalDriver, FilterConversion)
     EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"All|*.*")), QString());
 }
 
-// The operator's font dialog: the real dialog, seeded with the view font and
-// accepted as it opens. It must offer the font's own style, so that OK without a
-// change (or with another size only) gives back the same weight and slant.
-TEST(QtModalDriver, TheFontDialogOffersTheStyleOfTheFontItIsGiven)
+TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
 {
-    QtModalDriver qtDialogs;
-    ScopedModalDriver scope(qtDialogs);
-    const struct
-    {
-        const char* style;
-        int weight;
-        int italic;
-    } cases[] = {{"regular", 0, 0}, {"bold", QFont::Bold, 0}, {"oblique", 0, 1}, {"bold oblique", QFont::Bold, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
-        VFont font(Text(u"DejaVu Sans"), 8, {c.weight, c.italic, 0, 0});
-        QFont offered;
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QFontDialog*>(w); dialog && dialog->isVisible()) {
-                    shown = true;
-                    offered = dialog->currentFont();
-                    dialog->accept();
-                }
+    // The operator opens the font dialog and presses OK at once.
+    const VFont fonts[] = {
+        VFont(Text(u"DejaVu Sans"), 8),
+        VFont(Text(u"DejaVu Sans"), 10, {0, 1, 0, 0}),
+        VFont(Text(u"DejaVu Sans"), 12, {QFont::Bold, 0, 1, 0}),
+    };
+    for (const VFont& seed : fonts) {
+        VFont font = seed;
+        ModalRequest request;
+        request.kind = ModalRequest::Kind::Font;
+        request.caption = Text(u"Select Font");
+        request.font = &font;
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
         });
-        ASSERT_EQ(Modal::fontDialog(nullptr, font), 1);
-        ASSERT_TRUE(shown) << "no font dialog";
-        EXPECT_EQ(offered.italic(), c.italic != 0) << "the dialog offers " << offered.styleName().toStdString();
-        EXPECT_EQ(offered.weight(), c.weight ? c.weight : QFont::Normal)
-            << "the dialog offers " << offered.styleName().toStdString();
-        EXPECT_EQ(font.faceName(), Text(u"DejaVu Sans"));
-        EXPECT_EQ(font.pointSize(), 8);
-        EXPECT_EQ(font.attribute(VFont::Weight), c.weight) << "OK without a change gives back another weight";
-        EXPECT_EQ(font.attribute(VFont::Italic), c.italic) << "OK without a change gives back another slant";
+        QtModalDriver driver;
+        ASSERT_EQ(driver.run(request), 1);
+        EXPECT_TRUE(font == seed) << font.toQFont().toString().toStdString() << " for "
+                                  << seed.toQFont().toString().toStdString();
     }
 }
 
