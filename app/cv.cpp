@@ -61,9 +61,12 @@ int main(int argc, char** argv)
     watchEndSignals(&app);
     ModalDriver::installQtAsOperatorMessages();
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
-        StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController);
         return new CorvantaViews(application, system);
     });
+    // The station's panel stands beside every configuration on the controller, a new
+    // one or one opened from a file.
+    CorvantaAppClass::setConfigurationShown(
+        [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
     // The process ends with a failure code when start-up stopped.
     const int result = startup::runProgram();
     StationPanel::closeForProgram();

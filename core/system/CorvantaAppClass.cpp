@@ -30,6 +30,7 @@ CV_REGISTER(CorvantaAppClass, ApplicationClass)
 namespace {
 
 CorvantaAppClass::ViewRootMaker viewRootMaker = nullptr;
+CorvantaAppClass::ConfigurationShown configurationShown = nullptr;
 
 void exitNow(int code)
 {
@@ -114,6 +115,11 @@ public:
 void CorvantaAppClass::setViewRootMaker(ViewRootMaker maker)
 {
     viewRootMaker = maker;
+}
+
+void CorvantaAppClass::setConfigurationShown(ConfigurationShown shown)
+{
+    configurationShown = shown;
 }
 
 void CorvantaAppClass::setProcessExit(ProcessExit exitFunction)
@@ -219,6 +225,8 @@ int CorvantaAppClass::newConfiguration(MStatus* status)
     } else if (views && views->getWindow()) {
         views->getWindow()->show();
     }
+    if (configurationShown)
+        configurationShown();
     return 1;
 }
 
@@ -438,6 +446,8 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     showTitle(titleFor(path));
     if (views)
         views->displayViewManagers();
+    if (configurationShown)
+        configurationShown();
     if (viewsDamaged) {
         MStatus told(1);
         told << Text(u"The window layout of this file could not be read; the windows were reset.");

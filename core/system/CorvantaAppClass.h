@@ -27,6 +27,10 @@ public:
     // without it the configuration gets a bare main window.
     using ViewRootMaker = ApplicationViewManager* (*)(CorvantaAppClass* application, System* system);
     static void setViewRootMaker(ViewRootMaker maker);
+    // Runs each time a configuration comes on screen, a new one or one read from a
+    // file with its own windows (the program shows the station's panel beside it).
+    using ConfigurationShown = void (*)();
+    static void setConfigurationShown(ConfigurationShown shown);
 
     // How the process ends on a lost link (tests replace it).
     using ProcessExit = void (*)(int code);

@@ -10,6 +10,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VWindow.h"
@@ -107,6 +108,12 @@ void compareWithFirstRun(OperatorSession& session, const FirstRun& first)
     EXPECT_EQ(session.application()->getFileName(), Text::fromUtf8(first.file.string()))
         << "the program opened the file named on its command line";
     EXPECT_EQ(session.runNumber(), 2);
+    // On the controller the station's panel stands beside the configuration opened
+    // from the file, as beside a new one: the hydraulics are in the operator's reach.
+    if (KRMObject::programRunMode == KRMObject::RealController) {
+        ASSERT_NE(StationPanel::programPanel(), nullptr) << "no station panel beside the opened file";
+        EXPECT_TRUE(StationPanel::programPanel()->isVisible());
+    }
 
     // The windows that were open stand where they stood. A window's frame is kept
     // in dialog units, so a window sized to its rows may move by a part of one.

@@ -78,9 +78,10 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     stand_ = std::make_unique<StandProbe>(profilePath(), folder_ / "config");
     CorvantaAppClass::setViewRootMaker(
         [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
-            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController);
             return new CorvantaViews(application, system);
         });
+    CorvantaAppClass::setConfigurationShown(
+        [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
     modals_ = std::make_unique<windowcheck::ScriptedModals>();
 }
@@ -91,6 +92,7 @@ OperatorSession::~OperatorSession()
     QCoreApplication::processEvents();
     CorvantaAppClass::setProcessExit(nullptr);
     CorvantaAppClass::setViewRootMaker(nullptr);
+    CorvantaAppClass::setConfigurationShown(nullptr);
     winsupport::setCommandLine(std::nullopt);
     stand_.reset();
     KRMObject::programRunMode = KRMObject::RunModeUnknown;
