@@ -63,8 +63,8 @@ int main(int argc, char** argv)
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
         return new CorvantaViews(application, system);
     });
-    // The station's panel stands beside every configuration on the controller, a new
-    // one or one opened from a file.
+    // The station's panel beside the program, whether the configuration is new or read
+    // from a file with its windows.
     CorvantaAppClass::setConfigurationShown(
         [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
     // The process ends with a failure code when start-up stopped.

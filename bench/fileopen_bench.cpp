@@ -99,68 +99,90 @@ int openWindowCount(CorvantaViews* views)
     return open;
 }
 
-void BM_FileOpenFullestConfiguration(benchmark::State& state)
+// The program as the operator leaves it: the fullest configuration made in it, its
+// windows open, saved to a file and read back from it (as after a start on the file).
+// The set-up is over when the object is made; it goes with the object.
+class FullestOnScreen
 {
-    const int runMode = static_cast<int>(state.range(0));
-    TestStation station(fullest::profile(runMode));
-    KRMObject::programRunMode = runMode;
-    krm_test::recordCalls(false);
-    bool failed = false;
-    int boxes = 0;
-    ScriptedModalDriver modals;
-    modals.setFailureHandler([&](const std::string&) { ++boxes; });
-    ModalDriver* before = ModalDriver::install(&modals);
-    CorvantaAppClass::setViewRootMaker(
-        [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
-    CorvantaAppClass::setProcessExit([](int) { std::abort(); });
+public:
+    explicit FullestOnScreen(int runMode) : station_(fullest::profile(runMode))
     {
-        CorvantaAppClass app;
+        KRMObject::programRunMode = runMode;
+        krm_test::recordCalls(false);
+        modals_.setFailureHandler([this](const std::string&) { ++boxes; });
+        before_ = ModalDriver::install(&modals_);
+        CorvantaAppClass::setViewRootMaker(
+            [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
+        CorvantaAppClass::setProcessExit([](int) { std::abort(); });
+        app_ = std::make_unique<CorvantaAppClass>();
         MStatus status;
-        const std::filesystem::path file = station.dir() / "fullest.cvc";
-        const Text path = Text::fromUtf8(file.string());
-        fullest::Counts made;
-        if (app.newConfiguration(&status)) {
-            made = fullest::fill(*app.getSystem());
-            openWindows(*dynamic_cast<CorvantaViews*>(app.getViews()));
-            // The configuration on screen is itself read from the file, as after a start on it.
-            if (!app.archiveApplication(path, &status) || !app.restoreApplication(path, &status))
-                failed = true;
-            settle();
-        } else {
-            failed = true;
-        }
-        const int windows = openWindowCount(dynamic_cast<CorvantaViews*>(app.getViews()));
+        if (!app_->newConfiguration(&status))
+            return;
+        made = fullest::fill(*app_->getSystem());
+        openWindows(*views());
+        opened_ = app_->archiveApplication(path(), &status) && app_->restoreApplication(path(), &status);
+        settle();
         boxes = 0;
-        for (auto _ : state) {
-            if (failed)
-                break;
-            auto* open = cvCast<FileOpenViewManager>(app.getViews()->viewModelAt(ShellSlots::FileOpen));
-            modals.chooseFile(ModalRequest::Kind::OpenFile, path);
-            modals.answerMessage(MessageBoxResult::No);
-            const Clock::time_point start = Clock::now();
-            const int opened = open ? open->openConfiguration() : 0;
-            settle();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            if (opened != 1 || modals.pendingSteps() != 0)
-                failed = true;
-        }
-        if (failed)
-            state.SkipWithError("the configuration did not open");
-        state.counters["boxes"] = boxes;
-        state.counters["windows"] = windows;
-        state.counters["widgets"] = widgetsOnScreen();
-        state.counters["inputs"] = made.inputs;
-        state.counters["modes"] = made.modes;
-        state.counters["file_bytes"] = std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
-        delete app.getViews();
-        if (VObject* model = app.getModel())
+    }
+    ~FullestOnScreen()
+    {
+        delete app_->getViews();
+        if (VObject* model = app_->getModel())
             model->deleteSelf();
         settle();
+        app_.reset();
+        CorvantaAppClass::setProcessExit(nullptr);
+        CorvantaAppClass::setViewRootMaker(nullptr);
+        ModalDriver::install(before_);
     }
-    CorvantaAppClass::setProcessExit(nullptr);
-    CorvantaAppClass::setViewRootMaker(nullptr);
-    ModalDriver::install(before);
+    FullestOnScreen(const FullestOnScreen&) = delete;
+    FullestOnScreen& operator=(const FullestOnScreen&) = delete;
+
+    bool opened() const { return opened_; }
+    CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app_->getViews()); }
+    std::filesystem::path file() const { return station_.dir() / "fullest.cvc"; }
+    Text path() const { return Text::fromUtf8(file().string()); }
+    ScriptedModalDriver& modals() { return modals_; }
+
+    fullest::Counts made;
+    int boxes = 0; // message boxes that appeared, each answered Cancel
+
+private:
+    TestStation station_;
+    ScriptedModalDriver modals_;
+    ModalDriver* before_ = nullptr;
+    std::unique_ptr<CorvantaAppClass> app_;
+    bool opened_ = false;
+};
+
+void BM_FileOpenFullestConfiguration(benchmark::State& state)
+{
+    FullestOnScreen program(static_cast<int>(state.range(0)));
+    bool failed = !program.opened();
+    const int windows = openWindowCount(program.views());
+    for (auto _ : state) {
+        if (failed)
+            break;
+        auto* open = cvCast<FileOpenViewManager>(program.views()->viewModelAt(ShellSlots::FileOpen));
+        program.modals().chooseFile(ModalRequest::Kind::OpenFile, program.path());
+        program.modals().answerMessage(MessageBoxResult::No);
+        const Clock::time_point start = Clock::now();
+        const int opened = open ? open->openConfiguration() : 0;
+        settle();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (opened != 1 || program.modals().pendingSteps() != 0)
+            failed = true;
+    }
+    if (failed)
+        state.SkipWithError("the configuration did not open");
+    state.counters["boxes"] = program.boxes;
+    state.counters["windows"] = windows;
+    state.counters["widgets"] = widgetsOnScreen();
+    state.counters["inputs"] = program.made.inputs;
+    state.counters["modes"] = program.made.modes;
+    const std::filesystem::path file = program.file();
+    state.counters["file_bytes"] = std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
 }
 BENCHMARK(BM_FileOpenFullestConfiguration)
     ->Arg(KRMObject::TotalSim)
@@ -333,39 +355,15 @@ QWidget* make(const WidgetCopy& c, QWidget* parent, int& made)
 
 void BM_SameWindowsInQtAlone(benchmark::State& state)
 {
-    const int runMode = static_cast<int>(state.range(0));
-    TestStation station(fullest::profile(runMode));
-    KRMObject::programRunMode = runMode;
-    krm_test::recordCalls(false);
-    ScriptedModalDriver modals;
-    ModalDriver* before = ModalDriver::install(&modals);
-    CorvantaAppClass::setViewRootMaker(
-        [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
-    CorvantaAppClass::setProcessExit([](int) { std::abort(); });
     std::vector<WindowCopy> windows;
     {
         // The windows on screen after File > Open of the fullest configuration.
-        CorvantaAppClass app;
-        MStatus status;
-        const Text path = Text::fromUtf8((station.dir() / "fullest.cvc").string());
-        if (app.newConfiguration(&status)) {
-            fullest::fill(*app.getSystem());
-            openWindows(*dynamic_cast<CorvantaViews*>(app.getViews()));
-            if (app.archiveApplication(path, &status) && app.restoreApplication(path, &status)) {
-                settle();
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && !qobject_cast<QMenu*>(w))
-                        windows.push_back({w->windowTitle(), w->geometry(), copyOf(w)});
-            }
-        }
-        delete app.getViews();
-        if (VObject* model = app.getModel())
-            model->deleteSelf();
-        settle();
+        FullestOnScreen program(static_cast<int>(state.range(0)));
+        if (program.opened())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QMenu*>(w))
+                    windows.push_back({w->windowTitle(), w->geometry(), copyOf(w)});
     }
-    CorvantaAppClass::setProcessExit(nullptr);
-    CorvantaAppClass::setViewRootMaker(nullptr);
-    ModalDriver::install(before);
     if (windows.empty()) {
         state.SkipWithError("the configuration did not open");
         return;

@@ -27,8 +27,9 @@ public:
     // without it the configuration gets a bare main window.
     using ViewRootMaker = ApplicationViewManager* (*)(CorvantaAppClass* application, System* system);
     static void setViewRootMaker(ViewRootMaker maker);
-    // Runs each time a configuration comes on screen, a new one or one read from a
-    // file with its own windows (the program shows the station's panel beside it).
+    // Called once a configuration and its windows are shown, a new one or one read from
+    // a file (whose windows come from the file, not from the view root maker): the
+    // program's windows beside the configuration's come up here.
     using ConfigurationShown = void (*)();
     static void setConfigurationShown(ConfigurationShown shown);
 

@@ -378,7 +378,7 @@ bool SimulatedController::setHydraulicsOn(bool on)
         setPump(Off);
         return true;
     }
-    if (!setPump(High))
+    if (interlocked() || !setPump(High))
         return false;
     std::lock_guard lock(mutex_);
     syncStandLocked();
@@ -407,7 +407,14 @@ void SimulatedController::resetInterlocks()
 {
     std::lock_guard lock(mutex_);
     emergencyStop_ = false;
+    hydraulics_.resetInterlockLocked();
     store_.fireLocked("Hio:32");
+}
+
+bool SimulatedController::interlocked() const
+{
+    std::lock_guard lock(mutex_);
+    return hydraulics_.interlockedLocked();
 }
 
 void SimulatedController::resetDetectors()

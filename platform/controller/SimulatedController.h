@@ -122,6 +122,7 @@ public:
     void emergencyStop() override;
     bool emergencyStopped() const override;
     void resetInterlocks() override;
+    bool interlocked() const override;
     void resetDetectors() override;
     void pressRunKey(RunKey key) override;
     void pressChannelKey(int channel, int key) override;

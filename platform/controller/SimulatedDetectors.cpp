@@ -117,8 +117,8 @@ void SimulatedDetectors::runActionLocked(int32_t action)
     store_.props["ActFired"] = {int32_t(1)};
     switch (code) {
     case Interlock:
-        store_.fireLocked("Hio:23");
-        [[fallthrough]];
+        hydraulics_.interlockLocked();
+        break;
     case HydraulicsOff:
         hydraulics_.hydraulicsOffLocked();
         break;

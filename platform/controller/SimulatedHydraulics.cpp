@@ -27,6 +27,7 @@ void SimulatedHydraulics::define()
         const int32_t resets = C::toInt(store_.prop("SoftFailResets", {}, {0})[0]);
         store_.props["SoftFailResets"] = {resets + 1};
         store_.props["ActFired"] = {0}; // a fired action is reset with the interlock
+        resetInterlockLocked();
         return okReply();
     };
     store_.handlers["AcpGetType"] = [this](const CallArgs& args) {
@@ -66,9 +67,27 @@ void SimulatedHydraulics::hydraulicsOffLocked()
     }
 }
 
+void SimulatedHydraulics::interlockLocked()
+{
+    store_.props["InterlockLatched"] = {int32_t(1)};
+    store_.fireLocked("Hio:23");
+    hydraulicsOffLocked();
+}
+
+bool SimulatedHydraulics::interlockedLocked() const
+{
+    return C::toInt(store_.prop("InterlockLatched", {}, {0})[0]) != 0;
+}
+
+void SimulatedHydraulics::resetInterlockLocked()
+{
+    store_.props.erase("InterlockLatched");
+}
+
 bool SimulatedHydraulics::setManifoldLocked(int channel, int state)
 {
-    if (channel < 1 || channel > TestStand::kChannels || state < TestStand::Off || state > TestStand::High)
+    if (channel < 1 || channel > TestStand::kChannels || state < TestStand::Off || state > TestStand::High ||
+        (state != TestStand::Off && interlockedLocked()))
         return false;
     const bool wasOn = C::toInt(store_.prop("Hydraulics", {}, {0})[0]) != 0;
     if (stand_.hydraulics(channel) != state) {

@@ -6,6 +6,10 @@
 //
 // A manifold (0 Off, 1 Low, 2 High) fires its event source "Hio:<3n + state>" on a
 // change, and "Hio:35"/"Hio:36" when the first manifold comes on or the last goes off.
+//
+// An interlock that a detector's action trips ("Hio:23") latches: no manifold comes on
+// again until the interlocks are reset (the software reset `IlkResetSoftFail`, or the
+// station's own reset).
 
 #include "platform/controller/ControllerStore.h"
 #include "platform/controller/TestStand.h"
@@ -19,8 +23,12 @@ public:
     // Every manifold off, with the events of each one that was on and of the supply.
     void hydraulicsOffLocked();
     // The channel's manifold as the station's operator sets it; false for a channel not
-    // on the stand or a bad state.
+    // on the stand, a bad state, or a manifold to come on while the interlock is latched.
     bool setManifoldLocked(int channel, int state);
+    // The controller's interlock: every manifold off and the interlock latched.
+    void interlockLocked();
+    bool interlockedLocked() const;
+    void resetInterlockLocked();
 
 private:
     ControllerStore& store_;

@@ -42,7 +42,8 @@ public:
     virtual int channels() = 0;
 
     // The hydraulic power supply and the channels' manifolds (Off, Low, High); false
-    // when refused (a bad channel or state, or the emergency stop latched).
+    // when refused (a bad channel or state, the emergency stop or, for a manifold, the
+    // interlock latched).
     virtual int pump() const = 0;
     virtual bool setPump(int state) = 0;
     virtual int manifold(int channel) const = 0;
@@ -56,6 +57,9 @@ public:
     virtual void emergencyStop() = 0;
     virtual bool emergencyStopped() const = 0;
     virtual void resetInterlocks() = 0;
+    // An interlock tripped by a detector's action holds every manifold off until the
+    // interlocks are reset.
+    virtual bool interlocked() const = 0;
     virtual void resetDetectors() = 0;
 
     // The pod: its run-state keys, each channel's two keys, pod control of a channel

@@ -332,8 +332,11 @@ void StationPanel::refresh()
     emergencyStop_->setEnabled(!stopped);
     emergencyStop_->setText(stopped ? QStringLiteral("Emergency Stop (latched)") : QStringLiteral("Emergency Stop"));
     const bool on = station_.hydraulicsOn();
-    hydraulicsState_->setText(on ? QStringLiteral("Hydraulics are on") : QStringLiteral("Hydraulics are off"));
-    hydraulicsOn_->setEnabled(!stopped);
+    const bool interlocked = station_.interlocked();
+    hydraulicsState_->setText(on            ? QStringLiteral("Hydraulics are on")
+                              : interlocked ? QStringLiteral("Hydraulics are off: interlock latched")
+                                            : QStringLiteral("Hydraulics are off"));
+    hydraulicsOn_->setEnabled(!stopped && !interlocked);
     const int pump = station_.pump();
     {
         const QSignalBlocker block(pump_);
@@ -345,9 +348,9 @@ void StationPanel::refresh()
         const ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
         const QSignalBlocker block(r.manifold);
         r.manifold->button(station_.manifold(channel))->setChecked(true);
-        // A manifold comes on only with the supply running.
+        // A manifold comes on only with the supply running and no interlock latched.
         for (int state : {1, 2})
-            r.manifold->button(state)->setEnabled(!stopped && pump != StationControls::Off);
+            r.manifold->button(state)->setEnabled(!stopped && !interlocked && pump != StationControls::Off);
         r.podControl->setChecked(station_.podControl(channel));
         const bool running = station_.commandRunning(channel);
         r.stop->setEnabled(running);

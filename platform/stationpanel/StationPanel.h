@@ -46,6 +46,7 @@ public:
     QPushButton* resetDetectorsButton() const { return resetDetectors_; }
     QPushButton* hydraulicsOnButton() const { return hydraulicsOn_; }
     QPushButton* hydraulicsOffButton() const { return hydraulicsOff_; }
+    QLabel* hydraulicsState() const { return hydraulicsState_; }
     // The pump's (channel 0) or a channel's Off, Low or High switch.
     QAbstractButton* stateButton(int channel, int state) const;
     QPushButton* runKey(StationControls::RunKey key) const;

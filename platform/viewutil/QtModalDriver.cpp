@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QMessageBox>
@@ -144,8 +145,14 @@ int QtModalDriver::run(ModalRequest& r)
     case ModalRequest::Kind::Font: {
         if (!r.font)
             return 0;
+        // The dialog finds the seed's style among the family's styles by its name; a seed
+        // without one ("Normal", where the family calls its regular face "Book") would start
+        // on the family's first style, an oblique or a condensed one. The face the seed
+        // resolves to names its style as the family does.
+        QFont seed = r.font->toQFont();
+        seed.setStyleName(QFontInfo(seed).styleName());
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, r.font->toQFont(), r.parent, qs(r.caption));
+        const QFont chosen = QFontDialog::getFont(&ok, seed, r.parent, qs(r.caption));
         if (!ok)
             return 0;
         const std::uint8_t charSet = r.font->charSet();

@@ -108,11 +108,10 @@ void compareWithFirstRun(OperatorSession& session, const FirstRun& first)
     EXPECT_EQ(session.application()->getFileName(), Text::fromUtf8(first.file.string()))
         << "the program opened the file named on its command line";
     EXPECT_EQ(session.runNumber(), 2);
-    // On the controller the station's panel stands beside the configuration opened
-    // from the file, as beside a new one: the hydraulics are in the operator's reach.
-    if (KRMObject::programRunMode == KRMObject::RealController) {
-        ASSERT_NE(StationPanel::programPanel(), nullptr) << "no station panel beside the opened file";
-        EXPECT_TRUE(StationPanel::programPanel()->isVisible());
+    // On the simulated controller the station's panel stands beside the program again.
+    if (session.runMode() == KRMObject::RealController) {
+        StationPanel* panel = StationPanel::programPanel();
+        EXPECT_TRUE(panel && panel->isVisible()) << "the station's panel did not come up with the file";
     }
 
     // The windows that were open stand where they stood. A window's frame is kept

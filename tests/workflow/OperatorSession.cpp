@@ -76,6 +76,7 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     std::filesystem::create_directories(folder_);
     writeProfile();
     stand_ = std::make_unique<StandProbe>(profilePath(), folder_ / "config");
+    // As main composes the program.
     CorvantaAppClass::setViewRootMaker(
         [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
             return new CorvantaViews(application, system);

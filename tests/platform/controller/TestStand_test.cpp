@@ -668,6 +668,16 @@ protected:
         ActGetFiredState(&state, &status);
         return state;
     }
+    // The action of the kind on the upper limit of 1.0, the command sent beyond it.
+    static void upperLimitCrossed(Kind kind)
+    {
+        int16_t status = 0;
+        action(kind);
+        AioSetADLimit(1, 1, 1.0f, &status);
+        AioSetADLimit(1, 0, -40.0f, &status);
+        AioLimitEnable(1, 1, 2, &status);
+        krm_test::setCommand(1, 3.0);
+    }
 };
 
 TEST_F(StandActionTest, UpperLimitTripsAtATickAndItsActionActsOnTheStand)
@@ -684,11 +694,7 @@ TEST_F(StandActionTest, UpperLimitTripsAtATickAndItsActionActsOnTheStand)
     for (const auto& c : cases) {
         SetUp();
         int16_t status = 0;
-        action(c.kind);
-        AioSetADLimit(1, 1, 1.0f, &status);
-        AioSetADLimit(1, 0, -40.0f, &status);
-        AioLimitEnable(1, 1, 2, &status);
-        krm_test::setCommand(1, 3.0);
+        upperLimitCrossed(c.kind);
         // Time passes without a poll: the controller watches at its ticks.
         krm_test::stepTime(0.2);
         EXPECT_EQ(takeMessages(), c.events) << c.what;
@@ -709,6 +715,31 @@ TEST_F(StandActionTest, UpperLimitTripsAtATickAndItsActionActsOnTheStand)
         EXPECT_EQ(takeMessages(), c.again) << c.what << ": armed again by the reset";
         IlkResetSoftFail(&status);
         EXPECT_EQ(fired(), 0) << c.what << ": the interlock reset clears the fired action";
+    }
+}
+
+TEST_F(StandActionTest, AnInterlockHoldsTheManifoldsOffUntilTheInterlockResetWhereHydraulicsOffDoesNot)
+{
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        bool latched;
+    } cases[] = {{"hydraulics off", HydraulicsOff, false}, {"interlock", Interlock, true}};
+    for (const auto& c : cases) {
+        SetUp();
+        int16_t status = 0;
+        upperLimitCrossed(c.kind);
+        krm_test::stepTime(0.2);
+        ASSERT_EQ(krm_test::hydraulics(1), 0) << c.what;
+        // The detectors' reset arms the limit again; it does not reset the interlock.
+        AioResetADLimits(&status);
+        krm_test::setCommand(1, 0.0);
+        EXPECT_EQ(krm_test::setHydraulics(1, 2), !c.latched) << c.what;
+        EXPECT_EQ(krm_test::hydraulics(1) != 0, !c.latched) << c.what;
+        IlkResetSoftFail(&status);
+        EXPECT_TRUE(krm_test::setHydraulics(1, 2)) << c.what;
+        EXPECT_EQ(krm_test::hydraulics(1), 2) << c.what;
     }
 }
 

@@ -150,6 +150,44 @@ TEST_F(StationPanelTest, ManifoldsNeedThePumpAndTheEmergencyStopLatchesUntilTheI
     EXPECT_TRUE(panel.stateButton(0, 2)->isChecked());
 }
 
+TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntilTheInterlocksAreReset)
+{
+    StationPanel panel(sim);
+    bindAll();
+    ASSERT_TRUE(call("HioConnectEvent", {int32_t(23), int32_t(90)}).ok());
+    names[90] = "Hio:23";
+    // Channel 1's upper limit below the reading at rest, bound to an interlock action.
+    ASSERT_TRUE(call("ActSetType", {int32_t(2), int32_t(3)}).ok());
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), -1.0f}).ok());
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(0), -40.0f}).ok());
+    panel.hydraulicsOnButton()->click();
+    ASSERT_TRUE(sim.hydraulicsOn());
+    events();
+
+    ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(0), int32_t(2)}).ok());
+    sim.stepTime(0.05);
+    panel.refresh();
+    EXPECT_EQ(events(), (Events{"Hio:23", "Hio:3", "Hio:6", "Hio:36"}));
+    EXPECT_FALSE(sim.hydraulicsOn());
+    EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are off: interlock latched"));
+
+    // Neither the panel's keys nor a manifold bring the hydraulics back while it holds.
+    EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled());
+    EXPECT_FALSE(panel.stateButton(1, 2)->isEnabled());
+    EXPECT_FALSE(sim.setHydraulicsOn(true));
+    EXPECT_FALSE(sim.setManifold(1, StationControls::High));
+    EXPECT_EQ(sim.manifold(1), StationControls::Off);
+    EXPECT_FALSE(sim.hydraulicsOn());
+    EXPECT_TRUE(events().empty());
+
+    panel.resetInterlocksButton()->click();
+    EXPECT_EQ(events(), (Events{"Hio:32"}));
+    EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
+    panel.hydraulicsOnButton()->click();
+    EXPECT_TRUE(sim.hydraulicsOn());
+    EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are on"));
+}
+
 TEST_F(StationPanelTest, ShowsThePaneAsTheProgramWroteItAndPressesItsSoftKeys)
 {
     const ControllerReply pane = call("PaneCreateW", {std::u16string(u"Axial"), int32_t(5023)});

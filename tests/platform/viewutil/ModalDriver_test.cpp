@@ -2,7 +2,10 @@
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFont>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -133,6 +136,31 @@ TEST(QtModalDriver, FilterConversion)
     EXPECT_EQ(QtModalDriver::qtFilter(Text(u"Logs|*.log;*.txt")), QStringLiteral("Logs (*.log *.txt)"));
     EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"Corvanta (*.cvc)|*.cvc")), QStringLiteral("cvc"));
     EXPECT_EQ(QtModalDriver::defaultSuffix(Text(u"All|*.*")), QString());
+}
+
+TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
+{
+    // The operator opens the font dialog and presses OK at once.
+    const VFont fonts[] = {
+        VFont(Text(u"DejaVu Sans"), 8),
+        VFont(Text(u"DejaVu Sans"), 10, {0, 1, 0, 0}),
+        VFont(Text(u"DejaVu Sans"), 12, {QFont::Bold, 0, 1, 0}),
+    };
+    for (const VFont& seed : fonts) {
+        VFont font = seed;
+        ModalRequest request;
+        request.kind = ModalRequest::Kind::Font;
+        request.caption = Text(u"Select Font");
+        request.font = &font;
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        QtModalDriver driver;
+        ASSERT_EQ(driver.run(request), 1);
+        EXPECT_TRUE(font == seed) << font.toQFont().toString().toStdString() << " for "
+                                  << seed.toQFont().toString().toStdString();
+    }
 }
 
 TEST(ModalDriver, OperatorMessagesReachTheInstalledDriver)
