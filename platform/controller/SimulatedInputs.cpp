@@ -51,9 +51,13 @@ void SimulatedInputs::define()
         const int32_t input = intArg(args, 0);
         if (feedbackInUseLocked(input))
             return ControllerReply::failed(KRM_ZERO_REFUSED);
-        // The offset that brings the present reading to zero, in percent of full scale.
+        // The offset that brings the present reading to zero, in percent of full scale:
+        // the reading already holds the offset in force, so the new one moves it by
+        // the reading, and zeroing a zeroed input changes nothing.
         const float fullScale = C::toFloat(store_.prop("ADScale", {input}, {1.0f, 0.0f})[0]) * 10.0f;
-        float percent = fullScale != 0.0f ? -100.0f * readingLocked(static_cast<int16_t>(input)) / fullScale : 0.0f;
+        const float present = C::toFloat(store_.prop("InputOffsetZero", {input}, {0.0f})[0]);
+        float percent =
+            fullScale != 0.0f ? present - 100.0f * readingLocked(static_cast<int16_t>(input)) / fullScale : present;
         percent = std::clamp(percent, -100.0f, 100.0f);
         store_.props[store_.key("InputOffsetZero", args, 1)] = {percent};
         store_.fireLocked("CdInput:" + std::to_string(input) + ":1");
@@ -246,7 +250,8 @@ float SimulatedInputs::readingLocked(int16_t channel) const
 float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
     // A slow sine on every channel, a quarter of its full scale, phase-shifted by the
-    // channel number, around the channel's offset; the polarity turns it over. It runs
+    // channel number, around the channel's offset; the polarity turns it over and the
+    // input's zero moves it. It runs
     // on the stand's time, so a stepped stand reads it as the ticks sampled it.
     const double t = stand_.time();
     Sine* last = channel >= 0 && channel < KRM_AD_VALUE_COUNT ? &sines_[static_cast<std::size_t>(channel)] : nullptr;
@@ -270,6 +275,7 @@ float SimulatedInputs::sineLocked(int16_t channel, const TestStand::AdChannel& m
     double value = 0.25 * fullScale * shifted + static_cast<float>(map.offset);
     if (map.sign < 0.0)
         value = -value;
+    value += static_cast<float>(map.zero);
     if (last)
         *last = {t, static_cast<float>(value)};
     return static_cast<float>(value);
@@ -316,7 +322,8 @@ bool SimulatedInputs::sineBoundsLocked(int16_t channel, float& low, float& high)
     // The sine swings a quarter of the full scale around the offset (turned over by the
     // polarity); a margin covers its rounding.
     const double amplitude = 0.25 * std::abs(static_cast<double>(static_cast<float>(map.fullScale)));
-    const double centre = (map.sign < 0.0 ? -1.0 : 1.0) * static_cast<double>(static_cast<float>(map.offset));
+    const double centre = (map.sign < 0.0 ? -1.0 : 1.0) * static_cast<double>(static_cast<float>(map.offset)) +
+                          static_cast<double>(static_cast<float>(map.zero));
     const double margin = (std::abs(centre) + amplitude) * 1e-5 + 1e-30;
     if (!std::isfinite(amplitude + centre))
         return false;

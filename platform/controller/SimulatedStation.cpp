@@ -165,16 +165,16 @@ bool SimulatedStation::syncStandLocked()
                                                         : TestStand::AdChannel::Force;
                 a.channel = channel;
                 a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
-                const double zero = C::toFloat(store_.prop("InputOffsetZero", {c}, {0.0f})[0]);
-                a.offset = (scale.size() > 1 ? C::toFloat(scale[1]) : 0.0) + zero / 100.0 * a.fullScale;
+                a.offset = (scale.size() > 1 ? C::toFloat(scale[1]) : 0.0) + zeroLocked(c) / 100.0 * a.fullScale;
                 break;
             }
         }
         if (a.source == TestStand::AdChannel::Fallback) {
             // What a channel nothing drives reads turns over with its polarity, around
-            // its card offset.
+            // its card offset; the input's zero moves the reading as it comes.
             a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
             a.offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
+            a.zero = zeroLocked(c) / 100.0 * a.fullScale;
         }
         stand_.setAdChannel(c, a);
     }
@@ -182,6 +182,11 @@ bool SimulatedStation::syncStandLocked()
     for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel)
         stand_.setLoop(channel, loopLocked(channel));
     return true;
+}
+
+double SimulatedStation::zeroLocked(int32_t channel) const
+{
+    return C::toFloat(store_.prop("InputOffsetZero", {channel}, {0.0f})[0]);
 }
 
 TestStand::Loop SimulatedStation::loopLocked(int32_t channel) const

@@ -56,6 +56,8 @@ public:
 private:
     void loadStandLocked();
     void fitCardsLocked();
+    // The zero offset of an input's A/D channel, in percent of its full scale.
+    double zeroLocked(int32_t channel) const;
     // A profile value the box cannot take, named by its key in the problems and the log.
     void refuse(const std::string& section, const std::string& key, const std::string& value,
                 const std::string& why);

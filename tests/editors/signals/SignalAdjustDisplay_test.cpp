@@ -201,3 +201,59 @@ TEST_F(AdjustDisplayRealTest, AZeroTheControllerRefusesIsShown)
     EXPECT_EQ(row->zeroButton()->press(), 0);
     EXPECT_EQ(modals->pendingSteps(), 0u);
 }
+
+// Auto Zero on the controller brings a reading to what the stand feels, whatever
+// zero offset the input had before: pressed again, it stays there.
+TEST_F(AdjustDisplayRealTest, AutoZeroBringsAnOffsetReadingBackToTheStand)
+{
+    krm_test::SteppedTime stepped; // the stand stands still between the readings
+    start(KRMObject::RealController);
+    // Channel 1's load cell on its DC card, at rest: the plant's force is the reference.
+    auto* load = cvCast<CondInputSignal>(make(3, kDC, u"Load", u"Force"));
+    ASSERT_NE(load, nullptr);
+    // A load washer on an external input that nothing on the stand drives: it reads
+    // a slow sine, standing still in stepped time; zeroed, it reads nothing.
+    int ext = 0;
+    for (int n = 9; !ext && n <= system->inputHardwareList->getCount(); ++n) {
+        if (slot(n)->getTypeList().getList()->includes(kExternal))
+            ext = n; // the stand wires slots 1 to 8
+    }
+    ASSERT_GT(ext, 0);
+    krm_test::setProperty("LoadWasher", {int32_t(ext)}, {int32_t(1)});
+    InputSignal* washer = make(ext, kExternal, u"Washer", u"Force");
+    makeManagers();
+    ASSERT_EQ(display->showWindow(), 1);
+    auto* loadRow = cvCast<PanelInputSignalView>(rowOf(load));
+    auto* washerRow = cvCast<PanelExternalView>(rowOf(washer));
+    ASSERT_NE(loadRow, nullptr);
+    ASSERT_NE(washerRow, nullptr);
+    ASSERT_NE(washerRow->zeroButton(), nullptr);
+
+    // The operator gives the load cell a zero offset of 5 %: its reading moves by it.
+    const float fullScale = std::fabs(load->fullScaleMax);
+    ASSERT_GT(fullScale, 0.0f);
+    const float force = float(krm_test::plantState(1).force);
+    ASSERT_EQ(load->zeroOffsetNumber.setValue(5.0f), 1);
+    system->inputValidList->timerTick();
+    EXPECT_NEAR(load->currentValue, force + 0.05f * fullScale, 1e-3f * fullScale);
+    ASSERT_GT(std::fabs(washer->currentValue), 1e-3f) << "the sine stands away from zero";
+
+    struct Case
+    {
+        const char* what;
+        InputSignal* signal;
+        TrigButton* zero;
+        float stand;
+    };
+    for (const Case& c : {Case{"load cell", load, loadRow->zeroButton(), force},
+                          Case{"load washer", washer, washerRow->zeroButton(), 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            ASSERT_EQ(c.zero->press(), 1);
+            QCoreApplication::processEvents();
+            system->inputValidList->timerTick();
+            EXPECT_NEAR(c.signal->currentValue, c.stand, 1e-3f * fullScale);
+        }
+    }
+}
