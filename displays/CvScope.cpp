@@ -544,8 +544,13 @@ int CvScope::drpDoneCB(int)
 int CvScope::timerCB()
 {
     clearStatus();
-    if (closing)
+    if (closing) {
+        // A buffer given back moments ago still has its events on the way: this
+        // refresh reads nothing, but a running scope goes on refreshing.
+        if (runState == Running && acquisitionKind == 0 && bufferHandle)
+            startRefreshTimer();
         return 1;
+    }
     if (acquisitionKind == 0) {
         if (!bufferHandle)
             return 0;

@@ -9,6 +9,7 @@
 #include "displays/CVTimePoints.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
+#include "platform/winkit/VTestClock.h"
 #include "signals/TimeSignal.h"
 #include "tests/displays/MeterFixture.h"
 
@@ -320,6 +321,47 @@ TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
     EXPECT_EQ(x->points->getCount(), 0);
     system->dispatch->dispatchEvent(279);
     EXPECT_EQ(s->closing, 0);
+    s->setState(CvScope::Stopped, nullptr);
+}
+
+// A setting changed on a running continuous scope gives its buffer back and takes a
+// new one; a refresh that falls before the old buffer's last events have passed reads
+// nothing, and the refreshes after it carry on with the new buffer.
+TEST_F(ScopeTest, ARefreshBeforeTheOldBuffersEventsHavePassedDoesNotEndTheRefreshes)
+{
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+    ASSERT_EQ(choose(s->channelAt(2)->signalList, cvCast<Signal>(system->undefinedSignal)), 1);
+    MStatus status;
+    ASSERT_EQ(s->refreshTimeNumber.setValue(1.0f, &status), 1);
+    ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
+    ASSERT_EQ(s->sweepModeList.setSelectedName(Text::resource(10006), &status), 1);
+    realController();
+    system->currentRate = 1000.0f;
+    hold(axial, 4.5f);
+    VTestClock clock;
+    krm_test::SteppedTime stepped;
+    ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(s->acquisitionKind, 0) << "a continuous scope refreshes on its timer";
+
+    ASSERT_EQ(s->refreshTimeNumber.setValue(2.0f, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(s->runState, CvScope::Running);
+    ASSERT_EQ(s->closing, 1) << "the old buffer's closing marker is still on its way";
+    krm_test::clearJournal();
+    krm_test::stepTime(2.0);
+    clock.advance(2000);
+    EXPECT_TRUE(calls("BufGetData").empty()) << "the refresh before the marker reads nothing";
+
+    system->dispatch->dispatchEvent(279);
+    ASSERT_EQ(s->closing, 0);
+    krm_test::stepTime(2.0);
+    clock.advance(2000);
+    EXPECT_FALSE(calls("BufGetData").empty()) << "the refreshes ended with the one skipped";
+    ScopeChannel* x = s->channelAt(0);
+    ASSERT_NE(x->points, nullptr);
+    ASSERT_GT(x->points->getCount(), 0);
+    EXPECT_FLOAT_EQ(x->points->getY(x->points->getCount() - 1), 4.5f);
     s->setState(CvScope::Stopped, nullptr);
 }
 

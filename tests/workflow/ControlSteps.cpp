@@ -349,7 +349,10 @@ void tuneModes(OperatorSession& session)
             auto* dialog = static_cast<VWindow*>(request.dialog);
             EXPECT_EQ(dialog->title(), Text::resource(7480));
             session.picture(kTuningStep, dialog, "auto-tuning-progress");
-            EXPECT_EQ(session.system()->testsRunning, 1) << "a run is a test application";
+            // The controller tells of the run by an event, which comes through its
+            // message wait.
+            EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 1; }))
+                << "a run is a test application";
             // The controller's tuner runs on the stand, stepped here, and reports
             // completion, which ends the dialog.
             sawProgress = session.runUntil(
