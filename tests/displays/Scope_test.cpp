@@ -67,6 +67,13 @@ protected:
     CvScope* scope() const { return cvCast<CvScope>(system->scopeList->getItemAt(0)); }
     Signal* undefined() const { return cvCast<Signal>(system->undefinedSignal); }
     Signal* time() const { return cvCast<Signal>(system->timeSignal); }
+    // X follows Axial, Y1 Torque, Y2 nothing.
+    void watchBothInputs(CvScope* s)
+    {
+        ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+        ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
+        ASSERT_EQ(choose(s->channelAt(2)->signalList, undefined()), 1);
+    }
 };
 
 TEST_F(ScopeTest, NewScopeHasItsDefaultsAndThreeChannels)
@@ -279,9 +286,7 @@ TEST_F(ScopeTest, SamplingFollowsTraceTimeRefreshTimeAndUpdateRate)
 TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
 {
     CvScope* s = scope();
-    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
-    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
-    ASSERT_EQ(choose(s->channelAt(2)->signalList, cvCast<Signal>(system->undefinedSignal)), 1);
+    ASSERT_NO_FATAL_FAILURE(watchBothInputs(s));
     MStatus status;
     ASSERT_EQ(s->refreshTimeNumber.setValue(2.0f, &status), 1);
     ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
@@ -330,9 +335,7 @@ TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
 TEST_F(ScopeTest, ARefreshBeforeTheOldBuffersEventsHavePassedDoesNotEndTheRefreshes)
 {
     CvScope* s = scope();
-    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
-    ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
-    ASSERT_EQ(choose(s->channelAt(2)->signalList, cvCast<Signal>(system->undefinedSignal)), 1);
+    ASSERT_NO_FATAL_FAILURE(watchBothInputs(s));
     MStatus status;
     ASSERT_EQ(s->refreshTimeNumber.setValue(1.0f, &status), 1);
     ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
