@@ -27,6 +27,7 @@ void SimulatedInputs::define()
             store_.props[store_.key("InputSensorUnassigned", args, 1)] = {1};
             // Without its sensor the input's A/D channel reads the plain card scale.
             store_.props.erase(store_.key("ADScale", args, 1));
+            store_.props.erase(store_.key("TransducerScale", args, 1));
             store_.props.erase(store_.key("ADPolarity", args, 1));
         }
         return check;
@@ -362,6 +363,8 @@ void SimulatedInputs::applyCardRangeLocked(int16_t condHandle, int32_t range)
         // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
         const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
         store_.props[store_.key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
+        // What the transducer gives on this range: the stand's readings are in its units.
+        store_.props[store_.key("TransducerScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f};
     }
     const auto polarity = store_.props.find(store_.key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
     if (polarity != store_.props.end())

@@ -139,9 +139,12 @@ bool SimulatedStation::syncStandLocked()
 
     // Which slots have a conditioner in use: their transducers reach the A/D channels.
     std::vector<bool> conditioned(KRM_AD_VALUE_COUNT, false);
+    std::vector<int32_t> card(KRM_AD_VALUE_COUNT, 0);
     for (const auto& [id, h] : store_.handles)
-        if (h.kind == "Cond" && h.a > 0 && h.a < KRM_AD_VALUE_COUNT)
+        if (h.kind == "Cond" && h.a > 0 && h.a < KRM_AD_VALUE_COUNT) {
             conditioned[static_cast<std::size_t>(h.a)] = true;
+            card[static_cast<std::size_t>(h.a)] = id;
+        }
     for (int32_t c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
         TestStand::AdChannel a;
         const CallArgs scale = store_.prop("ADScale", {c}, {1.0f, 0.0f});
@@ -169,6 +172,8 @@ bool SimulatedStation::syncStandLocked()
                 break;
             }
         }
+        if (conditioned[static_cast<std::size_t>(c)])
+            readThroughCardLocked(c, card[static_cast<std::size_t>(c)], a);
         if (a.source == TestStand::AdChannel::Fallback) {
             // What a channel nothing drives reads turns over with its polarity, around
             // its card offset; the input's zero moves the reading as it comes.
@@ -182,6 +187,21 @@ bool SimulatedStation::syncStandLocked()
     for (int32_t channel = 1; channel <= TestStand::kChannels; ++channel)
         stand_.setLoop(channel, loopLocked(channel));
     return true;
+}
+
+void SimulatedStation::readThroughCardLocked(int32_t channel, int32_t condHandle, TestStand::AdChannel& a) const
+{
+    // The A/D channel scaled otherwise than the transducer's range (in volts for a
+    // shunt calibration) reads the transducer in those units.
+    const float transducer = C::toFloat(store_.prop("TransducerScale", {channel}, {0.0f})[0]);
+    const float scale = C::toFloat(store_.prop("ADScale", {channel}, {1.0f, 0.0f})[0]);
+    if (transducer != 0.0f)
+        a.gain = static_cast<double>(scale) / static_cast<double>(transducer);
+    // The shunt resistor across the bridge reads as eight tenths of the range, positive
+    // or negative as the shunt chosen.
+    const int32_t shunt = C::toInt(store_.prop("CondDCShuntCal", {condHandle}, {0})[0]);
+    if (shunt == 1 || shunt == 2)
+        a.shunt = (shunt == 1 ? kShuntShare : -kShuntShare) * a.fullScale;
 }
 
 double SimulatedStation::zeroLocked(int32_t channel) const

@@ -58,6 +58,10 @@ private:
     void fitCardsLocked();
     // The zero offset of an input's A/D channel, in percent of its full scale.
     double zeroLocked(int32_t channel) const;
+    // What the conditioner card of an A/D channel does to its reading: the channel's
+    // units against the transducer's, and the shunt calibration while it is on.
+    void readThroughCardLocked(int32_t channel, int32_t condHandle, TestStand::AdChannel& a) const;
+    static constexpr double kShuntShare = 0.8;
     // A profile value the box cannot take, named by its key in the problems and the log.
     void refuse(const std::string& section, const std::string& key, const std::string& value,
                 const std::string& why);

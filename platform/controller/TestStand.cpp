@@ -184,10 +184,10 @@ float TestStand::reading(int adChannel) const
     case AdChannel::Fixed:
         return static_cast<float>(a.value);
     case AdChannel::Displacement:
-        value = c ? a.sign * (c->plant.displacement() + c->displacementNoise) + a.offset : 0.0;
+        value = c ? a.gain * a.sign * (c->plant.displacement() + c->displacementNoise) + a.offset + a.shunt : 0.0;
         break;
     case AdChannel::Force:
-        value = c ? a.sign * (c->plant.force() + c->forceNoise) + a.offset : 0.0;
+        value = c ? a.gain * a.sign * (c->plant.force() + c->forceNoise) + a.offset + a.shunt : 0.0;
         break;
     case AdChannel::Valve:
         value = c ? c->drive * 100.0 : 0.0;
@@ -199,7 +199,7 @@ float TestStand::reading(int adChannel) const
         value = c ? c->error : 0.0;
         break;
     case AdChannel::Fallback:
-        return fallback_ ? fallback_(adChannel, a) : 0.0f;
+        return (fallback_ ? fallback_(adChannel, a) : 0.0f) + static_cast<float>(a.shunt);
     }
     return static_cast<float>(value);
 }

@@ -40,6 +40,11 @@ public:
         double zero = 0.0;       // a fallback: the input's zero, added after the polarity turned the reading
         double fullScale = 10.0; // engineering units of the full range: the loops' normalisation
         double value = 0.0;      // Fixed
+        // The A/D channel's scale over the transducer's: 1 unless the channel was set to
+        // read in other units than the transducer's range gives (volts, say).
+        double gain = 1.0;
+        // What the card's shunt calibration adds while it is on, in the A/D channel's units.
+        double shunt = 0.0;
     };
 
     // The loop of a channel's present mode.

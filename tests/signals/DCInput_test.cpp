@@ -264,6 +264,31 @@ TEST_F(DCInputTest, ShuntCalibrationSucceedsOrReports1039)
     }
 }
 
+// On the stand the shunt across the load cell's bridge reads as eight tenths of the
+// range: 8 V of the card's 10 V, positive or negative as chosen, on top of what the
+// cell carries, all in volts; afterwards the input reads in kN again.
+TEST_F(DCInputTest, AShuntCalibrationOnTheStandReadsTheShuntInVolts)
+{
+    start(KRMObject::RealController);
+    DCInput input(system.get(), 3, nullptr, &force, nullptr, 0.0f, 0.0f, 0); // channel 1's load cell
+    MStatus status;
+    ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+    for (const auto& [state, shunt] : {std::pair{0, 8.0}, std::pair{1, -8.0}}) {
+        ASSERT_EQ(input.shuntPolarityChoice.setState(state, &status), 1);
+        const double carried = krm_test::plantState(1).force / 100.0 * 10.0; // the 100 kN range in volts
+        ASSERT_EQ(input.shuntCalTrigger.fire(&status), 1) << status.displayText();
+        EXPECT_NEAR(input.lastShuntReading, shunt + carried, 0.01) << "shunt " << state;
+    }
+    int16_t word = 0;
+    float scale = 0.0f, offset = 0.0f;
+    AioGetADScale(3, &scale, &offset, &word);
+    ASSERT_EQ(word, 0);
+    EXPECT_FLOAT_EQ(scale, 10.0f);
+    EXPECT_FLOAT_EQ(offset, 0.5f);
+    system->inputValidList->timerTick();
+    EXPECT_NEAR(input.currentValue, krm_test::plantState(1).force + 0.5, 0.05) << "kN again, with the card's offset";
+}
+
 TEST_F(DCInputTest, SlotHolderMakesADcInputForType2)
 {
     SystemInputSignal slot(system.get(), SystemInputSignal::TypeDC, 2, nullptr, &force, nullptr);

@@ -270,6 +270,9 @@ void editInputSignals(OperatorSession& session)
     EXPECT_NEAR(reading, load->lastShuntReading, 1e-4) << "the dialog shows the reading just taken";
     if (controller) {
         EXPECT_FALSE(session.calls("CondSetDCShuntCal").empty());
+        // The stand's load cell carries nothing yet: the shunt alone reads, eight tenths
+        // of the card's 10 V.
+        EXPECT_NEAR(reading, 8.0f, 0.01f) << "the shunt across the load cell's bridge";
     } else {
         EXPECT_FLOAT_EQ(reading, 9.876f);
     }

@@ -97,8 +97,9 @@ TEST(StationLayout, WhatTheBoxCannotHoldIsRefusedByItsKey)
         ASSERT_EQ(problems.size(), 1u) << c.key;
         EXPECT_EQ(problems[0].rfind(c.named, 0), 0u) << problems[0];
         EXPECT_EQ(box.reported, problems) << "the refusal goes to the message log";
-        if (c.emptyValveSlot)
+        if (c.emptyValveSlot) {
             EXPECT_EQ(box.valveCard(c.emptyValveSlot), 0) << c.key;
+        }
     }
 }
 

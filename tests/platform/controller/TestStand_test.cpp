@@ -548,8 +548,9 @@ TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAtEveryValveLagAndRate)
         // A critically damped loop settles in about 13 of its lags (the valve's and half
         // a tick); held to 20 of the valve's lag and a whole tick.
         EXPECT_LT(response[1].settling, 20.0 * (c.lag + 1.0 / c.rate)) << what.str();
-        if (c.lag == 0.005)
+        if (c.lag == 0.005) {
             EXPECT_GT(response[2].overshoot, response[1].overshoot + 1.0) << what.str() << ": doubling P overshoots more";
+        }
     }
 }
 
