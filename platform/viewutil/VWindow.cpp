@@ -52,8 +52,7 @@ void VWindow::placeInParent()
         parentSize = screen->availableGeometry().size();
     }
     QRect r = frame_.place(parentSize, dialogUnits());
-    if (!isWindow())
-        r.translate(origin);
+    r.translate(isWindow() ? windowOrigin() : origin);
     if (isWindow()) {
         // A frame from a file may hold any size: nothing below a usable minimum,
         // nothing beyond the screen (keepOnScreen, through fitWindow).

@@ -59,6 +59,9 @@ public:
     // where it begins in the window.
     virtual QSize childAreaSize() const { return size(); }
     virtual QPoint childAreaOrigin() const { return QPoint(0, 0); }
+    // Where the frame of a top-level window counts from, on the screen: its corner,
+    // or for a dialog the client area of the window that owns it.
+    virtual QPoint windowOrigin() const { return QPoint(0, 0); }
 
     void setTitle(const Text& title);
     Text title() const;

@@ -57,6 +57,16 @@ void VerifyModalDialog::build(int x, int y, int width, int height)
     setFrame(VFrame(x, y, width, height + kRowHeight));
 }
 
+QPoint VerifyModalDialog::windowOrigin() const
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner)
+        return VWindow::windowOrigin();
+    if (auto* framed = dynamic_cast<VWindow*>(owner))
+        return framed->mapToGlobal(framed->childAreaOrigin());
+    return owner->mapToGlobal(QPoint(0, 0));
+}
+
 int VerifyModalDialog::buttonRowHeight() const { return dialogUnits().toPixelsY(kRowHeight); }
 
 QSize VerifyModalDialog::childAreaSize() const

@@ -65,6 +65,9 @@ protected:
     // Return presses the default button (OK unless another was made default),
     // Escape cancels, as in every desktop dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    // A dialog's place counts from the client area of the window that owns it, so it
+    // comes up over that window wherever it stands.
+    QPoint windowOrigin() const override;
 
 private:
     void build(int x, int y, int width, int height);

@@ -176,3 +176,23 @@ TEST(VerifyModalDialog, ReturnPressesTheButtonMadeDefault)
     EXPECT_EQ(d.applied, 0);
     EXPECT_EQ(d.result(), VerifyModalDialog::ResultOpen);
 }
+
+// A dialog's place counts from the client area of the window that owns it, wherever
+// that window stands; a dialog without an owner counts from the screen's corner.
+TEST(VerifyModalDialog, ComesUpOverTheWindowThatOwnsIt)
+{
+    VWindow owner;
+    owner.setGeometry(400, 300, 500, 400);
+    owner.show();
+    const QPoint client = owner.mapToGlobal(QPoint(0, 0));
+    VerifyModalDialog owned(10, 50, 120, 40, &owner);
+    VerifyModalDialog alone(10, 50, 120, 40);
+    const DialogUnits du = owned.dialogUnits();
+    const QPoint offset(du.toPixelsX(10), du.toPixelsY(50));
+    EXPECT_EQ(owned.framePosition(), client + offset);
+    EXPECT_EQ(alone.framePosition(), offset);
+
+    owner.move(100, 120);
+    VerifyModalDialog later(10, 50, 120, 40, &owner);
+    EXPECT_EQ(later.framePosition(), owner.mapToGlobal(QPoint(0, 0)) + offset) << "the owner was moved";
+}
