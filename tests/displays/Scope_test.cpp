@@ -67,12 +67,19 @@ protected:
     CvScope* scope() const { return cvCast<CvScope>(system->scopeList->getItemAt(0)); }
     Signal* undefined() const { return cvCast<Signal>(system->undefinedSignal); }
     Signal* time() const { return cvCast<Signal>(system->timeSignal); }
-    // X follows Axial, Y1 Torque, Y2 nothing.
-    void watchBothInputs(CvScope* s)
+    // On the controller, X follows Axial (held at 4.5), Y1 Torque, Y2 nothing; a
+    // one-second trace refreshed every `refresh` seconds at 1000 Hz.
+    void watchBothInputsOnTheController(CvScope* s, float refresh)
     {
         ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
         ASSERT_EQ(choose(s->channelAt(1)->signalList, torque), 1);
         ASSERT_EQ(choose(s->channelAt(2)->signalList, undefined()), 1);
+        MStatus status;
+        ASSERT_EQ(s->refreshTimeNumber.setValue(refresh, &status), 1);
+        ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
+        realController();
+        system->currentRate = 1000.0f;
+        hold(axial, 4.5f);
     }
 };
 
@@ -286,13 +293,8 @@ TEST_F(ScopeTest, SamplingFollowsTraceTimeRefreshTimeAndUpdateRate)
 TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
 {
     CvScope* s = scope();
-    ASSERT_NO_FATAL_FAILURE(watchBothInputs(s));
+    ASSERT_NO_FATAL_FAILURE(watchBothInputsOnTheController(s, 2.0f));
     MStatus status;
-    ASSERT_EQ(s->refreshTimeNumber.setValue(2.0f, &status), 1);
-    ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
-    realController();
-    system->currentRate = 1000.0f;
-    hold(axial, 4.5f);
     hold(torque, -2.0f);
     krm_test::clearJournal();
     krm_test::SteppedTime stepped;
@@ -335,14 +337,9 @@ TEST_F(ScopeTest, RunningScopeDeliversPointsToItsChannels)
 TEST_F(ScopeTest, ARefreshBeforeTheOldBuffersEventsHavePassedDoesNotEndTheRefreshes)
 {
     CvScope* s = scope();
-    ASSERT_NO_FATAL_FAILURE(watchBothInputs(s));
     MStatus status;
-    ASSERT_EQ(s->refreshTimeNumber.setValue(1.0f, &status), 1);
-    ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
     ASSERT_EQ(s->sweepModeList.setSelectedName(Text::resource(10006), &status), 1);
-    realController();
-    system->currentRate = 1000.0f;
-    hold(axial, 4.5f);
+    ASSERT_NO_FATAL_FAILURE(watchBothInputsOnTheController(s, 1.0f));
     VTestClock clock;
     krm_test::SteppedTime stepped;
     ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
