@@ -499,6 +499,37 @@ TEST_F(BoundControls, RangeSliderDragsTheSubRangeInsideItsRange)
     EXPECT_FLOAT_EQ(sub.getMinimum(), 30.0f);
     EXPECT_FLOAT_EQ(sub.getMaximum(), 50.0f);
 
+    // The ends are taken a few pixels off them, also where the band fills the track and
+    // its ends lie on the track's own edges; the cursor tells an end from the band. A
+    // band too narrow for that keeps its middle for moving it.
+    struct Case
+    {
+        const char* what;
+        float lo, hi;
+        int press, drag;
+        Qt::CursorShape cursor;
+        float newLo, newHi;
+    } cases[] = {
+        {"low end of a full band", 0.0f, 100.0f, 5, 20, Qt::SizeHorCursor, 10.0f, 100.0f},
+        {"high end of a full band", 0.0f, 100.0f, 195, -20, Qt::SizeHorCursor, 0.0f, 90.0f},
+        {"just outside the low end", 20.0f, 40.0f, 35, -10, Qt::SizeHorCursor, 15.0f, 40.0f},
+        {"the band's middle", 20.0f, 40.0f, 60, 10, Qt::OpenHandCursor, 25.0f, 45.0f},
+        {"a narrow band's middle", 20.0f, 24.0f, 44, 10, Qt::OpenHandCursor, 25.0f, 29.0f},
+        {"far from the band", 20.0f, 40.0f, 150, 10, Qt::ArrowCursor, 20.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sub.setRange(c.lo, c.hi, DimId(), 0.0f);
+        track->unsetCursor();
+        send(QEvent::MouseMove, c.press);
+        EXPECT_EQ(track->cursor().shape(), c.cursor);
+        send(QEvent::MouseButtonPress, c.press);
+        send(QEvent::MouseMove, c.press + c.drag);
+        send(QEvent::MouseButtonRelease, c.press + c.drag);
+        EXPECT_NEAR(sub.getMinimum(), c.newLo, 1e-4);
+        EXPECT_NEAR(sub.getMaximum(), c.newHi, 1e-4);
+    }
+
     sub.lock(1);
     EXPECT_EQ(slider->setSpan(0.0, 10.0), 0);
     EXPECT_FALSE(track->isEnabled());
