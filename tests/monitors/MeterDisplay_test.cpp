@@ -170,8 +170,9 @@ TEST_F(MeterDisplayTest, TheWindowFitsTheScreenAtEveryFontOffered)
         SCOPED_TRACE(::testing::Message() << points << " points");
         EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
         // Meters wider than the screen even in the smallest font scroll sideways.
-        if (w->fittedSize().width() <= w->screen()->availableGeometry().width())
+        if (w->fittedSize().width() <= w->screen()->availableGeometry().width()) {
             EXPECT_GE(w->width(), w->fittedSize().width()) << "it scrolls sideways";
+        }
     }
     useFont(8);
     EXPECT_EQ(w->width(), at8.width());

@@ -304,8 +304,9 @@ TEST_F(ShellTest, ThePreviewOpensAfterAFileIsOpened)
         EXPECT_EQ(reopened->getWindow()->font().pointSize(), reopened->displayFont()->pointSize());
         // Every manager's font is the view root's, whatever was released while reading.
         for (int i = 0; i < views()->getNumViewManagers(); ++i)
-            if (const VFont* f = views()->viewModelAt(i)->getViewFont())
+            if (const VFont* f = views()->viewModelAt(i)->getViewFont()) {
                 EXPECT_EQ(*f, *views()->viewFont()) << i;
+            }
     }
 }
 

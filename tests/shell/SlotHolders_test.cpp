@@ -229,12 +229,14 @@ protected:
     KRMSysObject* prepare(const Row& row)
     {
         MStatus status;
-        if (row.type && row.choice()->getSelectedName() != Text(row.type))
+        if (row.type && row.choice()->getSelectedName() != Text(row.type)) {
             EXPECT_EQ(row.choice()->setSelectedName(Text(row.type), &status), 1) << status.displayText().toUtf8();
-        if (row.kind == std::string("control channel"))
+        }
+        if (row.kind == std::string("control channel")) {
             EXPECT_EQ(cvCast<ControllerCtrlChan>(row.slot()->getHeldObject())
                           ->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status),
                       1);
+        }
         KRMSysObject* object = row.slot()->getHeldObject();
         row.configure(object);
         return object;

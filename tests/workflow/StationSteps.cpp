@@ -173,8 +173,9 @@ void runTheStand(OperatorSession& session)
     StandRecorder stand(session, kAxial);
     VTestClock& clock = stand.clock();
     const StationHands hands = session.panel();
-    if (session.system()->hydraulicsOn != 1)
+    if (session.system()->hydraulicsOn != 1) {
         ASSERT_TRUE(hands.hydraulicsOn());
+    }
 
     // A larger cycle pushes the load over its upper limit of 80: its Hydraulics Off
     // action takes the stand's hydraulics off and the fault window shows the trip.

@@ -33,8 +33,9 @@ protected:
         const int n = firstFreeCalculation();
         auto* in = cvCast<CalculatedInput>(make(n, kCalculation, name));
         EXPECT_NE(in, nullptr);
-        if (in)
+        if (in) {
             EXPECT_EQ(in->equationParm.puts(Text(equation)), 1) << Text(equation).toUtf8();
+        }
         return in;
     }
     int firstFreeCalculation() const

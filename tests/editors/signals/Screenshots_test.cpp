@@ -174,8 +174,9 @@ TEST_F(Screenshots, OutputEditor)
     for (auto [kind, name] : kinds) {
         ASSERT_EQ(first->getTypeList().setSelectedName(Text::resource(kind)), 1) << name;
         // The readout on a signal, so that the gain shows its unit.
-        if (auto* readout = cvCast<Readout>(first->getOutput()))
+        if (auto* readout = cvCast<Readout>(first->getOutput())) {
             ASSERT_EQ(readout->signalChoice.setSelectedName(Text(u"Load")), 1);
+        }
         pictureWindow(*outputs, name);
     }
 }

@@ -32,8 +32,9 @@ protected:
         if (!edit)
             makeManagers();
         EXPECT_EQ(edit->signalChoice().setSelectedObject(slot(number)), 1);
-        if (!edit->getWindow())
+        if (!edit->getWindow()) {
             EXPECT_EQ(edit->showWindow(), 1);
+        }
         OrderedView* w = windowOf(*edit);
         return w && w->getNumRows() > 2 ? cvCast<G>(w->controlAt(2, 0)) : nullptr;
     }

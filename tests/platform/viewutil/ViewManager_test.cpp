@@ -209,8 +209,9 @@ TEST(ViewManager, WindowStateRecordRoundTrips)
     ASSERT_NE(b.getWindow(), nullptr);
     EXPECT_NEAR(b.getWindow()->x(), 123, 4);
     EXPECT_NEAR(b.getWindow()->y(), 77, 4);
-    if (auto* rows = dynamic_cast<OrderedView*>(b.getWindow()); rows && rows->getNumRows() > 0)
+    if (auto* rows = dynamic_cast<OrderedView*>(b.getWindow()); rows && rows->getNumRows() > 0) {
         EXPECT_EQ(rows->size(), rows->fittedSize());
+    }
 }
 
 TEST(ViewManager, RefusedRecordVersionIsReported)
