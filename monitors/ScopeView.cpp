@@ -10,6 +10,7 @@
 #include "platform/viewutil/XYViewer.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 CV_REGISTER(ScopeView, CtrlContainer)
@@ -203,6 +204,12 @@ int ScopeView::pointsChanged(ScopeChannel& channel, MStatus*)
         slider = new SRangeSlider(sub, VFrame(), this);
         slider->setViewFont(nullptr);
         slider->setFont(font());
+        // The axis shows the sub-range the slider moves: the graph is drawn again
+        // with it, also while no new points come.
+        slider->setFollowed([viewer = QPointer<XYViewer>(viewer_)] {
+            if (viewer)
+                viewer->refresh();
+        });
     }
     viewer_->removeXYData(i);
     viewer_->addXYData(i, points);

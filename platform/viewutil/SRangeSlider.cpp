@@ -196,4 +196,6 @@ void SRangeSlider::refresh()
     SubRange* s = getSubRange();
     widget()->setEnabled(s && !s->isLocked());
     widget()->update();
+    if (followed_)
+        followed_();
 }

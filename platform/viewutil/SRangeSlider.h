@@ -7,6 +7,8 @@
 
 #include "platform/viewutil/VControl.h"
 
+#include <functional>
+
 class SubRange;
 
 class SRangeSlider : public VControl
@@ -29,8 +31,12 @@ public:
     void bandPixels(int& from, int& to) const;
 
     void refresh() override;
+    // Told each time the slider follows a change of its sub-range (a drag of its own
+    // included), so that what shows the sub-range (a graph's axis) can follow it too.
+    void setFollowed(std::function<void()> followed) { followed_ = std::move(followed); }
 
 private:
     friend class SRangeSliderTrack;
     bool refreshOn_ = true;
+    std::function<void()> followed_;
 };

@@ -6,10 +6,13 @@
 
 #include "displays/CVPoints.h"
 #include "monitors/ScopeView.h"
+#include "platform/parameters/SubRange.h"
 #include "platform/viewutil/SRangeSlider.h"
 #include "platform/viewutil/XYViewer.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
 using namespace monitortest;
@@ -162,4 +165,33 @@ TEST_F(ScopeViewTest, ADeletedScopeLeavesAnEmptyView)
     EXPECT_EQ(v->getScope(), nullptr);
     EXPECT_EQ(v->viewer(), nullptr);
     EXPECT_EQ(v->dataUpdated(0), 1);
+}
+
+// Dragging an end of a channel's slider narrows what its axis shows: the graph is
+// drawn again at once, whether or not new points come (a stopped scope gets none).
+TEST_F(ScopeViewTest, MovingASliderRedrawsTheGraph)
+{
+    CvScope* s = scope();
+    defineScope(s, axial, torque);
+    ScopeView* v = makeView(s);
+    XYViewer* viewer = v->viewer();
+    ASSERT_NE(viewer, nullptr);
+    SRangeSlider* y1 = v->slider(1);
+    ASSERT_NE(y1, nullptr);
+    SubRange* sub = y1->getSubRange();
+    ASSERT_NE(sub, nullptr);
+    const float top = sub->getMaximum();
+    QWidget* track = y1->widget();
+    auto send = [&](QEvent::Type type, int y) {
+        QMouseEvent e(type, QPointF(8, y), track->mapToGlobal(QPointF(8, y)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(track, &e);
+    };
+    const long before = viewer->refreshCount();
+    send(QEvent::MouseButtonPress, 2); // the top end of the full band
+    send(QEvent::MouseMove, track->height() / 4);
+    send(QEvent::MouseButtonRelease, track->height() / 4);
+    EXPECT_LT(sub->getMaximum(), top) << "the drag narrowed the range";
+    EXPECT_GT(viewer->refreshCount(), before) << "the graph was not drawn again";
+    EXPECT_TRUE(viewer->isRefreshOn());
 }
