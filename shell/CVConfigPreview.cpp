@@ -209,6 +209,14 @@ int CVConfigPreview::createWindow()
     return 1;
 }
 
+int CVConfigPreview::restoreDisplay()
+{
+    if (!getWindow())
+        return TextViewManager::restoreDisplay();
+    redraw();
+    return 1;
+}
+
 void CVConfigPreview::buildMenus()
 {
     auto* window = dynamic_cast<TextView*>(getWindow());

@@ -33,6 +33,9 @@ public:
 
     int createWindow() override;
     int viewClosed() override;
+    // With its window open, the report is written anew: a configuration being read
+    // opens its windows before it is complete, and shows them again once it is.
+    int restoreDisplay() override;
     // The preview keeps its own font when the application's changes.
     void setViewFont(const VFont*) override {}
     int writeText(KRMPort& port) override;

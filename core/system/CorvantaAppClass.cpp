@@ -443,6 +443,8 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
 
     const VPathString path = archiver.path();
     writeKey(ProfileKeys::CurrentFileName, Text(path.str()));
+    // The windows shown below name the file just read, not the one it replaces.
+    setFileName(Text(path.str()));
     showTitle(titleFor(path));
     if (views)
         views->displayViewManagers();

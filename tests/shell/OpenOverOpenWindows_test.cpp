@@ -10,7 +10,10 @@
 #include "core/system/System.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
+#include "platform/viewutil/KRMPort.h"
+#include "platform/viewutil/TextView.h"
 #include "platform/viewutil/VMenuItem.h"
+#include "shell/CVConfigPreview.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "tests/shell/ShellViewRoot.h"
@@ -145,4 +148,45 @@ TEST_F(OpenOverOpenWindowsTest, AFileThatDoesNotLoadGivesTheWindowsBack)
     EXPECT_EQ(&system(), onScreen);
     EXPECT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
     EXPECT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
+}
+
+// The print preview, open when the file was saved, opens with the file: its report
+// names the file just opened (not the one on screen before) and shows the
+// configuration as it was read, the actions of the limits included, as Update Display
+// would show it.
+TEST_F(OpenOverOpenWindowsTest, ThePreviewOpenedWithAFileReportsThatFileAsItWasRead)
+{
+    ASSERT_NE(configslots::definedInput(system(), 3, u"Load"), nullptr);
+    showFromMenu(ShellSlots::ConfigPreview);
+    MStatus status;
+    const Text opened = Text::fromUtf8((station->dir() / "opened.cvc").string());
+    const Text before = Text::fromUtf8((station->dir() / "before.cvc").string());
+    ASSERT_EQ(app->archiveApplication(opened, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->archiveApplication(before, &status), 1) << status.displayText().toUtf8();
+
+    openFromFileMenu(opened);
+    letGo();
+    auto* preview = cvCast<CVConfigPreview>(manager(ShellSlots::ConfigPreview));
+    auto* window = preview ? dynamic_cast<TextView*>(preview->getWindow()) : nullptr;
+    ASSERT_NE(window, nullptr);
+    const auto text = [](const KRMPort& port) {
+        std::vector<Text> out;
+        for (const auto& line : port.lines()) {
+            const Text l = ReportWriter::indented(line);
+            // The printout date is the time of writing.
+            if (!l.toUtf8().starts_with("Printout Date"))
+                out.push_back(l);
+        }
+        return out;
+    };
+    const std::vector<Text> shown = text(window->port());
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        ReportWriter::labelLine(27, Text(u"Configuration File Name"), opened)),
+              shown.end());
+    KRMPort now;
+    preview->printReport(now);
+    const std::vector<Text> current = text(now);
+    ASSERT_EQ(shown.size(), current.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], current[i]) << i;
 }
