@@ -231,6 +231,30 @@ TEST_F(TestStandTest, TheValveSignalReadsTheDriveInVoltsAndTheBalanceOpensTheVal
     EXPECT_NEAR(read(45), 10.0f, 1e-3f) << "full drive reads the valve signal's full scale";
 }
 
+// A dual valve's two servo-valves share the drive: balanced separately, each brings its
+// own balance (the pair opens by their mean); combined, balance A holds for both. A
+// single valve knows no balance B.
+TEST_F(TestStandTest, ADualValveBalancedSeparatelyOpensByTheMeanOfItsTwoBalances)
+{
+    const struct
+    {
+        const char* what;
+        int16_t valves, balanceSelection;
+        float drive;
+    } cases[] = {{"dual, separate", 2, 0, 0.3f}, {"dual, combined", 2, 1, 0.4f}, {"single valve", 1, 1, 0.4f}};
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0;
+        ValValveSelect(11, c.valves, &status);
+        ValBalSel(11, c.balanceSelection, &status);
+        ValBalA(11, 0.4f, &status);
+        ValBalB(11, 0.2f, &status);
+        ASSERT_EQ(status, 0);
+        krm_test::stepTime(0.001);
+        EXPECT_NEAR(read(45), c.drive, 1e-4f) << c.what;
+    }
+}
+
 TEST_F(TestStandTest, EndStopsHoldTheActuatorAndAnInvertedValveRunsAway)
 {
     const struct
