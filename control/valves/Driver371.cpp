@@ -19,7 +19,7 @@ Driver371::Driver371(System* owner, ControllerCtrlChan* ch, short channelNumber,
 {
     if (owner_)
         owner_->registerAnalogOutput(this);
-    lockIfHydraulicsOn();
+    followHydraulics();
 }
 
 Driver371::Driver371(int, System* owner, ControllerCtrlChan* ch, short channelNumber, int code)
@@ -139,5 +139,6 @@ void Driver371::getFrom(VArchiver& archiver)
             restoreController();
     }
     connectCallbacks();
+    followHydraulics();
     readCheckMark(archiver);
 }

@@ -61,7 +61,7 @@ Driver375::Driver375(System* owner, ControllerCtrlChan* ch, short channelNumber,
 {
     if (owner_)
         owner_->registerAnalogOutput(this);
-    lockIfHydraulicsOn();
+    followHydraulics();
 }
 
 Driver375::Driver375(int, System* owner, ControllerCtrlChan* ch, short channelNumber, int code)
@@ -300,5 +300,6 @@ void Driver375::getFrom(VArchiver& archiver)
             restoreController();
     }
     connectCallbacks();
+    followHydraulics();
     readCheckMark(archiver);
 }

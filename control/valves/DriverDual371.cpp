@@ -20,7 +20,7 @@ DriverDual371::DriverDual371(System* owner, ControllerCtrlChan* ch, short channe
 {
     if (owner_)
         owner_->registerAnalogOutput(this);
-    lockIfHydraulicsOn();
+    followHydraulics();
 }
 
 DriverDual371::DriverDual371(int, System* owner, ControllerCtrlChan* ch, short channelNumber, int code)
@@ -199,5 +199,6 @@ void DriverDual371::getFrom(VArchiver& archiver)
     }
     lockBalanceB();
     connectCallbacks();
+    followHydraulics();
     readCheckMark(archiver);
 }

@@ -27,7 +27,7 @@ ValveDriver::ValveDriver()
 ValveDriver::ValveDriver(System* owner, ControllerCtrlChan* ch, short channelNumber, int code)
     : ValveDriver(0, owner, ch, channelNumber, code)
 {
-    lockIfHydraulicsOn();
+    followHydraulics();
 }
 
 ValveDriver::ValveDriver(int, System* owner, ControllerCtrlChan* ch, short channelNumber, int code)
@@ -149,10 +149,9 @@ void ValveDriver::lockAll(std::initializer_list<Parameter*> parms, int locked)
         p->lock(locked);
 }
 
-void ValveDriver::lockIfHydraulicsOn()
+void ValveDriver::followHydraulics()
 {
-    if (owner_ && owner_->hydraulicsOn)
-        hydraulicsOnChanged(1);
+    hydraulicsOnChanged(owner_ && owner_->hydraulicsOn ? 1 : 0);
 }
 
 // ---- Polarity, name ----
@@ -554,6 +553,7 @@ void ValveDriver::getFrom(VArchiver& archiver)
     }
     restoreController();
     connectCallbacks();
+    followHydraulics();
     readCheckMark(archiver);
 }
 

@@ -119,8 +119,10 @@ protected:
     {
         mapUnlocked(parm, object, member);
     }
-    // With hydraulics on at construction the set-up items start locked.
-    void lockIfHydraulicsOn();
+    // The set-up items locked while the hydraulics are on and free while they are off:
+    // a new driver, and a driver read from a file (its items carry the locks of the
+    // moment it was saved), start as the present hydraulics say.
+    void followHydraulics();
 
     // The kinds' controller steps. A reading keeps `fallback` without the real
     // controller; a refused reading leaves what the call gave.

@@ -153,7 +153,7 @@ bool SimulatedStation::syncStandLocked()
             a.source = TestStand::AdChannel::Fixed;
             a.value = fixed->second.empty() ? 0.0 : C::toFloat(fixed->second[0]);
         } else if (c > 40 && c <= 56) {
-            // The control channels' own signals: command, valve drive (percent), command, error.
+            // The control channels' own signals: command, valve drive (volts), command, error.
             static constexpr TestStand::AdChannel::Source internal[] = {
                 TestStand::AdChannel::Command, TestStand::AdChannel::Valve, TestStand::AdChannel::Command,
                 TestStand::AdChannel::Error};
@@ -232,9 +232,14 @@ TestStand::Loop SimulatedStation::loopLocked(int32_t channel) const
     for (std::size_t i = 0; i < loop.gains.size() && i < gains.size(); ++i)
         loop.gains[i] = C::toFloat(gains[i]);
     const int32_t slot = valveSlots_[static_cast<std::size_t>(channel)];
-    // Polarity code 1 is normal, any other inverted; the balance is in percent.
+    // Polarity code 1 is normal, any other inverted; the balance is in volts. The two
+    // servo-valves of a dual valve (selection 2) balanced separately (balance selection
+    // 0) open the pair by the mean of their balances; otherwise balance A holds.
     loop.valveSign = C::toInt(store_.prop("ValValvePhase", {slot}, {1})[0]) == 1 ? 1.0 : -1.0;
-    loop.balance = C::toFloat(store_.prop("ValBalA", {slot}, {0.0f})[0]);
+    const double balanceA = C::toFloat(store_.prop("ValBalA", {slot}, {0.0f})[0]);
+    const bool separate = C::toInt(store_.prop("ValValveSelect", {slot}, {1})[0]) == 2 &&
+                          C::toInt(store_.prop("ValBalSel", {slot}, {0})[0]) == 0;
+    loop.balance = separate ? (balanceA + C::toFloat(store_.prop("ValBalB", {slot}, {0.0f})[0])) / 2.0 : balanceA;
     return loop;
 }
 

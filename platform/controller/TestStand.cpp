@@ -190,7 +190,7 @@ float TestStand::reading(int adChannel) const
         value = c ? a.gain * a.sign * (c->plant.force() + c->forceNoise) + a.offset + a.shunt : 0.0;
         break;
     case AdChannel::Valve:
-        value = c ? c->drive * 100.0 : 0.0;
+        value = c ? c->drive * kFullDriveVolts : 0.0;
         break;
     case AdChannel::Command:
         value = c ? c->command : 0.0;
@@ -332,7 +332,7 @@ void TestStand::tick(double h)
             c.fresh = true;
             c.error = 0.0;
         }
-        drives[i] = std::clamp(c.loop.valveSign * out + c.loop.balance / 100.0, -1.0, 1.0);
+        drives[i] = std::clamp(c.loop.valveSign * out + c.loop.balance / kFullDriveVolts, -1.0, 1.0);
     }
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];

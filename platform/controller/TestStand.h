@@ -26,6 +26,9 @@ class TestStand
 public:
     static constexpr int kChannels = 4;
     static constexpr int kAdChannels = 64;
+    // The valve card's D/A output at full drive, each way: the valve signal reads the
+    // drive in these volts and the balance, in volts, adds its share of them.
+    static constexpr double kFullDriveVolts = 10.0;
     enum Hydraulics : int { Off = 0, Low = 1, High = 2 };
     // Loop types as the controller defines modes.
     enum LoopType : int { NoLoop = -1, Pidf = 0, Clc = 1, Casc = 2 };
@@ -57,7 +60,7 @@ public:
         std::array<double, 5> gains{}; // PIDF P I D F; CASC outer P, outer D, inner P, inner I; CLC master P, limit P, -, lower, upper
         bool enabled = false;
         double valveSign = 1.0;      // the valve driver's polarity
-        double balance = 0.0;        // the valve driver's balance, percent of full drive
+        double balance = 0.0;        // the valve driver's balance, volts of the card's output
 
         bool sameLoop(const Loop& other) const
         {

@@ -99,6 +99,36 @@ TEST_F(ValveRecordTest, EachKindComesBackEqualWithItsChannel)
     EXPECT_FALSE(dual->balanceB().isLocked());
 }
 
+TEST_F(ValveRecordTest, ASetupSavedWithTheHydraulicsOnReadsBackFreeWithThemOff)
+{
+    buildDrivers(KRMObject::TotalSim);
+    system->onHydraulicsEvent(22);
+    std::unique_ptr<System> back = readBack();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->hydraulicsOn, 0);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ValveDriver* read = driverOf(*back, n);
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(read->polarity.isLocked());
+        EXPECT_FALSE(read->setupTrigger.isLocked());
+    }
+    auto* dual = cvCast<DriverDual371>(driverOf(*back, 1));
+    ASSERT_NE(dual, nullptr);
+    EXPECT_FALSE(dual->balanceControls().isLocked());
+    EXPECT_TRUE(dual->balanceB().isLocked()) << "balance B follows Combined, not the hydraulics";
+    auto* inner = cvCast<Driver375>(driverOf(*back, 3));
+    ASSERT_NE(inner, nullptr);
+    for (auto c : {Driver375::InnerLoopPolarity, Driver375::RateInput, Driver375::Integrator})
+        EXPECT_FALSE(inner->choice(c).isLocked()) << c;
+
+    // The set-up items still lock with the next hydraulics on.
+    back->onHydraulicsEvent(22);
+    EXPECT_TRUE(dual->polarity.isLocked());
+    EXPECT_TRUE(dual->balanceControls().isLocked());
+    EXPECT_TRUE(inner->integrator().isLocked());
+}
+
 TEST_F(ValveRecordTest, AfterReadingThe375SendsItsElevenSettingsAgain)
 {
     buildDrivers(KRMObject::RealController);

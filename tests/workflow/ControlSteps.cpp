@@ -277,10 +277,10 @@ void editControlChannels(OperatorSession& session)
     ASSERT_NE(drive, nullptr);
     const Hands valve{session, drive};
     EXPECT_EQ(valve.text(Text::resource(8402)), "Axial");
-    valve.type(Text(u"Valve Balance A:"), Text(u"0.25"));
+    valve.type(Text(u"Valve Balance A:"), Text(u"0.02"));
     valve.type(Text(u"Dither Amplitude:"), Text(u"0.5"));
     valve.type(Text(u"Dither Frequency:"), Text(u"200"));
-    EXPECT_EQ(std::stof(valve.text(Text(u"Valve Balance A:"))), 0.25f);
+    EXPECT_EQ(std::stof(valve.text(Text(u"Valve Balance A:"))), 0.02f);
     EXPECT_EQ(std::stof(valve.text(Text(u"Dither Amplitude:"))), 0.5f);
     EXPECT_EQ(std::stof(valve.text(Text(u"Dither Frequency:"))), 200.0f);
     session.picture(kChannelStep, drive);
@@ -291,7 +291,7 @@ void editControlChannels(OperatorSession& session)
         EXPECT_GE(count(sent, "CdSetCtrlLabelW"), 1u);
         EXPECT_GE(count(sent, "CdSetCtrlModeType"), 2u) << "both modes' types";
         EXPECT_GE(count(sent, "CdSetCtrlModeFdbk"), 2u) << "both modes' feedbacks";
-        EXPECT_GE(count(sent, "ValBalA(11, 0.25)"), 1u);
+        EXPECT_GE(count(sent, "ValBalA(11, 0.02)"), 1u);
         EXPECT_GE(count(sent, "ValDitherAmp"), 1u);
         EXPECT_GE(count(sent, "ValDitherFreq"), 1u);
     } else {

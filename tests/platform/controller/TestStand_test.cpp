@@ -200,6 +200,61 @@ TEST_F(TestStandTest, HydraulicsGateTheValveAndTheManifoldEventsFollowTheState)
     EXPECT_FALSE(krm_test::setHydraulics(1, 3));
 }
 
+// The valve card's D/A output spans 10 V each way: the channel's valve signal (A/D 45)
+// reads the drive in volts, and a balance of so many volts opens the valve by that share
+// of the 10 V, with no loop closed as with one.
+TEST_F(TestStandTest, TheValveSignalReadsTheDriveInVoltsAndTheBalanceOpensTheValveByItsVolts)
+{
+    writeProfile({{"Specimen_Stiffness", "0"}});
+    for (const float balance : {0.5f, -0.8f}) {
+        krm_test::reset();
+        int16_t status = 0;
+        CondAllocate(&displacementCard, 1, &status);
+        AioSetADScale(1, 5.0f, 0.0f, &status);
+        ValBalA(11, balance, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+        krm_test::stepTime(0.001);
+        EXPECT_NEAR(read(45), balance, 1e-4f) << "the drive is the balance alone";
+        const float start = read(1);
+        krm_test::stepTime(1.0);
+        // 200 mm/s at full opening (the shipped stand), the balance's share of 10 V.
+        EXPECT_NEAR(read(1) - start, balance / 10.0f * 200.0f, 0.5f) << balance;
+    }
+
+    // A loop asking for far more than the valve gives: the drive stands at 10 V.
+    krm_test::reset();
+    pidfDisplacementLoop(1000, 8.0f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::setCommand(1, 40.0);
+    krm_test::stepTime(0.05);
+    EXPECT_NEAR(read(45), 10.0f, 1e-3f) << "full drive reads the valve signal's full scale";
+}
+
+// A dual valve's two servo-valves share the drive: balanced separately, each brings its
+// own balance (the pair opens by their mean); combined, balance A holds for both. A
+// single valve knows no balance B.
+TEST_F(TestStandTest, ADualValveBalancedSeparatelyOpensByTheMeanOfItsTwoBalances)
+{
+    const struct
+    {
+        const char* what;
+        int16_t valves, balanceSelection;
+        float drive;
+    } cases[] = {{"dual, separate", 2, 0, 0.3f}, {"dual, combined", 2, 1, 0.4f}, {"single valve", 1, 1, 0.4f}};
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0;
+        ValValveSelect(11, c.valves, &status);
+        ValBalSel(11, c.balanceSelection, &status);
+        ValBalA(11, 0.4f, &status);
+        ValBalB(11, 0.2f, &status);
+        ASSERT_EQ(status, 0);
+        krm_test::stepTime(0.001);
+        EXPECT_NEAR(read(45), c.drive, 1e-4f) << c.what;
+    }
+}
+
 TEST_F(TestStandTest, EndStopsHoldTheActuatorAndAnInvertedValveRunsAway)
 {
     const struct
