@@ -31,6 +31,12 @@ protected:
         parent.reset();
         MonitorTest::TearDown();
     }
+    // A view of the scope with X on Axial and Y1 on Torque.
+    ScopeView* viewAxialAndTorque(CvScope* s)
+    {
+        defineScope(s, axial, torque);
+        return makeView(s);
+    }
     ScopeView* makeView(CvScope* s)
     {
         auto* v = new ScopeView(s, VFrame(), parent.get());
@@ -91,8 +97,7 @@ TEST_F(ScopeViewTest, SeriesAndSlidersFollowTheChannelsAndAxesStay)
 TEST_F(ScopeViewTest, AYSeriesIsPairedAgainWhenTheXSeriesArrives)
 {
     CvScope* s = scope();
-    defineScope(s, axial, torque);
-    ScopeView* v = makeView(s);
+    ScopeView* v = viewAxialAndTorque(s);
     XYViewer* viewer = v->viewer();
     ASSERT_NE(viewer, nullptr);
     // The X channel takes another signal: its series goes and comes back with a new
@@ -108,8 +113,7 @@ TEST_F(ScopeViewTest, AYSeriesIsPairedAgainWhenTheXSeriesArrives)
 TEST_F(ScopeViewTest, AnUndefinedScopeDropsTheGraphAndARedefinedOneTakesTheCurrentColours)
 {
     CvScope* s = scope();
-    defineScope(s, axial, torque);
-    ScopeView* v = makeView(s);
+    ScopeView* v = viewAxialAndTorque(s);
     ASSERT_NE(v->viewer(), nullptr);
     EXPECT_EQ(v->background(), ScopeView::standardColor(7));
     MStatus status;
@@ -131,8 +135,7 @@ TEST_F(ScopeViewTest, AnUndefinedScopeDropsTheGraphAndARedefinedOneTakesTheCurre
 TEST_F(ScopeViewTest, AResizeBelowTheMinimumIsUndone)
 {
     CvScope* s = scope();
-    defineScope(s, axial, torque);
-    ScopeView* v = makeView(s);
+    ScopeView* v = viewAxialAndTorque(s);
     v->resize(100, 150);
     EXPECT_GE(v->width(), ScopeView::kMinWidth);
     EXPECT_GE(v->height(), ScopeView::kMinHeight);
@@ -156,8 +159,7 @@ TEST_F(ScopeViewTest, EachDataUpdateCostsOneRefresh)
 TEST_F(ScopeViewTest, ADeletedScopeLeavesAnEmptyView)
 {
     CvScope* s = addScope();
-    defineScope(s, axial, torque);
-    ScopeView* v = makeView(s);
+    ScopeView* v = viewAxialAndTorque(s);
     ASSERT_NE(v->viewer(), nullptr);
     system->scopeList->lock(0);
     system->scopeList->removeItem(s);
@@ -172,8 +174,7 @@ TEST_F(ScopeViewTest, ADeletedScopeLeavesAnEmptyView)
 TEST_F(ScopeViewTest, MovingASliderRedrawsTheGraph)
 {
     CvScope* s = scope();
-    defineScope(s, axial, torque);
-    ScopeView* v = makeView(s);
+    ScopeView* v = viewAxialAndTorque(s);
     XYViewer* viewer = v->viewer();
     ASSERT_NE(viewer, nullptr);
     SRangeSlider* y1 = v->slider(1);
