@@ -1,6 +1,12 @@
 # Common build settings and the helpers every folder uses.
 
 add_compile_options(-Wall -Wextra)
+# The project's own code builds without a warning; the test build (scripts/test, and
+# so CI) makes any new one an error. Qt's and GoogleTest's headers are system headers
+# and stay out of it.
+if(CORVANTA_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(CORVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

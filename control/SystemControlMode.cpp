@@ -75,7 +75,7 @@ void SystemControlMode::buildTypeChoices()
 {
     auto list = std::make_unique<GenList>();
     list->addItem(typeName(ControlMode::TypeNone), nullptr);
-    const long channelType = channel ? channel->channelType : ControlChannel::TypeNone;
+    const long channelType = channel ? channel->channelType : long{ControlChannel::TypeNone};
     if (channelType == ControlChannel::TypeController) {
         list->addItem(typeName(ControlMode::TypePIDF), nullptr);
         list->addItem(typeName(ControlMode::TypeCLC), nullptr);

@@ -183,7 +183,7 @@ bool ProfileKeys::parseInteger(const Text& text, long& value)
 {
     const std::string s = trimmed(text);
     std::size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
-    if (i == s.size() || s[i] == '-' && i == 1)
+    if (i == s.size() || (s[i] == '-' && i == 1))
         return false;
     long v = 0;
     const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, 10);
@@ -198,7 +198,7 @@ bool ProfileKeys::parseReal(const Text& text, double& value)
     // Independent of the process locale: the profile always writes a decimal point.
     const std::string s = trimmed(text);
     std::size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
-    if (i == s.size() || s[i] == '-' && i == 1)
+    if (i == s.size() || (s[i] == '-' && i == 1))
         return false;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, std::chars_format::fixed);

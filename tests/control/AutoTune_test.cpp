@@ -83,8 +83,9 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
         MStatus status;
         EXPECT_EQ(pidf->startAutoTune(channel(1)->getNoneMode(), -1.0f, 1.0f, &status), 0);
         EXPECT_EQ(status.getNumber(), c.message);
-        if (c.message != 1406)
+        if (c.message != 1406) {
             EXPECT_TRUE(krm_test::calls("ATStartAutoTune").empty());
+        }
     }
     channel(1)->podActive = 0;
 }

@@ -133,8 +133,9 @@ TEST_F(CLCTest, TheLimitsMayNotCrossExceptAtTheRangeEnds)
         Number& parm = c.upper ? clc->upperLimitParm : clc->lowerLimitParm;
         MStatus status;
         EXPECT_EQ(parm.setValue(c.value, c.withStatus ? &status : nullptr), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(status.getNumber(), c.message);
+        }
         EXPECT_FLOAT_EQ(clc->upperLimit(), c.expectUpper);
         EXPECT_FLOAT_EQ(clc->lowerLimit(), c.expectLower);
     }

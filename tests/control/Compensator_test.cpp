@@ -190,8 +190,9 @@ TEST_F(CompensatorTest, ThePacTableIsReadAsATable)
         std::ofstream(file, std::ios::binary) << c.text;
         PacNormTable table;
         EXPECT_EQ(table.read(file, c.channel), c.result);
-        if (c.result == PacNormTable::Result::Malformed)
+        if (c.result == PacNormTable::Result::Malformed) {
             EXPECT_NE(table.error().find("line " + std::to_string(c.line) + ":"), std::string::npos) << table.error();
+        }
     }
     PacNormTable table;
     std::ofstream(file, std::ios::binary) << blocks(3);
@@ -237,8 +238,9 @@ TEST_F(CompensatorTest, ThePacCompensatorSendsItsChannelsTable)
         krm_test::clearJournal();
         EXPECT_EQ(pac(c.channel)->loadNormalisationTable(), c.sent.empty() ? 0 : 1);
         EXPECT_EQ(krm_test::calls("SgcSetPacNorm").size() + krm_test::calls("SgcResetPacNorm").size(), c.sent.size());
-        if (!c.sent.empty())
+        if (!c.sent.empty()) {
             EXPECT_EQ(callsOf({"SgcResetPacNorm", "SgcSetPacNorm"}), c.sent);
+        }
     }
     // The controller holds the table of the last complete read.
     const std::optional<CallArgs> held = krm_test::property("PacNorm", {int32_t(3)});

@@ -41,10 +41,12 @@ TEST_F(ControlChannelTest, NewConfigurationHoldsControllerChannelsInEveryRunMode
             // The System's lists watch the channel.
             EXPECT_EQ(system->channelValidList->isWatching(ch), 1);
             EXPECT_EQ(system->channelControllerList->isWatching(ch), 1);
-            if (runMode == KRMObject::RealController)
+            if (runMode == KRMObject::RealController) {
                 EXPECT_NE(ch->sgcHandle, 0);
-            else
+            }
+            else {
                 EXPECT_EQ(ch->sgcHandle, 0);
+            }
         }
     }
 }

@@ -270,10 +270,12 @@ TEST_F(MeterTest, FailedAllocationFreesTheHandlesLogsAndFallsBack)
         EXPECT_EQ(status.getNumber(), 1290);
         EXPECT_EQ(meter->isDefined(), 0);
         EXPECT_EQ(meter->handle, 0);
-        if (auto* running = dynamic_cast<RMaxMinMeter*>(meter.get()))
+        if (auto* running = dynamic_cast<RMaxMinMeter*>(meter.get())) {
             EXPECT_EQ(running->minHandle, 0);
-        if (std::string(c.failing) == "DrpRunningMax")
+        }
+        if (std::string(c.failing) == "DrpRunningMax") {
             EXPECT_TRUE(calls("DrpRunningMin").empty());
+        }
         // Nothing stays allocated on the controller.
         EXPECT_EQ(krm_test::liveHandles(), handlesBefore);
         // The signal falls back to the first entry, without links.

@@ -200,8 +200,9 @@ TEST_F(PaneTest, SoftKeysMoveTheSelectionOverLinesWithAnActionAndWrap)
         EXPECT_EQ(pane->selectedRow, s.row);
         EXPECT_EQ(pane->selectedObject, s.row == 0 ? axial : torque);
         EXPECT_EQ(screenRow(s.row).first, 112);
-        if (previous >= 0 && previous != s.row)
+        if (previous >= 0 && previous != s.row) {
             EXPECT_EQ(screenRow(previous).first, 7);
+        }
         EXPECT_EQ(screenRow(1).first, 7);
         previous = s.row;
     }

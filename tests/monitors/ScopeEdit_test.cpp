@@ -91,10 +91,12 @@ TEST_F(ScopeEditTest, TimesOutsideTheirRangesAreRefused)
             modals->answerMessage(MessageBoxResult::Ok);
         c.line->lineEdit()->setText(QString::fromLatin1(c.entry));
         EXPECT_EQ(c.line->commit(), c.taken ? 1 : 0);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_FLOAT_EQ(number->getValue(), std::stof(c.entry));
-        else
+        }
+        else {
             EXPECT_FLOAT_EQ(number->getValue(), before);
+        }
         EXPECT_EQ(modals->pendingSteps(), 0u);
     }
     // "Sweep Type:" offers single and continuous sweeps.

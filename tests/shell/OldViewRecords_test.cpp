@@ -162,10 +162,12 @@ TEST_P(OldViewVersions, ReadIntoTheFixedPlacesWithTheirFont)
     for (int i : {ShellSlots::LPStiff, ShellSlots::CtrlModeEdit, ShellSlots::CompensatorAdjust}) {
         ViewManager* late = root->viewModelAt(i);
         ASSERT_NE(late, nullptr) << i;
-        if (auto* reserved = cvCast<ReservedViewManager>(late))
+        if (auto* reserved = cvCast<ReservedViewManager>(late)) {
             EXPECT_EQ(reserved->getSlot(), i);
-        else
+        }
+        else {
             EXPECT_STREQ(late->iam()->name(), ShellSlots::slot(i).className) << i;
+        }
     }
     EXPECT_EQ(root->getToolbarSelection(), views()->getToolbarSelection());
 

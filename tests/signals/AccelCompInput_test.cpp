@@ -100,8 +100,9 @@ protected:
         back.system->numCalculatedInputs = system->numCalculatedInputs;
         MStatus status;
         EXPECT_NE(back.system->firmware, nullptr);
-        if (back.system->firmware)
+        if (back.system->firmware) {
             EXPECT_EQ(back.system->firmware->readAccelComp(&status), 1);
+        }
         VObject* object = r.getObject();
         back.object = cvCast<Input>(object);
         if (object && !back.object)

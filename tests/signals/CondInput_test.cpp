@@ -135,10 +135,12 @@ TEST_F(CondInputTest, ZeroingOnTheController)
             const int done = std::string(path) == "trigger" ? input.autoZeroTrigger.fire(&status)
                                                             : input.doPaneAction(message);
             EXPECT_EQ(done, c.triggerReport == 0 ? 1 : 0) << c.injected << path;
-            if (std::string(path) == "trigger")
+            if (std::string(path) == "trigger") {
                 EXPECT_EQ(status.getNumber(), c.triggerReport) << c.injected;
-            else
+            }
+            else {
                 EXPECT_EQ(message, Text(c.paneMessage)) << c.injected;
+            }
             EXPECT_EQ(krm_test::calls("CdInputAutoZero"), std::vector<std::string>{"CdInputAutoZero(3)"});
         }
     }

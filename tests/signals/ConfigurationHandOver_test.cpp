@@ -65,8 +65,9 @@ TEST_P(ConfigurationHandOverTest, TheReplacedConfigurationGoesWithoutAController
             InputSignal* in = input(loaded, n);
             EXPECT_EQ(in->isDefined(), 1);
             EXPECT_EQ(krm_test::property("InputValid", {int32_t(n)}), CallArgs{int32_t(1)});
-            if (auto* sensorInput = cvCast<SensorInputSignal>(in))
+            if (auto* sensorInput = cvCast<SensorInputSignal>(in)) {
                 EXPECT_FALSE(sensorInput->sensorName.isEmpty());
+            }
         }
         if (KRMObject::programRunMode == KRMObject::RealController) {
             for (int n : {1, 3, 7}) {

@@ -463,10 +463,12 @@ TEST_F(SgcSignalTest, RealControllerGivesTheInternalSignalsChannelNumbers)
         krm_test::clearJournal();
         SgcSignal signal(system.get(), static_cast<int>(c.kind), axial);
         const auto calls = krm_test::calls("Mci");
-        if (c.call)
+        if (c.call) {
             EXPECT_EQ(calls, std::vector<std::string>{c.call});
-        else
+        }
+        else {
             EXPECT_TRUE(calls.empty()) << calls.front();
+        }
         EXPECT_EQ(signal.channel, c.channel) << c.kind;
         // Nothing is sent for the signal itself.
         EXPECT_TRUE(krm_test::calls("Cd").empty());

@@ -25,7 +25,7 @@ inline void detachFromSystemLists(System& system, KRMValidObject* input)
             l->removeItem(input);
         }
     }
-    if (auto* conditioned = cvCast<CondInputSignal>(input); conditioned && conditioned->conditioner &&
+    if (auto* conditioned = dynamic_cast<CondInputSignal*>(input); conditioned && conditioned->conditioner &&
                                                              system.analogOutputList) {
         system.analogOutputList->unwatchObject(conditioned->conditioner);
         system.analogOutputList->removeItem(conditioned->conditioner);

@@ -245,9 +245,10 @@ void defineMeters(OperatorSession& s, std::vector<Text>& inputs)
     if (onController(s))
         expectLastCalls(s, {"BufAllocate(1, 2, 0)", "BufConnect(*, " + channelOf(s, inputs[0]) + ")",
                             "DrpPeakValley(*, " + channelOf(s, inputs[0]) + ", 0.25, 1, -1, 0)"});
-    else
+    else {
         EXPECT_TRUE(s.calls("Buf").empty() && s.calls("Drp").empty())
             << "no reductions without the controller";
+    }
     EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Display:")), "Enabled");
     s.picture(kStep, editor, "meter-editor-peak-valley");
 }
@@ -330,8 +331,9 @@ void watchMeters(OperatorSession& s, StandRecorder& stand, const std::vector<Tex
         ShownNumber::in(timed->valueBox(0))
             .expectNear(timedSample(stand, first, restarted, lastCall(s, "BufGetData")), kCopied,
                         "the timed meter running again");
-    else
+    else {
         EXPECT_FLOAT_EQ(valueShown(timed->valueBox(0)), 0.0f);
+    }
 
     // Reset starts the reductions over: every value shows 0 until the next poll, and
     // the meters keep running; the peak and valley then come from the samples since.

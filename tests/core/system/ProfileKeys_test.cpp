@@ -54,12 +54,14 @@ TEST(ProfileNumbers, AreReadWholeOrNotAtAll)
         SCOPED_TRACE(Text(c.text).toUtf8());
         long integer = -99;
         EXPECT_EQ(ProfileKeys::parseInteger(Text(c.text), integer), c.integer);
-        if (c.integer)
+        if (c.integer) {
             EXPECT_EQ(integer, c.integerValue);
+        }
         double real = -99.0;
         EXPECT_EQ(ProfileKeys::parseReal(Text(c.text), real), c.real);
-        if (c.real)
+        if (c.real) {
             EXPECT_DOUBLE_EQ(real, c.realValue);
+        }
     }
 }
 

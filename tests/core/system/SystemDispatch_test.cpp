@@ -343,18 +343,21 @@ TEST_F(SystemDispatchTest, AFailedWaitIsReportedOnceAndOnlyALostLinkEndsTheRun)
         // tries and tells of the failure once.
         krm_test::injectStatus("MciGetMessage", c.status, true);
         const bool lost = c.controllerLost || c.objMgrLost;
-        if (lost)
+        if (lost) {
             ASSERT_TRUE(runUntil([&] { return lostCalls > 0; }));
-        else
+        }
+        else {
             ASSERT_TRUE(runUntil([&] { return !krm_test::logLines().empty(); }));
+        }
         runFor(400ms);
         EXPECT_EQ(lostCalls, lost ? 1 : 0);
         EXPECT_EQ(system->controllerLost, c.controllerLost ? 1 : 0);
         EXPECT_EQ(system->objMgrLost, c.objMgrLost ? 1 : 0);
         const auto log = krm_test::logLines();
         EXPECT_EQ(log.size(), lost ? 0u : 1u);
-        if (!lost && !log.empty())
+        if (!lost && !log.empty()) {
             EXPECT_NE(log.front().find("Error# " + std::to_string(c.status)), std::string::npos) << log.front();
+        }
 
         // The failure passes: the thread goes on and delivers the next events.
         krm_test::clearInjections();

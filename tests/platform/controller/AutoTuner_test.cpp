@@ -171,8 +171,10 @@ TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
         while (step != AutoTuner::Step::OpenValve && t < 1.0)
             step = tuner.tick(t += 0.001, 0.0);
         const double opened = t;
-        while (tuner.running() && t < 5.0)
-            step = tuner.tick(t += 0.001, travel(t - opened));
+        while (tuner.running() && t < 5.0) {
+            t += 0.001;
+            step = tuner.tick(t, travel(t - opened));
+        }
         released = step == AutoTuner::Step::ReleaseValve ? t - opened : -1.0;
         return tuner.proposal();
     };
@@ -184,7 +186,8 @@ TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
         EXPECT_EQ(p.code, c.code) << c.what;
         EXPECT_GT(released, 0.0) << c.what << ": the valve given back";
         EXPECT_LT(released, c.within) << c.what;
-        if (c.code == AutoTuner::Done)
+        if (c.code == AutoTuner::Done) {
             EXPECT_NEAR(p.gains[0], steady.gains[0], steady.gains[0] * 0.05) << c.what << ": tuned on the first speed";
+        }
     }
 }
