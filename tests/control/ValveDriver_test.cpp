@@ -45,8 +45,8 @@ TEST_F(ValveDriverTest, ASlotThatIsNoValveCardIsNeverRouted)
     {
         std::string keys;
         short slot;
-    } cases[] = {{"", 0}, {"Valve_Slot_3=4\n", 4}, {"Valve_Slot_3=13\n", 13}, {"Valve_Slot_3=-2\n", -2},
-                 {"Valve_Slot_3=eleven\n", 0}};
+    } cases[] = {{"", 0}, {"Valve_Slot_3=4\n", 4}, {"Valve_Slot_3=13\n", 13}, {"Valve_Slot_3=-2\n", 0},
+                 {"Valve_Slot_3=eleven\n", 0}, {"Valve_Slot_3=13abc\n", 0}, {"Valve_Slot_3=13.0\n", 0}};
     // The box is fitted with a card in the slot the profile names: slot 13's is taken
     // out this time.
     beforeBuild = [] { krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(0)}); };
