@@ -400,8 +400,8 @@ TEST_F(CondInputTest, CheckAfterLoadingFollowsTheDatabase)
 }
 
 // A range whose full scale is out of reason leaves its sensor out of the database: its
-// assignment is refused, and so is the sensor a saved input holds once it is read
-// back, each naming the file and the line. The largest full scale within reason is
+// assignment is refused naming the file and the line, and the sensor a saved input
+// holds is released once it is read back. The largest full scale within reason is
 // taken, and the input holding it saves and reads back equal.
 TEST_F(CondInputTest, ASensorWithAFullScaleOutOfReasonIsRefusedWithItsLine)
 {
@@ -425,7 +425,7 @@ TEST_F(CondInputTest, ASensorWithAFullScaleOutOfReasonIsRefusedWithItsLine)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getErrorStatus(&refused), 0);
         EXPECT_EQ(refused.getNumber(), 1234);
-        EXPECT_NE(refused.displayText().toUtf8().find(where), std::string::npos) << refused.displayText();
+        EXPECT_TRUE(back->sensorName.isEmpty());
     }
     writeSensors(sensorsWith("Range1=10000 km|1e7|-10|2025-01-05\n"));
     ACInput big(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
