@@ -291,10 +291,10 @@ void ControlChannel::setupSgc()
             SgcFeedbackIntlkValues(sgcHandle, n, n, statusWord());
         }
     }
-    Text value;
-    int16_t readStatus = 0;
-    ceCompliant = ProfileKeys::read(ProfileKeys::CECompliant, value, &readStatus, channelNumber) && readStatus == 0
-                      ? ProfileKeys::toDecimal(value)
+    long compliant = 0;
+    ceCompliant = ProfileKeys::readInteger(ProfileKeys::CECompliant, compliant, nullptr, channelNumber) ==
+                          ProfileKeys::Reading::Ok
+                      ? compliant
                       : 0;
     if (ceCompliant && programRunMode == RealController)
         SgcSetPodRateLimit(sgcHandle, 0.2f, statusWord());

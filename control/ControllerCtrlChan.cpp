@@ -133,11 +133,9 @@ int ControllerCtrlChan::driveTypeOf(const Text& name)
 
 int ControllerCtrlChan::valveBoardKind()
 {
-    Text value;
-    int16_t status = 0;
-    if (!ProfileKeys::read(ProfileKeys::ValveSlot, value, &status, channelNumber) || status != 0)
+    long slot = 0;
+    if (ProfileKeys::readInteger(ProfileKeys::ValveSlot, slot, nullptr, channelNumber) != ProfileKeys::Reading::Ok)
         return 0;
-    const long slot = ProfileKeys::toDecimal(value);
     if (slot < kFirstValveSlot || slot > kLastValveSlot || !owner_ || !owner_->firmware)
         return 0;
     const int kind = owner_->firmware->getSlotType(static_cast<short>(slot));
@@ -223,11 +221,9 @@ void ControllerCtrlChan::disconnectOwnCallbacks()
 
 void ControllerCtrlChan::applyMeanCompensation()
 {
-    Text value;
-    int16_t status = 0;
     double real = kDefaultMeanCompRate;
-    meanCompRate = ProfileKeys::read(ProfileKeys::MeanCompConvVal, value, &status, channelNumber) && status == 0 &&
-                           ProfileKeys::parseReal(value, real)
+    meanCompRate = ProfileKeys::readReal(ProfileKeys::MeanCompConvVal, real, nullptr, channelNumber) ==
+                           ProfileKeys::Reading::Ok
                        ? static_cast<float>(real)
                        : kDefaultMeanCompRate;
     if (programRunMode == RealController) {

@@ -1,8 +1,13 @@
 #include "control/PacNormTable.h"
 
+#include "platform/controller/RegularFile.h"
+#include "platform/controller/krm.h"
+
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <optional>
+#include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -51,6 +56,9 @@ template <class T> bool parseWhole(const std::string& word, T& out)
 {
     const char* end = word.data() + word.size();
     const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(out))
+            return false;
     return ec == std::errc() && ptr == end;
 }
 
@@ -60,9 +68,17 @@ PacNormTable::Result PacNormTable::read(const std::filesystem::path& file, int c
 {
     pairs_ = Pairs{};
     error_.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in || channel < 1)
+    // Only a regular file of a sane size is read: a pipe would block the start-up for
+    // good, a device never end.
+    std::string text;
+    const int16_t status = regularfile::read(file, text, kMaxBytes);
+    if (status == KRM_FILE_NOT_FOUND || channel < 1)
         return Result::Missing;
+    if (status != KRM_OK) {
+        error_ = file.string() + " " + regularfile::reason(status, kMaxBytes);
+        return Result::Malformed;
+    }
+    std::istringstream in(std::move(text));
     Words words(in);
     auto fail = [&](const std::string& what) {
         error_ = file.filename().string() + ", line " + std::to_string(words.currentLine()) + ": " + what;
@@ -89,7 +105,7 @@ PacNormTable::Result PacNormTable::read(const std::filesystem::path& file, int c
                                 " pairs");
                 if (!parseWhole(*word, value)) {
                     error_ = file.filename().string() + ", line " + std::to_string(words.line()) + ": \"" + *word +
-                             "\" is not a number with a decimal point";
+                             "\" is not a finite number with a decimal point";
                     pairs_ = Pairs{};
                     return Result::Malformed;
                 }

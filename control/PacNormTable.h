@@ -7,6 +7,7 @@
 // locale.
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,10 +19,13 @@ public:
     using Pairs = std::array<std::pair<float, float>, kPairs>;
 
     enum class Result { Read, Missing, Malformed };
+    // Far above any table (eleven short lines per channel).
+    static constexpr std::size_t kMaxBytes = 1 << 20;
 
-    // Reads the block of `channel` (1-based) from the file. Missing: the file cannot be
-    // opened; Malformed: a block is numbered out of order, short or holds something
-    // that is not a number (`error` names the line).
+    // Reads the block of `channel` (1-based) from the file. Missing: there is no such
+    // file; Malformed: the file is no regular file or larger than kMaxBytes (`error`
+    // names the file and why), or a block is numbered out of order, short or holds
+    // something that is not a finite number (`error` names the line).
     Result read(const std::filesystem::path& file, int channel);
 
     const Pairs& pairs() const { return pairs_; }

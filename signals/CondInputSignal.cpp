@@ -7,6 +7,7 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Conditioner.h"
+#include "signals/SensorRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -407,7 +408,7 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         if (ranges)
             SnFreeList(ranges);
         releaseSensor(nullptr, false);
-        return MStatus::refuse(1234, status);
+        return SensorRecord::refuseNotFound(false, sensor, status);
     }
     UnitId unit;
     std::unique_ptr<GenList> items = buildRangeItems(sensor, ranges, &unit);
@@ -612,7 +613,7 @@ int CondInputSignal::getErrorStatus(MStatus* out)
             if (ranges)
                 SnFreeList(ranges);
             unassignSource(nullptr);
-            return MStatus::refuse(1234, out);
+            return SensorRecord::refuseNotFound(false, sensorName, out);
         }
         std::unique_ptr<GenList> database = buildRangeItems(sensorName, ranges, nullptr);
         SnFreeList(ranges);

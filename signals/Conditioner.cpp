@@ -127,7 +127,7 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
     };
     if (getStatus() != 0 || !ranges || ListLength(ranges) == 0) {
         freeRanges();
-        return MStatus::refuse(1234, status);
+        return SensorRecord::refuseNotFound(false, sensor, status);
     }
     const bool real = programRunMode == RealController;
     if (real) {

@@ -336,7 +336,7 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
     if (!ranges.found) {
         MStatus released;
         releaseSensor(&released, false);
-        return MStatus::refuse(1234, status);
+        return SensorRecord::refuseNotFound(true, sensor, status);
     }
     sensorUnitId = dimId.findUnit(ranges.unitName);
     setSensorName(sensor);
@@ -597,7 +597,7 @@ int ExternalInput::getErrorStatus(MStatus* out)
                 SnExtFreeList(names);
             MStatus released;
             unassignSource(&released);
-            return MStatus::refuse(1234, out);
+            return SensorRecord::refuseNotFound(true, sensorName, out);
         }
         // The input holds at most kMaxRanges ranges of the file.
         const int32_t listed = std::min<int32_t>(ListLength(names), kMaxRanges);

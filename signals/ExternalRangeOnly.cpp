@@ -47,7 +47,7 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
     };
     if (getStatus() != 0 || !ranges || ListLength(ranges) == 0) {
         freeRanges();
-        return MStatus::refuse(1234, status);
+        return SensorRecord::refuseNotFound(true, sensor, status);
     }
     const bool real = programRunMode == RealController;
     if (real) {

@@ -4,6 +4,7 @@
 // at their byte offsets and UTF-16 texts (little-endian) in fields of a fixed room. A
 // number the record does not hold whole reads as zero; a text ends with the record.
 
+#include "platform/parameters/MStatus.h"
 #include "platform/parameters/Text.h"
 
 #include <cstddef>
@@ -65,5 +66,10 @@ inline Text textAt(const std::vector<unsigned char>& record, TextField field)
     }
     return Text(std::move(text));
 }
+
+// Refuses with message 1234 "Sensor Not Found", followed by why the database holds no
+// such sensor when the database knows (its file refused, or the line of the sensor
+// that holds a value out of reason); 0.
+int refuseNotFound(bool external, const Text& sensor, MStatus* out);
 
 } // namespace SensorRecord

@@ -91,11 +91,13 @@ bool ValveDriver::hasValveCard() const
 void ValveDriver::readValveSlot()
 {
     const short number = channel ? channel->channelNumber : 0;
-    Text value;
+    long slot = 0;
     clearStatus();
-    const int read = ProfileKeys::read(ProfileKeys::ValveSlot, value, statusWord(), number);
-    slotNumber_ = read && getStatus() == 0 ? static_cast<short>(std::clamp(ProfileKeys::toDecimal(value), -32768L, 32767L))
-                                           : 0;
+    // A slot that is not a whole number of the box's slots is no slot.
+    slotNumber_ = ProfileKeys::readInteger(ProfileKeys::ValveSlot, slot, statusWord(), number) ==
+                          ProfileKeys::Reading::Ok
+                      ? static_cast<short>(slot)
+                      : 0;
     masterOscillator = kDefaultOscillator;
     if (programRunMode != RealController || !hasValveCard())
         return;

@@ -3,12 +3,14 @@
 #include "core/system/Firmware.h"
 #include "core/system/SystemDispatch.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 // Counts and rates the controller takes as 16-bit numbers: never negative.
@@ -58,12 +60,13 @@ const ProfileKey ProfileKeys::NumberOfChannels{u"Control_Channel_Section", u"Num
     "System::readProfileSettings, Firmware::defineController, System::checkCompatibility",
     "the number of control channels", "0; message 1003 for the definition and the compatibility check", kChannelCount};
 const ProfileKey ProfileKeys::CECompliant{u"Control_Channel_Section", u"CE_Compliant_", true,
-    "ControlChannel", "nonzero: channel n limits the pod's rate", "0"};
+    "ControlChannel", "1: channel n limits the pod's rate", "0", {ProfileRange::Integer, 0, 1}};
 const ProfileKey ProfileKeys::ValveSlot{u"Control_Channel_Section", u"Valve_Slot_", true,
     "ControllerCtrlChan", "card slot of channel n's valve card (board kind 3 or 4 in slots 11-14)",
-    "no valve slot: drive type None only"};
+    "no valve slot: drive type None only", {ProfileRange::Integer, 1, Firmware::kSlots}};
 const ProfileKey ProfileKeys::MeanCompConvVal{u"Mean_Comp_Section", u"Mean_Comp_Conv_Val_", true,
-    "ControllerCtrlChan", "channel n's mean-compensation convergence value (floating point)", "5.0"};
+    "ControllerCtrlChan", "channel n's mean-compensation convergence value (floating point)", "5.0",
+    {ProfileRange::Real, 0.0, 100.0}};
 const ProfileKey ProfileKeys::AccelEnabled{u"Accel_Comp_Section", u"Enabled", false,
     "Firmware::readAccelComp", "0: no acceleration compensation", "no acceleration compensation", {ProfileRange::Integer, 0, 1}};
 const ProfileKey ProfileKeys::AccelSlot{u"Accel_Comp_Section", u"Accel_Slot", false,
@@ -127,18 +130,24 @@ int ProfileKeys::read(const ProfileKey& key, Text& out, int16_t* status, int ind
 {
     const std::u16string section(key.section);
     const Text name = keyName(key, index);
-    char16_t buffer[kBufferLength] = {};
     int16_t local = 0;
     int16_t* st = status ? status : &local;
-    *st = 0;
-    ProfReadStringW(section.c_str(), name.gets(), buffer, kBufferLength, st);
-    buffer[kBufferLength - 1] = u'\0';
-    if (*st != 0) {
-        out.clear();
-        return 0;
+    // The usual buffer first; a longer value (a path in a deep data folder) is read
+    // again whole, never taken cut.
+    for (const int16_t length : {kBufferLength, kLongValueLength}) {
+        std::vector<char16_t> buffer(static_cast<std::size_t>(length), u'\0');
+        *st = 0;
+        ProfReadStringW(section.c_str(), name.gets(), buffer.data(), length, st);
+        buffer.back() = u'\0';
+        if (*st == KRM_VALUE_TOO_LONG)
+            continue;
+        if (*st != 0)
+            break;
+        out = Text(buffer.data());
+        return 1;
     }
-    out = Text(buffer);
-    return 1;
+    out.clear();
+    return 0;
 }
 
 int ProfileKeys::write(const ProfileKey& key, const Text& value, int16_t* status, int index)
@@ -208,12 +217,22 @@ bool ProfileKeys::parseReal(const Text& text, double& value)
     return true;
 }
 
+ProfileKeys::Reading ProfileKeys::readText(const ProfileKey& key, Text& value, int16_t* status, int index)
+{
+    int16_t local = 0;
+    int16_t* st = status ? status : &local;
+    if (read(key, value, st, index))
+        return Reading::Ok;
+    // A value too long for any buffer is there, but cannot be taken.
+    return *st == KRM_VALUE_TOO_LONG ? Reading::Bad : Reading::Missing;
+}
+
 ProfileKeys::Reading ProfileKeys::readInteger(const ProfileKey& key, long& value, int16_t* status, int index)
 {
     value = 0;
     Text text;
-    if (!read(key, text, status, index))
-        return Reading::Missing;
+    if (const Reading reading = readText(key, text, status, index); reading != Reading::Ok)
+        return reading;
     long v = 0;
     if (!parseInteger(text, v) || v < key.range.minimum || v > key.range.maximum)
         return Reading::Bad;
@@ -225,8 +244,8 @@ ProfileKeys::Reading ProfileKeys::readReal(const ProfileKey& key, double& value,
 {
     value = 0.0;
     Text text;
-    if (!read(key, text, status, index))
-        return Reading::Missing;
+    if (const Reading reading = readText(key, text, status, index); reading != Reading::Ok)
+        return reading;
     double v = 0.0;
     if (!parseReal(text, v) || v < key.range.minimum || v > key.range.maximum)
         return Reading::Bad;
@@ -240,7 +259,10 @@ int ProfileKeys::refuse(long message, const ProfileKey& key, MStatus* status, in
     const std::string where = Text(std::u16string(key.section)).toUtf8() + "/" + keyName(key, index).toUtf8();
     Text text;
     int16_t readStatus = 0;
-    if (!read(key, text, &readStatus, index))
+    if (!read(key, text, &readStatus, index) && readStatus == KRM_VALUE_TOO_LONG)
+        refusal << "\nThe profile's " << where.c_str() << " is longer than " << int(kLongValueLength - 1)
+                << " characters.";
+    else if (readStatus != 0)
         refusal << "\nThe profile has no value for " << where.c_str() << ".";
     else if (key.range.kind == ProfileRange::Text)
         refusal << "\nThe profile's " << where.c_str() << " = \"" << text << "\" cannot be used.";
@@ -284,11 +306,12 @@ int ProfileKeys::checkValues(MStatus* status)
     const auto bad = [](const ProfileKey& key, int index) {
         long integer = 0;
         double real = 0.0;
+        Text text;
         if (key.range.kind == ProfileRange::Integer)
             return readInteger(key, integer, nullptr, index) == Reading::Bad;
         if (key.range.kind == ProfileRange::Real)
             return readReal(key, real, nullptr, index) == Reading::Bad;
-        return false;
+        return readText(key, text, nullptr, index) == Reading::Bad;
     };
     const auto isAccel = [](const ProfileKey& key) { return key.section == AccelEnabled.section; };
     for (const ProfileKey* key : all())
@@ -308,7 +331,7 @@ int ProfileKeys::checkValues(MStatus* status)
     readInteger(AccelEnabled, enabled);
     readInteger(NumAccelChannels, entries);
     for (int n = 1; n <= channels; ++n)
-        for (const ProfileKey* key : {&ManifoldType, &ManifoldSlave})
+        for (const ProfileKey* key : {&ManifoldType, &ManifoldSlave, &CECompliant, &ValveSlot, &MeanCompConvVal})
             if (bad(*key, n))
                 return refuse(1003, *key, status, n);
     for (int n = 1; enabled != 0 && n <= entries; ++n)
@@ -319,9 +342,8 @@ int ProfileKeys::checkValues(MStatus* status)
     long accelSlot = 0;
     if (enabled != 0 && readInteger(AccelSlot, accelSlot) == Reading::Ok) {
         for (int n = 1; n <= channels; ++n) {
-            Text valve;
             long valveSlot = 0;
-            if (read(ValveSlot, valve, nullptr, n) && parseInteger(valve, valveSlot) && valveSlot == accelSlot)
+            if (readInteger(ValveSlot, valveSlot, nullptr, n) == Reading::Ok && valveSlot == accelSlot)
                 return refuseBecause(1197, AccelSlot,
                                      "is the slot of channel " + std::to_string(n) + "'s valve card (" +
                                          keyName(ValveSlot, n).toUtf8() + ")",
@@ -359,10 +381,21 @@ int ProfileKeys::checkFile(MStatus* status)
     const ProfileFile file = profileFile();
     const char* why = nullptr;
     switch (file.readStatus) {
-    case KRM_OK:
+    case KRM_OK: {
+        std::array<char16_t, KRM_PATH_LENGTH> problem{};
+        int16_t problemStatus = 0;
+        ProfGetProblemW(problem.data(), KRM_PATH_LENGTH, &problemStatus);
+        problem.back() = u'\0';
+        if (problem[0] != u'\0') {
+            MStatus refusal(1003);
+            refusal << "\nThe profile file \"" << file.path << "\", " << problem.data() << ".";
+            MStatus::handleIt(refusal, status);
+            return 0;
+        }
         if (status)
             status->clear();
         return 1;
+    }
     case KRM_FILE_NOT_FOUND:
         why = "does not exist";
         break;

@@ -41,8 +41,10 @@ struct ProfileKey
 class ProfileKeys
 {
 public:
-    // Reads use a buffer of this many characters.
+    // Reads use a buffer of this many characters; a value that does not fit is read
+    // again with the longer one, and one longer still is refused, never cut.
     static constexpr int16_t kBufferLength = 80;
+    static constexpr int16_t kLongValueLength = 4096;
 
     // Corvanta_Section
     static const ProfileKey ProgramRunMode;
@@ -94,16 +96,20 @@ public:
     // The key's name; for an indexed key, with the index appended.
     static Text keyName(const ProfileKey& key, int index = 0);
 
-    // Reads the key into `out` (80 characters at most) with the status in `status`;
-    // 1 when the read succeeded. A failed read leaves `out` empty.
+    // Reads the key's whole value into `out` with the status in `status`; 1 when the
+    // read succeeded. A failed read leaves `out` empty; a value longer than
+    // kLongValueLength - 1 characters fails with KRM_VALUE_TOO_LONG.
     static int read(const ProfileKey& key, Text& out, int16_t* status, int index = 0);
     // Writes the value; the status is the library's.
     static int write(const ProfileKey& key, const Text& value, int16_t* status, int index = 0);
 
     // The outcome of reading a number.
     enum class Reading { Ok, Missing, Bad };
+    // Reads a text key: Ok with `value`; Missing (the read failed) or Bad (longer than
+    // any value can be) with `value` empty.
+    static Reading readText(const ProfileKey& key, Text& value, int16_t* status = nullptr, int index = 0);
     // Reads a number key: Ok with `value`; Missing (the read failed) or Bad (not one
-    // number, or outside the key's range) with `value` 0.
+    // number, or outside the key's range, or too long) with `value` 0.
     static Reading readInteger(const ProfileKey& key, long& value, int16_t* status = nullptr, int index = 0);
     static Reading readReal(const ProfileKey& key, double& value, int16_t* status = nullptr, int index = 0);
     // Strict conversions: the whole text (blanks around it aside) is one decimal
@@ -118,16 +124,18 @@ public:
     // followed by `why` ("is the slot of ..."); 0.
     static int refuseBecause(long message, const ProfileKey& key, const std::string& why, MStatus* status,
                              int index = 0);
-    // Checks every number the profile holds against its range, the indexed keys for
-    // the indexes in use (manifolds of the channels, the compensated channels): 1, or
+    // Checks every value the profile holds against its range (a text key: that it is
+    // not too long), the indexed keys for the indexes in use (the channels' manifolds,
+    // valve slots, pod rate limits and mean compensation, the compensated channels): 1, or
     // 0 with the refusal of the first bad value (1197 for the acceleration
     // compensation's keys, 1003 for the others). The channel count must be there, the
     // language be a language's name, and the acceleration card stand in a slot that no
     // channel's valve card takes.
     static int checkValues(MStatus* status);
 
-    // Whether the profile file can be read: 1, or 0 with message 1003 and a line that
-    // names the file and says why it cannot be read.
+    // Whether the profile file can be read and says one thing only: 1, or 0 with message
+    // 1003 and a line that names the file and says why it cannot be read, or the line
+    // of the file that repeats a section or a key or holds a NUL character.
     static int checkFile(MStatus* status);
     // Whether the profile file can be written: 1, or 0 with a message naming the file.
     static int checkWritable(MStatus* status);

@@ -16,13 +16,18 @@
 template <class T> class CachedFile
 {
 public:
+    // Far above any profile (a few kilobytes).
+    static constexpr std::size_t kDefaultLimit = 1 << 20;
+    // Files of more than `limit` bytes are refused (KRM_FILE_TOO_LARGE).
+    explicit CachedFile(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+
     // 0 with `out` made of the file's present text, or the read's failure with `out`
     // empty (see FileText::refresh).
     template <class Make> int16_t get(const std::filesystem::path& path, Make make, std::shared_ptr<const T>& out)
     {
         std::lock_guard lock(mutex_);
         bool changed = false;
-        const int16_t status = file_.refresh(path, changed);
+        const int16_t status = file_.refresh(path, limit_, changed);
         if (status != 0) {
             made_.reset();
             out.reset();
@@ -35,6 +40,7 @@ public:
     }
 
 private:
+    const std::size_t limit_;
     std::mutex mutex_;
     FileText file_;
     std::shared_ptr<const T> made_;

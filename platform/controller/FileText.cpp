@@ -1,9 +1,9 @@
 #include "platform/controller/FileText.h"
 
-#include "platform/controller/ProfileStore.h"
+#include "platform/controller/RegularFile.h"
 #include "platform/controller/krm.h"
 
-int16_t FileText::refresh(const std::filesystem::path& path, bool& changed)
+int16_t FileText::refresh(const std::filesystem::path& path, std::size_t limit, bool& changed)
 {
     // The time is taken first: a change after it shows in the stamp taken next or,
     // when that is not settled, in the bytes read after it.
@@ -14,7 +14,7 @@ int16_t FileText::refresh(const std::filesystem::path& path, bool& changed)
         return KRM_OK;
     }
     std::string text;
-    const int16_t status = ProfileStore::readRegularFile(path, text);
+    const int16_t status = regularfile::read(path, text, limit);
     if (status != KRM_OK) {
         changed = held_;
         *this = FileText();

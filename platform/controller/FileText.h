@@ -5,6 +5,7 @@
 
 #include "platform/controller/FileStamp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,11 +14,11 @@
 class FileText
 {
 public:
-    // Brings the text up to the file at `path` (a regular file of at most the
-    // profile store's size limit): 0 with `changed` telling whether the text differs
-    // from the one held before, or the read's failure (KRM_FILE_NOT_FOUND,
-    // KRM_NOT_REGULAR_FILE, KRM_FILE_TOO_LARGE, KRM_READ_FAILED), the text then empty.
-    int16_t refresh(const std::filesystem::path& path, bool& changed);
+    // Brings the text up to the file at `path` (a regular file of at most `limit`
+    // bytes): 0 with `changed` telling whether the text differs from the one held
+    // before, or the read's failure (KRM_FILE_NOT_FOUND, KRM_NOT_REGULAR_FILE,
+    // KRM_FILE_TOO_LARGE, KRM_READ_FAILED), the text then empty.
+    int16_t refresh(const std::filesystem::path& path, std::size_t limit, bool& changed);
     const std::string& text() const { return text_; }
 
 private:

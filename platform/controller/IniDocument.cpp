@@ -137,6 +137,28 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const
     return out;
 }
 
+std::string IniDocument::problem() const
+{
+    std::unordered_map<std::string, std::size_t> headers, entries;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        const std::string number = std::to_string(i + 1);
+        if (line.raw.find('\0') != std::string::npos)
+            return "line " + number + ": a NUL character (a value would end before it)";
+        std::unordered_map<std::string, std::size_t>& seen = line.header ? headers : entries;
+        if (!line.header && !line.entry)
+            continue;
+        const auto [first, fresh] = seen.emplace(indexKey(line.section, line.header ? "" : line.key), i);
+        if (fresh)
+            continue;
+        const std::string where = line.header ? "the section [" + line.section + "]"
+                                              : "the key " + line.key + " of [" + line.section + "]";
+        return "line " + number + ": " + where + " stands again (first on line " + std::to_string(first->second + 1) +
+               "; only one may stand)";
+    }
+    return {};
+}
+
 std::string IniDocument::text() const
 {
     std::string out;

@@ -3,7 +3,7 @@
 // a value changes only that line: comments, blank lines and order stay as they were.
 // Sections and keys compare without regard to ASCII case. Text is UTF-8. A value is
 // found through an index of the entries, not by a walk over the lines; where a key
-// stands twice in a section, the first one counts.
+// stands twice in a section, the first one counts, and problem() names the repeat.
 
 #include <optional>
 #include <string>
@@ -25,6 +25,11 @@ public:
     std::vector<std::string> keys(std::string_view section) const;
 
     std::string text() const;
+
+    // What makes the text ambiguous, naming its line: a section header or a key of a
+    // section that stands again (the first one counts), a NUL character (a value
+    // would end before it); the first of them in the text, empty when there is none.
+    std::string problem() const;
 
 private:
     struct Line

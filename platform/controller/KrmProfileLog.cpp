@@ -2,6 +2,7 @@
 // name and float comparison (Prof, Ml, Intl, Sa, Flt): answered by the library itself.
 #include "platform/controller/KrmCall.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,8 +26,8 @@ void ProfReadStringW(const char16_t* section, const char16_t* key, char16_t* buf
     }
     std::u16string value;
     const int16_t code = ControllerAccess::instance().profile().read(text(section), text(key), value);
-    utf16::copyOut(value, buffer, length);
-    call.finish(code);
+    const bool whole = utf16::copyOut(value, buffer, length);
+    call.finish(code == KRM_OK && !whole ? int16_t(KRM_VALUE_TOO_LONG) : code);
 }
 
 void ProfWriteStringW(const char16_t* section, const char16_t* key, const char16_t* value, int16_t* status)
@@ -50,6 +51,15 @@ void ProfGetFileW(char16_t* path, int16_t length, int16_t* readStatus, int16_t* 
         *readStatus = check.readStatus;
     if (writeStatus)
         *writeStatus = check.writeStatus;
+}
+
+void ProfGetProblemW(char16_t* buffer, int16_t length, int16_t* status)
+{
+    LocalCall call("ProfGetProblemW", {length}, status);
+    utf16::copyOut(u"", buffer, length);
+    if (call.failed())
+        return;
+    utf16::copyOut(utf16::fromUtf8(ControllerAccess::instance().profile().check().problem), buffer, length);
 }
 
 void MlWriteMessageW(const char16_t* source, int16_t level, const char16_t* format, ...)

@@ -4,6 +4,7 @@
 #include "platform/controller/KrmCall.h"
 #include "platform/controller/SensorDatabase.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 
 #include <map>
 #include <memory>
@@ -59,14 +60,30 @@ template <class F> auto withList(KrmList* list, F f, decltype(f(*list)) fallback
 }
 
 // The database of the profile's data folder, parsed once for as long as the file
-// stays as it was; not loaded when there is no file to read.
+// stays as it was; not loaded when there is no file to read, and holding the reason
+// when the file was refused. The sensors a parse leaves out are named in the message
+// log once, as the file is read.
 std::shared_ptr<const SensorDatabase> loadDatabase()
 {
-    static CachedFile<SensorDatabase> cache;
+    static CachedFile<SensorDatabase> cache(SensorDatabase::kMaxBytes);
+    const std::filesystem::path file = ControllerAccess::instance().profile().dataBaseDir() / "sensors.ini";
     std::shared_ptr<const SensorDatabase> db;
-    if (cache.get(ControllerAccess::instance().profile().dataBaseDir() / "sensors.ini",
-                  [](const std::string& text) { return SensorDatabase::parse(text); }, db) != KRM_OK)
-        return std::make_shared<const SensorDatabase>();
+    const int16_t status = cache.get(
+        file,
+        [&file](const std::string& text) {
+            SensorDatabase parsed = SensorDatabase::parse(text, file.string());
+            constexpr std::size_t kLogged = 20;
+            const auto& problems = parsed.problems();
+            for (std::size_t i = 0; i < problems.size() && i < kLogged; ++i)
+                ControllerAccess::instance().log().write(u"KRM", 73, u"Sensor left out: " + utf16::fromUtf8(problems[i]));
+            if (problems.size() > kLogged)
+                ControllerAccess::instance().log().write(
+                    u"KRM", 73, utf16::fromUtf8("and " + std::to_string(problems.size() - kLogged) + " sensors more"));
+            return parsed;
+        },
+        db);
+    if (status != KRM_OK)
+        return std::make_shared<const SensorDatabase>(SensorDatabase::refused(file, status));
     return db;
 }
 
@@ -165,6 +182,15 @@ int16_t SnExtGetSensor(int16_t, void* record, const char16_t* sensor, const char
 void SnExtFreeList(KrmList* list)
 {
     freeList(list);
+}
+
+void SnGetProblemW(int16_t external, const char16_t* sensor, char16_t* buffer, int16_t length)
+{
+    LocalCall call("SnGetProblemW", {external, text(sensor), length}, nullptr);
+    utf16::copyOut(u"", buffer, length);
+    if (call.failed() || !sensor)
+        return;
+    utf16::copyOut(utf16::fromUtf8(loadDatabase()->problem(external != 0, utf16::view(sensor))), buffer, length);
 }
 
 int32_t ListLength(KrmList* list)

@@ -1,6 +1,7 @@
 #include "platform/controller/ProfileStore.h"
 
 #include "platform/controller/IniDocument.h"
+#include "platform/controller/RegularFile.h"
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 
@@ -10,6 +11,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,44 +86,7 @@ std::string ProfileStore::defaultProfileText()
 
 int16_t ProfileStore::readRegularFile(const fs::path& path, std::string& text, std::size_t limit)
 {
-    text.clear();
-    // Looked at before it is opened, so that no device or pipe is ever opened; the
-    // open file is looked at again, as the name may have changed in between.
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? int16_t(KRM_FILE_NOT_FOUND) : int16_t(KRM_READ_FAILED);
-    if (!S_ISREG(info.st_mode))
-        return KRM_NOT_REGULAR_FILE;
-    if (static_cast<std::uintmax_t>(info.st_size) > limit)
-        return KRM_FILE_TOO_LARGE;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? int16_t(KRM_FILE_NOT_FOUND) : int16_t(KRM_READ_FAILED);
-    int16_t result = KRM_OK;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        result = KRM_NOT_REGULAR_FILE;
-    // The limit holds for the bytes read, whatever size the file reports.
-    char chunk[16384];
-    while (result == KRM_OK) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result = KRM_READ_FAILED;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (text.size() + static_cast<std::size_t>(n) > limit) {
-            result = KRM_FILE_TOO_LARGE;
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (result != KRM_OK)
-        text.clear();
-    return result;
+    return regularfile::read(path, text, limit);
 }
 
 std::optional<std::string> ProfileStore::readFile(const fs::path& path, std::size_t limit)
@@ -132,6 +98,33 @@ std::optional<std::string> ProfileStore::readFile(const fs::path& path, std::siz
 }
 
 namespace {
+// Removes the new files of profile writes that were killed before their rename
+// ("<profile>.tmp" and up to six digits beside it) and belong to this user: a live
+// write holds a lock on its new file, and one written in the last minute is left
+// alone, as its write may not hold the lock yet.
+void removeLeftovers(const fs::path& path)
+{
+    const std::string stem = path.filename().string() + ".tmp";
+    std::error_code ec;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::time_t now = std::time(nullptr);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string digits = name.size() > stem.size() ? name.substr(stem.size()) : std::string();
+        if (!name.starts_with(stem) || digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime >= ProfileStore::kLeftoverAge && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
 // Writes the text to a new file beside `path` and renames it over `path`; with
 // `like`, the new file takes that file's permissions and, where allowed, its owner.
 bool replaceFile(const fs::path& path, const std::string& text, const struct stat* like)
@@ -141,6 +134,9 @@ bool replaceFile(const fs::path& path, const std::string& text, const struct sta
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
+    // Held while the file is written: no other write takes it for a leftover.
+    ::flock(fd, LOCK_EX);
+    removeLeftovers(path);
     bool ok = true;
     if (like) {
         ok = ::fchmod(fd, like->st_mode & 07777) == 0;
@@ -296,6 +292,9 @@ ProfileStore::FileCheck ProfileStore::check()
         out.writeStatus = writableStatus(out.path);
     else
         out.writeStatus = KRM_WRITE_FAILED; // the default profile could not be copied
+    std::shared_ptr<const IniDocument> doc;
+    if (out.readStatus == KRM_OK && documentLocked(doc) == KRM_OK)
+        out.problem = doc->problem();
     return out;
 }
 

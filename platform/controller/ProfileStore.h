@@ -19,7 +19,9 @@
 // Every write goes to a temporary file in the profile's folder that then replaces the
 // profile (the file a symbolic link names, with the profile's permissions), so a
 // failing write never leaves a half-written profile behind. A profile that cannot be
-// read, or is read-only, is not replaced.
+// read, or is read-only, is not replaced. The temporary file of a write killed before
+// its rename ("<profile>.tmpNNNNNN") is removed by the next write, once it is
+// kLeftoverAge seconds old.
 
 #include "platform/controller/CachedFile.h"
 #include "platform/controller/IniDocument.h"
@@ -36,6 +38,7 @@ public:
     static constexpr std::u16string_view kDataPlaceholder = u"$(CORVANTA_DATA)";
     // Far above any profile (a few kilobytes).
     static constexpr std::size_t kMaxBytes = 1 << 20;
+    static constexpr int kLeftoverAge = 60;
 
     // The profile file and what reads and writes of it give.
     struct FileCheck
@@ -43,6 +46,7 @@ public:
         std::filesystem::path path;
         int16_t readStatus = 0;  // 0, KRM_FILE_NOT_FOUND, KRM_NOT_REGULAR_FILE, KRM_FILE_TOO_LARGE or KRM_READ_FAILED
         int16_t writeStatus = 0; // 0 or KRM_WRITE_FAILED
+        std::string problem;     // what makes the text ambiguous (IniDocument::problem), naming the line
     };
     FileCheck check();
 

@@ -1,37 +1,96 @@
 #include "platform/controller/SensorDatabase.h"
 
-#include "platform/controller/IniDocument.h"
-#include "platform/controller/ProfileStore.h"
+#include "platform/controller/RegularFile.h"
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
 
 namespace {
-float toFloat(const std::string& text)
+// A value of a sensor's section that is out of reason: the reason, naming the key.
+struct Refused
 {
-    return std::strtof(text.c_str(), nullptr);
+    std::string why;
+};
+
+std::string trim(std::string_view s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
 }
 
-int16_t toShort(const std::string& text)
+std::string lower(std::string_view s)
 {
-    return static_cast<int16_t>(std::strtol(text.c_str(), nullptr, 10));
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
-int32_t toDate(const std::string& text)
+// A decimal number written whole (blanks around it aside), finite and within the
+// bound; `what` names it in the reason.
+// `key` and `field` name the value in the reason ("Range2", "'s full scale").
+float toFloat(const std::string& text, std::string_view key, std::string_view field, float bound)
 {
-    std::tm tm{};
+    const std::string t = trim(text);
+    float v = 0.0f;
+    const char* begin = t.data() + (t.size() > 1 && t[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v) || std::fabs(v) > bound) {
+        std::ostringstream limit;
+        limit << bound;
+        throw Refused{std::string(key) + std::string(field) + " \"" + t + "\" is not a number from -" + limit.str() +
+                      " to " + limit.str()};
+    }
+    return v;
+}
+
+template <class Int> Int toInteger(const std::string& text, std::string_view key, std::string_view field = {})
+{
+    const std::string t = trim(text);
+    Int v = 0;
+    const char* begin = t.data() + (t.size() > 1 && t[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), v, 10);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        throw Refused{std::string(key) + std::string(field) + " \"" + t + "\" is not a whole number from " +
+                      std::to_string(std::numeric_limits<Int>::min()) + " to " +
+                      std::to_string(std::numeric_limits<Int>::max())};
+    return v;
+}
+
+// The calibration date, YYYY-MM-DD, at noon (so the date is the same in every time
+// zone) in seconds since 1970: within the years a 32-bit time holds whole.
+int32_t toDate(const std::string& text, std::string_view key)
+{
+    const std::string t = trim(text);
     int y = 0, m = 0, d = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3)
-        return 0;
+    char dash1 = 0, dash2 = 0;
+    int used = 0;
+    const bool read = std::sscanf(t.c_str(), "%4d%c%2d%c%2d%n", &y, &dash1, &m, &dash2, &d, &used) == 5 &&
+                      used == static_cast<int>(t.size()) && dash1 == '-' && dash2 == '-';
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (!read || y < 1970 || y > 2037 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+        throw Refused{std::string(key) + "'s calibration date \"" + t +
+                      "\" is not a date YYYY-MM-DD from 1970-01-01 to 2037-12-31"};
+    std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = m - 1;
     tm.tm_mday = d;
-    tm.tm_hour = 12; // noon, so the date is the same in every time zone
+    tm.tm_hour = 12;
     return static_cast<int32_t>(timegm(&tm));
 }
 
@@ -41,16 +100,96 @@ std::vector<std::string> split(const std::string& text, char by)
     std::size_t start = 0;
     while (true) {
         const auto at = text.find(by, start);
-        std::string part = text.substr(start, at == std::string::npos ? std::string::npos : at - start);
-        const auto b = part.find_first_not_of(" \t");
-        const auto e = part.find_last_not_of(" \t");
-        parts.push_back(b == std::string::npos ? std::string() : part.substr(b, e - b + 1));
+        parts.push_back(trim(std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos)
             return parts;
         start = at + 1;
     }
 }
 
+// One sensor's section as it stands in the file.
+struct Section
+{
+    SensorDatabase::Kind kind = SensorDatabase::Kind::AC;
+    std::string name;
+    int line = 0;
+    struct Entry
+    {
+        std::string key; // as written
+        std::string value;
+        int line;
+    };
+    std::unordered_map<std::string, Entry> entries; // by key in lower case
+    // The first key that stands twice, with both lines.
+    std::string repeat;
+};
+
+SensorDatabase::Sensor makeSensor(const Section& section)
+{
+    if (!section.repeat.empty())
+        throw Refused{section.repeat};
+    SensorDatabase::Sensor s;
+    s.kind = section.kind;
+    auto entry = [&](const std::string& key) -> const Section::Entry* {
+        const auto found = section.entries.find(lower(key));
+        return found == section.entries.end() ? nullptr : &found->second;
+    };
+    // The line a refusal names: the key's own, set while the key is converted.
+    int line = section.line;
+    auto text = [&](const char* key, const char* fallback = "") {
+        const Section::Entry* e = entry(key);
+        line = e ? e->line : section.line;
+        return e ? e->value : std::string(fallback);
+    };
+    constexpr float kGain = 1.0e6f;
+    try {
+        s.name = utf16::fromUtf8(section.name);
+        s.dimension = utf16::fromUtf8(text("Dimension"));
+        s.unit = utf16::fromUtf8(text("Unit"));
+        s.model = utf16::fromUtf8(text("Model"));
+        s.serial = utf16::fromUtf8(text("Serial"));
+        s.deltaK = toFloat(text("DeltaK", "0"), "DeltaK", {}, kGain);
+        s.fineGain = toFloat(text("FineGain", "1"), "FineGain", {}, kGain);
+        s.summingGain = toInteger<int16_t>(text("SummingGain", "0"), "SummingGain");
+        s.coarseGain = toInteger<int16_t>(text("CoarseGain", "0"), "CoarseGain");
+        s.excitation = toFloat(text("Excitation", "0"), "Excitation", {}, kGain);
+        s.xducerPolarity = toInteger<int16_t>(text("XducerPolarity", "0"), "XducerPolarity");
+        s.filter = toInteger<int16_t>(text("Filter", "0"), "Filter");
+        s.acPhase = toFloat(text("ACPhase", "0"), "ACPhase", {}, kGain);
+        s.acCalFactor = toFloat(text("ACCalFactor", "1"), "ACCalFactor", {}, kGain);
+        s.preampGain = toInteger<int16_t>(text("PreampGain", "0"), "PreampGain");
+        s.shuntPos = toFloat(text("ShuntPos", "0"), "ShuntPos", {}, kGain);
+        s.shuntNeg = toFloat(text("ShuntNeg", "0"), "ShuntNeg", {}, kGain);
+        for (int n = 1;; ++n) {
+            const std::string key = "Range" + std::to_string(n);
+            const Section::Entry* e = entry(key);
+            if (!e)
+                break;
+            line = e->line;
+            const auto parts = split(e->value, '|');
+            if (parts.empty() || parts[0].empty())
+                continue;
+            SensorDatabase::Range r;
+            r.name = utf16::fromUtf8(parts[0]);
+            r.fullScale = toFloat(parts.size() > 1 ? parts[1] : "", key, "'s full scale", SensorDatabase::kMaxFullScale);
+            r.offset = parts.size() > 2 && !parts[2].empty()
+                           ? toFloat(parts[2], key, "'s offset", SensorDatabase::kMaxOffset)
+                           : 0.0f;
+            r.calDate = parts.size() > 3 && !parts[3].empty() ? toDate(parts[3], key) : 0;
+            r.coarseGain = parts.size() > 4 && !parts[4].empty() ? toInteger<int16_t>(parts[4], key, "'s coarse gain")
+                                                                  : s.coarseGain;
+            r.fineGain = parts.size() > 5 && !parts[5].empty() ? toFloat(parts[5], key, "'s fine gain", kGain)
+                                                                : s.fineGain;
+            r.calWord = parts.size() > 6 && !parts[6].empty()
+                            ? toInteger<int32_t>(parts[6], key, "'s second calibration word")
+                            : 0;
+            s.ranges.push_back(std::move(r));
+        }
+    } catch (Refused& refused) {
+        throw Refused{"line " + std::to_string(line) + ": " + refused.why};
+    }
+    return s;
+}
 void putBytes(unsigned char* record, int offset, const void* value, std::size_t size)
 {
     // Little-endian on every host.
@@ -94,69 +233,103 @@ void fillCommon(const SensorDatabase::Sensor& s, const SensorDatabase::Range& ra
 
 SensorDatabase SensorDatabase::load(const std::filesystem::path& file)
 {
-    const auto text = ProfileStore::readFile(file);
-    return text ? parse(*text) : SensorDatabase();
+    std::string text;
+    const int16_t status = regularfile::read(file, text, kMaxBytes);
+    return status == KRM_OK ? parse(text, file.string()) : refused(file, status);
 }
 
-SensorDatabase SensorDatabase::parse(std::string_view text)
+SensorDatabase SensorDatabase::refused(const std::filesystem::path& file, int16_t status)
+{
+    SensorDatabase db;
+    if (status != KRM_FILE_NOT_FOUND) {
+        db.refusal_ = file.string() + " " + regularfile::reason(status, kMaxBytes) + ": no sensor of it is used";
+        db.problems_.push_back(db.refusal_);
+    }
+    return db;
+}
+
+SensorDatabase SensorDatabase::parse(std::string_view text, const std::string& fileName)
 {
     SensorDatabase db;
     db.loaded_ = true;
-    const IniDocument doc = IniDocument::parse(text);
-    for (const std::string& section : doc.sections()) {
-        const auto colon = section.find(':');
-        if (colon == std::string::npos)
-            continue;
-        const std::string kind = section.substr(0, colon);
-        Sensor s;
-        if (utf16::equalsNoCase(kind, "AC"))
-            s.kind = Kind::AC;
-        else if (utf16::equalsNoCase(kind, "DC"))
-            s.kind = Kind::DC;
-        else if (utf16::equalsNoCase(kind, "EXT"))
-            s.kind = Kind::External;
-        else
-            continue;
-        auto get = [&](const char* key, const char* fallback = "") {
-            return doc.value(section, key).value_or(fallback);
-        };
-        s.name = utf16::fromUtf8(section.substr(colon + 1));
-        s.dimension = utf16::fromUtf8(get("Dimension"));
-        s.unit = utf16::fromUtf8(get("Unit"));
-        s.model = utf16::fromUtf8(get("Model"));
-        s.serial = utf16::fromUtf8(get("Serial"));
-        s.deltaK = toFloat(get("DeltaK", "0"));
-        s.fineGain = toFloat(get("FineGain", "1"));
-        s.summingGain = toShort(get("SummingGain", "0"));
-        s.coarseGain = toShort(get("CoarseGain", "0"));
-        s.excitation = toFloat(get("Excitation", "0"));
-        s.xducerPolarity = toShort(get("XducerPolarity", "0"));
-        s.filter = toShort(get("Filter", "0"));
-        s.acPhase = toFloat(get("ACPhase", "0"));
-        s.acCalFactor = toFloat(get("ACCalFactor", "1"));
-        s.preampGain = toShort(get("PreampGain", "0"));
-        s.shuntPos = toFloat(get("ShuntPos", "0"));
-        s.shuntNeg = toFloat(get("ShuntNeg", "0"));
-        for (int n = 1;; ++n) {
-            const auto line = doc.value(section, "Range" + std::to_string(n));
-            if (!line)
-                break;
-            const auto parts = split(*line, '|');
-            if (parts.empty() || parts[0].empty())
-                continue;
-            Range r;
-            r.name = utf16::fromUtf8(parts[0]);
-            r.fullScale = parts.size() > 1 ? toFloat(parts[1]) : 0.0f;
-            r.offset = parts.size() > 2 ? toFloat(parts[2]) : 0.0f;
-            r.calDate = parts.size() > 3 ? toDate(parts[3]) : 0;
-            r.coarseGain = parts.size() > 4 && !parts[4].empty() ? toShort(parts[4]) : s.coarseGain;
-            r.fineGain = parts.size() > 5 && !parts[5].empty() ? toFloat(parts[5]) : s.fineGain;
-            r.calWord = parts.size() > 6 ? static_cast<int32_t>(std::strtol(parts[6].c_str(), nullptr, 10)) : 0;
-            s.ranges.push_back(std::move(r));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    // The sensors seen, by kind (conditioned or external) and name: the line of each.
+    std::unordered_map<std::string, int> seen;
+    std::optional<Section> section;
+    auto finish = [&] {
+        if (!section)
+            return;
+        const bool external = section->kind == Kind::External;
+        const std::string id = (external ? "E:" : "C:") + section->name;
+        const auto [first, fresh] = seen.emplace(id, section->line);
+        try {
+            if (!fresh)
+                throw Refused{"line " + std::to_string(section->line) + ": the sensor \"" + section->name +
+                              "\" stands again (first on line " + std::to_string(first->second) + ")"};
+            db.sensors_.push_back(makeSensor(*section));
+        } catch (Refused& refused) {
+            db.problems_.push_back(fileName + ", " + refused.why);
+            db.leftOut_.push_back({external, utf16::fromUtf8(section->name), db.problems_.size() - 1});
         }
-        db.sensors_.push_back(std::move(s));
+        section.reset();
+    };
+    int number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view raw = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        const std::string t = trim(raw);
+        if (t.empty() || t.front() == ';' || t.front() == '#')
+            continue;
+        if (t.front() == '[' && t.find(']') != std::string::npos) {
+            finish();
+            const std::string header = trim(std::string_view(t).substr(1, t.find(']') - 1));
+            const auto colon = header.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const std::string kind = header.substr(0, colon);
+            Section next;
+            if (utf16::equalsNoCase(kind, "AC"))
+                next.kind = Kind::AC;
+            else if (utf16::equalsNoCase(kind, "DC"))
+                next.kind = Kind::DC;
+            else if (utf16::equalsNoCase(kind, "EXT"))
+                next.kind = Kind::External;
+            else
+                continue;
+            next.name = header.substr(colon + 1);
+            next.line = number;
+            section = std::move(next);
+            continue;
+        }
+        const auto eq = t.find('=');
+        if (!section || eq == std::string::npos || eq == 0)
+            continue;
+        Section::Entry entry{trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)), number};
+        const auto [at, fresh] = section->entries.emplace(lower(entry.key), entry);
+        if (!fresh && section->repeat.empty())
+            section->repeat = "line " + std::to_string(number) + ": " + entry.key + " stands again (first on line " +
+                              std::to_string(at->second.line) + ")";
     }
+    finish();
     return db;
+}
+
+std::string SensorDatabase::problem(bool external, std::u16string_view name) const
+{
+    if (!refusal_.empty())
+        return refusal_;
+    for (const LeftOut& left : leftOut_)
+        if (left.external == external && left.name == name)
+            return problems_[left.problem];
+    return {};
 }
 
 std::vector<std::u16string> SensorDatabase::sensorNames(bool external, int cardKind,

@@ -9,6 +9,14 @@
 // PreampGain, ShuntPos, ShuntNeg) and the ranges in order, Range1, Range2, ...:
 //   RangeN = name | full scale | offset (V) | calibration date YYYY-MM-DD
 //            [| coarse gain | fine gain | second calibration word]
+//
+// A lab's database may hold tens of thousands of sensors: files up to kMaxBytes are
+// taken. A sensor whose section holds a value out of reason (a full scale that is not
+// a finite number within kMaxFullScale, a date outside 1970-2037, a gain beyond its
+// field, a key twice) is left out, and the reason, naming the file and the line, is
+// kept for whoever asks for that sensor (problem()). A file that cannot be taken at
+// all (a device, a pipe, larger than kMaxBytes) gives a database that holds no sensor
+// and says why.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,11 +64,26 @@ public:
                          kPreampGain = 2608, kACCalFactor = 2612, kShuntPos = 2652, kShuntNeg = 2656;
     static constexpr Field kExtUnit{286, 69}, kExtModel{514, 21}, kExtSerial{556, 32};
 
+    static constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
+    // The largest full scale (in the sensor's unit) and offset (V) a range may give.
+    static constexpr float kMaxFullScale = 1.0e7f;
+    static constexpr float kMaxOffset = 10.0f;
+
     static SensorDatabase load(const std::filesystem::path& file);
-    // The database of a sensors.ini text.
-    static SensorDatabase parse(std::string_view text);
+    // The database of a sensors.ini text; `fileName` names the file in the reasons.
+    static SensorDatabase parse(std::string_view text, const std::string& fileName = "sensors.ini");
+    // The database of a file that could not be read (`status` of regularfile::read):
+    // no sensor, not loaded, and the reason when the file exists but was refused.
+    static SensorDatabase refused(const std::filesystem::path& file, int16_t status);
 
     bool loaded() const { return loaded_; }
+    // Why the sensor of that name is not in the database: the file's refusal, or the
+    // line of the sensor's section that holds a value out of reason; empty when no
+    // reason is known (the sensor is simply not there).
+    std::string problem(bool external, std::u16string_view name) const;
+    // Every reason kept: the file's refusal or one line per sensor left out.
+    const std::vector<std::string>& problems() const { return problems_; }
+    std::size_t size() const { return sensors_.size(); }
     // Names of the sensors of the given kinds, in file order; an empty dimension
     // matches every sensor.
     std::vector<std::u16string> sensorNames(bool external, int cardKind, std::u16string_view dimension) const;
@@ -73,6 +96,15 @@ public:
     static void fillExternal(const Sensor& sensor, const Range& range, unsigned char* record);
 
 private:
+    struct LeftOut
+    {
+        bool external;
+        std::u16string name;
+        std::size_t problem; // index into problems_
+    };
     bool loaded_ = false;
     std::vector<Sensor> sensors_;
+    std::vector<LeftOut> leftOut_;
+    std::vector<std::string> problems_;
+    std::string refusal_;
 };

@@ -5,7 +5,12 @@
 
 namespace utf16 {
 
-std::string toUtf8(std::u16string_view text)
+namespace {
+// A byte that is no part of UTF-8, kept in a text as the lone low surrogate U+DC80 +
+// byte (a file name), and given back as that byte.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+std::string encode(std::u16string_view text, bool escaped)
 {
     std::string out;
     out.reserve(text.size());
@@ -14,6 +19,9 @@ std::string toUtf8(std::u16string_view text)
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (escaped && c >= 0xDC80 && c <= 0xDCFF) {
+            out += static_cast<char>(c - kEscapedByte);
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD; // a lone surrogate
         }
@@ -36,7 +44,7 @@ std::string toUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string fromUtf8(std::string_view text)
+std::u16string decode(std::string_view text, bool escaped)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -45,6 +53,7 @@ std::u16string fromUtf8(std::string_view text)
         const auto b = static_cast<unsigned char>(text[i]);
         char32_t c = 0xFFFD;
         std::size_t n = 1;
+        bool whole = b < 0x80; // a character read whole
         if (b < 0x80) {
             c = b;
         } else if ((b & 0xE0) == 0xC0) {
@@ -58,17 +67,27 @@ std::u16string fromUtf8(std::string_view text)
             if (i + n > text.size()) {
                 n = 1; // cut sequence
             } else {
+                whole = true;
                 c = b & (0x7F >> n);
                 for (std::size_t k = 1; k < n; ++k) {
                     const auto cont = static_cast<unsigned char>(text[i + k]);
                     if ((cont & 0xC0) != 0x80) {
                         c = 0xFFFD;
                         n = k;
+                        whole = false;
                         break;
                     }
                     c = (c << 6) | (cont & 0x3F);
                 }
             }
+        }
+        // A file name keeps every byte: one that starts no character of UTF-8 (an
+        // overlong form, a surrogate or a code beyond U+10FFFF included) is escaped.
+        if (escaped && (!whole || (n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && c < 0x10000) ||
+                        (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
+            out += static_cast<char16_t>(kEscapedByte + b);
+            ++i;
+            continue;
         }
         i += n;
         if (c >= 0x10000 && c <= 0x10FFFF) {
@@ -80,6 +99,28 @@ std::u16string fromUtf8(std::string_view text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string toUtf8(std::u16string_view text)
+{
+    return encode(text, false);
+}
+
+std::u16string fromUtf8(std::string_view text)
+{
+    return decode(text, false);
+}
+
+std::u16string fromFileName(std::string_view name)
+{
+    return decode(name, true);
+}
+
+std::string toFileName(std::u16string_view text)
+{
+    return encode(text, true);
 }
 
 std::u16string_view view(const char16_t* text)

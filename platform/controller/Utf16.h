@@ -10,6 +10,12 @@ namespace utf16 {
 
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
+// A file name's bytes as a text and back, whole: UTF-8, where each byte that is no
+// part of UTF-8 stands as the lone surrogate U+DC80 + byte (the names a system that
+// is not set to UTF-8 gave its files). The window class library's VPathString keeps
+// the same convention.
+std::u16string fromFileName(std::string_view name);
+std::string toFileName(std::u16string_view text);
 
 // The text of a terminated UTF-16 string; a null pointer is the empty text.
 std::u16string_view view(const char16_t* text);

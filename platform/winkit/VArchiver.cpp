@@ -1,11 +1,9 @@
 #include "platform/winkit/VArchiver.h"
 
-#include "platform/winkit/VArchiveWriteFailure.h"
+#include "platform/winkit/FileReplace.h"
+#include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VClass.h"
 #include "platform/winkit/VObject.h"
-
-#include <QFile>
-#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -88,16 +86,6 @@ std::uint32_t loadU32(const char* at)
 std::uint64_t loadU64(const char* at)
 {
     return static_cast<std::uint64_t>(loadU32(at)) | (static_cast<std::uint64_t>(loadU32(at + 4)) << 32);
-}
-
-QString toQString(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string fromQString(const QString& q)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
 }
 
 VArchiveError formatErrorStatus()
@@ -241,8 +229,8 @@ bool VArchiver::openForRead(const VPathString& path)
     // Opened without waiting (a named pipe with no writer would block for good), then
     // taken only when it is a regular file: a device, a pipe or a socket is no
     // configuration, whatever it is called and wherever a link leads.
-    const QByteArray name = QFile::encodeName(toQString(path.str()));
-    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string name = LocalFileName::bytes(path.str());
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return refuse({openFileError, u"Error Opening File"});
     struct FdCloser
@@ -277,108 +265,6 @@ bool VArchiver::openForRead(const VPathString& path)
     return opened;
 }
 
-namespace {
-std::u16string systemReason(int error) { return fromQString(QString::fromLocal8Bit(std::strerror(error))); }
-
-// Where a write of `name` lands: a symbolic link is followed (a chain of them too)
-// to the name it points at, whether or not a file stands there yet, so that the
-// link itself is never replaced. Empty with `error` set for a loop of links.
-QByteArray followLinks(const QByteArray& name, int& error)
-{
-    QByteArray target = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
-        if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return target;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-        const ssize_t n = ::readlink(target.constData(), link.data(), link.size());
-        if (n < 0) {
-            error = errno;
-            return {};
-        }
-        link.resize(static_cast<std::size_t>(n));
-        if (!link.empty() && link.front() == '/') {
-            target = QByteArray::fromStdString(link);
-        } else {
-            const int slash = target.lastIndexOf('/');
-            target = (slash < 0 ? QByteArray() : target.left(slash + 1)) + QByteArray::fromStdString(link);
-        }
-    }
-    error = ELOOP;
-    return {};
-}
-
-// Writes `bytes` as the file at `path`: into a new file beside it, flushed to
-// the disk, then renamed over the old one, so that a failed write leaves the old
-// file as it was. Only a regular file (or a name not yet taken) is written: a
-// device, a pipe or a folder under that name is left alone, and so is a file
-// that may not be written (a read-only file is not replaced behind its owner's
-// back, even where the folder would allow it). A symbolic link keeps pointing
-// where it did: the file it names is written. Returns the reason of a failure in
-// the system's own words, empty on success.
-std::u16string writeReplacing(const QString& path, const std::string& bytes)
-{
-    int linkError = 0;
-    const QByteArray target = followLinks(QFile::encodeName(path), linkError);
-    if (target.isEmpty())
-        return systemReason(linkError ? linkError : ENOENT);
-    struct stat old{};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return systemReason(errno);
-    if (exists && !S_ISREG(old.st_mode))
-        return u"not a regular file";
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        return systemReason(errno);
-    // The superuser may write anything; a file that nobody may write is still refused.
-    if (exists && (old.st_mode & 0222) == 0)
-        return systemReason(EACCES);
-    const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
-    QByteArray temp = folder + "/.cvsave-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return systemReason(errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return systemReason(error);
-    };
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
-        return fail(errno);
-    // A test may let only part of the stream reach the disk, as a full disk would.
-    std::size_t room = bytes.size();
-    const bool full = VArchiveWriteFailure::limit(room) && room < bytes.size();
-    const std::size_t size = full ? room : bytes.size();
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    if (full)
-        return fail(ENOSPC);
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        return systemReason(error);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        return systemReason(error);
-    }
-    return {};
-}
-} // namespace
-
 bool VArchiver::close()
 {
     bool result = ok();
@@ -387,7 +273,7 @@ bool VArchiver::close()
     // A write into the buffer alone (no path) ends here; a file write with no
     // name was refused when it was opened.
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
-        const std::u16string reason = writeReplacing(toQString(path_.str()), bytes_);
+        const std::u16string reason = FileReplace::write(path_, bytes_);
         if (!reason.empty()) {
             error_ = {1, u"Error writing file " + path_.str() + u": " + reason + u"."};
             result = false;

@@ -1,9 +1,11 @@
 #include "platform/winkit/VPathString.h"
 
+#include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VArchiver.h"
 
-#include <QFileInfo>
 #include <QString>
+
+#include <sys/stat.h>
 
 CV_REGISTER(VPathString, VObject)
 
@@ -41,8 +43,8 @@ bool VPathString::exists() const
 {
     if (path_.empty())
         return false;
-    QFileInfo info(toQ(path_));
-    return info.exists() && !info.isDir();
+    struct stat info{};
+    return ::stat(LocalFileName::bytes(path_).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 std::size_t VPathString::nameStart() const

@@ -91,7 +91,7 @@ char16_t** GetArguments(int16_t* count)
         words.resize(kMaxWords);
     Vector vector;
     for (const auto& word : words)
-        vector.words.push_back(utf16::fromUtf8(word));
+        vector.words.push_back(utf16::fromFileName(word)); // a file name keeps every byte
     for (auto& word : vector.words)
         vector.pointers.push_back(word.data());
     vector.pointers.push_back(nullptr);

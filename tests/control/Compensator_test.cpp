@@ -10,6 +10,8 @@
 #include "core/objects/ValidGenList.h"
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +183,8 @@ TEST_F(CompensatorTest, ThePacTableIsReadAsATable)
         {"first block numbered 2", blocks(3, 2), 1, PacNormTable::Result::Malformed, 1},
         {"decimal comma", "1\n0,5 1.0\n" + blocks(1).substr(10), 1, PacNormTable::Result::Malformed, 2},
         {"a word in block 2", blocks(1) + "2\n0.5 abc\n", 2, PacNormTable::Result::Malformed, 13},
+        {"a pair that is nan", "1\nnan 1.0\n" + blocks(1).substr(10), 1, PacNormTable::Result::Malformed, 2},
+        {"a second value of inf", "1\n0.5 inf\n" + blocks(1).substr(10), 1, PacNormTable::Result::Malformed, 2},
         {"channels on one line", "1 " + std::string(20, ' ') + "0.5 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 "
                                  "12.5 13.5 14.5 15.5 16.5 17.5 18.5 19.5",
          1, PacNormTable::Result::Read, 0},
@@ -202,6 +206,36 @@ TEST_F(CompensatorTest, ThePacTableIsReadAsATable)
     EXPECT_FLOAT_EQ(table.pairs()[9].first, 0.0f);
     std::filesystem::remove(file);
     EXPECT_EQ(table.read(file, 1), PacNormTable::Result::Missing);
+}
+
+// A pac.db that is a pipe, a device or a folder holds up nothing: it is refused at
+// once, named in the message log, and the controller keeps its table.
+TEST_F(CompensatorTest, APacDbThatIsNoRegularFileIsRefusedByName)
+{
+    build(KRMObject::RealController, 2);
+    writePacDb(blocks(2));
+    const std::filesystem::path file = station->dir() / "pac.db";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        c.make();
+        krm_test::clearJournal();
+        EXPECT_EQ(pac(2)->loadNormalisationTable(), 0);
+        EXPECT_TRUE(krm_test::calls("SgcResetPacNorm").empty());
+        bool logged = false;
+        for (const std::string& line : krm_test::logLines())
+            logged = logged || line.find(file.string() + " is not a regular file") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
 }
 
 TEST_F(CompensatorTest, ThePacCompensatorSendsItsChannelsTable)

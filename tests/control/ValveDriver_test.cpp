@@ -45,8 +45,9 @@ TEST_F(ValveDriverTest, ASlotThatIsNoValveCardIsNeverRouted)
     {
         std::string keys;
         short slot;
-    } cases[] = {{"", 0}, {"Valve_Slot_3=4\n", 4}, {"Valve_Slot_3=13\n", 13}, {"Valve_Slot_3=-2\n", -2},
-                 {"Valve_Slot_3=eleven\n", 0}};
+    } cases[] = {{"", 0}, {"Valve_Slot_3=4\n", 4}, {"Valve_Slot_3=13\n", 13}};
+    // A slot that is no whole number of the box's slots ("-2", "eleven", "13abc") stops
+    // the start-up by name before any driver reads it (the profile's key checks).
     // The box is fitted with a card in the slot the profile names: slot 13's is taken
     // out this time.
     beforeBuild = [] { krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(0)}); };

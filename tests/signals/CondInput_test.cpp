@@ -401,6 +401,45 @@ TEST_F(CondInputTest, CheckAfterLoadingFollowsTheDatabase)
     EXPECT_EQ(back->getErrorStatus(&status), 1);
 }
 
+// A range whose full scale is out of reason leaves its sensor out of the database: its
+// assignment is refused naming the file and the line, and the sensor a saved input
+// holds is released once it is read back. The largest full scale within reason is
+// taken, and the input holding it saves and reads back equal.
+TEST_F(CondInputTest, ASensorWithAFullScaleOutOfReasonIsRefusedWithItsLine)
+{
+    ACInput saved(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+    MStatus status;
+    ASSERT_EQ(assign(saved, u"Stroke", &status), 1) << status.displayText();
+    detachFromSystemLists(*system, &saved);
+    const std::string bytes = write(&saved);
+    const std::string where = (dir / "sensors.ini").string() + ", line 7: Range1's full scale";
+    for (const std::string fullScale : {"nan", "3e38", "-inf"}) {
+        SCOPED_TRACE(fullScale);
+        writeSensors(sensorsWith("Range1=100 mm|" + fullScale + "|0.0|2025-01-05\n"));
+        ACInput fresh(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+        MStatus refused;
+        EXPECT_EQ(assign(fresh, u"Stroke", &refused), 0);
+        EXPECT_EQ(refused.getNumber(), 1234);
+        EXPECT_NE(refused.displayText().toUtf8().find(where), std::string::npos) << refused.displayText();
+        EXPECT_EQ(fresh.isDefined(), 0);
+        detachFromSystemLists(*system, &fresh);
+        auto back = read<ACInput>(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getErrorStatus(&refused), 0);
+        EXPECT_EQ(refused.getNumber(), 1234);
+        EXPECT_TRUE(back->sensorName.isEmpty());
+    }
+    writeSensors(sensorsWith("Range1=10000 km|1e7|-10|2025-01-05\n"));
+    ACInput big(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+    ASSERT_EQ(assign(big, u"Stroke", &status), 1) << status.displayText();
+    big.freeSensorList();
+    detachFromSystemLists(*system, &big);
+    auto back = roundTrip(&big);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(&big));
+    EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
+}
+
 TEST_F(CondInputTest, CalibrationInformation)
 {
     ACInput input(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);

@@ -24,6 +24,7 @@
 #include "core/system/StartupTimer.h"
 #include "core/system/SystemParts.h"
 #include "platform/winsupport/ArgumentSource.h"
+#include "platform/winsupport/krmw.h"
 #include "platform/winkit/VArchiveWriteFailure.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
@@ -837,6 +838,36 @@ TEST_F(ApplicationTest, StartupThatCannotBuildAConfigurationEndsWithAFailureCode
     EXPECT_EQ(startup::exitCode(), 1);
     startup::setApplication(nullptr);
     startup::setArguments(0, nullptr);
+}
+
+// A file whose name is not UTF-8 (written on a system set to another encoding) opens
+// from the command line under the very name the command line gave.
+TEST_F(ApplicationTest, AFileWhoseNameIsNotUtf8OpensFromTheCommandLine)
+{
+    const std::string name = (dir / "station-caf\xe9-\xff.cvc").string();
+    winsupport::setCommandLine(std::vector<std::string>{"corvanta", name});
+    int16_t count = 0;
+    char16_t** words = GetArguments(&count);
+    ASSERT_EQ(count, 2);
+    MStatus saved;
+    ASSERT_EQ(app->archiveApplication(Text(words[1]), &saved), 1) << saved.getText().toUtf8();
+    ASSERT_TRUE(std::filesystem::exists(name)) << "saved under another name";
+    app->releaseConfiguration();
+    app.reset();
+    app = std::make_unique<CorvantaAppClass>();
+    startup::setApplication(app.get());
+    startup::setArguments(count, words);
+    startup::setLogin(Text(u"operator"), Text());
+    ScriptedOperator scripted;
+    StartupTimer timer;
+    EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+    EXPECT_TRUE(scripted.messages().empty()) << scripted.messages().front().text.toUtf8();
+    EXPECT_FALSE(profileValue(ProfileKeys::CurrentFileName).isEmpty()) << "a new configuration, not the file";
+    startup::writeHandOver(Text(), Text());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+    FreeArguments(count, words);
+    winsupport::setCommandLine(std::nullopt);
 }
 
 // A station that cannot be set up refuses the file named on the command line and

@@ -8,6 +8,7 @@
 #include "core/system/StartupTimer.h"
 #include "platform/controller/krm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -69,7 +70,9 @@ TEST(ProfileNumbers, AreReadWholeOrNotAtAll)
 // built on it; a refusal names the key, in the message the key's reader would give.
 TEST_F(SystemTest, EveryProfileNumberIsCheckedAgainstItsRange)
 {
-    const std::string good = "[Control_Channel_Section]\nNumber_of_Channels=4\n"
+    const std::string good = "[Control_Channel_Section]\nNumber_of_Channels=4\nValve_Slot_1=11\nValve_Slot_2=12\n"
+                             "CE_Compliant_1=1\nCE_Compliant_2=0\n[Mean_Comp_Section]\nMean_Comp_Conv_Val_1=5.0\n"
+                             "Mean_Comp_Conv_Val_2=0.5\n"
                              "[Hydraulic_Section]\nPump_Type=1\nMan_Type_1=3\nMan_Type_2=0\nMan_Slave_2=1\n"
                              "Low_Rate=5\nHigh_Rate=50\nOff_Rate=10\nLow_Level=20.5\n"
                              "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=8\nNum_Accel_Chan=2\n"
@@ -90,6 +93,15 @@ TEST_F(SystemTest, EveryProfileNumberIsCheckedAgainstItsRange)
         {"Number_of_Channels=64", 1003, "Number_of_Channels"},
         {"Number_of_Channels=-1", 1003, "Number_of_Channels"},
         {"Number_of_Channels=3x", 1003, "Number_of_Channels"},
+        // Checked whole, never cut to the reader's buffer first.
+        {"Number_of_Channels=2" + std::string(100, ' ') + "junk", 1003, "Control_Channel_Section/Number_of_Channels"},
+        // The channels' indexed keys like the others.
+        {"Valve_Slot_1=11abc", 1003, "Control_Channel_Section/Valve_Slot_1"},
+        {"Valve_Slot_2=-5", 1003, "Control_Channel_Section/Valve_Slot_2"},
+        {"CE_Compliant_2=yes", 1003, "Control_Channel_Section/CE_Compliant_2"},
+        {"CE_Compliant_1=2", 1003, "Control_Channel_Section/CE_Compliant_1"},
+        {"Mean_Comp_Conv_Val_1=-5", 1003, "Mean_Comp_Section/Mean_Comp_Conv_Val_1"},
+        {"Mean_Comp_Conv_Val_2=5.0.0", 1003, "Mean_Comp_Section/Mean_Comp_Conv_Val_2"},
         {"Pump_Type=one", 1003, "Hydraulic_Section/Pump_Type"},
         {"Man_Type_2=-4", 1003, "Man_Type_2"},
         {"Man_Slave_2=9", 1003, "Man_Slave_2"},
@@ -106,7 +118,7 @@ TEST_F(SystemTest, EveryProfileNumberIsCheckedAgainstItsRange)
         {"Accel_Phase_1=-90", 1197, "Accel_Phase_1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
+        SCOPED_TRACE(c.change.substr(0, 40));
         const std::string key = c.change.substr(0, c.change.find('=') + 1);
         std::string text = good;
         const auto at = text.find("\n" + key);
@@ -133,6 +145,90 @@ TEST_F(SystemTest, EveryProfileNumberIsCheckedAgainstItsRange)
           profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=1\n[Hydraulic_Section]\nMan_Type_2=x\n"
                             "[Accel_Comp_Section]\nEnabled=0\nNum_Accel_Chan=1\nAccel_Channel_1=x\n"));
     EXPECT_EQ(ProfileKeys::checkValues(&status), 1) << status.displayText().toUtf8();
+}
+
+// A value longer than any value can be is refused by name, never read cut.
+TEST_F(SystemTest, AValueLongerThanAnyValueIsRefusedByName)
+{
+    start(KRMObject::TotalSim, profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=2" +
+                                                 std::string(5000, ' ') + "4\n"));
+    MStatus status;
+    EXPECT_EQ(ProfileKeys::checkValues(&status), 0);
+    EXPECT_EQ(status.getNumber(), 1003);
+    EXPECT_NE(status.displayText().toUtf8().find("Control_Channel_Section/Number_of_Channels is longer than 4095"),
+              std::string::npos)
+        << status.displayText().toUtf8();
+    // A key of a channel the profile does not have is not in use.
+    start(KRMObject::TotalSim, profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=2\nValve_Slot_3=x\n"));
+    EXPECT_EQ(ProfileKeys::checkValues(&status), 1) << status.displayText().toUtf8();
+}
+
+// The firmware keys name files of the data folder; a deep data folder gives paths
+// far longer than the usual 80-character read, and they are read whole.
+TEST_F(SystemTest, AFirmwarePathInADeepDataFolderIsReadWhole)
+{
+    const std::filesystem::path deep =
+        dir / "a-data-folder-whose-name-is-long" / "and-deeper-still-than-any-eighty-characters" / "data";
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy(krm_test::shippedDataDir() / "firmware", deep / "firmware",
+                          std::filesystem::copy_options::recursive);
+    start(KRMObject::TotalSim, profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=2\n"));
+    krm_test::setDataDir(deep);
+    Text value;
+    int16_t status = -1;
+    ASSERT_EQ(ProfileKeys::read(ProfileKeys::Firmware915, value, &status), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(value.toUtf8(), (deep / "firmware" / "corv915.btl").string());
+    EXPECT_GT(value.length(), ProfileKeys::kBufferLength);
+    Firmware firmware(system.get());
+    firmware.readProfileSettings();
+    EXPECT_EQ(firmware.firmwareFile.toUtf8(), (deep / "firmware" / "corv915.btl").string());
+    // On the controller the box is reset with it: the file is there.
+    std::string controller = profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=2\n");
+    controller.replace(controller.find("Total_Sim"), 9, "Real");
+    start(KRMObject::RealController, controller);
+    krm_test::setDataDir(deep);
+    Firmware real(system.get());
+    real.readProfileSettings();
+    short modes = 15;
+    MStatus files;
+    EXPECT_EQ(real.downloadAndInit(&modes, &files), 1) << files.displayText().toUtf8();
+}
+
+// A profile that says a thing twice, or holds a NUL character, is named with the line:
+// reads would silently take one of the two, or the part before the NUL.
+TEST_F(SystemTest, AProfileThatRepeatsASectionOrKeyOrHoldsANulIsNamedWithTheLine)
+{
+    const std::string head = profileWithValues("");
+    const int headLines = static_cast<int>(std::count(head.begin(), head.end(), '\n'));
+    struct Case
+    {
+        std::string tail;
+        int line;
+        const char* named;
+    } cases[] = {
+        {"[Control_Channel_Section]\nNumber_of_Channels=2\nNumber_of_Channels=4\n", 3,
+         "the key Number_of_Channels of [Control_Channel_Section] stands again (first on line"},
+        {"[Control_Channel_Section]\nNumber_of_Channels=2\n[Hydraulic_Section]\nPump_Type=1\n"
+         "[Control_Channel_Section]\nValve_Slot_1=11\n",
+         5, "the section [Control_Channel_Section] stands again"},
+        {"[Control_Channel_Section]\nNumber_of_Channels=2\n[Hydraulic_Section]\nFrame_Type=918" + std::string(1, '\0') +
+             "junk\n",
+         4, "a NUL character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        start(KRMObject::TotalSim, head + c.tail);
+        MStatus status;
+        EXPECT_EQ(startup::checkProfile(&status), 0);
+        EXPECT_EQ(status.getNumber(), 1003);
+        const std::string shown = status.displayText().toUtf8();
+        EXPECT_NE(shown.find("line " + std::to_string(headLines + c.line) + ": " + c.named), std::string::npos)
+            << shown;
+    }
+    start(KRMObject::TotalSim, head + "[Control_Channel_Section]\nNumber_of_Channels=2\n");
+    MStatus status;
+    EXPECT_EQ(startup::checkProfile(&status), 1) << status.displayText().toUtf8();
 }
 
 // Values that read but cannot serve the station are refused by name too: a missing

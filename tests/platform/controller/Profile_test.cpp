@@ -1,6 +1,10 @@
 #include "ControllerFixture.h"
 
+#include "platform/controller/krmfiles.h"
+
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class ProfileTest : public ControllerFixture
@@ -33,13 +37,17 @@ TEST_F(ProfileTest, ReadsKeysOfTheShippedProfileAndFailsOnMissingOnes)
     EXPECT_NE(read(u"No_Such_Section", u"Program_Run_Mode", value), 0);
 }
 
+// A value longer than the buffer is cut to it, and the read says so: a cut value is
+// never taken for the whole.
 TEST_F(ProfileTest, ReadFillsAtMostTheGivenCharactersAndTerminates)
 {
     std::u16string value;
-    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value, 5), 0);
+    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value, 5), KRM_VALUE_TOO_LONG);
     EXPECT_EQ(value, u"Tota");
-    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value, 1), 0);
+    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value, 1), KRM_VALUE_TOO_LONG);
     EXPECT_EQ(value, u"");
+    EXPECT_EQ(read(u"Corvanta_Section", u"Program_Run_Mode", value, 10), 0);
+    EXPECT_EQ(value, u"Total_Sim");
     int16_t status = 0;
     ProfReadStringW(u"Corvanta_Section", u"Program_Run_Mode", nullptr, 80, &status);
     EXPECT_NE(status, 0) << "no buffer is a failed read, not a crash";
@@ -236,4 +244,41 @@ TEST_F(ProfileTest, WritesKeepTheProfileFileItsPermissionsAndItsLink)
     EXPECT_EQ(readText(profile), "[Users_Section]\nDefault_Username=new\n");
     EXPECT_EQ(std::filesystem::status(profile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The new file of a profile write killed before its rename is removed by the next write:
+// only one of this user's, no write holds and older than a minute, of this profile.
+TEST_F(ProfileTest, TheLeftoversOfAKilledWriteAreRemovedByTheNextWrite)
+{
+    struct Case
+    {
+        std::string name;
+        bool old;
+        bool ours;
+        bool removed;
+    } cases[] = {
+        {"corvanta.ini.tmp123456", true, true, true},
+        {"corvanta.ini.tmp7", true, true, true},
+        {"corvanta.ini.tmp654321", false, true, false},
+        {"corvanta.ini.tmp111111", true, false, false},
+        {"corvanta.ini.tmp12x456", true, true, false},
+        {"corvanta.ini.tmp1234567", true, true, false},
+        {"other.ini.tmp123456", true, true, false},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir / c.name;
+        writeText(file, "[Corvanta_Section]\n");
+        if (!c.ours) {
+            ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+        }
+        if (c.old) {
+            const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
+    }
+    int16_t status = -1;
+    ProfWriteStringW(u"Corvanta_Config_Section", u"Current_FileName", u"x.cvc", &status);
+    ASSERT_EQ(status, 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(!std::filesystem::exists(dir / c.name), c.removed) << c.name;
 }

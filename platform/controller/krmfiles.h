@@ -1,0 +1,24 @@
+#pragma once
+// The controller access library's calls that tell why a file from outside was not
+// taken whole: the profile and the sensor database. Texts are UTF-16.
+
+#include "platform/controller/krm.h"
+
+#include <cstdint>
+
+// ProfReadStringW: a value longer than the buffer holds is cut to it and the read fails
+// with this status, so that a cut value is never taken for the whole.
+inline constexpr int16_t KRM_VALUE_TOO_LONG = 1068;
+
+// What makes the profile's text ambiguous, in words naming its line: a section or a key
+// of a section that stands twice (reads take the first), a NUL character (a value ends
+// before it). The empty text when there is nothing of the kind, or the file cannot be
+// read. Cut to the buffer's length.
+void ProfGetProblemW(char16_t* buffer, int16_t length, int16_t* status);
+
+// Why a sensor (external: nonzero for an external one) is not in the database, in
+// words for the operator: the database file refused as a whole (a device, a pipe,
+// larger than the library takes; the file named), or the file and line of the
+// sensor's section that holds a value out of reason. The empty text when no reason is
+// known. The text is cut to the buffer's length.
+void SnGetProblemW(int16_t external, const char16_t* sensor, char16_t* buffer, int16_t length);

@@ -1,0 +1,159 @@
+// The safe write of a configuration file as the file system sees it: another user's
+// file stays theirs, a hard-linked file stays one file, and the leftovers of a killed
+// save are removed by the next save into that folder (never a save that is running).
+#include "platform/winkit/FileReplace.h"
+#include "platform/winkit/LocalFileName.h"
+#include "platform/winkit/VArchiveWriteFailure.h"
+#include "platform/winkit/VPathString.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class FileReplaceTest : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void write(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    static struct stat info(const std::string& file)
+    {
+        struct stat st{};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+        return st;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// A file of another user (group-writable, as a shared station folder holds them) keeps
+// its owner, group and mode; a file with a second hard link stays the one file both
+// names show. On a full disk such a file keeps its old text.
+TEST_F(FileReplaceTest, AFileKeepsItsOwnerModeAndHardLinks)
+{
+    const std::string other = path("other.cvc");
+    write(other, "old text of another user");
+    ASSERT_EQ(::chown(other.c_str(), 4321, 4321), 0) << "the tests run as the superuser";
+    ASSERT_EQ(::chmod(other.c_str(), 0664), 0);
+    EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(other)), "new"), u"");
+    EXPECT_EQ(read(other), "new");
+    EXPECT_EQ(info(other).st_uid, 4321u);
+    EXPECT_EQ(info(other).st_gid, 4321u);
+    EXPECT_EQ(info(other).st_mode & 07777, 0664u);
+
+    const std::string linked = path("linked.cvc");
+    const std::string second = path("second-name.cvc");
+    write(linked, "old text, two names");
+    ASSERT_EQ(::link(linked.c_str(), second.c_str()), 0);
+    const ino_t inode = info(linked).st_ino;
+    EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(linked)), "new text"), u"");
+    EXPECT_EQ(read(second), "new text");
+    EXPECT_EQ(read(linked), "new text");
+    EXPECT_EQ(info(linked).st_ino, inode);
+    EXPECT_EQ(info(linked).st_nlink, 2u);
+    {
+        VArchiveWriteFailure full(3);
+        EXPECT_NE(FileReplace::write(VPathString(LocalFileName::text(linked)), "a longer text that does not fit"), u"");
+    }
+    EXPECT_EQ(read(second), "new text") << "the old text is put back";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no new file is left";
+}
+
+// Saved by a user who may write another user's file but not give a file away: the
+// file is written over in place, and stays the other user's.
+TEST_F(FileReplaceTest, AUserWhoCannotGiveAFileAwayWritesItInPlace)
+{
+    ASSERT_EQ(::chmod(dir.path().toStdString().c_str(), 0777), 0);
+    const std::string shared = path("shared.cvc");
+    write(shared, "the owner's text");
+    ASSERT_EQ(::chown(shared.c_str(), 4321, 4400), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another member of the group, without the superuser's rights.
+        const gid_t groups[] = {4400};
+        const bool dropped = ::setgroups(1, groups) == 0 && ::setgid(4401) == 0 && ::setuid(4322) == 0;
+        ::_exit(dropped && FileReplace::write(VPathString(LocalFileName::text(shared)), "the member's text").empty() ? 0 : 1);
+    }
+    int result = -1;
+    ASSERT_EQ(::waitpid(child, &result, 0), child);
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    EXPECT_EQ(read(shared), "the member's text");
+    EXPECT_EQ(info(shared).st_uid, 4321u);
+    EXPECT_EQ(info(shared).st_gid, 4400u);
+    EXPECT_EQ(info(shared).st_mode & 07777, 0664u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The new file of a save killed before its rename is removed by the next save into the
+// folder: only this user's, only one no save holds, only one older than a minute.
+TEST_F(FileReplaceTest, TheLeftoversOfAKilledSaveAreRemovedByTheNextSave)
+{
+    struct Case
+    {
+        const char* name;
+        bool old;
+        bool locked;
+        bool ours;
+        bool removed;
+    } cases[] = {
+        {".cvsave-Ab3dE9", true, false, true, true},
+        {".cvsave-fresh1", false, false, true, false},
+        {".cvsave-Held12", true, true, true, false},
+        {".cvsave-Other1", true, false, false, false},
+        {".cvsave-toolong", true, false, true, false},
+        {"cvsave-Ab3dE9", true, false, true, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        write(file, std::string(142000, 'x'));
+        if (!c.ours) {
+            ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+        }
+        if (c.old) {
+            const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
+        if (c.locked) {
+            held.push_back(::open(file.c_str(), O_RDONLY));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+    }
+    EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(path("station.cvc"))), "saved"), u"");
+    for (const Case& c : cases)
+        EXPECT_EQ(::access(path(c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    for (int fd : held)
+        ::close(fd);
+}
+
+// A file name that is not UTF-8 keeps every byte through the program's texts, the
+// file names the archiver opens.
+TEST(LocalFileName, ANameThatIsNotUtf8KeepsEveryByte)
+{
+    for (const std::string& bytes : {std::string("/tmp/caf\xe9.cvc"), std::string("\xff\xfe/x"), std::string("\xed\xa0\x80"),
+                                    std::string("\xc0\xaf"), std::string("plain/\xc3\xa9t\xc3\xa9.cvc"),
+                                    std::string("\xf0\x9f\x94\xa7 cut \xe2\x82")}) {
+        EXPECT_EQ(LocalFileName::bytes(LocalFileName::text(bytes)), bytes);
+    }
+    EXPECT_EQ(LocalFileName::text("plain/\xc3\xa9t\xc3\xa9.cvc"), u"plain/\u00e9t\u00e9.cvc");
+}
