@@ -7,6 +7,7 @@
 #include "displays/CVPoints.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
+#include "platform/controller/krm.h"
 #include "tests/displays/MeterFixture.h"
 
 #include <cmath>
@@ -21,7 +22,8 @@ protected:
 
 // X shows Time, Y1 Axial, whose A/D channel (nothing drives it) reads the stand's slow
 // sine: its value tells the tick at which the stand took each point. A point is taken
-// at the first tick of its sampling time, so its tick lies at most a tick after k × P.
+// at the first tick of its sampling time, so its tick lies at most a tick after k × P
+// (a tick after it where k × P in single precision falls a hair past a tick).
 TEST_F(ScopeTimeAxisTest, EachPointOfTheTimeAxisStandsAtTheTickTheStandTookItAt)
 {
     const struct
@@ -31,7 +33,8 @@ TEST_F(ScopeTimeAxisTest, EachPointOfTheTimeAxisStandsAtTheTickTheStandTookItAt)
         int rate;
     } cases[] = {
         {"0.1 s at 500 Hz: 24 points 4 ms apart", 0.1f, 0.5f, 500},
-        {"0.05 s at 1000 Hz: a point every 2 ms", 0.05f, 0.5f, 1000},
+        {"0.1 s at 1000 Hz: a point every 2 ms", 0.1f, 0.5f, 1000},
+        {"0.1 s at 5000 Hz: 64 points, 7.8 ticks apart", 0.1f, 0.5f, 5000},
         {"0.3 s at 1000 Hz", 0.3f, 1.0f, 1000},
         {"1 s at 1000 Hz: 256 points, a period of no whole ticks", 1.0f, 2.0f, 1000},
     };
@@ -75,7 +78,7 @@ TEST_F(ScopeTimeAxisTest, EachPointOfTheTimeAxisStandsAtTheTickTheStandTookItAt)
             ASSERT_NE(taken, tickOf.end()) << "point " << k << " was read at no tick";
             const double since = taken->second - start;
             EXPECT_GE(since - x->getY(k), -1e-6) << "point " << k << " stands after the tick it was taken at";
-            EXPECT_LT(since - x->getY(k), tick) << "point " << k << " stands a tick or more before it was taken";
+            EXPECT_LE(since - x->getY(k), tick + 1e-6) << "point " << k << " stands more than a tick before it was taken";
         }
         EXPECT_LE(x->getY(s->pointCount - 1), c.trace) << "the last point within the trace";
         ASSERT_EQ(s->setState(CvScope::Stopped, &status), 1);
