@@ -69,7 +69,9 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
         panel->setAttribute(Qt::WA_QuitOnClose, false);
         panel->setFeedbackUnits(std::move(units));
         // It first stands beside the program's main window, not over its windows;
-        // afterwards where the operator puts it.
+        // afterwards where the operator puts it. Placed once shown, at the size it
+        // shows at.
+        panel->show();
         if (beside)
             panel->placeBeside(*beside);
     }
@@ -95,7 +97,7 @@ void StationPanel::placeBeside(const QWidget& window)
     // The window manager's frame is not there before the panel is first shown: allow
     // for the frame the main window has.
     const QSize frame = main.size() - window.size();
-    const QSize size = this->size() + QSize(std::max(0, frame.width()), std::max(0, frame.height()));
+    const QSize size = this->size().expandedTo(sizeHint()) + QSize(std::max(0, frame.width()), std::max(0, frame.height()));
     int x = main.right() + 1;
     if (x + size.width() > area.right() + 1)
         x = main.left() - size.width();
@@ -104,6 +106,20 @@ void StationPanel::placeBeside(const QWidget& window)
     x = std::max(x, area.left());
     const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
     move(x, y);
+}
+
+void StationPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QScreen* shown = screen();
+    if (!isWindow() || !shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(x, y);
 }
 
 QLabel* StationPanel::channelName(int channel, int page) const

@@ -82,6 +82,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A panel that grows (a unit shown beside a level) stays wholly on its screen.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct ChannelRow
