@@ -10,6 +10,7 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
+#include "shell/StationSide.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -66,7 +67,10 @@ int main(int argc, char** argv)
     // The station's panel beside the program, whether the configuration is new or read
     // from a file with its windows.
     CorvantaAppClass::setConfigurationShown(
-        [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
+        [] {
+            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
+                                         &StationSide::feedbackUnit, StationSide::mainWindow());
+        });
     // The process ends with a failure code when start-up stopped.
     const int result = startup::runProgram();
     StationPanel::closeForProgram();

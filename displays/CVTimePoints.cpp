@@ -1,6 +1,7 @@
 #include "displays/CVTimePoints.h"
 
 #include <algorithm>
+#include <cmath>
 
 CV_REGISTER(CVTimePoints, CVPoints)
 
@@ -37,12 +38,25 @@ void CVTimePoints::clear()
     setCount(0);
 }
 
+void CVTimePoints::setSamplePeriod(float period)
+{
+    if (period == period_)
+        return;
+    period_ = std::isfinite(period) && period > 0.0f ? period : 0.0f;
+    rebuildTimes();
+}
+
 void CVTimePoints::rebuildTimes()
 {
     std::vector<float>& v = values();
     std::fill(v.begin(), v.end(), 0.0f);
     if (v.empty())
         return;
+    if (period_ > 0.0f) { // point k was taken k periods after the first
+        for (std::size_t i = 1; i < v.size(); ++i)
+            v[i] = static_cast<float>(static_cast<double>(i) * static_cast<double>(period_));
+        return;
+    }
     const float step = (getYMaximum() - getYMinimum()) / static_cast<float>(v.size());
     for (std::size_t i = 1; i < v.size(); ++i)
         v[i] = v[i - 1] + step;

@@ -278,6 +278,10 @@ int CvScope::computeSampling(int* bufferPoints, int* blockFlag, int* drpCount)
     pointCount = static_cast<short>(std::min(N, 32767));
     samplePeriod = P;
     pointCountRange.setMaximum(static_cast<float>(N));
+    // A time channel places point k where it is taken: k periods after the first.
+    for (int i = 0; i < 3; ++i)
+        if (ScopeChannel* c = channelAt(i))
+            c->followSamplePeriod(P);
     *bufferPoints = points;
     *drpCount = sweepMode == 0 ? N : -1;
     return 1;

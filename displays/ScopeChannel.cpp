@@ -124,6 +124,14 @@ void ScopeChannel::connectSignal()
     static Range noPoints(0.0f, 1.0f);
     Range& x = scope ? scope->pointCountRange : noPoints;
     points = showsTime() ? new CVTimePoints(x, *rangeCopy) : new CVPoints(x, *rangeCopy);
+    if (scope)
+        followSamplePeriod(scope->samplePeriod);
+}
+
+void ScopeChannel::followSamplePeriod(float period)
+{
+    if (auto* times = cvCast<CVTimePoints>(points))
+        times->setSamplePeriod(period);
 }
 
 void ScopeChannel::disconnectSignal()

@@ -37,6 +37,8 @@ public:
     int conRefreshOnCB(const Callback& cb);
     void disconRefreshOnCB(const Callback& cb);
 
+    // A time buffer's times follow the acquisition's sample period (seconds).
+    void followSamplePeriod(float period);
     // The shown signal is the Time signal (never connected to a controller buffer).
     bool showsTime() const;
     // A signal shown for real: set and not the list's None object.

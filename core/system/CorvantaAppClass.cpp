@@ -127,15 +127,27 @@ void CorvantaAppClass::setProcessExit(ProcessExit exitFunction)
     processExit = exitFunction ? exitFunction : &exitNow;
 }
 
+namespace {
+CorvantaAppClass* currentApplication = nullptr;
+}
+
 CorvantaAppClass::CorvantaAppClass()
 {
     keepFreedMemoryForReuse();
     setMarkers();
+    currentApplication = this;
 }
 
 CorvantaAppClass::~CorvantaAppClass()
 {
+    if (currentApplication == this)
+        currentApplication = nullptr;
     detachModel();
+}
+
+CorvantaAppClass* CorvantaAppClass::current()
+{
+    return currentApplication;
 }
 
 void CorvantaAppClass::setMarkers()

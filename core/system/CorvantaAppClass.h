@@ -39,6 +39,8 @@ public:
 
     CorvantaAppClass();
     ~CorvantaAppClass() override;
+    // The application object of the process while it lives; none before and after.
+    static CorvantaAppClass* current();
 
     void setFileExtension(VPathString* path, MStatus* status) override;
     int hasFileExtension(VPathString* path, MStatus* status) override;

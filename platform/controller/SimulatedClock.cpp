@@ -56,16 +56,22 @@ void SimulatedClock::useSteppedTimeLocked(bool stepped)
     if (stepped_ && !stepped) // the wall clock takes over from the stand's time
         start_ = std::chrono::steady_clock::now() -
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(stand_.time()));
+    if (stepped && !stepped_)
+        steppedTo_ = stand_.time();
     stepped_ = stepped;
 }
 
 void SimulatedClock::stepLocked(double seconds)
 {
-    if (seconds > 0.0)
-        advanceLocked(stand_.time() + seconds, std::numeric_limits<long>::max());
+    if (!(seconds > 0.0))
+        return;
+    // The steps add up: what is left of a tick carries over to the next step.
+    steppedTo_ = std::max(steppedTo_, stand_.time()) + seconds;
+    advanceLocked(steppedTo_, std::numeric_limits<long>::max());
 }
 
 void SimulatedClock::restart()
 {
     start_ = std::chrono::steady_clock::now();
+    steppedTo_ = 0.0;
 }

@@ -48,5 +48,8 @@ private:
     std::function<bool()> ticking_;
     std::function<void()> follow_;
     bool stepped_ = false;
+    // Stepped time: where the steps have brought the stand's clock, fractions of a tick
+    // included; the stand runs the whole ticks up to it.
+    double steppedTo_ = 0.0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -328,6 +328,13 @@ int SimulatedController::channels()
     return station_.channels();
 }
 
+std::string SimulatedController::channelName(int channel) const
+{
+    std::lock_guard lock(mutex_);
+    const CallArgs name = store_.prop("CtrlName", {int32_t(channel)}, {});
+    return name.empty() ? std::string() : utf16::toUtf8(C::toText(name[0]));
+}
+
 int SimulatedController::pump() const
 {
     std::lock_guard lock(mutex_);

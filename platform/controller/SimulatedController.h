@@ -113,6 +113,7 @@ public:
 
     // StationControls: the station's panel.
     int channels() override;
+    std::string channelName(int channel) const override;
     int pump() const override;
     bool setPump(int state) override;
     int manifold(int channel) const override;

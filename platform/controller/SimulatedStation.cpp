@@ -240,7 +240,27 @@ TestStand::Loop SimulatedStation::loopLocked(int32_t channel) const
     const bool separate = C::toInt(store_.prop("ValValveSelect", {slot}, {1})[0]) == 2 &&
                           C::toInt(store_.prop("ValBalSel", {slot}, {0})[0]) == 0;
     loop.balance = separate ? (balanceA + C::toFloat(store_.prop("ValBalB", {slot}, {0.0f})[0])) / 2.0 : balanceA;
+    cardOutputLocked(channel, slot, loop);
     return loop;
+}
+
+// The valve card's D/A output (21 - slot) carries the channel's drive only where it is
+// mapped to the channel's valve signal, at the scale and offset the output was given.
+// A card nothing was told (a stand worked by the library's calls alone) carries the
+// drive at scale 1 as it powers up; the program's valve driver maps the output and
+// gives it scale 0 until a valve kind is selected, which sets scale 1.
+void SimulatedStation::cardOutputLocked(int32_t channel, int32_t slot, TestStand::Loop& loop) const
+{
+    loop.cardScale = loop.cardOffset = 0.0;
+    if (slot < kFirstValveSlot || slot > kLastValveSlot || valveType(slot) == 0)
+        return;
+    const int32_t output = 21 - slot;
+    const int32_t valveSignal = kFirstChannelSignal + TestStand::kChannels + channel; // MciGetChanNum(2, channel)
+    if (C::toInt(store_.prop("OutputSource", {output}, {valveSignal})[0]) != valveSignal)
+        return;
+    const CallArgs scale = store_.prop("DAScale", {output}, {1.0f, 0.0f});
+    loop.cardScale = C::toFloat(scale[0]);
+    loop.cardOffset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
 }
 
 bool SimulatedStation::loopChangedLocked() const

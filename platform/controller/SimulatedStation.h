@@ -48,6 +48,8 @@ public:
     // A channel's loop as stored is another than the one the stand closes (its type,
     // mode, signals or enabling changed since the stand last followed the settings).
     bool loopChangedLocked() const;
+    // What of the channel's drive the valve card in the slot passes to its valve.
+    void cardOutputLocked(int32_t channel, int32_t slot, TestStand::Loop& loop) const;
     // The refused plant settings of the profile, as reported.
     const std::vector<std::string>& standProblems() const { return standProblems_; }
     // A fresh controller: the plants are read again at the next sync.

@@ -40,6 +40,9 @@ public:
 
     // The control channels of the station (as its profile names them).
     virtual int channels() = 0;
+    // A channel's name as the program defined it on the controller ("Axial"); empty
+    // while it has none.
+    virtual std::string channelName(int channel) const = 0;
 
     // The hydraulic power supply and the channels' manifolds (Off, Low, High); false
     // when refused (a bad channel or state, the emergency stop or, for a manifold, the

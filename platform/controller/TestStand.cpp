@@ -332,7 +332,10 @@ void TestStand::tick(double h)
             c.fresh = true;
             c.error = 0.0;
         }
-        drives[i] = std::clamp(c.loop.valveSign * out + c.loop.balance / kFullDriveVolts, -1.0, 1.0);
+        // The drive reaches the valve through its card's D/A output, at the output's
+        // scale and offset; the card's balance adds its volts after it.
+        const Loop& l = c.loop;
+        drives[i] = std::clamp(l.cardScale * l.valveSign * out + (l.cardOffset + l.balance) / kFullDriveVolts, -1.0, 1.0);
     }
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];

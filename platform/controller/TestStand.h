@@ -61,6 +61,9 @@ public:
         bool enabled = false;
         double valveSign = 1.0;      // the valve driver's polarity
         double balance = 0.0;        // the valve driver's balance, volts of the card's output
+        // The valve card's D/A output as the channel's drive reaches it: the scale and
+        // offset (volts) of the output, 0 and 0 when the output carries another signal.
+        double cardScale = 1.0, cardOffset = 0.0;
 
         bool sameLoop(const Loop& other) const
         {

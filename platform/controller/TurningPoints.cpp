@@ -13,9 +13,12 @@ TurningPoints::Turn TurningPoints::add(float value)
     lowest_ = std::min(lowest_, value);
     switch (direction_) {
     case Direction::Unknown:
-        if (value - extreme_ >= sensitivity_ && value > extreme_)
+        // The first move by the sensitivity, from the start or from the lowest (highest)
+        // sample so far: a cycle starting at its mean whose amplitude is below the
+        // sensitivity moves by it only from one of its extremes to the other.
+        if (value - std::min(extreme_, lowest_) >= sensitivity_ && value > extreme_)
             direction_ = Direction::Rising, extreme_ = value;
-        else if (extreme_ - value >= sensitivity_ && value < extreme_)
+        else if (std::max(extreme_, highest_) - value >= sensitivity_ && value < extreme_)
             direction_ = Direction::Falling, extreme_ = value;
         return Turn::None;
     case Direction::Rising:

@@ -2,8 +2,9 @@
 // The turning points of a sampled signal, told from noise by a sensitivity: a peak is
 // the highest value of a rise, found once the signal has fallen back from it by the
 // sensitivity; a valley likewise. A ripple smaller than the sensitivity finds none.
-// The direction is unknown until the signal has first moved by the sensitivity, so
-// the first sample is no turning point of its own.
+// The direction is unknown until the signal has first moved by the sensitivity (from
+// the first sample, or from the lowest or highest sample so far), so the first sample
+// is no turning point of its own.
 //
 // The controller's peak/valley data reduction (the latest peak and valley) and its
 // underpeak detectors (each turn compared with its level) both use it.

@@ -9,6 +9,8 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QSizePolicy>
 #include <QTabWidget>
@@ -22,6 +24,8 @@
 #include <QTimer>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // How often the panel reads the stand's state while it is shown.
@@ -55,7 +59,7 @@ bool profileShowsPanel()
 }
 } // namespace
 
-StationPanel* StationPanel::showForProgram(bool runMode3)
+StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, const QWidget* beside)
 {
     QPointer<StationPanel>& panel = programPanelPointer();
     StationControls* station = StationControls::simulated();
@@ -63,10 +67,65 @@ StationPanel* StationPanel::showForProgram(bool runMode3)
         panel = new StationPanel(*station);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         panel->setAttribute(Qt::WA_QuitOnClose, false);
+        panel->setFeedbackUnits(std::move(units));
+        // It first stands beside the program's main window, not over its windows;
+        // afterwards where the operator puts it. Placed once shown, at the size it
+        // shows at.
+        panel->show();
+        if (beside)
+            panel->placeBeside(*beside);
     }
     if (panel)
         panel->show();
     return panel;
+}
+
+void StationPanel::setFeedbackUnits(FeedbackUnit units)
+{
+    units_ = std::move(units);
+    refresh();
+}
+
+void StationPanel::placeBeside(const QWidget& window)
+{
+    adjustSize();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect main = window.frameGeometry();
+    // The window manager's frame is not there before the panel is first shown: allow
+    // for the frame the main window has.
+    const QSize frame = main.size() - window.size();
+    const QSize size = this->size().expandedTo(sizeHint()) + QSize(std::max(0, frame.width()), std::max(0, frame.height()));
+    int x = main.right() + 1;
+    if (x + size.width() > area.right() + 1)
+        x = main.left() - size.width();
+    if (x < area.left())
+        x = area.right() + 1 - size.width();
+    x = std::max(x, area.left());
+    const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    move(x, y);
+}
+
+void StationPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QScreen* shown = screen();
+    if (!isWindow() || !shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(x, y);
+}
+
+QLabel* StationPanel::channelName(int channel, int page) const
+{
+    const ChannelRow* r = row(channel);
+    return r ? (page == 0 ? r->podName : r->commandName) : nullptr;
 }
 
 StationPanel* StationPanel::programPanel()
@@ -200,7 +259,8 @@ QWidget* StationPanel::buildPod()
     grid->addWidget(release_, 0, 3);
     for (int channel = 1; channel <= channels(); ++channel) {
         ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
-        grid->addWidget(new QLabel(QStringLiteral("Channel %1").arg(channel)), channel, 0);
+        r.podName = new QLabel;
+        grid->addWidget(r.podName, channel, 0);
         r.key1 = new QPushButton(QStringLiteral("Key 1"));
         r.key2 = new QPushButton(QStringLiteral("Key 2"));
         connect(r.key1, &QPushButton::clicked, this, [this, channel] { station_.pressChannelKey(channel, 1); });
@@ -261,7 +321,8 @@ QWidget* StationPanel::buildCommands()
     grid->addWidget(new QLabel(QStringLiteral("Frequency (Hz)")), 0, 3);
     for (int channel = 1; channel <= channels(); ++channel) {
         ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
-        grid->addWidget(new QLabel(QStringLiteral("Channel %1").arg(channel)), channel, 0);
+        r.commandName = new QLabel;
+        grid->addWidget(r.commandName, channel, 0);
         r.shape = new QComboBox;
         for (const char* shape : kShapes)
             r.shape->addItem(QString::fromLatin1(shape));
@@ -334,8 +395,22 @@ void StationPanel::refresh()
     const bool on = station_.hydraulicsOn();
     const bool interlocked = station_.interlocked();
     hydraulicsState_->setText(on            ? QStringLiteral("Hydraulics are on")
+                              : stopped     ? QStringLiteral("Hydraulics are off: emergency stop latched")
                               : interlocked ? QStringLiteral("Hydraulics are off: interlock latched")
                                             : QStringLiteral("Hydraulics are off"));
+    for (int channel = 1; channel <= channels(); ++channel) {
+        ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
+        // The channel as the program names it; its number until the program has.
+        const std::string name = station_.channelName(channel);
+        const QString shown = name.empty() ? QStringLiteral("Channel %1").arg(channel) : QString::fromStdString(name);
+        for (QLabel* label : {r.podName, r.commandName})
+            if (label && label->text() != shown)
+                label->setText(shown);
+        const std::string unit = units_ ? units_(channel) : std::string();
+        const QString suffix = unit.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(unit);
+        if (r.level && r.level->suffix() != suffix)
+            r.level->setSuffix(suffix);
+    }
     hydraulicsOn_->setEnabled(!stopped && !interlocked);
     const int pump = station_.pump();
     {

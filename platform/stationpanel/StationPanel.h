@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -33,12 +35,22 @@ public:
     // mode 3 on the simulated controller and the profile key Station_Panel of the
     // section Test_Stand is not 0; none otherwise. closeForProgram closes it at the
     // program's end.
-    static StationPanel* showForProgram(bool runMode3);
+    // The unit a channel's level and amplitude are given in: the display unit of the
+    // feedback of the channel's present mode, as the program shows it (empty: none).
+    using FeedbackUnit = std::function<std::string(int channel)>;
+    // beside: the program's main window, which the panel first stands beside.
+    static StationPanel* showForProgram(bool runMode3, FeedbackUnit units = {}, const QWidget* beside = nullptr);
     static StationPanel* programPanel();
     static void closeForProgram();
 
     // The panel reads the stand's state again (it does so on its own while shown).
     void refresh();
+    void setFeedbackUnits(FeedbackUnit units);
+    // Moves the panel beside the window (to its right, else to its left, else to the
+    // screen's right edge), wholly on the window's screen.
+    void placeBeside(const QWidget& window);
+    // A channel's name as the pod and the commands show it.
+    QLabel* channelName(int channel, int page) const;
 
     // The controls, by what they do (for the operator's tests).
     QPushButton* emergencyStopButton() const { return emergencyStop_; }
@@ -70,11 +82,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A panel that grows (a unit shown beside a level) stays wholly on its screen.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct ChannelRow
     {
         QButtonGroup* manifold = nullptr;
+        QLabel* podName = nullptr;
+        QLabel* commandName = nullptr;
         QPushButton* key1 = nullptr;
         QPushButton* key2 = nullptr;
         QCheckBox* podControl = nullptr;
@@ -113,4 +129,5 @@ private:
     std::vector<StationControls::Pane> panes_;
     QTabWidget* tabs_ = nullptr;
     QTimer* timer_ = nullptr;
+    FeedbackUnit units_;
 };

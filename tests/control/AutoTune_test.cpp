@@ -93,10 +93,12 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
 TEST_F(AutoTuneTest, AStartSendsItsRecordAndTheTunerProposesGainsFromTheStand)
 {
     const krm_test::SteppedTime stepped;
+    MStatus status;
+    // The tuner opens the channel's valve through its card: a 371 valve is chosen.
+    ASSERT_EQ(controller(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status), 1);
     setManifold(HydSM::StateHigh);
     ASSERT_TRUE(krm_test::setHydraulics(1, 2)) << "the stand's manifold";
     PIDF* other = makePidf(1, 5);
-    MStatus status;
     ASSERT_EQ(pidf->gainParm(PIDF::GainP).setValue(2.0f, &status), 1);
     ASSERT_EQ(pidf->startAutoTune(other, -1.5f, 2.0f, &status), 1) << status.displayText().toUtf8();
     EXPECT_EQ(krm_test::calls("ATStartAutoTune"),

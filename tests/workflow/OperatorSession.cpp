@@ -16,6 +16,7 @@
 #include "platform/viewutil/VfyEditLineView.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
+#include "shell/StationSide.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,7 +83,10 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
             return new CorvantaViews(application, system);
         });
     CorvantaAppClass::setConfigurationShown(
-        [] { StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController); });
+        [] {
+            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
+                                         &StationSide::feedbackUnit, StationSide::mainWindow());
+        });
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
     modals_ = std::make_unique<windowcheck::ScriptedModals>();
 }

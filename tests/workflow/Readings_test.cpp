@@ -331,33 +331,26 @@ void readingsOnTheController(OperatorSession& s)
     for (const std::optional<double>& poll : {inputPoll, meterPoll, panePoll})
         ASSERT_TRUE(poll && *poll > sweepStarted) << "the polls read nothing";
 
-    // The conditioned inputs' readings wait on the program's side: their rows show 0
-    // until the inputs' current-value range takes their readings.
-    const bool conditionedPending = [&] {
-        PanelCalculationView* stroke = rowOf(s, inputs, kStroke);
-        PanelCalculationView* load = rowOf(s, inputs, kLoad);
-        return stroke && load && shownIn(stroke->valueBox()).value == 0.0 && shownIn(load->valueBox()).value == 0.0;
-    }();
-
     // Display Input Signals: each row as the stand read at the last poll.
     {
         const Readings at = readingsAt(s, stand.at(*inputPoll));
+        // Rows that read 0 (the fault this guards against) must not pass for a stand
+        // that stood at 0.
+        ASSERT_TRUE(std::abs(at.stroke) > 10 * kStrokeNoise || std::abs(at.load) > 10 * kLoadNoise)
+            << "the stand read 0 at the poll: the rows' check would prove nothing";
         for (const Expected& r : expectedInputs(at)) {
             PanelCalculationView* row = rowOf(s, inputs, r.name);
-            if (!row || (conditionedPending && &r.name != &kStress))
-                continue;
+            ASSERT_NE(row, nullptr) << "no row shows " << r.name.toUtf8();
             const std::string unit = unitShown(row->unitBox());
             expectShows(shownIn(row->valueBox()), inUnit(r.reading, unit), inUnit(r.noise, unit),
                         "the input row of " + r.name.toUtf8());
         }
         // The adjust window's Output box of Load.
         InputSignal* load = inputNamed(s, kLoad);
-        if (!conditionedPending) {
         auto* output = dynamic_cast<TextBxView*>(s.probe(adjust).byParameter(&load->valueNumber));
         ASSERT_NE(output, nullptr) << "the adjust window shows no output of Load";
         const std::string unit = unitShown(rowOf(s, inputs, kLoad) ? rowOf(s, inputs, kLoad)->unitBox() : nullptr);
         expectShows(shownIn(output), inUnit(at.load, unit), inUnit(kLoadNoise, unit), "the Output box of Load");
-        }
     }
 
     // Display Meters at the last meter poll.
@@ -403,8 +396,6 @@ void readingsOnTheController(OperatorSession& s)
     {
         const Readings at = readingsAt(s, stand.at(*panePoll));
         for (const Expected& line : expectedInputs(at)) {
-            if (conditionedPending && &line.name != &kStress)
-                continue;
             // The row as the pod shows it at the station's panel.
             const std::string shown = s.panel().paneRowNamed(line.name.toUtf8());
             const std::optional<std::string> row = shown.empty() ? std::nullopt : std::optional<std::string>(shown);
@@ -446,10 +437,6 @@ void readingsOnTheController(OperatorSession& s)
     s.panel().stopCommand(kChannel);
     EXPECT_TRUE(s.panel().hydraulicsOff());
     s.settle();
-    if (conditionedPending)
-        GTEST_SKIP() << "the rows, the Output box and the pane lines of the conditioned inputs (Stroke, Load) are not "
-                        "checked: their rows show 0 until the program's current-value range of conditioned inputs "
-                        "takes their readings";
 }
 
 // In total simulation each input row reads its channel number plus the simulation's

@@ -1,0 +1,124 @@
+// What the station's panel tells the operator beyond its switches: why the hydraulics
+// are off, the channels as the program names them, the unit a level is given in, and
+// where it first stands beside the program.
+
+#include "platform/stationpanel/StationPanel.h"
+
+#include "platform/controller/SimulatedController.h"
+
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class StationPanelTellsTest : public ::testing::Test
+{
+protected:
+    StationPanelTellsTest()
+        : sim([] { return std::filesystem::path(); },
+              [](const std::string& section, const std::string& key) -> std::optional<std::string> {
+                  if (section == "Control_Channel_Section" && key == "Number_of_Channels")
+                      return "2";
+                  return std::nullopt;
+              })
+    {
+        sim.useSteppedTime(true);
+    }
+
+    ControllerReply call(const std::string& name, CallArgs args) { return sim.invoke({name, std::move(args)}); }
+
+    SimulatedController sim;
+};
+
+} // namespace
+
+TEST_F(StationPanelTellsTest, TheStatusLineSaysWhyTheHydraulicsAreOff)
+{
+    StationPanel panel(sim);
+    const struct
+    {
+        const char* what;
+        void (*act)(StationPanel&);
+        const char* shown;
+    } cases[] = {
+        {"on", [](StationPanel& p) { p.hydraulicsOnButton()->click(); }, "Hydraulics are on"},
+        {"switched off", [](StationPanel& p) { p.hydraulicsOffButton()->click(); }, "Hydraulics are off"},
+        {"on again, then the emergency stop",
+         [](StationPanel& p) {
+             p.hydraulicsOnButton()->click();
+             p.emergencyStopButton()->click();
+         },
+         "Hydraulics are off: emergency stop latched"},
+        {"the interlocks reset", [](StationPanel& p) { p.resetInterlocksButton()->click(); }, "Hydraulics are off"},
+    };
+    for (const auto& c : cases) {
+        c.act(panel);
+        panel.refresh();
+        EXPECT_EQ(panel.hydraulicsState()->text().toStdString(), c.shown) << c.what;
+    }
+}
+
+// The channels carry the names the program gave them on the controller, and a level
+// the unit of the feedback the program shows; both follow the program's changes.
+TEST_F(StationPanelTellsTest, ChannelsAreNamedAsTheProgramNamesThemWithTheirFeedbacksUnit)
+{
+    StationPanel panel(sim);
+    std::string unit1 = "mm";
+    panel.setFeedbackUnits([&](int channel) { return channel == 1 ? unit1 : std::string(); });
+    ASSERT_TRUE(call("CdSetCtrlNameW", {int32_t(1), std::u16string(u"Axial")}).ok());
+    panel.refresh();
+    for (int page : {0, 1}) {
+        EXPECT_EQ(panel.channelName(1, page)->text().toStdString(), "Axial") << page;
+        EXPECT_EQ(panel.channelName(2, page)->text().toStdString(), "Channel 2") << "a channel the program has not named";
+    }
+    EXPECT_EQ(panel.commandLevel(1)->suffix().toStdString(), " mm");
+    EXPECT_EQ(panel.commandLevel(2)->suffix().toStdString(), "") << "no feedback, no unit";
+
+    ASSERT_TRUE(call("CdSetCtrlNameW", {int32_t(1), std::u16string(u"Torsion")}).ok());
+    unit1 = "kN"; // the channel switched to a load mode
+    panel.refresh();
+    EXPECT_EQ(panel.channelName(1, 1)->text().toStdString(), "Torsion");
+    EXPECT_EQ(panel.commandLevel(1)->suffix().toStdString(), " kN");
+}
+
+// The panel first stands beside the program's main window, wholly on its screen: to
+// its right where there is room, else to its left, else at the screen's right edge.
+TEST_F(StationPanelTellsTest, ThePanelStandsBesideTheMainWindowOnTheScreen)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    StationPanel probe(sim);
+    probe.adjustSize();
+    const int panelWidth = probe.width();
+    const struct
+    {
+        const char* what;
+        int x, width;
+        bool roomBeside;
+    } cases[] = {
+        {"at the screen's left", area.left(), std::max(50, area.width() - panelWidth - 20), true},
+        {"at the screen's right", area.right() + 1 - std::max(50, area.width() - panelWidth - 20),
+         std::max(50, area.width() - panelWidth - 20), true},
+        {"as wide as the screen", area.left(), area.width(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        main.setGeometry(c.x, area.top() + 10, c.width, 200);
+        StationPanel panel(sim);
+        panel.placeBeside(main);
+        const QRect placed(panel.pos(), panel.size());
+        EXPECT_TRUE(area.contains(placed)) << "on the screen";
+        if (c.roomBeside && panelWidth <= area.width() - c.width) {
+            EXPECT_FALSE(placed.intersects(main.geometry())) << "not over the main window";
+        }
+    }
+}
