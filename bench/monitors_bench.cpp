@@ -1,9 +1,11 @@
 // The scope display redrawing one scope of three channels (X the time, Y1 and Y2 two
 // simulated inputs) offscreen at 1600 x 900 while the acquisition runs in continuous
 // sweeps at the highest update rate with a refresh time of 0.5 s: each iteration is
-// one refresh period's data update, drawn before the next. Reported: frames per
-// second, and the CPU time per frame and per second of acquisition (one frame per
-// 0.5 s of acquisition), for trace times of 10 s and 9000 s.
+// one refresh period's data update (the stand's clock stepped by 0.5 s, so the frame
+// brings the points the controller sampled in that time), drawn before the next.
+// Reported: frames per second, the new points a frame brought, and the CPU time per
+// frame and per second of acquisition (one frame per 0.5 s of acquisition), for trace
+// times of 10 s and 9000 s.
 
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
@@ -34,6 +36,9 @@ struct ScopeStation
 {
     explicit ScopeStation(float traceTime) : station(TestStation::profile("915", "Standard"))
     {
+        // The stand's clock moves only as the benchmark steps it: a refresh period's
+        // samples each frame, however long drawing takes.
+        krm_test::useSteppedTime(true);
         KRMObject::programRunMode = KRMObject::RealController;
         system = std::make_unique<System>();
         MStatus status;
@@ -68,6 +73,7 @@ struct ScopeStation
         display.reset();
         system.reset();
         KRMObject::programRunMode = KRMObject::TotalSim;
+        krm_test::useSteppedTime(false);
     }
 
     TestStation station;
@@ -91,13 +97,26 @@ void BM_ScopeDisplayRedraw(benchmark::State& state)
     // of the window (an offscreen screen shows nothing by itself).
     QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
     long frame = 0;
+    double newPoints = 0;
     const long refreshesBefore = viewer->refreshCount();
     for (auto _ : state) {
         ++frame;
         const float phase = static_cast<float>(frame) * 0.3f;
+        // A refresh period of acquisition on the controller, outside the timing: the
+        // frame takes in and draws what it brought.
+        state.PauseTiming();
         krm_test::setProperty("Reading", {int32_t(s.inputs[0]->channel)}, {8.0f * std::sin(phase)});
         krm_test::setProperty("Reading", {int32_t(s.inputs[1]->channel)}, {5.0f * std::cos(phase)});
+        krm_test::stepTime(kRefreshSeconds);
+        state.ResumeTiming();
+        const int before = s.scope->channelAt(1)->points ? s.scope->channelAt(1)->points->getCount() : 0;
+        const unsigned long long firstBefore =
+            s.scope->channelAt(1)->points ? s.scope->channelAt(1)->points->getFirstIndex() : 0;
         s.scope->bufferCB(0);
+        if (s.scope->channelAt(1)->points) {
+            const auto* p = s.scope->channelAt(1)->points;
+            newPoints += static_cast<double>(p->getFirstIndex() - firstBefore) + p->getCount() - before;
+        }
         // Every data update is drawn before the next arrives.
         viewer->render(&image);
     }
@@ -107,6 +126,7 @@ void BM_ScopeDisplayRedraw(benchmark::State& state)
         frames > 0 ? static_cast<double>(viewer->refreshCount() - refreshesBefore) / frames : 0.0;
     state.counters["traces"] = static_cast<double>(viewer->lastSegmentCounts().size());
     state.counters["points"] = s.scope->channelAt(1)->points ? s.scope->channelAt(1)->points->getCount() : 0;
+    state.counters["new_points_per_frame"] = frames > 0 ? newPoints / frames : 0.0;
     // CPU per second of acquisition: one frame covers 0.5 s of acquisition.
     state.counters["cpu_s_per_acq_s"] = benchmark::Counter(
         frames / kRefreshSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -109,19 +109,20 @@ void BM_DrawToolbarPicture(benchmark::State& state)
 }
 BENCHMARK(BM_DrawToolbarPicture)->Unit(benchmark::kMicrosecond);
 
-// A graph of 8 series of 100,000 points each (series 0 the X series, the others
-// drawn against it and against their point numbers), 800 x 500.
-struct Graph8x100k
+// A graph of 8 series of n points each (series 0 the X series, the others drawn
+// against it and against their point numbers), 800 x 500.
+struct Graph8
 {
-    static constexpr int n = 100000;
-    Range x{0.0f, static_cast<float>(n)};
+    const int n;
+    Range x{0.0f, 1.0f};
     Range y{-1.0f, 1.0f};
     std::vector<std::unique_ptr<XYData>> series;
     XYViewer viewer{VFrame(0, 0, 800, 500, VFrame::Pixels), nullptr};
     QImage image{800, 500, QImage::Format_ARGB32_Premultiplied};
 
-    Graph8x100k()
+    explicit Graph8(int points) : n(points)
     {
+        x.setLimits(0.0f, static_cast<float>(n));
         viewer.showXYData(1);
         viewer.showBottomAxis(1);
         viewer.showLeftAxis(1);
@@ -144,10 +145,10 @@ struct Graph8x100k
     }
 };
 
-// Redraws the graph offscreen.
+// Redraws the graph of 8 x 100,000 points offscreen with nothing new.
 void BM_XYViewerRedraw8x100k(benchmark::State& state)
 {
-    Graph8x100k graph;
+    Graph8 graph(100000);
     for (auto _ : state)
         graph.draw();
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -155,13 +156,14 @@ void BM_XYViewerRedraw8x100k(benchmark::State& state)
 }
 BENCHMARK(BM_XYViewerRedraw8x100k)->Unit(benchmark::kMillisecond);
 
-// The same graph, each frame drawn after a block of 1,000 new points arrived in
-// every series but the X series (the scope's case: every data update is drawn once),
-// so that every trace is reduced again from its 100,000 points.
-void BM_XYViewerNewDataAndRedraw8x100k(benchmark::State& state)
+// The graph of 8 series of n points, each frame drawn after a block of 1,000 new
+// points arrived in every series but the X series (the scope's case: every data update
+// is drawn once). Reported: frames per second, and the points each frame read to
+// reduce its traces again.
+void BM_XYViewerNewDataAndRedraw(benchmark::State& state)
 {
     const int block = 1000;
-    Graph8x100k graph;
+    Graph8 graph(static_cast<int>(state.range(0)));
     std::vector<float> v(static_cast<size_t>(block));
     long frame = 0;
     for (auto _ : state) {
@@ -170,7 +172,7 @@ void BM_XYViewerNewDataAndRedraw8x100k(benchmark::State& state)
         // others move on along their waves.
         for (int s = 1; s < 8; ++s) {
             for (int i = 0; i < block; ++i)
-                v[static_cast<size_t>(i)] = Graph8x100k::wave(s, Graph8x100k::n + frame * block + i);
+                v[static_cast<size_t>(i)] = Graph8::wave(s, graph.n + frame * block + i);
             graph.series[static_cast<size_t>(s)]->append(v.data(), block);
         }
         graph.draw();
@@ -179,7 +181,8 @@ void BM_XYViewerNewDataAndRedraw8x100k(benchmark::State& state)
                                                              benchmark::Counter::kIsRate);
     state.counters["reductions_per_frame"] =
         static_cast<double>(graph.viewer.reductionCount()) / static_cast<double>(std::max<long>(1, frame));
+    state.SetLabel("8 x " + std::to_string(graph.n) + " points, 1,000 new a series a frame");
 }
-BENCHMARK(BM_XYViewerNewDataAndRedraw8x100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XYViewerNewDataAndRedraw)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,11 +21,20 @@ XYData::XYData(Range& x, Range& y)
     setRanges(x, y);
 }
 
+namespace {
+// One counter for every series: a revision is never taken twice.
+unsigned long long nextRevision()
+{
+    static std::atomic<unsigned long long> revisions{0};
+    return ++revisions;
+}
+} // namespace
+
 void XYData::touch()
 {
-    // One counter for every series: a revision is never taken twice.
-    static std::atomic<unsigned long long> revisions{0};
-    revision_ = ++revisions;
+    revision_ = nextRevision();
+    stream_ = revision_;
+    appended_ = static_cast<unsigned long long>(count_);
 }
 
 XYData::~XYData()
@@ -85,7 +94,8 @@ int XYData::setYRange(Range& y, int flag)
 {
     yMinimum_ = y.getMinimum();
     yMaximum_ = y.getMaximum();
-    touch();
+    // New limits, the same points: a new revision in the same stream.
+    revision_ = nextRevision();
     if (flag || ySub_.getParentRange() != &y)
         ySub_.setParentRange(&y);
     return 1;
@@ -181,7 +191,9 @@ void XYData::append(const float* src, int n)
 {
     if (n < 1 || !src)
         return;
-    touch();
+    // The same stream, grown by n points.
+    revision_ = nextRevision();
+    appended_ += static_cast<unsigned long long>(n);
     const int capacity = getCapacity();
     float* v = values_.data();
     if (static_cast<long long>(count_) + n < capacity) {
@@ -218,7 +230,17 @@ void XYData::setRanges(Range& x, Range& y)
 
 void XYData::setCount(int count)
 {
-    count_ = std::clamp(count, 0, getCapacity());
+    count = std::clamp(count, 0, getCapacity());
+    if (count == count_)
+        return;
+    if (count > count_) {
+        // Points taken in at the end: the stream goes on, as by appending.
+        revision_ = nextRevision();
+        appended_ += static_cast<unsigned long long>(count - count_);
+        count_ = count;
+        return;
+    }
+    count_ = count;
     touch();
 }
 

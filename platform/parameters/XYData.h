@@ -74,6 +74,12 @@ public:
     // never the same for two different states, even of two different series, so
     // that a reader can keep what it derived from a series until this moves on.
     unsigned long long getRevision() const { return revision_; }
+    // The points as a stream: the values only grow by appending while the stream stays
+    // the same (any other change starts a new one), and point 0 is then the stream's
+    // point number `getFirstIndex()`, so that a reader can keep what it derived from the
+    // points it has seen and take in only the new ones.
+    unsigned long long getStream() const { return stream_; }
+    unsigned long long getFirstIndex() const { return appended_ - static_cast<unsigned long long>(count_); }
     int getCapacity() const { return static_cast<int>(values_.size()); }
     Range* getXRange() const { return x_; }
     Range* getYRange() const { return y_; }
@@ -94,8 +100,10 @@ protected:
         return values_;
     }
     const std::vector<float>& values() const { return values_; }
+    // A larger count takes the points after the old count in, as appending does;
+    // a smaller one drops the newest.
     void setCount(int count);
-    // Marks a change: a new revision.
+    // Marks a change: a new revision, and a new stream.
     void touch();
 
 private:
@@ -116,4 +124,7 @@ private:
     float yMinimum_ = 0.0f;
     float yMaximum_ = 0.0f;
     unsigned long long revision_ = 0;
+    unsigned long long stream_ = 0;
+    // Points appended in this stream, those dropped since included.
+    unsigned long long appended_ = 0;
 };

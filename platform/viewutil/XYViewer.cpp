@@ -67,7 +67,11 @@ const XYViewer::Shapes& XYViewer::reducedTrace(int xIndex, int yIndex, const XYD
         r.n = n;
         r.width = width;
         r.m = m;
-        r.shapes = shapesOf(reduce(xs ? xs->orderedValues() : nullptr, ys.orderedValues(), n, m, width));
+        r.envelope.follow(ys);
+        QPolygonF line;
+        if (!r.envelope.reduce(xs, ys, n, m, width, line))
+            line = reduce(xs ? xs->orderedValues() : nullptr, ys.orderedValues(), n, m, width);
+        r.shapes = shapesOf(line);
         ++reductions_;
     }
     return r.shapes;

@@ -13,10 +13,13 @@
 // point and on to where the column before ended, as wide as the trace; lines join
 // what is further apart. The reduction of each trace is kept and drawn again until
 // its series change (new points, new ranges) or the plot's scale or size does: a
-// redraw without new data reads no point.
+// redraw without new data reads no point, and new points are taken in by the trace's
+// envelope (TraceEnvelope), which reduces again without reading the points it has
+// seen.
 // Screen and printer draw through the same paint routine. Refresh can be
 // suspended while a caller changes several settings.
 
+#include "platform/viewutil/TraceEnvelope.h"
 #include "platform/viewutil/VWindow.h"
 
 #include <QBrush>
@@ -101,12 +104,7 @@ public:
     // from `ys`) mapped by x -> px = (x - x0) * sx + left and y -> py likewise into
     // a plot `width` pixels wide, reduced to at most two points per pixel column
     // when x does not go back, else to the distinct pixels the line passes.
-    struct Mapping
-    {
-        double x0 = 0, sx = 1, left = 0;
-        double y0 = 0, sy = 1, bottom = 0;
-        bool operator==(const Mapping&) const = default;
-    };
+    using Mapping = TraceMapping;
     static QPolygonF reduce(const float* xs, const float* ys, int n, const Mapping& m, int width);
 
     // What a reduced line is drawn as: a bar for each column (its centre x, top and
@@ -155,6 +153,8 @@ private:
         int width = 0;
         Mapping m;
         Shapes shapes;
+        // What is kept of the y series' points between reductions.
+        TraceEnvelope envelope;
     };
 
     std::map<int, XYData*> series_;
