@@ -276,7 +276,7 @@ TEST_F(TestStandTest, AutoTunerRefusesWhatItCannotTuneWithItsCode)
 // code that names the cause.
 TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoOverMassesValvesAndRates)
 {
-    const double masses[] = {20.0, 100.0, 300.0, 700.0, 2000.0};
+    const double masses[] = {20.0, 200.0, 300.0, 500.0, 2000.0};
     const double lags[] = {0.001, 0.005, 0.020};
     const int rates[] = {500, 1000, 5000};
     int proposals = 0;
@@ -405,4 +405,24 @@ TEST_F(TestStandTest, TheTunedIntegralTakesAValveOffsetBackInTheTimeTheResultWin
     // The loop alone (P) would hold 1 % of the valve over P of the full scale off.
     EXPECT_NEAR(peak, 0.01 / tuned.gains[0] * 50.0, 0.2 * 0.01 / tuned.gains[0] * 50.0) << "mm";
     EXPECT_NEAR(tenth, told, 0.15 * told) << "s to a tenth: P " << tuned.gains[0] << ", I " << tuned.gains[1];
+}
+
+// Where the moving mass rings so low and so little damped that no loop keeps its margin
+// and settles in time, the run ends with the code that says so, and the valve goes back
+// to the loop, which holds the actuator.
+TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunShowed)
+{
+    writeProfile({{"Moving_Mass", "50000"}, {"Valve_Time_Constant", "0.001"}});
+    krm_test::reset();
+    pidfDisplacementLoop(1000, 0.05f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(0.2);
+    takeMessages();
+    startAutoTune(-5.0f, 5.0f);
+    ASSERT_EQ(runTuner(), (std::vector<int>{281, 282, 283}));
+    EXPECT_EQ(tunedValues().status, AutoTuner::NoSafeGains);
+    krm_test::stepTime(1.0);
+    const double after = krm_test::plantState(1).displacement;
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(krm_test::plantState(1).displacement, after, 0.05) << "mm: the loop holds";
 }
