@@ -407,12 +407,12 @@ TEST_F(TestStandTest, TheTunedIntegralTakesAValveOffsetBackInTheTimeTheResultWin
     EXPECT_NEAR(tenth, told, 0.15 * told) << "s to a tenth: P " << tuned.gains[0] << ", I " << tuned.gains[1];
 }
 
-// Where the moving mass rings so low and so little damped that no loop keeps its margin
+// Where the moving mass (5000 kg) rings so low and so little damped that no loop keeps its margin
 // and settles in time, the run ends with the code that says so, and the valve goes back
 // to the loop, which holds the actuator.
 TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunShowed)
 {
-    writeProfile({{"Moving_Mass", "50000"}, {"Valve_Time_Constant", "0.001"}});
+    writeProfile({{"Moving_Mass", "5000"}, {"Valve_Time_Constant", "0.001"}});
     krm_test::reset();
     pidfDisplacementLoop(1000, 0.05f);
     ASSERT_TRUE(krm_test::setHydraulics(1, 2));
