@@ -545,8 +545,8 @@ void PIDF::resendDefinition()
 namespace {
 // The event ids the tuner raises; 283 ends a tuning.
 constexpr int16_t kTunerEvents[3] = {281, 282, 283};
-// The messages of the tuner's failure statuses 1 to 5.
-constexpr long kTunerMessages[5] = {1403, 1400, 1402, 1401, 1407};
+// The messages of the tuner's failure statuses 1 to 7.
+constexpr long kTunerMessages[7] = {1403, 1400, 1402, 1401, 1407, 1409, 1410};
 constexpr int16_t kProgramInterlock = 4;
 constexpr int16_t kLogLevel = 73;
 
@@ -684,6 +684,6 @@ int PIDF::getAutoTuneResults(AutoTuneResult* result, MStatus* status)
     if (tuner == 0)
         return 1;
     isStatusOk(); // a lost link is told to the System
-    const long message = tuner >= 1 && tuner <= 5 ? kTunerMessages[tuner - 1] : 1406;
+    const long message = tuner >= 1 && tuner <= 7 ? kTunerMessages[tuner - 1] : 1406;
     return MStatus::refuse(message, status);
 }

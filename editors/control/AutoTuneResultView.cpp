@@ -6,13 +6,15 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VButton.h"
 
+#include <cmath>
+
 CV_REGISTER(AutoTuneResultView, VerifyModalDialog)
 
 AutoTuneResultView::AutoTuneResultView() = default;
 
 AutoTuneResultView::AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent,
                                        const PIDF::AutoTuneResult& record, int x, int y)
-    : VerifyModalDialog(font, x, y, 200, 100, parent), mode_(mode), record_(record)
+    : VerifyModalDialog(font, x, y, 200, 118, parent), mode_(mode), record_(record)
 {
     fillNewGains();
     buildControls();
@@ -30,9 +32,11 @@ void AutoTuneResultView::buildControls()
 {
     setTitle(Text::resource(7500));
     constexpr double kColumns[3] = {0.01, 0.34, 0.67};
-    constexpr double kRows[5] = {0.02, 0.215, 0.41, 0.605, 0.80};
+    // Rows of 17 of the dialog's 118 units: the table, then the integral's line.
+    constexpr double kRows[6] = {0.017, 0.182, 0.347, 0.513, 0.678, 0.843};
+    constexpr double kHeight = 0.144;
     auto cell = [&](int row, int column) {
-        return VFrame::fractions(kColumns[column], kRows[row], 0.31, 0.17);
+        return VFrame::fractions(kColumns[column], kRows[row], 0.31, kHeight);
     };
     new StrTextBox(7504, cell(0, 0), this);
     new StrTextBox(7503, cell(0, 1), this);
@@ -43,8 +47,20 @@ void AutoTuneResultView::buildControls()
             new TextBxView(&mode_->gainParm(g), 0, cell(g + 1, 1), this);
         new TextBxView(&newGains_[g], 0, cell(g + 1, 2), this);
     }
+    integral_ = new StrTextBox(integralText(), VFrame::fractions(kColumns[0], kRows[5], 0.98, kHeight), this);
     okButton()->setLabel(Text::resource(7501));
     cancelButton()->setLabel(Text::resource(9047));
+}
+
+double AutoTuneResultView::offsetTenthTime(float p, float i)
+{
+    return p > 0.0f && i > 0.0f && std::isfinite(p / i) ? std::log(10.0) * p / i : 0.0;
+}
+
+Text AutoTuneResultView::integralText() const
+{
+    const double tenth = offsetTenthTime(record_.gains[PIDF::GainP], record_.gains[PIDF::GainI]);
+    return tenth > 0.0 ? Text::format(Text::resource(7505), tenth) : Text::resource(7506);
 }
 
 int AutoTuneResultView::applyChanges(MStatus* status)

@@ -4,9 +4,14 @@
 // takes the four proposed gains as one set (each sub-range widened to hold its
 // gain; a refusal changes none and keeps the dialog open with the message) and,
 // when the tuner flagged it, makes the mode the channel's auto-tuning mode.
+// Under the table a line says what the proposed integral does: on a loop that
+// integrates the valve's opening (an actuator), an offset the loop must hold against
+// (a valve's null, a slowly rising load) falls with the time constant P / I, to a
+// tenth in ln 10 times P / I.
 
 #include "control/PIDF.h"
 #include "platform/parameters/Number.h"
+#include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
 class AutoTuneResultView : public VerifyModalDialog
@@ -20,6 +25,11 @@ public:
 
     Number& newGain(int gain) { return newGains_[gain]; }
     const PIDF::AutoTuneResult& record() const { return record_; }
+    // The line on the proposed integral, and its text.
+    const StrTextBox* integralLine() const { return integral_; }
+    Text integralText() const;
+    // Seconds an offset takes to fall to a tenth under the gains P and I (0: never).
+    static double offsetTenthTime(float p, float i);
 
 protected:
     int applyChanges(MStatus* status) override;
@@ -31,4 +41,5 @@ private:
     PIDF* mode_ = nullptr;
     PIDF::AutoTuneResult record_;
     Number newGains_[4];
+    StrTextBox* integral_ = nullptr;
 };

@@ -1,117 +1,15 @@
 #include "platform/controller/AutoTuner.h"
 
+#include "platform/controller/TunerModel.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace {
 
-// The recorded run's model: travel = k (t - lag (1 - e^(-t/lag))) - b t^2.
-struct Fit
+void AutoTuner::start(double now, double level1, double level2, double fullScale, bool canRun, double capacity)
 {
-    double k = 0.0, b = 0.0, lag = 0.0, residual = 0.0;
-    bool good = false;
-};
-
-Fit fitWithLag(const std::vector<double>& times, const std::vector<double>& travel, std::size_t n, double lag)
-{
-    // Least squares in k and b for the given lag.
-    double s11 = 0.0, s12 = 0.0, s22 = 0.0, r1 = 0.0, r2 = 0.0, rr = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = times[i];
-        const double ramp = t + lag * std::expm1(-t / lag);
-        const double bend = -t * t;
-        s11 += ramp * ramp;
-        s12 += ramp * bend;
-        s22 += bend * bend;
-        r1 += ramp * travel[i];
-        r2 += bend * travel[i];
-        rr += travel[i] * travel[i];
-    }
-    Fit out;
-    out.lag = lag;
-    const double det = s11 * s22 - s12 * s12;
-    if (!(det > 1e-300 * s11 * s22))
-        return out;
-    out.k = (r1 * s22 - r2 * s12) / det;
-    out.b = (s11 * r2 - s12 * r1) / det;
-    out.residual = rr - out.k * r1 - out.b * r2;
-    out.good = std::isfinite(out.k) && std::isfinite(out.b);
-    return out;
-}
-
-// The best lag: a coarse logarithmic scan, then a golden section about the best.
-Fit fitRun(const std::vector<double>& times, const std::vector<double>& travel, std::size_t n)
-{
-    const double shortest = 1.0e-4, longest = 0.5 * times[n - 1];
-    Fit best;
-    if (!(longest > shortest))
-        return best;
-    constexpr int kScan = 48;
-    const double ratio = std::pow(longest / shortest, 1.0 / kScan);
-    int at = -1;
-    for (int i = 0; i <= kScan; ++i) {
-        const Fit f = fitWithLag(times, travel, n, shortest * std::pow(ratio, i));
-        if (f.good && (at < 0 || f.residual < best.residual)) {
-            best = f;
-            at = i;
-        }
-    }
-    if (at < 0)
-        return best;
-    double lo = std::log(shortest * std::pow(ratio, std::max(0, at - 1)));
-    double hi = std::log(shortest * std::pow(ratio, std::min(kScan, at + 1)));
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    for (int i = 0; i < 40; ++i) {
-        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-        const Fit fa = fitWithLag(times, travel, n, std::exp(a));
-        const Fit fb = fitWithLag(times, travel, n, std::exp(b));
-        if (!fa.good || !fb.good)
-            break;
-        if (fa.residual < fb.residual)
-            hi = b;
-        else
-            lo = a;
-    }
-    const Fit f = fitWithLag(times, travel, n, std::exp(0.5 * (lo + hi)));
-    if (f.good && f.residual <= best.residual)
-        best = f;
-    return best;
-}
-
-// A unit step on the identified loop as the controller closes it: the plant
-// y' = gain s, s' = (u - s) / lag, sampled at each tick, the output u = P e + I sum(e h)
-// held over the tick.
-struct Response
-{
-    double overshoot = 0.0; // of the step
-    double settling = 0.0;  // s until it stays within 1 % of the step
-};
-
-Response stepResponse(double p, double i, double gain, double lag, double tick, double seconds)
-{
-    const double decay = std::exp(-tick / lag), spread = -lag * std::expm1(-tick / lag);
-    const long ticks = std::max(10L, static_cast<long>(std::ceil(seconds / tick)));
-    double y = 0.0, s = 0.0, integral = 0.0, peak = 0.0;
-    long lastOut = 0;
-    for (long k = 0; k < ticks; ++k) {
-        const double e = 1.0 - y;
-        integral += e * tick;
-        const double u = p * e + i * integral;
-        y += gain * (u * tick + (s - u) * spread);
-        s = u + (s - u) * decay;
-        peak = std::max(peak, y);
-        if (std::abs(y - 1.0) > 0.01 || !std::isfinite(y))
-            lastOut = k + 1;
-        if (!std::isfinite(y))
-            break;
-    }
-    return {std::isfinite(peak) ? peak - 1.0 : 1e9, static_cast<double>(lastOut) * tick};
-}
-
-} // namespace
-
-void AutoTuner::start(double now, double level1, double level2, double fullScale, bool canRun)
-{
+    capacity_ = capacity > 0.0 ? capacity : 0.0;
+    slowSince_ = -1.0;
     running_ = true;
     valveOpen_ = false;
     hasProposal_ = false;
@@ -129,7 +27,7 @@ void AutoTuner::start(double now, double level1, double level2, double fullScale
         finish(RangeTooSmall);
 }
 
-AutoTuner::Step AutoTuner::tick(double now, double feedback)
+AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
 {
     if (!running_)
         return Step::Nothing;
@@ -147,6 +45,7 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback)
         wanted_ = 0.5 * std::max(up, down);
         drive_ = direction * kDrive;
         opened_ = now;
+        load0_ = load;
         valveOpen_ = true;
         return Step::OpenValve;
     }
@@ -157,13 +56,20 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback)
     bool done = moved >= wanted_ || now - opened_ >= kMaxRun;
     // Against the valve: no need to go on.
     done = done || moved <= -std::max(kLeastRange * fullScale_, 4.0 * noise);
-    // A stall: the speed, once clear of the noise, falls well below the fastest.
+    // A stall: the speed, once clear of the noise, stays well below the fastest (a
+    // ringing only dips below it), or the load has risen toward what the supply pushes.
     const double speed = recentSpeed();
     fastest_ = std::max(fastest_, speed);
-    done = done || (fastest_ * kSpeedWindow > 4.0 * noise && fastest_ > 0.0 && speed < kStall * fastest_);
-    if (!done)
+    const bool slow = fastest_ * kSpeedWindow > 4.0 * noise && fastest_ > 0.0 && speed < kStall * fastest_;
+    slowSince_ = slow ? (slowSince_ < 0.0 ? now : slowSince_) : -1.0;
+    const bool stalled = (slow && now - slowSince_ >= kStallHold - 1e-9) ||
+                         (capacity_ > 0.0 && std::abs(load - load0_) >= kLoadGuard * capacity_);
+    if (!done && !stalled)
         return Step::Nothing;
-    proposal_ = derive(times_, travel_, kDrive, fullScale_);
+    // The noise's rms from its spread (uniform).
+    proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)));
+    if (stalled && proposal_.code == NoResponse)
+        proposal_.code = Stalled;
     hasProposal_ = true;
     running_ = valveOpen_ = false;
     return Step::ReleaseValve;
@@ -203,7 +109,7 @@ void AutoTuner::finish(int code)
 }
 
 AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const std::vector<double>& travel,
-                                      double drive, double fullScale)
+                                      double drive, double fullScale, double noise)
 {
     Proposal out;
     const std::size_t n = std::min(times.size(), travel.size());
@@ -216,40 +122,52 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
     }
     if (!(moved >= kLeastRange * fullScale))
         return out;
-    const double tick = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
-    const Fit fit = fitRun(times, travel, n);
-    if (!fit.good || !(fit.k > 0.0) || !(tick > 0.0))
+    const TunerModel model = TunerModel::identify(times, travel, drive, fullScale, noise);
+    if (!model.good)
         return out;
-    const double gain = fit.k / fullScale / drive; // full scales per second at the full valve
-    const double lag = fit.lag;
+    const double gain = model.gain, lag = model.lag, tick = model.tick;
     // Long enough for the loops sought to settle and for an integral's overshoot to
     // pass its peak (it then creeps back at the pace of I / P).
     const double loopTime = lag + tick;
-    auto settles = [&](double p, double i) { return stepResponse(p, i, gain, lag, tick, 400.0 * loopTime); };
-    // P: the largest within the overshoot of a critically damped loop, by bisection
-    // from the continuous loop's critical gain.
+    auto settles = [&](double p, double i) {
+        return model.step(p, i, std::clamp(40.0 / (gain * p), 400.0 * loopTime, 10.0 * kLongestSettle));
+    };
+    auto safe = [&](double p, double i) { return model.gainMargin(p, i) >= kGainMargin; };
+    // P leaves the integral some room within the margin.
+    auto fits = [&](double p) {
+        return model.gainMargin(p, 0.0) >= kIntegralRoom * kGainMargin && settles(p, 0.0).overshoot <= kLoopOvershoot;
+    };
+    // P: the largest within the overshoot of a critically damped loop and the margin,
+    // by bisection from the continuous loop's critical gain.
     double lo = 0.0, hi = 1.0 / (4.0 * gain * (lag + 0.5 * tick));
-    while (settles(hi, 0.0).overshoot <= kLoopOvershoot && hi < 1e9)
+    while (fits(hi) && hi < 1e9)
         lo = hi, hi *= 2.0;
     for (int k = 0; k < 40 && lo == 0.0; ++k) {
         hi *= 0.5;
-        if (settles(hi, 0.0).overshoot <= kLoopOvershoot)
+        if (fits(hi))
             lo = hi, hi *= 2.0;
     }
-    if (!(lo > 0.0))
+    if (!(lo > 0.0)) {
+        out.code = NoSafeGains;
         return out;
+    }
     for (int k = 0; k < 30; ++k) {
         const double mid = 0.5 * (lo + hi);
-        (settles(mid, 0.0).overshoot <= kLoopOvershoot ? lo : hi) = mid;
+        (fits(mid) ? lo : hi) = mid;
     }
     const double p = lo;
-    const double settling = settles(p, 0.0).settling;
-    // I: the largest that keeps the overshoot and the settling time in bounds.
+    const TunerModel::Response alone = settles(p, 0.0);
+    if (!alone.settled || alone.settling > kLongestSettle) {
+        out.code = NoSafeGains;
+        return out;
+    }
+    // I: the largest that keeps the overshoot, the settling time and the margin in bounds.
     double i = 0.0;
-    for (double r = 0.25; r > 1e-4; r *= 0.8) {
+    for (double r = 0.25; r > 1e-6; r *= 0.8) {
         const double candidate = p * r / loopTime;
-        const Response with = settles(p, candidate);
-        if (with.overshoot <= kIntegralOvershoot && with.settling <= kSettleRatio * settling) {
+        const TunerModel::Response with = settles(p, candidate);
+        if (with.overshoot <= kIntegralOvershoot && with.settling <= kSettleRatio * alone.settling &&
+            safe(p, candidate)) {
             i = candidate;
             break;
         }

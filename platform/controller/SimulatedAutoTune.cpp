@@ -27,8 +27,10 @@ void SimulatedAutoTune::define()
             tune_.feedback = C::toInt(definition[2]);
         const bool canRun = tune_.feedback > 0 && tune_.feedback < TestStand::kAdChannels &&
                             stand_.hydraulics(tune_.channel) != TestStand::Off;
+        // The load the run watches is the channel's actuator's: what its supply can push.
         tuner_.start(stand_.time(), C::toFloat(args[0]), C::toFloat(args[1]),
-                     canRun ? stand_.fullScale(tune_.feedback) : 1.0, canRun);
+                     canRun ? stand_.fullScale(tune_.feedback) : 1.0, canRun,
+                     canRun ? stand_.plant(tune_.channel).settings().forceCapacity : 0.0);
         return okReply();
     };
     store_.useStand({"ATStartAutoTune", "ATStopAutoTune"}, ControllerStore::StandUse::Reads);
@@ -54,7 +56,7 @@ void SimulatedAutoTune::tuneTickLocked()
 {
     if (!tune_.active)
         return;
-    switch (tuner_.tick(stand_.time(), stand_.reading(tune_.feedback))) {
+    switch (tuner_.tick(stand_.time(), stand_.reading(tune_.feedback), stand_.plant(tune_.channel).actuatorForce())) {
     case AutoTuner::Step::OpenValve:
         stand_.driveValve(tune_.channel, tuner_.valveDrive());
         break;

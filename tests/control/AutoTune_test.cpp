@@ -147,7 +147,7 @@ TEST_F(AutoTuneTest, TheTunersFailuresBecomeMessages)
     {
         int16_t tuner;
         long message;
-    } cases[] = {{1, 1403}, {2, 1400}, {3, 1402}, {4, 1401}, {5, 1407}, {7, 1406}, {1061, 1406}};
+    } cases[] = {{1, 1403}, {2, 1400}, {3, 1402}, {4, 1401}, {5, 1407}, {6, 1409}, {7, 1410}, {8, 1406}, {1061, 1406}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tuner);
         krm_test::injectStatus("ATGetAutoTuneValues", c.tuner);

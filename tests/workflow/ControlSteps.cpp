@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -334,7 +335,7 @@ void tuneModes(OperatorSession& session)
         const float p = pidf->gain(PIDF::GainP);
         session.clearCalls();
         bool sawProgress = false;
-        std::string previousP, newP;
+        std::string previousP, newP, integralLine;
         session.modals().runDialog([&](ModalRequest& request) {
             auto* dialog = static_cast<VWindow*>(request.dialog);
             EXPECT_EQ(dialog->title(), Text::resource(7471));
@@ -370,6 +371,9 @@ void tuneModes(OperatorSession& session)
             ASSERT_GE(cells.size(), 8u);
             previousP = cells[0]->getText().toUtf8();
             newP = cells[1]->getText().toUtf8();
+            for (StrTextBox* line : session.probe(dialog).all<StrTextBox>())
+                if (line->getText().toUtf8().rfind("Integral:", 0) == 0)
+                    integralLine = line->getText().toUtf8();
             Hands{session, dialog}.click(Text(u"Accept Gains"));
         });
         // The stand's time moves only as the steps say while the tuner runs.
@@ -387,6 +391,12 @@ void tuneModes(OperatorSession& session)
         EXPECT_NE(pidf->gain(PIDF::GainP), p);
         EXPECT_GT(pidf->gain(PIDF::GainP), 0.0f);
         EXPECT_NE(previousP, newP) << "the result dialog shows the previous and the new P";
+        // Under the table: an offset falls to a tenth in ln 10 times P / I.
+        ASSERT_GT(pidf->gain(PIDF::GainI), 0.0f);
+        EXPECT_EQ(integralLine,
+                  Text::format(Text::resource(7505), std::log(10.0) * pidf->gain(PIDF::GainP) / pidf->gain(PIDF::GainI))
+                      .toUtf8())
+            << "the result window says what the accepted integral does";
         EXPECT_NEAR(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP),
                     1e-4f * std::abs(pidf->gain(PIDF::GainP)))
             << "the tuning window shows the accepted P";

@@ -361,6 +361,10 @@ TEST_F(AutoTuneRunTest, AcceptingTakesAllGainsOrNoneAndSetsTheFlaggedMode)
     {
         // Refused by the controller: nothing changes, the dialog stays with 1281.
         AutoTuneResultView d(nullptr, pidf, window.get(), record, 0, 20);
+        // The integral's line: an offset falls with the time constant P / I = 24 s, to
+        // a tenth in ln 10 of them.
+        ASSERT_NE(d.integralLine(), nullptr);
+        EXPECT_EQ(d.integralLine()->getText().toUtf8(), "Integral: an offset falls to a tenth in 55.3 s");
         tunetest::ScriptedModals modals;
         modals.answerMessage(MessageBoxResult::Ok, Text::resource(1281));
         krm_test::injectStatus("SgcSetPidfGains", 1061);
@@ -376,9 +380,11 @@ TEST_F(AutoTuneRunTest, AcceptingTakesAllGainsOrNoneAndSetsTheFlaggedMode)
         EXPECT_EQ(controller(1)->autoTuneMode, pidf);
     }
     {
-        // Cancel changes nothing.
+        // Cancel changes nothing. Without an integral nothing takes an offset out.
         record.gains[PIDF::GainP] = 3.0f;
+        record.gains[PIDF::GainI] = 0.0f;
         AutoTuneResultView d(nullptr, pidf, window.get(), record, 0, 20);
+        EXPECT_EQ(d.integralLine()->getText(), Text::resource(7506));
         d.cancel();
         EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 12.0f);
     }

@@ -89,7 +89,8 @@ TEST_F(Screenshots, TuningWindowDialogsAndCompensators)
     shootDialog<AutoTuneInitView>("auto-tuning-start", sg, parent, 0, 20);
     shootDialog<AutoTuneProgressView>("auto-tuning-progress", sg, parent, 0, 20);
     PIDF::AutoTuneResult record;
-    record.gains[PIDF::GainP] = 1.001f;
+    record.gains[PIDF::GainP] = 15.4f;
+    record.gains[PIDF::GainI] = 1.54f;
     shootDialog<AutoTuneResultView>("auto-tuning-result", sg, parent, record, 0, 20);
 
     CompensatorAdjust compensators(system.get(), views.get(), nullptr);

@@ -187,7 +187,9 @@ TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
         EXPECT_GT(released, 0.0) << c.what << ": the valve given back";
         EXPECT_LT(released, c.within) << c.what;
         if (c.code == AutoTuner::Done) {
-            EXPECT_NEAR(p.gains[0], steady.gains[0], steady.gains[0] * 0.05) << c.what << ": tuned on the first speed";
+            // On the first speed: the mean speed up to the stall would give a P a quarter
+            // larger; the slowing's fit leaves the lag a little apart.
+            EXPECT_NEAR(p.gains[0], steady.gains[0], steady.gains[0] * 0.1) << c.what << ": tuned on the first speed";
         }
     }
 }

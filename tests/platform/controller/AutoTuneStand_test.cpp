@@ -1,0 +1,428 @@
+#include "StandFixture.h"
+
+#include "platform/controller/AutoTuner.h"
+#include "platform/controller/PlantSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The auto tuner on the simulated stand, driven through the library's calls as the
+// program makes them.
+
+namespace {
+
+void startAutoTune(float level1, float level2, int16_t channel = 1, int16_t tunedMode = 1)
+{
+    unsigned char record[20] = {};
+    const float levels[2] = {level1, level2};
+    const int16_t fields[6] = {channel, 0, tunedMode, 281, 282, 283};
+    std::memcpy(record, levels, sizeof levels);
+    std::memcpy(record + 8, fields, sizeof fields);
+    int16_t status = -1;
+    ATStartAutoTune(record, &status);
+    EXPECT_EQ(status, 0);
+}
+
+// Steps the stand until the tuner's completion is queued (bounded); the ids seen.
+std::vector<int> runTuner()
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 500 && std::find(ids.begin(), ids.end(), 283) == ids.end(); ++i) {
+        krm_test::stepTime(0.01);
+        for (int id : takeMessages())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+struct Tuned
+{
+    int16_t status = -1;
+    float gains[4] = {};
+};
+
+Tuned tunedValues()
+{
+    Tuned out;
+    unsigned char result[18] = {};
+    ATGetAutoTuneValues(result, &out.status);
+    std::memcpy(out.gains, result, sizeof out.gains);
+    return out;
+}
+
+// The textbook model of a channel's plant held at rest (no load, so the orifice's
+// flow is the spool's opening times the unloaded speed): the spool's first-order lag,
+// the oil let in moving the far end of the oil column, the piston's mass on the oil
+// column and the specimen; displacement in full scales, drive of full. Closed by the
+// controller's PI loop at its ticks (the output held over the tick), the loop is stable
+// when the closed loop's transition over one tick shrinks every state.
+class LoopReference
+{
+public:
+    LoopReference(const PlantSettings& s, double fullScaleMm, int rate) : h_(1.0 / rate)
+    {
+        // States: spool, far end of the oil column (m), piston (m), its speed (m/s);
+        // the augmented exponential [[A, B], [0, 0]] h gives the transition and the
+        // drive's share over a tick.
+        Matrix a{};
+        const double k = s.oilStiffness + s.specimenStiffness;
+        a[0][0] = -1.0 / s.valveTimeConstant;
+        a[0][4] = 1.0 / s.valveTimeConstant;
+        a[1][0] = s.maxVelocity / 1000.0;
+        a[2][3] = 1.0;
+        a[3][1] = s.oilStiffness / s.movingMass;
+        a[3][2] = -k / s.movingMass;
+        a[3][3] = -s.damping / s.movingMass;
+        for (auto& row : a)
+            for (double& v : row)
+                v *= h_;
+        const Matrix e = exponential(a);
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c)
+                phi_[r][c] = e[r][c];
+            gamma_[r] = e[r][4];
+        }
+        out_ = 1000.0 / fullScaleMm; // piston (m) to full scales
+    }
+
+    // The closed loop with the gains P and I is stable.
+    bool stable(double p, double i) const
+    {
+        // States: the plant's four and the error's sum to the tick before. At a tick the
+        // error e = -y (about a held command), the sum s + e h, u = P e + I (s + e h).
+        Matrix m{};
+        const double pe = -(p + i * h_) * out_;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = phi_[r][c] + (c == 2 ? gamma_[r] * pe : 0.0);
+            m[r][4] = gamma_[r] * i;
+        }
+        // Without an integral the sum acts on nothing: left out, it would stand still.
+        if (i != 0.0) {
+            m[4][2] = -h_ * out_;
+            m[4][4] = 1.0;
+        }
+        // The powers m^(2^n): they vanish for a stable loop and grow for an unstable one.
+        for (int n = 0; n < 40; ++n) {
+            m = product(m, m);
+            const double size = norm(m);
+            if (!(size < 1e100))
+                return false;
+            if (size < 1e-12)
+                return true;
+        }
+        return false; // on the edge
+    }
+
+private:
+    using Matrix = std::array<std::array<double, 5>, 5>;
+    static Matrix product(const Matrix& x, const Matrix& y)
+    {
+        Matrix z{};
+        for (int r = 0; r < 5; ++r)
+            for (int k = 0; k < 5; ++k)
+                for (int c = 0; c < 5; ++c)
+                    z[r][c] += x[r][k] * y[k][c];
+        return z;
+    }
+    static double norm(const Matrix& x)
+    {
+        double n = 0.0;
+        for (const auto& row : x)
+            for (double v : row)
+                n = std::max(n, std::abs(v));
+        return n;
+    }
+    // exp(x) by scaling, its Taylor series and squaring.
+    static Matrix exponential(Matrix x)
+    {
+        int squarings = 0;
+        while (norm(x) > 0.1) {
+            for (auto& row : x)
+                for (double& v : row)
+                    v *= 0.5;
+            ++squarings;
+        }
+        Matrix sum{}, term{};
+        for (int d = 0; d < 5; ++d)
+            sum[d][d] = term[d][d] = 1.0;
+        for (int n = 1; n < 20; ++n) {
+            term = product(term, x);
+            for (auto& row : term)
+                for (double& v : row)
+                    v /= n;
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 5; ++c)
+                    sum[r][c] += term[r][c];
+        }
+        for (int n = 0; n < squarings; ++n)
+            sum = product(sum, sum);
+        return sum;
+    }
+
+    double h_;
+    std::array<std::array<double, 4>, 4> phi_{};
+    std::array<double, 4> gamma_{};
+    double out_ = 1.0;
+};
+
+} // namespace
+
+TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAtEveryValveLagAndRate)
+{
+    const struct
+    {
+        double lag; // s: the servo-valve's
+        int rate;
+    } cases[] = {{0.001, 500}, {0.001, 1000}, {0.001, 5000}, {0.005, 500},  {0.005, 1000},
+                 {0.005, 5000}, {0.020, 500}, {0.020, 1000}, {0.020, 5000}};
+    for (const auto& c : cases) {
+        std::ostringstream what;
+        what << c.lag * 1000.0 << " ms valve at " << c.rate << " Hz";
+        writeProfile({{"Valve_Time_Constant", std::to_string(c.lag)}});
+        krm_test::reset();
+        pidfDisplacementLoop(c.rate, 2.0f); // a sluggish loop to start from
+        ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+        krm_test::stepTime(0.2);
+        takeMessages();
+        const double before = krm_test::standTime();
+        startAutoTune(-5.0f, 5.0f);
+        EXPECT_EQ(krm_test::queuedMessages(), 0u) << "the tuner takes its time";
+        EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
+        EXPECT_GE(krm_test::standTime() - before, 0.3 - 1e-9) << what.str() << ": a run takes its least time";
+        const Tuned tuned = tunedValues();
+        ASSERT_EQ(tuned.status, 0) << what.str();
+        EXPECT_GT(tuned.gains[0], 2.0f) << what.str() << ": a stiffer loop than the sluggish one";
+        EXPECT_GT(tuned.gains[1], 0.0f) << what.str();
+        EXPECT_LT(std::abs(read(1)), 5.0f) << what.str() << ": the run stayed within its end levels";
+
+        // P alone, the proposal, and the proposal with P doubled.
+        const float p[3] = {tuned.gains[0], tuned.gains[0], 2.0f * tuned.gains[0]};
+        const float i[3] = {0.0f, tuned.gains[1], tuned.gains[1]};
+        StepResponse response[3];
+        for (int k = 0; k < 3; ++k) {
+            int16_t status = 0;
+            SgcSetPidfGains(sgc, 1, p[k], i[k], tuned.gains[2], tuned.gains[3], &status);
+            krm_test::stepTime(0.5);
+            response[k] = stepCommand(1.0, 1.5, c.rate);
+            EXPECT_NEAR(response[k].last, 1.0f, 0.01f) << what.str() << " gains " << k << ": settled";
+        }
+        EXPECT_LT(response[0].overshoot, 2.0) << what.str() << ": P alone";
+        EXPECT_LT(response[1].overshoot, 2.0) << what.str() << ": the proposal";
+        EXPECT_LE(response[1].settling, 2.0 * response[0].settling)
+            << what.str() << ": the integral settles within twice the time of P alone";
+        // A critically damped loop settles in about 13 of its lags (the valve's and half
+        // a tick); held to 20 of the valve's lag and a whole tick.
+        EXPECT_LT(response[1].settling, 20.0 * (c.lag + 1.0 / c.rate)) << what.str();
+        if (c.lag == 0.005) {
+            EXPECT_GT(response[2].overshoot, response[1].overshoot + 1.0) << what.str() << ": doubling P overshoots more";
+        }
+    }
+}
+
+TEST_F(TestStandTest, AutoTunerRefusesWhatItCannotTuneWithItsCode)
+{
+    const struct
+    {
+        const char* what;
+        int hydraulics;
+        int16_t valvePhase;
+        float level1, level2;
+        int16_t tunedMode;
+        bool stop;
+        int16_t code;
+    } cases[] = {
+        {"hydraulics off", 0, 1, -5.0f, 5.0f, 1, false, 1},
+        {"a tuned mode that is not defined", 2, 1, -5.0f, 5.0f, 3, false, 1},
+        {"end levels together", 2, 1, 1.0f, 1.0f, 1, false, 4},
+        {"an inverted valve", 2, 0, -5.0f, 5.0f, 1, false, 2},
+        {"stopped in the run", 2, 1, -5.0f, 5.0f, 1, true, 5},
+    };
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0;
+        ValValvePhase(11, c.valvePhase, &status);
+        pidfDisplacementLoop(1000, 0.0f); // no loop gain: the plant stands where it is
+        if (c.hydraulics)
+            krm_test::setHydraulics(1, c.hydraulics);
+        krm_test::stepTime(0.1);
+        takeMessages();
+        startAutoTune(c.level1, c.level2, 1, c.tunedMode);
+        if (c.stop) {
+            krm_test::stepTime(0.08);
+            ATStopAutoTune(&status);
+            krm_test::stepTime(0.1);
+            const float stopped = read(1);
+            krm_test::stepTime(0.5);
+            EXPECT_NEAR(read(1), stopped, 0.01f) << c.what << ": the valve is given back to the loop";
+        } else {
+            EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << c.what;
+        }
+        EXPECT_EQ(tunedValues().status, c.code) << c.what;
+    }
+}
+
+
+// The loop the tuner proposes must stay stable on a heavy moving mass, whose ringing on
+// the oil column comes down to where the loop works: over masses from a grip to a
+// structural fixture, valves from quick to slow and the controller's rates, each run
+// either proposes gains whose step settles on the stand with a gain margin of at least
+// 2 (the textbook model's loop stays stable with P and I doubled), or refuses with the
+// code that names the cause.
+TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoOverMassesValvesAndRates)
+{
+    const double masses[] = {20.0, 200.0, 300.0, 500.0, 2000.0};
+    const double lags[] = {0.001, 0.005, 0.020};
+    const int rates[] = {500, 1000, 5000};
+    int proposals = 0;
+    for (const double mass : masses)
+        for (const double lag : lags)
+            for (const int rate : rates) {
+                std::ostringstream what;
+                what << mass << " kg, " << lag * 1000.0 << " ms valve at " << rate << " Hz";
+                writeProfile({{"Moving_Mass", std::to_string(mass)}, {"Valve_Time_Constant", std::to_string(lag)}});
+                krm_test::reset();
+                pidfDisplacementLoop(rate, 0.5f); // a sluggish loop to start from
+                ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+                krm_test::stepTime(0.2);
+                takeMessages();
+                startAutoTune(-5.0f, 5.0f);
+                EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
+                const Tuned tuned = tunedValues();
+                if (tuned.status != 0) {
+                    EXPECT_EQ(tuned.status, AutoTuner::NoSafeGains) << what.str();
+                    continue;
+                }
+                ++proposals;
+                PlantSettings settings;
+                settings.movingMass = mass;
+                settings.valveTimeConstant = lag;
+                const LoopReference reference(settings, 50.0, rate);
+                EXPECT_TRUE(reference.stable(tuned.gains[0], tuned.gains[1])) << what.str();
+                EXPECT_TRUE(reference.stable(2.0 * tuned.gains[0], 2.0 * tuned.gains[1]))
+                    << what.str() << ": P " << tuned.gains[0] << ", I " << tuned.gains[1]
+                    << ": a gain margin below 2";
+                int16_t status = 0;
+                SgcSetPidfGains(sgc, 1, tuned.gains[0], tuned.gains[1], 0.0f, 0.0f, &status);
+                krm_test::stepTime(0.3);
+                const StepResponse response = stepCommand(1.0, 3.0, rate);
+                EXPECT_NEAR(response.last, 1.0f, 0.01f) << what.str() << ": settled";
+                EXPECT_LT(response.overshoot, 2.0) << what.str();
+                EXPECT_LT(response.settling, 2.5) << what.str();
+            }
+    EXPECT_GE(proposals, 30) << "most stands are tuned";
+}
+
+// A stall is told apart from a run that saw too little: a stiff specimen stops the run
+// with the stall's code before its force reaches a quarter of the frame's 100 kN, at
+// every valve lag; the ringing of a heavy mass on a quick valve is no stall.
+TEST_F(TestStandTest, AutoTunerStopsAStallingRunWithItsCodeBeforeTheSpecimenIsLoadedButRidesOutARinging)
+{
+    const struct
+    {
+        const char* what;
+        double mass, stiffness, lag;
+        int rate;
+        bool stall;
+    } cases[] = {
+        {"a 1e9 N/m specimen, 1 ms valve", 20.0, 1e9, 0.001, 1000, true},
+        {"a 1e9 N/m specimen, 5 ms valve", 20.0, 1e9, 0.005, 1000, true},
+        {"a 1e9 N/m specimen, 20 ms valve", 20.0, 1e9, 0.020, 1000, true},
+        {"a 1e9 N/m specimen at 500 Hz", 20.0, 1e9, 0.005, 500, true},
+        {"a 1e8 N/m specimen", 20.0, 1e8, 0.005, 1000, true},
+        {"2000 kg on a 1 ms valve", 2000.0, 1e7, 0.001, 1000, false},
+    };
+    for (const auto& c : cases) {
+        writeProfile({{"Moving_Mass", std::to_string(c.mass)},
+                      {"Specimen_Stiffness", std::to_string(c.stiffness)},
+                      {"Valve_Time_Constant", std::to_string(c.lag)}});
+        krm_test::reset();
+        pidfDisplacementLoop(c.rate, 0.5f);
+        ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+        krm_test::stepTime(0.2);
+        takeMessages();
+        const double before = krm_test::standTime();
+        startAutoTune(-5.0f, 5.0f);
+        double largest = 0.0, ended = -1.0;
+        std::vector<int> ids;
+        // The run and half a second after it: what the valve's lag still lets in.
+        for (int t = 0; t < 3 * c.rate && (ids.size() < 3 || krm_test::standTime() - before < ended + 0.5); ++t) {
+            krm_test::stepTime(1.0 / c.rate);
+            largest = std::max(largest, std::abs(krm_test::plantState(1).force));
+            for (int id : takeMessages()) {
+                ids.push_back(id);
+                if (id == 282)
+                    ended = krm_test::standTime() - before;
+            }
+        }
+        EXPECT_EQ(ids, (std::vector<int>{281, 282, 283})) << c.what;
+        const int16_t code = tunedValues().status;
+        if (c.stall) {
+            EXPECT_EQ(code, AutoTuner::Stalled) << c.what;
+            EXPECT_LT(largest, 25.0) << c.what << ": kN in the specimen";
+            EXPECT_LT(ended, AutoTuner::kSettle + 0.2) << c.what << ": the run ends at once";
+        } else {
+            EXPECT_NE(code, AutoTuner::Stalled) << c.what;
+            EXPECT_GT(ended, AutoTuner::kSettle + 0.1) << c.what << ": the ringing did not end the run";
+        }
+    }
+}
+
+// What the proposed integral does on the stand: a valve's null offset of 1 % of full
+// opening (0.1 V of the card's 10 V) pushes the held actuator off; the loop's integral
+// takes it back, falling to a tenth in ln 10 times P / I, as the result window tells.
+TEST_F(TestStandTest, TheTunedIntegralTakesAValveOffsetBackInTheTimeTheResultWindowTells)
+{
+    pidfDisplacementLoop(1000, 0.5f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(0.2);
+    takeMessages();
+    startAutoTune(-5.0f, 5.0f);
+    ASSERT_EQ(runTuner(), (std::vector<int>{281, 282, 283}));
+    const Tuned tuned = tunedValues();
+    ASSERT_EQ(tuned.status, 0);
+    ASSERT_GT(tuned.gains[1], 0.0f);
+    int16_t status = 0;
+    SgcSetPidfGains(sgc, 1, tuned.gains[0], tuned.gains[1], 0.0f, 0.0f, &status);
+    krm_test::stepTime(1.0);
+    const double held = krm_test::plantState(1).displacement;
+    ValBalA(11, 0.1f, &status);
+    ASSERT_EQ(status, 0);
+    const double told = std::log(10.0) * tuned.gains[0] / tuned.gains[1];
+    double peak = 0.0, tenth = -1.0;
+    for (int t = 1; t <= static_cast<int>(3.0 * told * 1000.0) && tenth < 0.0; ++t) {
+        krm_test::stepTime(0.001);
+        const double off = std::abs(krm_test::plantState(1).displacement - held);
+        peak = std::max(peak, off);
+        if (off < 0.1 * peak)
+            tenth = t / 1000.0;
+    }
+    // The loop alone (P) would hold 1 % of the valve over P of the full scale off.
+    EXPECT_NEAR(peak, 0.01 / tuned.gains[0] * 50.0, 0.2 * 0.01 / tuned.gains[0] * 50.0) << "mm";
+    EXPECT_NEAR(tenth, told, 0.15 * told) << "s to a tenth: P " << tuned.gains[0] << ", I " << tuned.gains[1];
+}
+
+// Where the moving mass (5000 kg) rings so low and so little damped that no loop keeps its margin
+// and settles in time, the run ends with the code that says so, and the valve goes back
+// to the loop, which holds the actuator.
+TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunShowed)
+{
+    writeProfile({{"Moving_Mass", "5000"}, {"Valve_Time_Constant", "0.001"}});
+    krm_test::reset();
+    pidfDisplacementLoop(1000, 0.05f);
+    ASSERT_TRUE(krm_test::setHydraulics(1, 2));
+    krm_test::stepTime(0.2);
+    takeMessages();
+    startAutoTune(-5.0f, 5.0f);
+    ASSERT_EQ(runTuner(), (std::vector<int>{281, 282, 283}));
+    EXPECT_EQ(tunedValues().status, AutoTuner::NoSafeGains);
+    krm_test::stepTime(1.0);
+    const double after = krm_test::plantState(1).displacement;
+    krm_test::stepTime(1.0);
+    EXPECT_NEAR(krm_test::plantState(1).displacement, after, 0.05) << "mm: the loop holds";
+}
