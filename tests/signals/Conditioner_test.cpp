@@ -247,8 +247,9 @@ TEST_F(ConditionerTest, EveryRefusedShuntCalibrationGivesItsHandlesBackAndFails)
         float reading = -1.0f;
         EXPECT_EQ(card.runShuntCal(1, &reading), 0);
         EXPECT_EQ(reading, 0.0f);
-        if (!c.everyCall) // the count has no status: the time-out is the failure
+        if (!c.everyCall) { // the count has no status: the time-out is the failure
             EXPECT_EQ(card.getStatus(), 1500);
+        }
         // A handle whose close was refused is the only one left.
         const bool closeRefused = std::string(c.failing).ends_with("Close");
         EXPECT_EQ(krm_test::liveHandles(), start + (closeRefused ? 1 : 0));
