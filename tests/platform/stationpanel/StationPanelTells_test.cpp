@@ -5,6 +5,7 @@
 #include "platform/stationpanel/StationPanel.h"
 
 #include "platform/controller/SimulatedController.h"
+#include "tests/platform/stationpanel/TwoChannelStation.h"
 
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
@@ -18,23 +19,8 @@
 
 namespace {
 
-class StationPanelTellsTest : public ::testing::Test
+class StationPanelTellsTest : public TwoChannelStation
 {
-protected:
-    StationPanelTellsTest()
-        : sim([] { return std::filesystem::path(); },
-              [](const std::string& section, const std::string& key) -> std::optional<std::string> {
-                  if (section == "Control_Channel_Section" && key == "Number_of_Channels")
-                      return "2";
-                  return std::nullopt;
-              })
-    {
-        sim.useSteppedTime(true);
-    }
-
-    ControllerReply call(const std::string& name, CallArgs args) { return sim.invoke({name, std::move(args)}); }
-
-    SimulatedController sim;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/stationpanel/StationPanel.h"
 
 #include "platform/controller/SimulatedController.h"
+#include "tests/platform/stationpanel/TwoChannelStation.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,22 +23,9 @@
 
 namespace {
 
-class StationPanelTest : public ::testing::Test
+class StationPanelTest : public TwoChannelStation
 {
 protected:
-    StationPanelTest()
-        : sim([] { return std::filesystem::path(); },
-              [](const std::string& section, const std::string& key) -> std::optional<std::string> {
-                  if (section == "Control_Channel_Section" && key == "Number_of_Channels")
-                      return "2";
-                  return std::nullopt;
-              })
-    {
-        sim.useSteppedTime(true);
-    }
-
-    ControllerReply call(const std::string& name, CallArgs args) { return sim.invoke({name, std::move(args)}); }
-
     // Binds every source the panel raises to an id of its own, named back by `names`.
     void bindAll()
     {
@@ -67,7 +55,6 @@ protected:
 
     float command(int channel) { return sim.reading(static_cast<int16_t>(40 + channel)); }
 
-    SimulatedController sim;
     std::map<int16_t, std::string> names;
 };
 
