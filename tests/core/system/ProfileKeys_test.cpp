@@ -180,9 +180,12 @@ TEST_F(SystemTest, AFirmwarePathInADeepDataFolderIsReadWhole)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(value.toUtf8(), (deep / "firmware" / "corv915.btl").string());
     EXPECT_GT(value.length(), ProfileKeys::kBufferLength);
-    Firmware firmware(system.get());
-    firmware.readProfileSettings();
-    EXPECT_EQ(firmware.firmwareFile.toUtf8(), (deep / "firmware" / "corv915.btl").string());
+    {
+        // Gone before its System is replaced below.
+        Firmware firmware(system.get());
+        firmware.readProfileSettings();
+        EXPECT_EQ(firmware.firmwareFile.toUtf8(), (deep / "firmware" / "corv915.btl").string());
+    }
     // On the controller the box is reset with it: the file is there.
     std::string controller = profileWithValues("[Control_Channel_Section]\nNumber_of_Channels=2\n");
     controller.replace(controller.find("Total_Sim"), 9, "Real");

@@ -193,7 +193,7 @@ TEST(XYDataStream, PointsKeepTheirNumberAlongTheStreamUntilAnotherChange)
 {
     Range xRange(0.0f, 100.0f), yRange(-1.0f, 1.0f);
     XYData d(xRange, yRange);
-    std::vector<float> v(70, 1.0f);
+    std::vector<float> v(250, 1.0f);
     const auto stream = d.getStream();
     d.append(v.data(), 70);
     d.append(v.data(), 70);
