@@ -2,6 +2,7 @@
 
 #include "platform/parameters/XYData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,15 +49,27 @@ void TraceEnvelope::Extremes::take(const Block& b)
     }
 }
 
+unsigned long long TraceEnvelope::unitOf(int level)
+{
+    unsigned long long unit = kBlock;
+    for (int l = 0; l < level; ++l)
+        unit *= kFanOut;
+    return unit;
+}
+
 void TraceEnvelope::restart(const XYData& ys)
 {
     series_ = &ys;
     stream_ = ys.getStream();
     capacity_ = ys.getCapacity();
-    blocks_.clear();
     const unsigned long long first = ys.getFirstIndex();
-    // The first whole block held.
-    firstBlock_ = nextBlock_ = (first + kBlock - 1) / kBlock;
+    for (int l = 0; l < kLevels; ++l) {
+        Level& level = levels_[l];
+        level.units.clear();
+        // The first whole unit held.
+        const unsigned long long unit = unitOf(l);
+        level.first = level.next = (first + unit - 1) / unit;
+    }
 }
 
 void TraceEnvelope::addWholeBlocks(const XYData& ys)
@@ -64,22 +77,42 @@ void TraceEnvelope::addWholeBlocks(const XYData& ys)
     const unsigned long long first = ys.getFirstIndex();
     const unsigned long long end = first + static_cast<unsigned long long>(ys.getCount());
     const float* values = ys.orderedValues();
-    // Blocks that scrolled out, wholly or in part, are no longer asked for.
-    while (!blocks_.empty() && firstBlock_ * kBlock < first) {
-        blocks_.pop_front();
-        ++firstBlock_;
-    }
-    if (blocks_.empty()) {
-        firstBlock_ = std::max(nextBlock_, (first + kBlock - 1) / kBlock);
-        nextBlock_ = firstBlock_;
-    }
-    for (; (nextBlock_ + 1) * kBlock <= end; ++nextBlock_) {
-        Extremes e;
-        const unsigned long long from = nextBlock_ * kBlock;
-        for (unsigned long long s = from; s < from + kBlock; ++s)
-            e.take(values[s - first], s);
-        blocks_.push_back(Block{e.low, e.high, e.lowAt, e.highAt, e.any});
-        pointsRead_ += kBlock;
+    for (int l = 0; l < kLevels; ++l) {
+        Level& level = levels_[l];
+        const unsigned long long unit = unitOf(l);
+        // Units that scrolled out, wholly or in part, are no longer asked for.
+        while (!level.units.empty() && level.first * unit < first) {
+            level.units.pop_front();
+            ++level.first;
+        }
+        if (level.units.empty())
+            level.first = level.next = std::max(level.next, (first + unit - 1) / unit);
+        if (l == 0) {
+            for (; (level.next + 1) * unit <= end; ++level.next) {
+                Extremes e;
+                const unsigned long long from = level.next * unit;
+                for (unsigned long long s = from; s < from + unit; ++s)
+                    e.take(values[s - first], s);
+                level.units.push_back(Block{e.low, e.high, e.lowAt, e.highAt, e.any});
+                pointsRead_ += unit;
+            }
+            continue;
+        }
+        // A unit of this level is whole once the level below holds all its parts.
+        const Level& below = levels_[l - 1];
+        for (; (level.next + 1) * kFanOut <= below.next; ++level.next) {
+            const unsigned long long part = level.next * kFanOut;
+            if (part < below.first) {
+                // Its first parts are gone (they scrolled out before): it never forms.
+                level.units.clear();
+                level.first = level.next + 1;
+                continue;
+            }
+            Extremes e;
+            for (unsigned long long k = part; k < part + kFanOut; ++k)
+                e.take(below.units[static_cast<std::size_t>(k - below.first)]);
+            level.units.push_back(Block{e.low, e.high, e.lowAt, e.highAt, e.any});
+        }
     }
 }
 
@@ -90,23 +123,32 @@ void TraceEnvelope::follow(const XYData& ys)
     addWholeBlocks(ys);
 }
 
+void TraceEnvelope::take(Extremes& e, int level, const float* values, unsigned long long first,
+                         unsigned long long from, unsigned long long to) const
+{
+    // Stream order throughout: the first of equal values stands.
+    for (; level >= 0; --level) {
+        const Level& held = levels_[level];
+        const unsigned long long unit = unitOf(level);
+        const unsigned long long unitFrom = std::max((from + unit - 1) / unit, held.first);
+        const unsigned long long unitTo = std::min(to / unit, held.next);
+        if (unitFrom >= unitTo)
+            continue;
+        // The part before the first whole unit, the whole units, the rest.
+        take(e, level - 1, values, first, from, unitFrom * unit);
+        for (unsigned long long k = unitFrom; k < unitTo; ++k)
+            e.take(held.units[static_cast<std::size_t>(k - held.first)]);
+        from = unitTo * unit;
+    }
+    for (unsigned long long s = from; s < to; ++s)
+        e.take(values[s - first], s);
+}
+
 TraceEnvelope::Extremes TraceEnvelope::extremes(const float* values, unsigned long long first, unsigned long long from,
                                                 unsigned long long to) const
 {
     Extremes e;
-    unsigned long long s = from;
-    // The points before the first whole block in the span, the whole blocks, the rest.
-    const unsigned long long blockFrom = std::max((from + kBlock - 1) / kBlock, firstBlock_);
-    const unsigned long long blockTo = std::min(to / kBlock, nextBlock_);
-    if (blockFrom < blockTo) {
-        for (; s < blockFrom * kBlock; ++s)
-            e.take(values[s - first], s);
-        for (unsigned long long b = blockFrom; b < blockTo; ++b)
-            e.take(blocks_[static_cast<std::size_t>(b - firstBlock_)]);
-        s = blockTo * kBlock;
-    }
-    for (; s < to; ++s)
-        e.take(values[s - first], s);
+    take(e, kLevels - 1, values, first, from, to);
     return e;
 }
 
@@ -157,9 +199,32 @@ bool TraceEnvelope::reduce(const XYData* xs, const XYData& ys, int n, const Trac
     // The column of point i, as a whole number in a double (no overflow however far
     // off the plot it lies).
     auto columnOf = [&](int i) { return std::floor(pxOf(i) - m.left); };
-    // The first point at or right of column c: x never goes back.
-    auto firstAtOrAfter = [&](double c, int from) {
+    // The first point at or right of column c, at or after `from`: x never goes back.
+    // The search starts from a guess (where the column would start were the points as
+    // dense as in the column before) and gallops away from it, so that evenly spread
+    // points cost a few steps a column however many there are.
+    auto firstAtOrAfter = [&](double c, int from, int guess) {
         int lo = from, hi = n;
+        guess = std::clamp(guess, from, n);
+        if (guess == n || columnOf(guess) >= c) {
+            hi = guess;
+            for (int step = 1; hi - step >= lo; step *= 2) {
+                if (columnOf(hi - step) < c) {
+                    lo = hi - step + 1;
+                    break;
+                }
+                hi -= step;
+            }
+        } else {
+            lo = guess + 1;
+            for (int step = 1; lo + step - 1 < hi; step *= 2) {
+                if (columnOf(lo + step - 1) >= c) {
+                    hi = lo + step - 1;
+                    break;
+                }
+                lo += step;
+            }
+        }
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
             if (columnOf(mid) >= c)
@@ -172,14 +237,17 @@ bool TraceEnvelope::reduce(const XYData* xs, const XYData& ys, int n, const Trac
 
     out.clear();
     out.reserve(2 * width + 4);
-    int start = firstAtOrAfter(0.0, 0);
+    int start = firstAtOrAfter(0.0, 0, 0);
     // Left of the plot only the last finite point counts: it leads in.
     int before = start - 1;
     while (before >= 0 && !(std::isfinite(pxOf(before)) && std::isfinite(pyOf(yv[before]))))
         --before;
     bool any = false;
+    int span = std::max(1, (n - start) / width);
     for (int c = 0; c < width; ++c) {
-        const int stop = firstAtOrAfter(static_cast<double>(c + 1), start);
+        const int stop = firstAtOrAfter(static_cast<double>(c + 1), start, start + span);
+        if (stop > start)
+            span = stop - start;
         if (stop > start) {
             const Extremes e = extremes(yv, first, first + static_cast<unsigned long long>(start),
                                         first + static_cast<unsigned long long>(stop));

@@ -3,9 +3,10 @@
 // pixel columns without reading every point again when new points arrive. The points
 // are taken in blocks of a fixed number of points counted along the series' stream
 // (XYData::getStream, getFirstIndex); each whole block keeps its lowest and highest
-// value and where they stand. A column's extremes are then its whole blocks' and the
-// few points at its two ends: the cost of a redraw grows with the plot's width, not
-// with the points held, and a block that scrolls out of the series is dropped.
+// value and where they stand, and so does each whole group of blocks, and each whole
+// group of groups. A column's extremes are then its whole groups' and blocks' and the
+// few points at its two ends: the cost of a redraw grows with the plot's width, hardly
+// with the points held, and what scrolls out of the series is dropped.
 //
 // The result is the reduction XYViewer::reduce gives for the same points, to the
 // point, for traces whose x does not go back (a series against its point number, or
@@ -30,7 +31,11 @@ struct TraceMapping
 class TraceEnvelope
 {
 public:
+    // Points in a block, and blocks (or groups) in the group above.
     static constexpr int kBlock = 16;
+    static constexpr int kFanOut = 16;
+    // Blocks, groups of blocks, groups of groups.
+    static constexpr int kLevels = 3;
 
     // Takes in what changed in `ys` since the last call: only the new points while its
     // stream goes on, all of them when it started a new one.
@@ -63,6 +68,9 @@ private:
     // The extremes of the stream's points [from, to), all of them held by the series.
     Extremes extremes(const float* values, unsigned long long first, unsigned long long from,
                       unsigned long long to) const;
+    // Takes into `e` the extremes of [from, to) from `level` down (-1: the points).
+    void take(Extremes& e, int level, const float* values, unsigned long long first, unsigned long long from,
+              unsigned long long to) const;
     void restart(const XYData& ys);
     void addWholeBlocks(const XYData& ys);
     // Whether the first n points of `xs` are finite and never go back; kept along the
@@ -72,11 +80,17 @@ private:
     const XYData* series_ = nullptr;
     unsigned long long stream_ = 0;
     int capacity_ = -1;
-    // The whole blocks kept: block k covers stream points [k * kBlock, (k + 1) * kBlock).
-    std::deque<Block> blocks_;
-    unsigned long long firstBlock_ = 0;
-    // The next block to take once it is whole.
-    unsigned long long nextBlock_ = 0;
+    // What each level keeps: unit k of level L covers the stream points
+    // [k * unit, (k + 1) * unit), unit = kBlock * kFanOut^L; `units` holds the whole
+    // units [first, next) that are still in the series.
+    struct Level
+    {
+        std::deque<Block> units;
+        unsigned long long first = 0;
+        unsigned long long next = 0;
+    };
+    static unsigned long long unitOf(int level);
+    Level levels_[kLevels];
     unsigned long long pointsRead_ = 0;
     // What runsForward found: up to which point the x series ran forward.
     const XYData* xSeries_ = nullptr;

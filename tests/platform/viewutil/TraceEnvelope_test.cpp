@@ -68,6 +68,39 @@ public:
     }
 };
 
+// Each column's lowest and highest point, from every point that falls in it, against
+// what the reduced line shows in that column: the same two values.
+void expectColumnExtremes(const QPolygonF& line, const float* xs, const float* ys, int n,
+                          const XYViewer::Mapping& m, int width)
+{
+    std::vector<double> low(static_cast<size_t>(width), std::numeric_limits<double>::infinity());
+    std::vector<double> high(static_cast<size_t>(width), -std::numeric_limits<double>::infinity());
+    for (int i = 0; i < n; ++i) {
+        const double px = ((xs ? xs[i] : static_cast<double>(i)) - m.x0) * m.sx + m.left;
+        const double py = m.bottom - (ys[i] - m.y0) * m.sy;
+        if (!std::isfinite(px) || !std::isfinite(py))
+            continue;
+        const double c = std::floor(px - m.left);
+        if (c < 0 || c >= width)
+            continue;
+        low[static_cast<size_t>(c)] = std::min(low[static_cast<size_t>(c)], py);
+        high[static_cast<size_t>(c)] = std::max(high[static_cast<size_t>(c)], py);
+    }
+    std::vector<double> shownLow(static_cast<size_t>(width), std::numeric_limits<double>::infinity());
+    std::vector<double> shownHigh(static_cast<size_t>(width), -std::numeric_limits<double>::infinity());
+    for (const QPointF& p : line) {
+        const double c = p.x() - m.left - 0.5;
+        if (c < 0 || c >= width || c != std::floor(c))
+            continue; // a point leading in or out
+        shownLow[static_cast<size_t>(c)] = std::min(shownLow[static_cast<size_t>(c)], p.y());
+        shownHigh[static_cast<size_t>(c)] = std::max(shownHigh[static_cast<size_t>(c)], p.y());
+    }
+    for (int c = 0; c < width; ++c) {
+        ASSERT_EQ(shownLow[static_cast<size_t>(c)], low[static_cast<size_t>(c)]) << "column " << c;
+        ASSERT_EQ(shownHigh[static_cast<size_t>(c)], high[static_cast<size_t>(c)]) << "column " << c;
+    }
+}
+
 class TraceEnvelopeTest : public ::testing::TestWithParam<EnvelopeCase>
 {
 };
@@ -124,6 +157,7 @@ TEST_P(TraceEnvelopeTest, GivesTheReductionOfAllThePointsReadingOnlyTheNewOnes)
         }
         ASSERT_TRUE(taken) << "after " << appended << " points";
         ASSERT_EQ(line, expected) << "after " << appended << " points";
+        expectColumnExtremes(line, againstTime ? xs.orderedValues() : nullptr, ys.orderedValues(), n, m, c.width);
         // Only the new points (and the rest of a block begun earlier) are read.
         EXPECT_LE(envelope.pointsRead() - readBefore,
                   static_cast<unsigned long long>(std::min(k, c.capacity) + TraceEnvelope::kBlock));
@@ -145,6 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"PlotStartsLeftOfThePoints", 2000, {1000, 1000, 500}, XKind::PointNumber, YKind::Wave, -700, 1.2, 180},
         EnvelopeCase{"AgainstATimeAxis", 8000, {3000, 5000, 1000, 1000, 12}, XKind::Time, YKind::Noise, 0, 1.0, 333},
         EnvelopeCase{"AgainstATimeAxisZoomed", 8000, {8000, 2000}, XKind::Time, YKind::WithGaps, 2000, 0.25, 120},
+        // Columns of thousands of points: whole groups of blocks and groups of groups;
+        // blocks that end just before, on and just after the edges of every level.
+        EnvelopeCase{"LongTraceRollingAcrossEveryLevel", 100000,
+                     {100000, 1, 1, 15, 16, 17, 255, 256, 257, 4095, 4096, 4097, 65536, 3},
+                     XKind::PointNumber, YKind::Noise, 0, 1.0, 37},
+        EnvelopeCase{"LongTraceFillingWideGraph", 60000, {20000, 20000, 19999, 2, 40000}, XKind::PointNumber,
+                     YKind::WithGaps, 0, 1.0, 800},
+        // More new points than the series holds, at once: all it kept scrolls out.
+        EnvelopeCase{"WrapsPastTheCapacityAtOnce", 5000, {3000, 12000, 5000, 4999, 7}, XKind::PointNumber,
+                     YKind::Noise, 0, 1.0, 90},
+        EnvelopeCase{"LongTraceAgainstATimeAxisZoomed", 70000, {70000, 333, 4096, 9000}, XKind::Time,
+                     YKind::Wave, 10000, 0.6, 450},
         EnvelopeCase{"AgainstAnAxisThatGoesBack", 3000, {3000, 100}, XKind::Backwards, YKind::Wave, 0, 1.0, 100},
         EnvelopeCase{"AgainstAnAxisWithAGap", 3000, {3000, 100}, XKind::TimeWithGap, YKind::Wave, 0, 1.0, 100}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& info) { return std::string(info.param.name); });
