@@ -30,7 +30,12 @@ namespace {
 // input inside, a CLC mode limited by it, and a 371 valve.
 std::unique_ptr<System> buildChannels()
 {
-    static const TestStation* station = new TestStation(TestStation::profile("915", "Standard", 4));
+    static const TestStation* station = [] {
+        auto* made = new TestStation(TestStation::profile("915", "Standard", 4));
+        // Nothing here reads the journal of calls: it is off, as in the program.
+        krm_test::recordCalls(false);
+        return made;
+    }();
     (void)station;
     auto system = std::make_unique<System>();
     MStatus status;

@@ -15,6 +15,7 @@
 #include "signals/InputSignal.h"
 #include "signals/SystemInputSignal.h"
 #include "displays/PaneModel.h"
+#include "platform/controller/ControllerTesting.h"
 #include "tests/support/TestStation.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,8 @@ struct PaneStation
 {
     PaneStation() : station(TestStation::profile("915", "Standard"))
     {
+        // Nothing here reads the journal of calls: it is off, as in the program.
+        krm_test::recordCalls(false);
         KRMObject::programRunMode = KRMObject::RealController;
         system = std::make_unique<System>();
         MStatus status;

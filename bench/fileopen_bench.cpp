@@ -10,9 +10,11 @@
 //
 // Beside it, the same windows in Qt alone: the widgets a File > Open shows (the windows
 // on screen after an open, copied widget by widget: class, place, text, font, shown or
-// hidden) made with Qt's own classes, shown, painted and released, with none of the
-// program's work (no model, no controls bound to parameters, no layout of rows). It is
-// what Qt itself needs for those windows on this machine: the floor under File > Open.
+// hidden) made with Qt's own classes, built the usual way (a scroll area's content in
+// place, then filled), shown, painted and released, with none of the program's work (no
+// model, no controls bound to parameters, no layout of rows). It is what Qt itself needs
+// to destroy and build again those windows on this machine: the floor of a File > Open
+// that makes its windows anew (not of one that keeps them).
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
 #include "platform/controller/ControllerTesting.h"
@@ -290,8 +292,20 @@ WidgetCopy copyOf(const QWidget* w)
     return c;
 }
 
-// Makes the copy under `parent` (a window when there is none); counts what it made.
-QWidget* make(const WidgetCopy& c, QWidget* parent, int& made)
+QWidget* make(const WidgetCopy& c, QWidget* parent, int& made, bool withChildren = true);
+
+// Makes the copies of `c`'s children under `w`.
+void makeChildren(const WidgetCopy& c, QWidget* w, int& made)
+{
+    if (c.kind == WidgetCopy::Plain || c.kind == WidgetCopy::Group)
+        for (const WidgetCopy& child : c.children)
+            make(child, w, made);
+}
+
+// Makes the copy under `parent` (a window when there is none), with its children or
+// without; counts what it made. A scroll area's content is built in place, the usual
+// way: given to its area first, then filled.
+QWidget* make(const WidgetCopy& c, QWidget* parent, int& made, bool withChildren)
 {
     QWidget* w = nullptr;
     switch (c.kind) {
@@ -332,8 +346,11 @@ QWidget* make(const WidgetCopy& c, QWidget* parent, int& made)
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(c.horizontalPolicy);
         area->setVerticalScrollBarPolicy(c.verticalPolicy);
-        if (!c.children.empty())
-            area->setWidget(make(c.children.front(), nullptr, made));
+        if (!c.children.empty()) {
+            QWidget* content = make(c.children.front(), nullptr, made, false);
+            area->setWidget(content);
+            makeChildren(c.children.front(), content, made);
+        }
         w = area;
         break;
     }
@@ -344,9 +361,8 @@ QWidget* make(const WidgetCopy& c, QWidget* parent, int& made)
     if (c.ownFont)
         w->setFont(c.font);
     w->setAutoFillBackground(c.fillsBackground);
-    if (c.kind == WidgetCopy::Plain || c.kind == WidgetCopy::Group)
-        for (const WidgetCopy& child : c.children)
-            make(child, w, made);
+    if (withChildren)
+        makeChildren(c, w, made);
     w->setGeometry(c.geometry);
     if (c.hidden && parent)
         w->hide();

@@ -39,6 +39,8 @@ struct ScopeStation
         // The stand's clock moves only as the benchmark steps it: a refresh period's
         // samples each frame, however long drawing takes.
         krm_test::useSteppedTime(true);
+        // Nothing here reads the journal of calls: it is off, as in the program.
+        krm_test::recordCalls(false);
         KRMObject::programRunMode = KRMObject::RealController;
         system = std::make_unique<System>();
         MStatus status;

@@ -1,18 +1,17 @@
 // Application shell: building the view root with its main window, menus and one
-// station row per control channel, rebuilding the rows after a change of the
-// channel list, and writing the configuration report of the largest configuration
+// station row per defined control channel (the real channels of the largest station,
+// at most the four the box holds), rebuilding the rows after a change of the channel
+// list, and writing the configuration report of the largest configuration
 // (every list filled, see LargestConfiguration) to a text file.
+#include "bench/FullestConfiguration.h"
 #include "bench/support/LargestConfiguration.h"
 
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/KRMObject.h"
-#include "core/objects/KRMValidObject.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
-#include "platform/parameters/OneOfList.h"
-#include "platform/parameters/TwoState.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 #include "platform/viewutil/OrderedView.h"
@@ -35,63 +34,53 @@ const std::filesystem::path& benchDir()
     return LargestConfiguration::station();
 }
 
-// A control channel as a station row shows it (the control subsystem's channels
-// hand the same parameters to the rows).
-class BenchChannel : public KRMValidObject
-{
-public:
-    BenchChannel(System* owner, const Text& name) : KRMValidObject(owner, &name), apc(Text(u"Off"), Text(u"On"))
-    {
-        for (const char16_t* m : {u"None", u"Displacement", u"Force"})
-            modes.addItem(Text(m), nullptr);
-        currentMode.setList(&modes);
-        nextMode.setList(&modes, 1);
-    }
-    ~BenchChannel() override { setDeletingFlag(); }
-
-    GenList modes;
-    OneOfList currentMode;
-    TwoState apc;
-    OneOfList nextMode;
-};
-
+// A new configuration of the largest station (four control channels, the most the
+// box holds) with `channelCount` of its real control channels defined: each fed back
+// by a Force input of its own, its mode slots filled and a 371 valve.
 struct Station
 {
     explicit Station(int channelCount)
     {
-        benchDir();
-        StationView::setParmSource([](KRMValidObject* c) {
-            StationView::Parms p;
-            if (auto* b = dynamic_cast<BenchChannel*>(c)) {
-                p.currentMode = &b->currentMode;
-                p.apcState = &b->apc;
-                p.nextMode = &b->nextMode;
-            }
-            return p;
-        });
-        system = std::make_unique<System>();
-        system->buildRunStateChoices();
-        system->buildHpsStateChoices();
-        for (int i = 0; i < channelCount; ++i) {
-            auto c = std::make_unique<BenchChannel>(system.get(), Text::fromUtf8("Channel " + std::to_string(i + 1)));
-            system->registerControlChannel(c.get());
-            c->setDefined(1);
-            channels.push_back(std::move(c));
+        system = LargestConfiguration::buildNew();
+        if (!system)
+            return;
+        MStatus status;
+        std::vector<InputSignal*> inputs;
+        for (int n = 1; n <= LargestConfiguration::kChannels; ++n) {
+            auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(n - 1));
+            if (!slot || !slot->getTypeList().setSelectedName(Text(u"DC Conditioner"), &status))
+                return;
+            auto* input = cvCast<SensorInputSignal>(slot->getHeldSignal());
+            input->getNameParm().puts(Text::format(Text(u"Load %d"), static_cast<long>(n)));
+            input->dimensionList.setSelectedName(Text(u"Force"), &status);
+            ListItem sensor(Text::fromUtf8("Load Cell " + std::to_string(n)), nullptr);
+            if (!input->selectSensor(&sensor, &status))
+                return;
+            inputs.push_back(input);
+        }
+        for (int n = 1; n <= channelCount; ++n) {
+            auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
+            auto* channel = slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
+            if (!channel)
+                return;
+            fullest::fillModes(*channel, inputs[static_cast<std::size_t>(n - 1)],
+                               inputs[static_cast<std::size_t>(n % LargestConfiguration::kChannels)], status);
+            defined += channel->isDefined() ? 1 : 0;
         }
     }
-    ~Station()
-    {
-        channels.clear();
-        system.reset();
-        StationView::setParmSource(nullptr);
-    }
+    bool ready(int channelCount) const { return system && defined == channelCount; }
+
     std::unique_ptr<System> system;
-    std::vector<std::unique_ptr<BenchChannel>> channels;
+    int defined = 0;
 };
 
 void BM_BuildViewRootWithStationRows(benchmark::State& state)
 {
     Station station(static_cast<int>(state.range(0)));
+    if (!station.ready(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the channels could not be defined");
+        return;
+    }
     for (auto _ : state) {
         auto views = std::make_unique<CorvantaViews>(nullptr, station.system.get());
         QApplication::processEvents();
@@ -99,11 +88,15 @@ void BM_BuildViewRootWithStationRows(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(state.range(0) + 1);
 }
-BENCHMARK(BM_BuildViewRootWithStationRows)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildViewRootWithStationRows)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildStationRows(benchmark::State& state)
 {
     Station station(static_cast<int>(state.range(0)));
+    if (!station.ready(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the channels could not be defined");
+        return;
+    }
     CorvantaViews views(nullptr, station.system.get());
     GenList* list = station.system->channelValidList;
     for (auto _ : state) {
@@ -113,7 +106,7 @@ void BM_RebuildStationRows(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(state.range(0) + 1);
 }
-BENCHMARK(BM_RebuildStationRows)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildStationRows)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_WriteConfigurationReportToFile(benchmark::State& state)
 {
