@@ -2,7 +2,9 @@
 // simulated inputs) offscreen at 1600 x 900 while the acquisition runs in continuous
 // sweeps at the highest update rate with a refresh time of 0.5 s: each iteration is
 // one refresh period's data update (the stand's clock stepped by 0.5 s, so the frame
-// brings the points the controller sampled in that time), drawn before the next.
+// brings the points the controller sampled in that time), drawn before the next. The
+// acquisition runs for a whole trace time before the measurement, so that every frame
+// draws a full trace.
 // Reported: frames per second, the new points a frame brought, and the CPU time per
 // frame and per second of acquisition (one frame per 0.5 s of acquisition), for trace
 // times of 10 s and 9000 s.
@@ -99,17 +101,32 @@ void BM_ScopeDisplayRedraw(benchmark::State& state)
     // of the window (an offscreen screen shows nothing by itself).
     QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
     long frame = 0;
+    // The acquisition has run for a whole trace time before the measurement: the trace
+    // is full, and each frame draws all of it with a refresh period's new points.
+    auto acquire = [&](long period) {
+        const float phase = static_cast<float>(period) * 0.3f;
+        krm_test::setProperty("Reading", {int32_t(s.inputs[0]->channel)}, {8.0f * std::sin(phase)});
+        krm_test::setProperty("Reading", {int32_t(s.inputs[1]->channel)}, {5.0f * std::cos(phase)});
+        krm_test::stepTime(kRefreshSeconds);
+    };
+    const XYData* trace = s.scope->channelAt(1)->points;
+    for (long period = 0; trace && trace->getCount() < trace->getCapacity() && period < 100000; ++period) {
+        acquire(-period);
+        s.scope->bufferCB(0);
+    }
+    if (!trace || trace->getCount() < trace->getCapacity()) {
+        state.SkipWithError("the scope's trace did not fill");
+        return;
+    }
+    viewer->render(&image);
     double newPoints = 0;
     const long refreshesBefore = viewer->refreshCount();
     for (auto _ : state) {
         ++frame;
-        const float phase = static_cast<float>(frame) * 0.3f;
         // A refresh period of acquisition on the controller, outside the timing: the
         // frame takes in and draws what it brought.
         state.PauseTiming();
-        krm_test::setProperty("Reading", {int32_t(s.inputs[0]->channel)}, {8.0f * std::sin(phase)});
-        krm_test::setProperty("Reading", {int32_t(s.inputs[1]->channel)}, {5.0f * std::cos(phase)});
-        krm_test::stepTime(kRefreshSeconds);
+        acquire(frame);
         state.ResumeTiming();
         const int before = s.scope->channelAt(1)->points ? s.scope->channelAt(1)->points->getCount() : 0;
         const unsigned long long firstBefore =
