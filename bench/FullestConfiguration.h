@@ -1,8 +1,9 @@
 #pragma once
 // The fullest configuration of the File > Open benchmark: the extended aio board with
 // four control channels, each list filled through the model's own operations. Every
-// input slot holds an input (DC conditioners on the card slots, external load washers
-// on the extended inputs, calculated inputs over them and a constant), every constant
+// input slot holds an input (AC and DC conditioners on the card slots as the simulated
+// controller's board has them, external load washers on the rest, calculated inputs over
+// them and a constant: the same configuration in run modes 1 and 3), every constant
 // a value, every channel a 371 valve and a loop of every kind in each mode slot, every
 // output a readout, every free action slot an action, every meter a meter on an input,
 // both panes their lines, and the scope three channels. What the station refuses is
@@ -90,6 +91,17 @@ struct Counts
     int scopes = 0;
 };
 
+// What the card in hardware input slot n conditions, as on the simulated controller's
+// board (the same in every run mode, so that run modes 1 and 3 read one configuration):
+// AC conditioners in slots 1, 2, 5 and 6, DC conditioners in 3, 4, 7 and 8, external
+// inputs from slot 9 on.
+inline Text cardKind(int n)
+{
+    if (n <= 8)
+        return (n - 1) % 4 < 2 ? Text(u"AC Conditioner") : Text(u"DC Conditioner");
+    return Text(u"External");
+}
+
 inline Counts fill(System& system)
 {
     Counts made;
@@ -108,16 +120,21 @@ inline Counts fill(System& system)
         if (!slot)
             continue;
         const bool hardware = n <= system.numHardwareInputs;
-        const Text type = !hardware ? Text(u"Calculation") : n <= 14 ? Text(u"DC Conditioner") : Text(u"External");
+        const Text type = !hardware ? Text(u"Calculation") : cardKind(n);
         if (!slot->getTypeList().setSelectedName(type, &status))
             continue;
         InputSignal* input = slot->getHeldSignal();
         input->getNameParm().puts(Text::format(Text(u"In %d"), static_cast<long>(n)));
         if (auto* calc = cvCast<CalculatedInput>(input)) {
-            calc->equationParm.puts(Text(u"{In 1} * {Gain 1} + {In 20}"), &status);
+            calc->equationParm.puts(Text(u"{In 3} * {Gain 1} + {In 20}"), &status);
         } else if (auto* sensorInput = cvCast<SensorInputSignal>(input)) {
-            input->dimensionList.setSelectedName(Text(u"Force"), &status);
-            ListItem sensor(n <= 14 ? Text(u"Load Cell 100 kN") : Text(u"Load Washer 50 kN"), nullptr);
+            const bool ac = type == Text(u"AC Conditioner");
+            input->dimensionList.setSelectedName(Text(ac ? u"Length" : u"Force"), &status);
+            ListItem sensor(type == Text(u"DC Conditioner") ? Text(u"Load Cell 100 kN") : Text(u"Load Washer 50 kN"),
+                            nullptr);
+            // An AC conditioner takes the first sensor of its dimension.
+            if (ac && sensorInput->getSensorList() && sensorInput->getSensorList()->getCount() > 1)
+                sensor = ListItem(sensorInput->getSensorList()->getList()->getItemNameAt(1), nullptr);
             sensorInput->selectSensor(&sensor, &status);
         }
         if (input->isDefined()) {
