@@ -1,13 +1,13 @@
 #include "platform/controller/CallJournal.h"
 
-void CallJournal::record(const ControllerCall& call, int16_t status)
+void CallJournal::record(const ControllerCall& call, int16_t status, double standTime)
 {
     if (!recording_.load())
         return;
     std::lock_guard lock(mutex_);
     if (entries_.size() >= kCapacity)
         entries_.pop_front();
-    entries_.push_back(JournalEntry{call, status});
+    entries_.push_back(JournalEntry{call, status, standTime});
 }
 
 void CallJournal::clear()

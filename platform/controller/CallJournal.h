@@ -18,6 +18,8 @@ struct JournalEntry
 {
     ControllerCall call;
     int16_t status = 0;
+    // The simulated stand's time when the call was served (negative: not known).
+    double standTime = -1.0;
 };
 
 class CallJournal
@@ -26,7 +28,7 @@ public:
     static constexpr std::size_t kCapacity = 200000;
 
     // Records the call when recording is on.
-    void record(const ControllerCall& call, int16_t status);
+    void record(const ControllerCall& call, int16_t status, double standTime = -1.0);
     void setRecording(bool on) { recording_.store(on); }
     bool isRecording() const { return recording_.load(); }
     void clear();

@@ -81,7 +81,7 @@ ControllerReply ControllerAccess::remote(const char* name, CallArgs args, int16_
         reply = backend_->invoke(call);
     if (status)
         *status = reply.status;
-    journal_.record(call, reply.status);
+    journal_.record(call, reply.status, reply.standTime);
     return reply;
 }
 

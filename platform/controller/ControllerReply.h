@@ -10,6 +10,8 @@ struct ControllerReply
 {
     int16_t status = 0;
     CallArgs out;
+    // The simulated stand's time when the call was served (negative: no stand).
+    double standTime = -1.0;
 
     bool ok() const { return status == 0; }
     static ControllerReply failed(int16_t code) { return ControllerReply{code, {}}; }

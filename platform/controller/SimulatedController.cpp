@@ -85,6 +85,7 @@ ControllerReply SimulatedController::invoke(const ControllerCall& call)
     if (!clock_.stepped())
         clock_.followWallClockLocked();
     ControllerReply reply = it->second(call.args);
+    reply.standTime = stand_.time();
     // The frequent reads change nothing the stand follows.
     static const std::string_view reads[] = {"AioADReadAllPlusSgc", "BufGetData", "BufCount", "DrpGetValue",
                                              "SgcGetMode", "MciGetChanNum"};

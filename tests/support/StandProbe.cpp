@@ -72,13 +72,13 @@ std::size_t StandProbe::queuedEvents() const
 
 void StandProbe::noteCalls() const
 {
-    const std::vector<std::string> made = krm_test::calls();
+    const std::vector<JournalEntry> made = krm_test::journal();
     if (made.empty())
         return;
     krm_test::clearJournal();
     const double now = time();
-    for (const std::string& call : made)
-        noted_.push_back({now, call});
+    for (const JournalEntry& entry : made)
+        noted_.push_back({entry.standTime >= 0.0 ? entry.standTime : now, entry.call.text()});
 }
 
 std::vector<std::string> StandProbe::calls(const std::string& prefix) const

@@ -85,7 +85,8 @@ private:
         double time;
         std::string call;
     };
-    // The journal's calls moved into the noted ones, at the stand's present time.
+    // The journal's calls moved into the noted ones, each at the stand's time it was
+    // served at (a call no stand served: the present time).
     void noteCalls() const;
 
     mutable std::vector<Noted> noted_;

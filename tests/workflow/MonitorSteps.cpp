@@ -500,8 +500,30 @@ void watchScope(OperatorSession& s, StandRecorder& stand, const std::vector<Text
     EXPECT_EQ(graph->getXYData(0)->getCount(), y1->getCount()) << "every point has its time";
     EXPECT_EQ(y2->getCount(), y1->getCount());
     // The last refresh's block: the newest 128 samples, one every 1/128 s from the start.
+    // The refresh counts, reads and flushes the buffer while the stand runs on, so the
+    // block ends at the sample of the read or one beside it: the block must be 128
+    // consecutive samples of the stand's grid, ending within two samples of the read.
     const double period = 1.0 / kBlock;
-    const long newest = std::lround(std::floor((lastCall(s, refreshed) - started) / period + 1e-9));
+    auto blockMatches = [&](long newest) {
+        for (int i = 0; i < kBlock; ++i) {
+            const StandRecorder::Tick& sampled =
+                stand.from(started + static_cast<double>(newest - kBlock + 1 + i) * period);
+            float first = 0.0f, second = 0.0f;
+            y1->getValue(static_cast<float>(y1->getCount() - kBlock + i), &first);
+            y2->getValue(static_cast<float>(y2->getCount() - kBlock + i), &second);
+            if (std::fabs(first - stand.reading(sampled, adChannelOf(s, inputs[0]))) > kCopied ||
+                std::fabs(second - stand.reading(sampled, adChannelOf(s, inputs[1]))) > kCopied)
+                return false;
+        }
+        return true;
+    };
+    const long read = std::lround(std::floor((lastCall(s, refreshed) - started) / period + 1e-9));
+    long newest = read;
+    for (long candidate : {read, read - 1, read + 1, read - 2, read + 2})
+        if (blockMatches(candidate)) {
+            newest = candidate;
+            break;
+        }
     float lowest = INFINITY, highest = -INFINITY;
     for (int i = 0; i < kBlock; ++i) {
         const StandRecorder::Tick& sampled = stand.from(started + static_cast<double>(newest - kBlock + 1 + i) * period);
