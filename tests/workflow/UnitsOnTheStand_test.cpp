@@ -93,7 +93,19 @@ void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
 {
     VWindow* editor = s.open({Text::resource(2506), Text::resource(2507)}, Text::resource(3400));
     ASSERT_NE(editor, nullptr);
-    pick(s, editor, Text::resource(3401), Text(input));
+    // The selection names the slots; the one holding the input shows its name.
+    VWindow* selection = s.probe(editor).byLabel(Text::resource(3401));
+    ASSERT_NE(selection, nullptr);
+    bool found = false;
+    for (const std::string& slot : OperatorSession::offeredBy(selection)) {
+        ASSERT_TRUE(s.probe(editor).pick(selection, Text::fromUtf8(slot)));
+        s.settle();
+        if (textOf(s, editor, Text::resource(3403)) == Text(input).toUtf8()) {
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << "no slot holds " << Text(input).toUtf8();
     pick(s, editor, Text::resource(3406), Text(unit));
     EXPECT_EQ(textOf(s, editor, Text::resource(3406)), Text(unit).toUtf8());
     editor->close();
@@ -311,6 +323,8 @@ void unitsOnTheController(OperatorSession& s)
     EXPECT_EQ(constantSent(s), constant) << "a unit pick sends no new value";
     constants->close();
     s.settle();
+    // The station as it was: the pump off too.
+    EXPECT_TRUE(hands.hydraulicsOff());
 }
 
 // The English set: the inputs follow it (kip, in) in every window; a limit typed in
@@ -357,6 +371,7 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     adjust->close();
     s.settle();
     hands.stopCommand(kAxial);
+    EXPECT_TRUE(hands.hydraulicsOff());
 }
 
 // The detectors step types its limits and band in kN and mm; under the English set
