@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -248,6 +249,45 @@ std::optional<double> constantSent(OperatorSession& s)
     return args && args->size() >= 2 ? std::optional<double>(args->back()) : std::nullopt;
 }
 
+// The configuration report as File > Print Preview writes it to a text file: its lines.
+std::vector<std::string> reportLines(OperatorSession& s)
+{
+    std::vector<std::string> lines;
+    VWindow* preview = s.open({Text::resource(2500), Text::resource(2504)}, Text::resource(2001));
+    EXPECT_NE(preview, nullptr);
+    if (!preview)
+        return lines;
+    const std::filesystem::path path = s.folder() / "units-report.txt";
+    s.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(path.string()));
+    EXPECT_TRUE(s.choose(preview, {Text::resource(2540), Text::resource(2543)}));
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(trimmed(line));
+    preview->close();
+    s.settle();
+    return lines;
+}
+
+// The numbers after `label` on the report's lines that begin with it and name `unit`
+// (any line when `unit` is empty).
+std::vector<double> reportNumbers(const std::vector<std::string>& lines, const std::string& label,
+                                  const std::string& unit = {})
+{
+    std::vector<double> numbers;
+    for (const std::string& line : lines) {
+        if (line.rfind(label, 0) != 0 || (!unit.empty() && line.find(" " + unit) == std::string::npos))
+            continue;
+        std::stringstream words(line.substr(label.size()));
+        for (std::string word; words >> word;) {
+            char* end = nullptr;
+            const double v = std::strtod(word.c_str(), &end);
+            if (end && *end == '\0' && end != word.c_str())
+                numbers.push_back(v);
+        }
+    }
+    return numbers;
+}
+
 void unitsOnTheController(OperatorSession& s)
 {
     ASSERT_EQ(s.runMode(), KRMObject::RealController);
@@ -273,6 +313,21 @@ void unitsOnTheController(OperatorSession& s)
     pickUnit(s, u"Stroke", u"in");
     expectWindowsShow(s, stand, pounds, inches, "lbf and in");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // The report reads as the windows: the 100 kN cell's full scale and the 80 kN
+    // limit in lbf.
+    {
+        const std::vector<std::string> report = reportLines(s);
+        const std::vector<double> fullScale = reportNumbers(report, Text::resource(3133).toUtf8(), "lbf");
+        ASSERT_EQ(fullScale.size(), 2u) << "the force's full scale, in lbf";
+        EXPECT_NEAR(fullScale[0], -100.0 * kLbfPerKN, 0.1);
+        EXPECT_NEAR(fullScale[1], 100.0 * kLbfPerKN, 0.1);
+        const std::vector<double> upper = reportNumbers(report, Text::resource(6041).toUtf8());
+        EXPECT_NE(std::find_if(upper.begin(), upper.end(),
+                               [](double v) { return std::abs(v - 80.0 * kLbfPerKN) < 0.1; }),
+                  upper.end())
+            << "the force's upper limit, 80 kN, in lbf";
+    }
 
     // A limit typed as 4000 lbf is 17.79 kN on the controller.
     s.clearCalls();
