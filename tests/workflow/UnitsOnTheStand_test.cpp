@@ -8,6 +8,7 @@
 #include "core/objects/KRMObject.h"
 #include "core/system/System.h"
 #include "editors/signals/PanelCalculationView.h"
+#include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/viewutil/ListTransferView.h"
@@ -140,6 +141,23 @@ struct Shown
 };
 
 // Every window that shows a value of the two inputs, read against the stand.
+// The stand's time when the running max/min meter on the force was defined; none
+// without the meter.
+double meterDefinedAt = -1.0;
+
+// Edit > Meters: meter 1, the running maximum and minimum of the force.
+void defineMeter(OperatorSession& s, StandRecorder& stand)
+{
+    VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
+    ASSERT_NE(editor, nullptr);
+    selectRow(s, editor, u"Meter 1");
+    pick(s, editor, u"Type:", u"Running Max/Min");
+    pick(s, editor, u"Signal:", u"Load");
+    editor->close();
+    s.settle();
+    meterDefinedAt = stand.now();
+}
+
 void expectWindowsShow(OperatorSession& s, StandRecorder& stand, const Shown& load, const Shown& stroke,
                        const std::string& when, bool withBand = true)
 {
@@ -181,6 +199,27 @@ void expectWindowsShow(OperatorSession& s, StandRecorder& stand, const Shown& lo
         const double reading = stand.reading(stand.at(*panePoll), input->channel);
         ShownNumber::read(row.substr(18, 11)).expectNear(reading * expected.factor, expected.noise * expected.factor,
                                                         what);
+    }
+
+    // Display Meters: the force's running maximum and minimum since the meter was
+    // defined, the stand holding its level all the while.
+    if (meterDefinedAt >= 0.0) {
+        VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
+        ASSERT_NE(meters, nullptr);
+        stand.run(1.0);
+        const std::optional<double> meterPoll = s.stand().lastCallTime("DrpGetValue");
+        ASSERT_TRUE(meterPoll && *meterPoll > meterDefinedAt) << "the meters read nothing";
+        MeterDispView* view = workflow::meterView(s, meters, u"Meter 1");
+        ASSERT_NE(view, nullptr);
+        const auto [high, low] = stand.extremes(loadInput->channel, meterDefinedAt, *meterPoll);
+        const double middle = (high + low) / 2.0, spread = (high - low) / 2.0 + load.noise;
+        for (int which : {0, 1}) {
+            const std::string what = when + ": the running " + (which == 0 ? "maximum" : "minimum") + " of the force";
+            EXPECT_EQ(trimmed(view->unitBox(which)->getText().toUtf8()), load.unit) << what;
+            ShownNumber::in(view->valueBox(which)).expectNear(middle * load.factor, spread * load.factor, what);
+        }
+        meters->close();
+        s.settle();
     }
 
     // The force's limits in Adjust Input Signals: 80 kN and -80 kN as the detectors
@@ -300,6 +339,8 @@ void unitsOnTheController(OperatorSession& s)
     ASSERT_TRUE(hands.startLevel(kAxial, 1.2));
     stand.run(3.0);
     ASSERT_GT(std::abs(s.standReading(inputNamed(s, u"Load")->channel)), 5.0f) << "the stand holds no load";
+    defineMeter(s, stand);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     const Shown kN{u"Load", "kN", 1.0, kLoadNoise}, mm{u"Stroke", "mm", 1.0, kStrokeNoise};
     expectWindowsShow(s, stand, kN, mm, "kN and mm");
@@ -387,6 +428,7 @@ void unitsOnTheController(OperatorSession& s)
 void unitsOfTheEnglishSet(OperatorSession& s)
 {
     ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    meterDefinedAt = -1.0;
     InputSignal* load = inputNamed(s, u"Load");
     InputSignal* stroke = inputNamed(s, u"Stroke");
     ASSERT_TRUE(load && stroke);
