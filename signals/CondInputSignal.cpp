@@ -365,16 +365,7 @@ OneOfList* CondInputSignal::installSensorList(KrmList* names)
 
 int CondInputSignal::refuseSensorUnit(const Text& sensor, const Text& unit, MStatus* status) const
 {
-    std::u16string text = Text::resource(1237).str();
-    for (const Text& arg : {sensor, unit, dimensionName}) {
-        const std::size_t at = text.find(u"%s");
-        if (at != std::u16string::npos)
-            text.replace(at, 2, arg.str());
-    }
-    MStatus refusal(1237);
-    refusal.setText(Text(text));
-    MStatus::handleIt(refusal, status);
-    return 0;
+    return SensorRecord::refuseUnit(sensor, unit, dimensionName, status);
 }
 
 std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, KrmList* ranges, UnitId* unit,
