@@ -15,6 +15,8 @@ ErrorCtrlMode::ErrorCtrlMode(int, System* owner, ControlChannel* ch, short numbe
 {
     // Until a feedback sets it, the range holds the default thresholds.
     errorRange.setLimits(0.0f, kDefaultMaxError);
+    // Error thresholds are differences of the feedback: they convert by the factor alone.
+    errorRange.setDifference(true);
     minError = kDefaultMinError;
     maxError = kDefaultMaxError;
     bindErrorRange();
@@ -124,7 +126,7 @@ void ErrorCtrlMode::thresholdsFromFeedback(Signal* feedbackSignal)
 {
     const float top = 2.0f * fullScaleOf(feedbackSignal);
     errorRange.setMaximum(top);
-    errorRange.setDimension(feedbackSignal->dimId);
+    feedbackSignal->lendUnitTo(errorRange);
     resetThresholds(top);
 }
 

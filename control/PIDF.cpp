@@ -391,7 +391,7 @@ int PIDF::externalSourceChangedCB(Parameter& changed, MStatus* status)
 int PIDF::feedbackRangeChangedCB(Parameter&, MStatus* status)
 {
     if (feedback) {
-        errorRange.setDimension(feedback->dimId);
+        feedback->lendUnitTo(errorRange);
         errorRange.setMaximum(2.0f * fullScaleOf(feedback));
     }
     if (status)

@@ -140,7 +140,7 @@ void Meter::linkSignal(Signal* s, bool first)
 {
     if (!isRealSignal(s))
         return;
-    (first ? range1 : range2).setDimension(s->dimId);
+    s->lendUnitTo(first ? range1 : range2);
     if (first)
         s->fullScaleRange.conSetupChangeCB(this, &Meter::unit1ChangedCB);
     else
@@ -299,7 +299,7 @@ int Meter::setSignal(ListItem& item, MStatus* status)
         signal = chosen;
         if (isRealSignal(signal)) {
             linkSignal(signal, true);
-            range2.setDimension(signal->dimId);
+            signal->lendUnitTo(range2);
             signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
             if (!allocate(status)) {
                 release();
@@ -374,7 +374,7 @@ int Meter::signalChangedCB(Parameter& parameter, MStatus* status)
 int Meter::unit1ChangedCB(Parameter&, MStatus* status)
 {
     if (signal)
-        range1.setDimension(signal->dimId);
+        signal->lendUnitTo(range1);
     if (status)
         status->clear();
     return 1;
@@ -383,7 +383,7 @@ int Meter::unit1ChangedCB(Parameter&, MStatus* status)
 int Meter::unit2ChangedCB(Parameter&, MStatus* status)
 {
     if (signal)
-        range2.setDimension(signal->dimId);
+        signal->lendUnitTo(range2);
     if (status)
         status->clear();
     return 1;
@@ -419,7 +419,7 @@ void Meter::reconnectSignal()
     if (!isRealSignal(signal))
         return;
     linkSignal(signal, true);
-    range2.setDimension(signal->dimId);
+    signal->lendUnitTo(range2);
     signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
     MStatus status;
     if (!allocate(&status))

@@ -45,6 +45,8 @@ void PeakValleyMeter::initPeakValley()
     kindName = Text::resource(5002);
     concrete_ = 1;
     sensitivityRange.setMinimum(0.0f);
+    // A sensitivity is a step of the signal: it converts by the factor alone.
+    sensitivityRange.setDifference(true);
     sensitivityValue = 1.0f;
     sensitivity.setValue(1.0f);
     sensitivity.lock(1);
@@ -96,12 +98,12 @@ int PeakValleyMeter::setSignal(ListItem& item, MStatus* status)
             sensitivity.lock(1);
         } else {
             linkSignal(signal, true);
-            range2.setDimension(signal->dimId);
+            signal->lendUnitTo(range2);
             signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
             const float maximum = signal->fullScaleRange.getMaximum();
             const float minimum = signal->fullScaleRange.getMinimum();
             sensitivityRange.setMaximum(std::max(maximum, 0.0f));
-            sensitivityRange.setDimension(signal->dimId);
+            signal->lendUnitTo(sensitivityRange);
             sensitivityValue = -1.0f;
             sensitivity.setRange(&sensitivityRange);
             const float derived = (maximum - minimum) / 2.0f * 0.02f;
@@ -182,7 +184,7 @@ int PeakValleyMeter::signalRangeChangedCB(Parameter&, MStatus* status)
 {
     if (signal) {
         sensitivityRange.setMaximum(std::max(signal->fullScaleRange.getMaximum(), 0.0f));
-        sensitivityRange.setDimension(signal->dimId);
+        signal->lendUnitTo(sensitivityRange);
     }
     if (status)
         status->clear();

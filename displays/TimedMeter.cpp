@@ -55,7 +55,7 @@ void TimedMeter::linkSecond(Signal* s)
 {
     if (!isRealSignal(s))
         return;
-    range2.setDimension(s->dimId);
+    s->lendUnitTo(range2);
     s->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
     s->addUser(this);
     addUse(s);
@@ -219,7 +219,7 @@ int TimedMeter::signal2ChangedCB(Parameter& parameter, MStatus* status)
 int TimedMeter::unit2ChangedCB(Parameter&, MStatus* status)
 {
     if (signal2)
-        range2.setDimension(signal2->dimId);
+        signal2->lendUnitTo(range2);
     if (status)
         status->clear();
     return 1;

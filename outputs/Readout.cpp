@@ -73,6 +73,9 @@ void Readout::init()
     sendOutputType();
     scaleValue = 1.0f;
     scale.setValue(1.0f);
+    // The gain is the signal's units per volt: it shows in the signal's unit per volt,
+    // converted by the factor alone (1 kN/V is 1000 N/V; 1 degC/V is 1.8 degF/V).
+    scale.setDifference(true);
     offsetRange.setRange(-kOffsetLimit, kOffsetLimit, Dimension::find(Text(u"Volts")), 0.0f);
     offsetValue = 0.0f;
     offset.setup(0.0f, offsetRange);

@@ -22,7 +22,12 @@ std::string StationSide::feedbackUnit(int channel)
         if (!held || held->channelNumber != channel)
             continue;
         const Signal* feedback = held->currentMode ? held->currentMode->getFeedbackSignal() : nullptr;
-        return feedback ? feedback->unitSymbol.toUtf8() : std::string();
+        // The panel is the controller's: its levels go to the controller as typed, in
+        // the storage unit of the feedback's dimension, and are labelled so.
+        if (!feedback)
+            return std::string();
+        const UnitId storage = feedback->dimId.storageUnit();
+        return (storage.isNone() ? feedback->unitSymbol : storage.symbol()).toUtf8();
     }
     return {};
 }

@@ -113,7 +113,6 @@ void CalculatedConstant::connectCallbacks()
     if (unitSymbol.isEmpty()) {
         if (auto* u = cvCast<Unit>(unitList.getSelectedObject()))
             unitId = UnitId(u);
-        dimId.setDefUnit(unitId);
         unitSymbol = unitId.symbol();
     } else {
         MStatus notListed;
@@ -121,6 +120,7 @@ void CalculatedConstant::connectCallbacks()
         if (auto* u = cvCast<Unit>(unitList.getSelectedObject()))
             unitId = UnitId(u);
     }
+    dimensionChanged();
     valueNumber.mapSetCB(this, &CalculatedConstant::setValueCB);
     dimensionList.setSelectCB(this, &CalculatedConstant::dimensionSelectedCB);
     unitList.setSelectCB(this, &CalculatedConstant::unitSelectedCB);
@@ -195,7 +195,6 @@ int CalculatedConstant::dimensionSelectedCB(ListItem& item, MStatus* status)
     if (auto* u = cvCast<Unit>(unitList.getSelectedObject())) {
         unitId = UnitId(u);
         unitSymbol = unitId.symbol();
-        dimId.setDefUnit(unitId);
     }
     dimensionChanged();
     unitFollowsTable = 1;
@@ -216,8 +215,8 @@ int CalculatedConstant::unitSelectedCB(ListItem& item, MStatus* status)
         unit = dimId.findUnit(unitSymbol);
     if (unit.isNone())
         return MStatus::refuse(1007, status);
+    // The pick is this constant's: other values of the dimension keep their units.
     unitId = unit;
-    dimId.setDefUnit(unitId);
     unitFollowsTable = 0;
     dimensionChanged();
     if (status)
@@ -228,6 +227,8 @@ int CalculatedConstant::unitSelectedCB(ListItem& item, MStatus* status)
 void CalculatedConstant::dimensionChanged()
 {
     valueRange.setDimension(dimId);
+    // The value is held in the dimension's storage unit and shown in the constant's.
+    valueRange.setDisplayUnit(unitId.dimensionIndex() == dimId.index() ? unitId : UnitId());
 }
 
 int CalculatedConstant::isNameUsed(const Text& name, MStatus* status)

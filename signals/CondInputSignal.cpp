@@ -363,7 +363,13 @@ OneOfList* CondInputSignal::installSensorList(KrmList* names)
     return &sensorChoices;
 }
 
-std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, KrmList* ranges, UnitId* unit)
+int CondInputSignal::refuseSensorUnit(const Text& sensor, const Text& unit, MStatus* status) const
+{
+    return SensorRecord::refuseUnit(sensor, unit, dimensionName, status);
+}
+
+std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, KrmList* ranges, UnitId* unit,
+                                                          Text* unitText)
 {
     auto items = std::make_unique<GenList>();
     std::vector<unsigned char> record;
@@ -377,8 +383,11 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
         auto* number = new Number(SensorRecord::floatAt(record, SensorRecord::kFullScaleAt));
         number->setRange(&displayRange);
         items->addItem(range, number);
+        const Text named = recordText(record, kUnitField);
         if (unit)
-            *unit = dimId.findUnit(recordText(record, kUnitField));
+            *unit = dimId.findUnit(named);
+        if (unitText)
+            *unitText = named;
     }
     return items;
 }
@@ -411,8 +420,16 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         return SensorRecord::refuseNotFound(false, sensor, status);
     }
     UnitId unit;
-    std::unique_ptr<GenList> items = buildRangeItems(sensor, ranges, &unit);
+    Text unitText;
+    std::unique_ptr<GenList> items = buildRangeItems(sensor, ranges, &unit, &unitText);
     SnFreeList(ranges);
+    // A sensor whose values are in no unit of the signal's dimension would be read as
+    // if they were: refused, naming the sensor and its unit.
+    if (unit.isNone() && !unitText.isEmpty()) {
+        freeItems(*items);
+        releaseSensor(nullptr, false);
+        return refuseSensorUnit(sensor, unitText, status);
+    }
     sensorUnitId = unit;
     setSensorName(sensor);
     sourceDefined = 1;

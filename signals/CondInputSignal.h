@@ -120,7 +120,12 @@ private:
     // The range items of a sensor, one per readable range record, as many as the card
     // holds, each with a Number of the range's full scale; `unit` gets the unit of the
     // last record read.
-    std::unique_ptr<GenList> buildRangeItems(const Text& sensor, KrmList* ranges, UnitId* unit);
+    // `unit` takes the unit the records name in the signal's dimension (none when they
+    // name no unit of it); `unitText` the text they name it by.
+    std::unique_ptr<GenList> buildRangeItems(const Text& sensor, KrmList* ranges, UnitId* unit,
+                                             Text* unitText = nullptr);
+    // Refuses a sensor whose records name `unit`, no unit of the signal's dimension.
+    int refuseSensorUnit(const Text& sensor, const Text& unit, MStatus* status) const;
     // Rebuilds the range list after loading when the stored current range still
     // matches the database (the file keeps only the sensor and its current range).
     void restoreRanges();

@@ -338,6 +338,13 @@ int ExternalInput::assignSensor(const Text& sensor, MStatus* status)
         releaseSensor(&released, false);
         return SensorRecord::refuseNotFound(true, sensor, status);
     }
+    // A sensor whose values are in no unit of the signal's dimension would be read as
+    // if they were: refused, naming the sensor and its unit.
+    if (!ranges.unitName.isEmpty() && dimId.findUnit(ranges.unitName).isNone()) {
+        MStatus released;
+        releaseSensor(&released, false);
+        return SensorRecord::refuseUnit(sensor, ranges.unitName, dimensionName, status);
+    }
     sensorUnitId = dimId.findUnit(ranges.unitName);
     setSensorName(sensor);
     sourceDefined = 1;

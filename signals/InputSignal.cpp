@@ -196,7 +196,7 @@ int InputSignal::dimensionChanged()
     Signal::dimensionChanged();
     if (programRunMode >= ControllerDefSim && index > 0)
         CdSetInputDimW(index, dimensionName.gets(), statusWord());
-    displayRange.setDimension(dimId);
+    lendUnitTo(displayRange);
     return 1;
 }
 
@@ -231,9 +231,9 @@ int InputSignal::getPaneLine(Text& line)
     if (languageMode == LanguageUnknown)
         readLanguageMode();
     const Text& first = languageMode == LanguageOther ? getName() : label;
-    // The controller reads the input in the signal's own unit, as the meters, the
-    // adjust window and the limits take it: the pane shows the reading as it comes.
-    const Text value = paneNumber(currentValue, 11);
+    // The controller reads the input in the dimension's storage unit; the pane shows
+    // it in the signal's chosen unit, as every window does.
+    const Text value = paneNumber(fullScaleRange.toDisplay(currentValue), 11);
     line = fieldOf(first, 17, true) + Text(u" ") + fieldOf(value, 11, false) + Text(u" ") +
            fieldOf(unitSymbol, 10, true);
     return 1;

@@ -19,4 +19,18 @@ int refuseNotFound(bool external, const Text& sensor, MStatus* out)
     return 0;
 }
 
+int refuseUnit(const Text& sensor, const Text& unit, const Text& dimension, MStatus* out)
+{
+    std::u16string text = Text::resource(1237).str();
+    for (const Text& arg : {sensor, unit, dimension}) {
+        const std::size_t at = text.find(u"%s");
+        if (at != std::u16string::npos)
+            text.replace(at, 2, arg.str());
+    }
+    MStatus refusal(1237);
+    refusal.setText(Text(text));
+    MStatus::handleIt(refusal, out);
+    return 0;
+}
+
 } // namespace SensorRecord

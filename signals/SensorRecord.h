@@ -72,4 +72,8 @@ inline Text textAt(const std::vector<unsigned char>& record, TextField field)
 // that holds a value out of reason); 0.
 int refuseNotFound(bool external, const Text& sensor, MStatus* out);
 
+// Refuses a sensor whose records give its values in `unit`, no unit of the signal's
+// `dimension` (message 1237, naming sensor, unit and dimension); 0.
+int refuseUnit(const Text& sensor, const Text& unit, const Text& dimension, MStatus* out);
+
 } // namespace SensorRecord

@@ -116,9 +116,9 @@ void Signal::buildDimensionLists()
     } else {
         if (auto* u = cvCast<Unit>(unitList.getSelectedObject()))
             unitId = UnitId(u);
-        dimId.setDefUnit(unitId);
         unitSymbol = unitId.symbol();
     }
+    showInChosenUnit();
     dimensionList.setSelectCB(this, &Signal::dimensionSelectedCB);
     unitList.setSelectCB(this, &Signal::unitSelectedCB);
     callbacksBound_ = true;
@@ -186,7 +186,6 @@ void Signal::takeChosenUnit()
     if (auto* u = cvCast<Unit>(unitList.getSelectedObject())) {
         unitId = UnitId(u);
         unitSymbol = unitId.symbol();
-        dimId.setDefUnit(unitId);
     }
     dimensionChanged();
 }
@@ -216,8 +215,8 @@ int Signal::unitSelectedCB(ListItem& item, MStatus* status)
         unit = dimId.findUnit(unitSymbol);
     if (unit.isNone())
         return MStatus::refuse(1007, status);
+    // The pick is this signal's: other signals of the dimension keep their units.
     unitId = unit;
-    dimId.setDefUnit(unitId);
     unitFollowsTable = 0;
     dimensionChanged();
     if (status)
@@ -232,8 +231,23 @@ int Signal::unassignSource(MStatus*)
 
 int Signal::dimensionChanged()
 {
-    fullScaleRange.setDimension(dimId);
+    showInChosenUnit();
     return 1;
+}
+
+void Signal::lendUnitTo(Range& range)
+{
+    range.setDimension(dimId);
+    range.setUnitSource(&fullScaleRange);
+}
+
+void Signal::showInChosenUnit()
+{
+    fullScaleRange.setDimension(dimId);
+    // Every value of the signal shows in its chosen unit: the ranges of its values
+    // take their unit from the full scale. A unit of another dimension (a stale
+    // pick) gives the choice back to the operator's unit set.
+    fullScaleRange.setDisplayUnit(unitId.dimensionIndex() == dimId.index() ? unitId : UnitId());
 }
 
 KRMSysObject* Signal::getNoneObject()

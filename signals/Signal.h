@@ -34,6 +34,10 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
+    // `range` holds values of this signal: it takes the signal's dimension and shows
+    // in the signal's unit, following later picks.
+    void lendUnitTo(Range& range);
+
     // Fills the dimension and unit choices around dimensionName / unitSymbol.
     void buildDimensionLists();
     // The unit list of the dimension with the operator's unit chosen.
@@ -64,6 +68,9 @@ protected:
     int selectDimension(const Text& name);
     // The unit chosen in the unit list becomes the signal's unit.
     void takeChosenUnit();
+    // The full scale (and every range that takes its unit from it) shows in the
+    // signal's unit; values stay in the dimension's storage unit.
+    void showInChosenUnit();
 
 private:
     void disconnectChoiceCallbacks();

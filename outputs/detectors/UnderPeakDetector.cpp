@@ -62,6 +62,8 @@ void UnderPeakDetector::initDefaults()
     maximumValue = 1.0f;
     minimumValue = -1.0f;
     sensitivityValue = 1.0f;
+    // A sensitivity is a step of the input: it converts by the factor alone.
+    sensitivity.setDifference(true);
     inputSignal = nullptr;
     setMaxNameLength(kMaxNameLength);
 }

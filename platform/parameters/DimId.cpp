@@ -54,6 +54,12 @@ UnitId DimId::defUnit() const
     return UnitId(d ? d->defUnit() : nullptr);
 }
 
+UnitId DimId::storageUnit() const
+{
+    const Dimension* d = dimension();
+    return d ? UnitId(d->storageUnit()) : UnitId();
+}
+
 int DimId::setDefUnit(const UnitId& unit)
 {
     Dimension* d = dimension();

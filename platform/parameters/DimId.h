@@ -37,6 +37,8 @@ public:
     // The unit of that symbol in this dimension (Dimension::indexOfUnit), or none.
     UnitId findUnit(const Text& symbol) const;
     UnitId baseUnit() const;
+    // The unit in which every value of this dimension is stored (Dimension::storageUnit).
+    UnitId storageUnit() const;
 
     UnitId defUnit() const;
     // Makes the unit this dimension's default unit; 1 done, 0 when the unit is

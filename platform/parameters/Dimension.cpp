@@ -53,6 +53,16 @@ Dimension::Dimension(int index, Text name, std::vector<std::unique_ptr<Unit>> un
 {
     for (const auto& u : units_)
         unitList_->addItem(u->symbol(), u.get());
+    const auto tables = unit_table::assignmentTables();
+    if (!tables.empty()) {
+        for (const unit_table::AssignmentRow& row : tables.front().assignments) {
+            if (name_ == Text(row.dimension)) {
+                const int found = indexOfUnit(Text(row.symbol));
+                if (found >= 0)
+                    storageUnit_ = found;
+            }
+        }
+    }
 }
 
 Dimension::~Dimension() = default;

@@ -38,6 +38,11 @@ public:
     int indexOfUnit(const Text& symbol) const;
     Unit* findUnit(const Text& symbol) const { return getUnitAt(indexOfUnit(symbol)); }
     Unit* baseUnit() const { return getUnitAt(0); }
+    // The unit in which the model, the controller, the files and the simulated
+    // stand carry every value of this dimension: the unit the first shipped
+    // unit-assignment table (SI) gives it, else the base unit. It never changes:
+    // what the operator sees is converted from it and typed values into it.
+    Unit* storageUnit() const { return getUnitAt(storageUnit_); }
 
     // The units as a choice list: (symbol, Unit) in the table's order. Owned by
     // the dimension; the unit choices of the signals and constants show it.
@@ -70,4 +75,5 @@ private:
     std::vector<std::unique_ptr<Unit>> units_;
     std::unique_ptr<GenList> unitList_; // refers to units_: declared after it, so destroyed before it
     int defUnit_ = 0;
+    int storageUnit_ = 0;
 };

@@ -4,7 +4,25 @@
 #include "platform/parameters/Range.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <cmath>
+
 CV_REGISTER(Number, Parameter)
+
+namespace {
+// A converted value to be shown, cut to a float's seven significant digits.
+double shownDigits(double value)
+{
+    // A value is held as a float: digits beyond its seven are the conversion's, not the
+    // value's (4000 lbf stored in kN shows again as 4000, not 3999.9998).
+    if (value == 0.0 || !std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, 6 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
+    if (!std::isfinite(scale) || !(scale > 0.0) || !std::isfinite(value * scale))
+        return value;
+    return std::round(value * scale) / scale;
+}
+
+} // namespace
 
 Number::Number() = default;
 
@@ -51,10 +69,13 @@ int Number::isInRange(float value) const
 int Number::setValue(float value, MStatus* status)
 {
     if (!isInRange(value)) {
+        // The operator reads the refusal in the unit the value was typed in.
+        const Text unit = getUnitId().symbol();
+        const Text suffix = unit.isEmpty() ? Text() : Text(u" ") + unit;
         MStatus s(1);
-        s << u"The value " << Text::number(static_cast<double>(value)) << u" is outside its range, "
-          << Text::number(static_cast<double>(range_->getMinimum())) << u" to "
-          << Text::number(static_cast<double>(range_->getMaximum())) << u".";
+        s << u"The value " << Text::number(toDisplay(value)) << suffix << u" is outside its range, "
+          << Text::number(toDisplay(range_->getMinimum())) << u" to "
+          << Text::number(toDisplay(range_->getMaximum())) << suffix << u".";
         MStatus::handleIt(s, status);
         return 0;
     }
@@ -113,17 +134,48 @@ void Number::setShownValue(float value)
     dispatchSetupChanges();
 }
 
-Text Number::getUnit() const
+UnitId Number::getUnitId() const
 {
-    if (!unit_.isEmpty() || !range_)
-        return unit_;
+    if (!range_)
+        return UnitId();
     const DimId& dimension = range_->getDimension();
     if (dimension.isNone())
-        return Text();
-    UnitId unit = dimension.unit();
-    if (unit.isNone())
-        unit = dimension.defUnit();
-    return unit.symbol();
+        return UnitId();
+    // A unit text of its own governs; one that names no unit of the dimension is a
+    // label, and nothing converts.
+    if (!unit_.isEmpty())
+        return dimension.findUnit(unit_);
+    return range_->getDisplayUnit();
+}
+
+Text Number::getUnit() const
+{
+    const UnitId governing = getUnitId();
+    return governing.isNone() ? unit_ : governing.symbol();
+}
+
+bool Number::isDifference() const
+{
+    return difference_ || (range_ && range_->isDifference());
+}
+
+double Number::toDisplay(double stored) const
+{
+    if (!range_)
+        return stored;
+    const UnitId unit = getUnitId();
+    const UnitId storage = range_->storageUnit();
+    return unit == storage ? stored : shownDigits(Range::convert(stored, storage, unit, isDifference()));
+}
+
+double Number::toStorage(double shown) const
+{
+    return range_ ? Range::convert(shown, getUnitId(), range_->storageUnit(), isDifference()) : shown;
+}
+
+int Number::setDisplayValue(double shown, MStatus* status)
+{
+    return setValue(static_cast<float>(toStorage(shown)), status);
 }
 
 void Number::setUnit(const Text& unit)

@@ -2,7 +2,7 @@
 // Number: a float parameter with an optional Range (not owned) and a unit text.
 //
 // Setting the value (`setValue`, `setup`): a value outside the range is refused (status
-// number 1 naming the limits); then the mapped set-value handler (float, MStatus*) runs:
+// number 1 naming the value and the limits in the governing unit); then the mapped set-value handler (float, MStatus*) runs:
 // 0 refuses and the old value stays (the handler filled the status); nonzero accepts and
 // the value is stored. Without a handler (none mapped, or switched off, or running) the
 // value is stored as it is. A handler's number that also has a get callback stores
@@ -16,6 +16,7 @@
 // either store; `getValue` keeps the last accepted value.
 
 #include "platform/parameters/Parameter.h"
+#include "platform/parameters/UnitId.h"
 
 class Range;
 
@@ -49,11 +50,27 @@ public:
     void setShownValue(float value);
     float getShownValue() const { return shown_; }
 
-    // The unit shown with the value: the unit text set here, else the unit that the
-    // operator's unit-assignment table gives the range's dimension, else that
-    // dimension's default unit; empty without either.
+    // The governing unit: the unit the value is shown and typed in. The value itself is
+    // held in the storage unit of the range's dimension. A unit text set here that names
+    // a unit of the range's dimension governs; else the range's display unit (a signal's
+    // chosen unit, else the operator's unit set). None without a dimensioned range.
+    UnitId getUnitId() const;
+    // The unit shown with the value: the governing unit's symbol; without one, the unit
+    // text set here (a label only: nothing converts).
     Text getUnit() const;
     void setUnit(const Text& unit);
+    // A value in storage units in the governing unit, and back (by the factor only for
+    // a range of differences); unchanged without a governing unit.
+    double toDisplay(double stored) const;
+    double toStorage(double shown) const;
+    // A number of differences (a sensitivity, a band) in a range of absolute values
+    // converts by the factor alone, as the numbers of a difference range do.
+    void setDifference(bool difference) { difference_ = difference; }
+    bool isDifference() const;
+    // The shown value in the governing unit.
+    double getDisplayValue() const { return toDisplay(getShownValue()); }
+    // Sets a value typed in the governing unit (converted to storage, then setValue).
+    int setDisplayValue(double shown, MStatus* status = nullptr);
 
     // Mapping; refused (none) while the number is locked.
     SetCB* mapSetCB(const Callback& callback);
@@ -81,6 +98,7 @@ private:
     float shown_ = 0.0f;
     Range* range_ = nullptr;
     Text unit_;
+    bool difference_ = false;
     CallbackSlot<int, float, MStatus*> setCB_;
     mutable CallbackSlot<int, float*, MStatus*> getCB_;
 };

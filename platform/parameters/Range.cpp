@@ -3,6 +3,8 @@
 #include "platform/parameters/MStatus.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <cmath>
+
 CV_REGISTER(Range, Parameter)
 
 Range::Range() = default;
@@ -15,6 +17,99 @@ Range::Range(float minimum, float maximum, const DimId& dimension, float resolut
 Range::~Range()
 {
     setDeletingFlag();
+    if (unitSource_)
+        unitSource_->disconSetupChangeCB(this, &Range::unitSourceChangedCB);
+}
+
+UnitId Range::chosenUnit() const
+{
+    if (dimension_.isNone())
+        return UnitId();
+    if (!displayUnit_.isNone() && displayUnit_.dimensionIndex() == dimension_.index())
+        return displayUnit_;
+    // A chain of sources ends: every step goes to another range, and a range never
+    // takes itself as its source; the depth cap guards against a ring made by hand.
+    int depth = 0;
+    for (const Range* r = unitSource_; r && depth < 16; r = r->unitSource_, ++depth) {
+        const UnitId unit = r->displayUnit_;
+        if (!unit.isNone() && unit.dimensionIndex() == dimension_.index())
+            return unit;
+    }
+    return UnitId();
+}
+
+UnitId Range::getDisplayUnit() const
+{
+    if (dimension_.isNone())
+        return UnitId();
+    UnitId unit = chosenUnit();
+    if (unit.isNone())
+        unit = dimension_.unit();
+    if (unit.isNone())
+        unit = dimension_.storageUnit();
+    return unit;
+}
+
+void Range::setDisplayUnit(const UnitId& unit)
+{
+    if (unit == displayUnit_)
+        return;
+    displayUnit_ = unit;
+    dispatchSetupChanges();
+}
+
+void Range::setUnitSource(Range* source)
+{
+    if (source == this || source == unitSource_)
+        return;
+    if (unitSource_)
+        unitSource_->disconSetupChangeCB(this, &Range::unitSourceChangedCB);
+    unitSource_ = source;
+    if (unitSource_)
+        unitSource_->conSetupChangeCB(this, &Range::unitSourceChangedCB);
+    sourceUnitSeen_ = unitSource_ ? unitSource_->getDisplayUnit() : UnitId();
+    dispatchSetupChanges();
+}
+
+int Range::unitSourceChangedCB(Parameter& source, MStatus*)
+{
+    if (source.isDeleting()) {
+        source.disconSetupChangeCB(this, &Range::unitSourceChangedCB);
+        unitSource_ = nullptr;
+        sourceUnitSeen_ = UnitId();
+        dispatchSetupChanges();
+        return 1;
+    }
+    // Only a change of the source's unit concerns this range: its numbers show afresh.
+    const UnitId unit = unitSource_ ? unitSource_->getDisplayUnit() : UnitId();
+    if (unit == sourceUnitSeen_)
+        return 1;
+    sourceUnitSeen_ = unit;
+    dispatchSetupChanges();
+    return 1;
+}
+
+void Range::setDifference(bool difference)
+{
+    if (difference == difference_)
+        return;
+    difference_ = difference;
+    dispatchSetupChanges();
+}
+
+double Range::convert(double value, const UnitId& from, const UnitId& to, bool difference)
+{
+    if (from == to || from.isNone() || to.isNone())
+        return value;
+    double out = value;
+    if (!from.convert(value, to, out))
+        return value;
+    if (difference) {
+        double zero = 0.0;
+        from.convert(0.0, to, zero);
+        out -= zero;
+    }
+    return out;
 }
 
 int Range::refuse(MStatus* status, const char16_t* text)

@@ -32,6 +32,7 @@ void SubRange::setParentRange(Range* parent)
         parent_->conSetupChangeCB(this, &SubRange::parentChangedCB);
         store(parent_->getMinimum(), parent_->getMaximum(), parent_->getDimension(),
               parent_->getResolution());
+        parentUnitSeen_ = parent_->getDisplayUnit();
     }
 }
 
@@ -59,7 +60,20 @@ int SubRange::parentChangedCB(Parameter& parent, MStatus*)
         return 1;
     }
     fitToParent();
+    const UnitId unit = parent_->getDisplayUnit();
+    if (!(unit == parentUnitSeen_)) {
+        parentUnitSeen_ = unit;
+        dispatchSetupChanges();
+    }
     return 1;
+}
+
+UnitId SubRange::getDisplayUnit() const
+{
+    const UnitId own = chosenUnit();
+    if (!own.isNone() || !parent_ || !(parent_->getDimension() == getDimension()))
+        return own.isNone() ? Range::getDisplayUnit() : own;
+    return parent_->getDisplayUnit();
 }
 
 int SubRange::setMinimum(float minimum, MStatus* status)

@@ -23,6 +23,9 @@ public:
     int setRange(float minimum, float maximum, const DimId& dimension, float resolution,
                  MStatus* status = nullptr) override;
 
+    // A sub-range shows in its parent's unit unless given one of its own.
+    UnitId getDisplayUnit() const override;
+
     // Record (version 1): version, the Range record. The parent is bound again by its owner.
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
@@ -32,4 +35,5 @@ private:
     float clamp(float value) const;
     void fitToParent();
     Range* parent_ = nullptr;
+    UnitId parentUnitSeen_;
 };

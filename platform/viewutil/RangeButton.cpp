@@ -30,6 +30,12 @@ bool sameSpan(const RangeButton::Span& a, const RangeButton::Span& b)
                                    std::fabs(b.minimum), 1e-30f});
     return std::fabs(a.minimum - b.minimum) <= 1e-6 * scale && std::fabs(a.maximum - b.maximum) <= 1e-6 * scale;
 }
+// The number's present span in its unit.
+RangeButton::Span shownSpan(const SubRangeNumber& n)
+{
+    return {static_cast<float>(n.toDisplay(n.getSubRange()->getMinimum())),
+            static_cast<float>(n.toDisplay(n.getSubRange()->getMaximum()))};
+}
 } // namespace
 
 RangeButton::RangeButton() : RangeButton(nullptr, VFrame(), nullptr) {}
@@ -64,9 +70,11 @@ std::vector<RangeButton::Span> RangeButton::choices() const
     auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
     if (!n || !n->getRange() || !n->getSubRange())
         return out;
-    const float lo = n->getRange()->getMinimum();
-    const float hi = n->getRange()->getMaximum();
-    const float value = n->getShownValue();
+    // The spans are offered in the number's unit: decades of what the operator reads.
+    const auto shown = [n](float stored) { return static_cast<float>(n->toDisplay(stored)); };
+    const float lo = shown(n->getRange()->getMinimum());
+    const float hi = shown(n->getRange()->getMaximum());
+    const float value = shown(n->getShownValue());
     auto offer = [&](Span s) {
         s.minimum = std::clamp(s.minimum, lo, hi);
         s.maximum = std::clamp(s.maximum, lo, hi);
@@ -77,11 +85,11 @@ std::vector<RangeButton::Span> RangeButton::choices() const
                 return;
         out.push_back(s);
     };
-    const Span present{n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum()};
+    const Span present{shown(n->getSubRange()->getMinimum()), shown(n->getSubRange()->getMaximum())};
     offer(present);
     Span starting{};
     if (n->getStartingSubRange(starting.minimum, starting.maximum))
-        offer(starting);
+        offer({shown(starting.minimum), shown(starting.maximum)});
 
     // Decades: spans from the range's start (or, for a range on both sides of 0,
     // symmetric about 0) up to a power of ten that holds the value.
@@ -110,8 +118,7 @@ void RangeButton::fillMenu()
 {
     menu_->clear();
     auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
-    const Span present = n && n->getSubRange() ? Span{n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum()}
-                                               : Span{0, 0};
+    const Span present = n && n->getSubRange() ? shownSpan(*n) : Span{0, 0};
     for (const Span& s : choices()) {
         QAction* a = menu_->addAction(QString::fromStdU16String(spanText(s.minimum, s.maximum).str()));
         a->setCheckable(true);
@@ -125,8 +132,11 @@ int RangeButton::chooseSpan(const Span& span)
     auto* n = dynamic_cast<SubRangeNumber*>(getParameter());
     if (!n || n->isLocked() || !n->getRange() || !n->getSubRange() || !(span.minimum < span.maximum))
         return 0;
+    // Chosen in the number's unit; the sub-range holds storage units.
+    const auto minimum = static_cast<float>(n->toStorage(span.minimum));
+    const auto maximum = static_cast<float>(n->toStorage(span.maximum));
     return writeBack([&](MStatus& status) {
-        return n->getSubRange()->setRange(span.minimum, span.maximum, n->getRange()->getDimension(),
+        return n->getSubRange()->setRange(minimum, maximum, n->getRange()->getDimension(),
                                           n->getSubRange()->getResolution(), &status);
     });
 }
@@ -151,7 +161,8 @@ void RangeButton::refresh()
         return;
     }
     // The row's number by name, then the span its scroll bar covers.
-    Text face = spanText(n->getSubRange()->getMinimum(), n->getSubRange()->getMaximum());
+    const Span present = shownSpan(*n);
+    Text face = spanText(present.minimum, present.maximum);
     if (showName_ && !n->getParmName().isEmpty())
         face = n->getParmName() + Text(u": ") + face;
     toolButton()->setText(QString::fromStdU16String(face.str()));

@@ -30,9 +30,9 @@ public:
     ~RangeButton() override;
 
     void setupNumber(SubRangeNumber* number);
-    // The sub-ranges offered now, narrowest first.
+    // The sub-ranges offered now, narrowest first, in the number's unit.
     std::vector<Span> choices() const;
-    // Sets the sub-range to `span` as the operator's choice would; 1 when taken.
+    // Sets the sub-range to `span` (in the number's unit) as the operator's choice would; 1 when taken.
     int chooseSpan(const Span& span);
     QToolButton* toolButton() const;
     Text shownText() const;

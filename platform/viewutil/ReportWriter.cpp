@@ -92,7 +92,8 @@ Text ReportWriter::formatFixed(double value, int decimals)
     return Text::fromLatin1(buf);
 }
 
-Text ReportWriter::formatNumber(const Number& number) { return formatFloat(number.getShownValue()); }
+// In the number's governing unit: the report reads as the windows do.
+Text ReportWriter::formatNumber(const Number& number) { return formatFloat(number.getDisplayValue()); }
 
 Text ReportWriter::labelLine(int labelWidth, const Text& label, const Text& value)
 {

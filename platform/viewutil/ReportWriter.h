@@ -46,7 +46,7 @@ public:
     // trailing zeros ("%g"); and a fixed number of decimals.
     static Text formatFloat(double value, int digits = 6);
     static Text formatFixed(double value, int decimals);
-    // A number as the report shows it: its shown value.
+    // A number as the report shows it: its shown value in its governing unit.
     static Text formatNumber(const Number& number);
     // A label and value line without indentation.
     static Text labelLine(int labelWidth, const Text& label, const Text& value);

@@ -109,6 +109,19 @@ Text TextBxView::formatValue(float value, float resolution)
     return Text::fromLatin1(shown);
 }
 
+Text TextBxView::formatShown(const Number& number, int format)
+{
+    const double shown = number.getDisplayValue();
+    if (format != 1)
+        return Text::number(shown);
+    // The resolution is a step: it converts by the factor alone.
+    const Range* range = number.getRange();
+    double resolution = range ? range->getResolution() : 0.0;
+    if (range && resolution > 0.0)
+        resolution = std::fabs(number.toDisplay(resolution) - number.toDisplay(0.0));
+    return formatValue(static_cast<float>(shown), static_cast<float>(resolution));
+}
+
 void TextBxView::setText(const Text& text)
 {
     bindParameter(nullptr);
@@ -128,8 +141,6 @@ void TextBxView::refresh()
     else if (auto* c = dynamic_cast<OneOfList*>(p))
         shown = c->getSelectedName();
     else if (auto* n = dynamic_cast<Number*>(p))
-        shown = unitFlag_            ? n->getUnit()
-                : numberFormat_ == 1 ? formatValue(n->getShownValue(), n->getRange() ? n->getRange()->getResolution() : 0.0f)
-                                     : Text::number(static_cast<double>(n->getShownValue()));
+        shown = unitFlag_ ? n->getUnit() : formatShown(*n, numberFormat_);
     label()->setText(QString::fromStdU16String(shown.str()));
 }

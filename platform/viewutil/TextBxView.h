@@ -30,6 +30,9 @@ public:
     // own digits where the range has none), so no digit of a reading is lost.
     void setNumberFormat(int format);
     static Text formatValue(float value, float resolution);
+    // A number's shown value in its governing unit: as Text::number, or (format 1)
+    // as formatValue with the resolution converted to that unit.
+    static Text formatShown(const Number& number, int format);
     // Shows `text` (the box then follows no parameter).
     void setText(const Text& text);
     Text getText() const;

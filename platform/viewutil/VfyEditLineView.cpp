@@ -45,7 +45,7 @@ Text VfyEditLineView::shownText() const
     if (auto* t = dynamic_cast<TextParm*>(getParameter()))
         return t->gets();
     if (auto* n = dynamic_cast<Number*>(getParameter()))
-        return Text::number(static_cast<double>(n->getShownValue()));
+        return Text::number(n->getDisplayValue());
     return Text();
 }
 
@@ -80,11 +80,13 @@ int VfyEditLineView::commit()
                 status = 1065; // "Error a number was expected"
                 return 0;
             }
-            if (!n->setValue(static_cast<float>(v), &status))
+            // Typed in the number's unit; set (and checked) in storage units.
+            const auto stored = static_cast<float>(n->toStorage(v));
+            if (!n->setValue(stored, &status))
                 return 0;
             // A value typed beyond the span of the number's scroll bar widens the span.
             if (auto* s = dynamic_cast<SubRangeNumber*>(n))
-                s->widenSubRangeTo(static_cast<float>(v));
+                s->widenSubRangeTo(stored);
             return 1;
         }
         return 0;

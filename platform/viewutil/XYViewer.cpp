@@ -353,9 +353,19 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     const Span bottom = yyMode_ && getXYData(0) ? ySpanOf(0) : xSpanOf(1);
     Span left = ySpanOf(1);
     Span right = getXYData(2) ? ySpanOf(2) : left;
-    if (sameY_ && !getXYData(1) && getXYData(2))
+    const bool leftFromRight = sameY_ && !getXYData(1) && getXYData(2);
+    if (leftFromRight)
         left = right;
-    drawAxes(p, plot, bottom, left, right);
+    // The labels read in the unit of each series' signal; the traces stay in the
+    // stored values, which the spans map linearly.
+    auto shown = [this](int index, const Span& span, bool isX) {
+        XYData* d = getXYData(index);
+        SubRange* sub = d ? (isX ? d->getXSubRange() : d->getYSubRange()) : nullptr;
+        return sub ? Span{sub->toDisplay(span.lo), sub->toDisplay(span.hi)} : span;
+    };
+    const int leftIndex = leftFromRight ? 2 : 1;
+    drawAxes(p, plot, yyMode_ && getXYData(0) ? shown(0, bottom, false) : shown(1, bottom, true),
+             shown(leftIndex, left, false), shown(getXYData(2) ? 2 : leftIndex, right, false));
 
     // Traces as thick as the strokes of the labels' font (two pixels at the least
     // on a screen), so that a reader sees them as easily as the labels.

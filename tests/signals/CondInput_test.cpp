@@ -565,3 +565,26 @@ TEST_F(CondInputTest, UnknownRecordVersionIsRefusedByName)
     EXPECT_EQ(back->connectorLabel, Text(u"J3"));
     EXPECT_EQ(op.pending(), 0u);
 }
+
+// A sensor whose records give a unit of another dimension is refused, naming the
+// sensor and its unit; the input stays without a sensor.
+TEST_F(CondInputTest, ASensorInAUnitOfAnotherDimensionIsRefused)
+{
+    for (const std::string unit : {"kN", "furlong"}) {
+        SCOPED_TRACE(unit);
+        std::string sensors = kSensors;
+        const std::string from = "Dimension=Length\nUnit=mm\nModel=ST-100";
+        sensors.replace(sensors.find(from), from.size(), "Dimension=Length\nUnit=" + unit + "\nModel=ST-100");
+        writeSensors(sensors);
+        ACInput input(system.get(), 3, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
+        MStatus refused;
+        EXPECT_EQ(assign(input, u"Stroke", &refused), 0);
+        EXPECT_EQ(refused.getNumber(), 1237);
+        const std::string text = refused.displayText().toUtf8();
+        EXPECT_NE(text.find("Stroke"), std::string::npos) << text;
+        EXPECT_NE(text.find(" " + unit + ","), std::string::npos) << text;
+        EXPECT_EQ(input.isDefined(), 0);
+        EXPECT_TRUE(input.sensorName.isEmpty());
+        detachFromSystemLists(*system, &input);
+    }
+}

@@ -636,3 +636,26 @@ TEST_F(ExternalInputTest, SlotMakesAnExternalInputForTheExternalType)
     SystemInputSignal slot(system.get(), SystemInputSignal::TypeExternal, 9, nullptr, nullptr, nullptr);
     EXPECT_NE(cvCast<ExternalInput>(slot.getHeldSignal()), nullptr);
 }
+
+// A sensor whose record gives a unit of another dimension is refused, naming the
+// sensor and its unit; the input keeps no sensor.
+TEST_F(ExternalInputTest, ASensorInAUnitOfAnotherDimensionIsRefused)
+{
+    start(KRMObject::RealController);
+    for (const std::string unit : {"mm", "furlong"}) {
+        SCOPED_TRACE(unit);
+        std::string text = kSensors;
+        const std::string from = "[EXT:Gauge]\nDimension=Force\nUnit=N";
+        text.replace(text.find(from), from.size(), "[EXT:Gauge]\nDimension=Force\nUnit=" + unit);
+        writeSensors(text);
+        auto in = input(9);
+        MStatus refused;
+        EXPECT_EQ(assign(*in, u"Gauge", &refused), 0);
+        EXPECT_EQ(refused.getNumber(), 1237);
+        const std::string shown = refused.displayText().toUtf8();
+        EXPECT_NE(shown.find("Gauge"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(" " + unit + ","), std::string::npos) << shown;
+        EXPECT_TRUE(in->sensorName.isEmpty());
+        EXPECT_EQ(in->sourceDefined, 0);
+    }
+}

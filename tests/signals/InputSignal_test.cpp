@@ -232,18 +232,24 @@ TEST_F(SignalsTest, PaneLineHasFixedColumns)
     InputSignal input(system.get(), 3, nullptr, &force, &label);
     Text name(u"Load");
     ASSERT_EQ(input.getNameParm().puts(name), 1);
-    // Readings come in the signal's own unit, whichever it is, as the meters and the
-    // limits take them: the pane shows them unconverted.
+    // Readings come in kN (the storage unit of force); the pane shows them in the
+    // signal's chosen unit (1 kN = 1000 N = 224.809 lbf = 0.224809 kip).
     Text line;
-    ASSERT_GT(input.unitList.getCount(), 1);
-    for (int unit : {0, 1}) {
-        ASSERT_EQ(input.unitList.setSelectedIndex(unit), 1);
+    const struct
+    {
+        const char16_t* unit;
+        const char16_t* shown;
+    } cases[] = {{u"kN", u"12.500"}, {u"N", u"12500.000"}, {u"lbf", u"2810.112"}, {u"kip", u"2.810"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(input.unitList.setSelectedName(Text(c.unit)), 1) << Text(c.unit).toUtf8();
         input.setCurrentValue(12.5f);
         EXPECT_EQ(input.getPaneLine(line), 1);
         ASSERT_EQ(line.length(), 40);
         EXPECT_EQ(line.str().substr(0, 18), u"Load              ");
-        EXPECT_EQ(line.str().substr(18, 11), std::u16string(11 - 6, u' ') + u"12.500") << "unit " << unit;
-        EXPECT_EQ(line.str().substr(30), (input.unitSymbol.str() + std::u16string(10, u' ')).substr(0, 10));
+        const std::u16string shown(c.shown);
+        EXPECT_EQ(line.str().substr(18, 11), std::u16string(11 - shown.size(), u' ') + shown)
+            << Text(c.unit).toUtf8();
+        EXPECT_EQ(line.str().substr(30), (std::u16string(c.unit) + std::u16string(10, u' ')).substr(0, 10));
     }
 
     // Long texts are cut to their columns; the line keeps its 40 characters.
@@ -268,7 +274,8 @@ TEST_F(SignalsTest, DimensionAndUnitPicks)
     EXPECT_EQ(input.unitFollowsTable, 1);
     MStatus lookup;
     EXPECT_EQ(input.unitSymbol, UnitAssignmentTableId::operatorTable().symbol(force, &lookup));
-    EXPECT_EQ(input.dimId.defUnit().symbol(), input.unitSymbol);
+    // A signal's unit is its own: the dimension's default unit does not follow it.
+    const UnitId defaultBefore = input.dimId.defUnit();
 
     // A unit pick stops following the table; a dimension pick follows it again and
     // releases the source, whose values were in the old dimension.
@@ -277,6 +284,8 @@ TEST_F(SignalsTest, DimensionAndUnitPicks)
     EXPECT_EQ(input.unitList.setSelectedIndex(other), 1);
     EXPECT_EQ(input.unitFollowsTable, 0);
     EXPECT_EQ(input.unitSymbol, input.unitList.getItemNameAt(other));
+    EXPECT_EQ(input.dimId.defUnit(), defaultBefore) << "the pick relabels no other signal";
+    EXPECT_EQ(input.fullScaleRange.getDisplayUnit(), input.unitId) << "the signal's values show in its unit";
     input.sensorUnitId = input.unitId;
     const int length = Dimension::indexOf(u"Length");
     ASSERT_GE(length, 0);

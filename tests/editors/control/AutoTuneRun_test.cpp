@@ -174,6 +174,30 @@ TEST_F(AutoTuneRunTest, TheStartDialogsChecksKeepItOpen)
     endRun();
 }
 
+// The end levels are shown and typed in the feedback's unit and reach the mode in
+// its storage unit: 224.809 lbf is 1 kN.
+TEST_F(AutoTuneRunTest, TheEndLevelsAreInTheFeedbacksUnit)
+{
+    start(KRMObject::ControllerDefSim);
+    chooseAutoTuneMode();
+    ASSERT_EQ(pidf->feedback, load());
+    ASSERT_EQ(load()->unitList.setSelectedName(Text(u"lbf")), 1);
+    tunetest::ScriptedModals modals;
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->endLevel1().getUnit(), Text(u"lbf"));
+        typeLevels(*d, "-224.809", "224.809");
+        EXPECT_NEAR(d->endLevel1().getValue(), -1.0f, 1e-4f) << "kN";
+        EXPECT_NEAR(d->endLevel2().getValue(), 1.0f, 1e-4f) << "kN";
+        EXPECT_EQ(d->endLevelLine(2)->lineEdit()->text(), QStringLiteral("224.809")) << "shown as typed";
+        d->cancel();
+    });
+    view->autoTuneButton()->press();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    endRun();
+}
+
 TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
 {
     struct Case

@@ -2,7 +2,11 @@
 #include "platform/parameters/Dimension.h"
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/Number.h"
 #include "platform/parameters/OneOfList.h"
+#include "platform/parameters/Range.h"
+#include "platform/parameters/SubRange.h"
+#include "platform/parameters/SubRangeNumber.h"
 #include "platform/parameters/Unit.h"
 #include "platform/parameters/UnitAssignmentTable.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
@@ -13,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -300,3 +305,167 @@ TEST(Units, HandlesGoThroughTheArchiveByName)
 }
 
 } // namespace
+
+// ---- Values stored once, shown in the governing unit ------------------------------
+
+// The storage unit of every dimension is the SI set's unit, whatever the operator's set:
+// files, the controller and the stand keep their numbers.
+TEST_F(OperatorTable, StorageUnitIsTheSISetsUnitWhateverTheOperatorsSet)
+{
+    const struct
+    {
+        const char16_t* dimension;
+        const char16_t* storage;
+    } cases[] = {{u"Force", u"kN"},  {u"Length", u"mm"},      {u"Pressure", u"MPa"}, {u"Temperature", u"degC"},
+                 {u"Time", u"s"},    {u"Frequency", u"Hz"},   {u"Volts", u"V"},      {u"Percent", u"%"},
+                 {u"Strain", u"mm/mm"}, {u"Unitless", u"none"}};
+    for (const char16_t* set : {u"SI", u"English"}) {
+        ASSERT_EQ(UnitAssignmentTableId::setOperatorTable(set, nullptr), 1);
+        for (const auto& c : cases) {
+            EXPECT_EQ(Dimension::find(c.dimension).storageUnit().symbol(), Text(c.storage))
+                << Text(set).toUtf8() << " " << Text(c.dimension).toUtf8();
+        }
+    }
+    EXPECT_TRUE(DimId().storageUnit().isNone());
+}
+
+// Which unit a range shows in: its own pick, else its source's (a signal's full scale),
+// else the operator's set; a unit of another dimension is no pick.
+TEST_F(OperatorTable, RangeShowsInItsSourcesUnitElseTheOperatorsSet)
+{
+    const DimId force = Dimension::find(u"Force");
+    Range values(-100.0f, 100.0f, force);
+    EXPECT_EQ(values.getDisplayUnit().symbol(), Text(u"kN"));
+    ASSERT_EQ(UnitAssignmentTableId::setOperatorTable(u"English", nullptr), 1);
+    EXPECT_EQ(values.getDisplayUnit().symbol(), Text(u"kip"));
+
+    int dispatched = 0;
+    struct Counter
+    {
+        int* n;
+        int cb(Parameter&, MStatus*) { return ++*n, 1; }
+    } counter{&dispatched};
+    Number limit(0.0f);
+    limit.setRange(&values);
+    limit.conSetupChangeCB(&counter, &Counter::cb);
+    {
+        auto fullScale = std::make_unique<Range>(-100.0f, 100.0f, force);
+        fullScale->setDisplayUnit(unitOf(u"Force", u"lbf"));
+        values.setUnitSource(fullScale.get());
+        EXPECT_EQ(values.getDisplayUnit().symbol(), Text(u"lbf"));
+        EXPECT_EQ(limit.getUnit(), Text(u"lbf"));
+        dispatched = 0;
+        fullScale->setDisplayUnit(unitOf(u"Force", u"N"));
+        EXPECT_EQ(limit.getUnit(), Text(u"N"));
+        EXPECT_GE(dispatched, 1) << "a pick on the source re-displays the numbers that follow it";
+        dispatched = 0;
+        fullScale->setLimits(-50.0f, 50.0f);
+        EXPECT_EQ(dispatched, 0) << "a change of the source's limits is none of this range's";
+        fullScale->setDisplayUnit(unitOf(u"Length", u"in"));
+        EXPECT_EQ(values.getDisplayUnit().symbol(), Text(u"kip")) << "a unit of another dimension is no pick";
+        fullScale->setDisplayUnit(unitOf(u"Force", u"N"));
+    }
+    EXPECT_EQ(values.getUnitSource(), nullptr) << "a deleted source is let go";
+    EXPECT_EQ(limit.getUnit(), Text(u"kip"));
+    values.setDisplayUnit(unitOf(u"Force", u"lbf"));
+    EXPECT_EQ(limit.getUnit(), Text(u"lbf"));
+    values.setUnitSource(&values);
+    EXPECT_EQ(values.getUnitSource(), nullptr) << "a range is not its own source";
+
+    // A sub-range shows in its parent's unit and re-displays when the parent's changes.
+    SubRange span(&values);
+    EXPECT_EQ(span.getDisplayUnit().symbol(), Text(u"lbf"));
+    values.setDisplayUnit(unitOf(u"Force", u"N"));
+    EXPECT_EQ(span.getDisplayUnit().symbol(), Text(u"N"));
+    limit.disconSetupChangeCB(&counter, &Counter::cb);
+}
+
+// Absolute values convert fully, differences by the factor alone; the value is stored in
+// the storage unit whatever unit it is typed in, and a float's digits come back as typed.
+TEST(Units, NumbersConvertAbsoluteValuesFullyAndDifferencesByTheFactor)
+{
+    const struct
+    {
+        const char16_t* dimension;
+        const char16_t* shown;
+        bool difference;
+        double typed;
+        double stored;
+    } cases[] = {
+        {u"Force", u"lbf", false, 4000.0, 4000.0 * 4.4482216152605e-3},
+        {u"Force", u"N", false, 2.0, 0.002},
+        {u"Force", u"kip", false, 50.0, 50.0 * 4.4482216152605},
+        {u"Length", u"in", false, 100.0, 2540.0},
+        {u"Pressure", u"psi", false, 3000.0, 3000.0 * 6894.757293168361e-6},
+        {u"Temperature", u"degF", false, 50.0, 10.0},
+        {u"Temperature", u"degF", true, 18.0, 10.0},
+        {u"Temperature", u"K", false, 283.15, 10.0},
+        {u"Temperature", u"K", true, 10.0, 10.0},
+        {u"Force", u"kN", false, 12.5, 12.5},
+    };
+    for (const auto& c : cases) {
+        const DimId dimension = Dimension::find(c.dimension);
+        Range range(-1.0e6f, 1.0e6f, dimension);
+        range.setDisplayUnit(dimension.findUnit(c.shown));
+        range.setDifference(c.difference);
+        Number number(0.0f);
+        number.setRange(&range);
+        const std::string what = Text(c.shown).toUtf8() + (c.difference ? " difference" : " absolute");
+        ASSERT_EQ(number.getUnit(), Text(c.shown)) << what;
+        ASSERT_EQ(number.setDisplayValue(c.typed), 1) << what;
+        EXPECT_NEAR(number.getValue(), c.stored, 1e-6 * std::fabs(c.stored) + 1e-6) << what;
+        EXPECT_NEAR(number.getDisplayValue(), c.typed, 1e-9 * std::fabs(c.typed)) << what << ": shown again as typed";
+    }
+
+    // A number of differences in a range of absolute values (a sensitivity on a
+    // signal's full scale) converts by the factor alone.
+    const DimId temperature = Dimension::find(u"Temperature");
+    Range fullScale(-100.0f, 500.0f, temperature);
+    fullScale.setDisplayUnit(temperature.findUnit(u"degF"));
+    Number level(10.0f), band(10.0f);
+    level.setRange(&fullScale);
+    band.setRange(&fullScale);
+    band.setDifference(true);
+    EXPECT_DOUBLE_EQ(level.getDisplayValue(), 50.0);
+    EXPECT_DOUBLE_EQ(band.getDisplayValue(), 18.0);
+}
+
+// The governing unit: a unit text naming a unit of the range's dimension governs (it
+// converts); any other text is a label and nothing converts; nor without a dimension.
+TEST(Units, UnitTextGovernsOnlyWhenItNamesAUnitOfTheDimension)
+{
+    const DimId force = Dimension::find(u"Force");
+    Range range(-100.0f, 100.0f, force);
+    Number number(1.0f);
+    number.setRange(&range);
+    number.setUnit(u"N");
+    EXPECT_EQ(number.getUnitId(), unitOf(u"Force", u"N"));
+    EXPECT_DOUBLE_EQ(number.getDisplayValue(), 1000.0);
+    number.setUnit(u"furlong");
+    EXPECT_EQ(number.getUnit(), Text(u"furlong"));
+    EXPECT_DOUBLE_EQ(number.getDisplayValue(), 1.0) << "a label converts nothing";
+    number.setUnit(Text());
+    range.setDisplayUnit(force.findUnit(u"lbf"));
+    EXPECT_EQ(number.getUnit(), Text(u"lbf")) << "without a text of its own, the range's unit";
+    Number plain(3.0f);
+    plain.setUnit(u"counts");
+    EXPECT_EQ(plain.getUnit(), Text(u"counts"));
+    EXPECT_TRUE(plain.getUnitId().isNone());
+    EXPECT_DOUBLE_EQ(plain.getDisplayValue(), 3.0);
+}
+
+// A refused value is told in the unit it was typed in, limits included.
+TEST(Units, RefusalQuotesTheLimitsInTheGoverningUnit)
+{
+    const DimId force = Dimension::find(u"Force");
+    Range range(-100.0f, 100.0f, force);
+    range.setDisplayUnit(force.findUnit(u"lbf"));
+    Number limit(0.0f);
+    limit.setRange(&range);
+    MStatus status;
+    EXPECT_EQ(limit.setDisplayValue(30000.0, &status), 0);
+    const std::string text = status.getText().toUtf8();
+    EXPECT_NE(text.find("30000 lbf"), std::string::npos) << text;
+    EXPECT_NE(text.find("-22480.9 to 22480.9 lbf"), std::string::npos) << text;
+    EXPECT_EQ(limit.setDisplayValue(4000.0, &status), 1) << "4000 lbf lies inside 100 kN";
+}

@@ -1,3 +1,4 @@
+#include "platform/parameters/Dimension.h"
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Number.h"
@@ -533,4 +534,73 @@ TEST_F(BoundControls, RangeSliderDragsTheSubRangeInsideItsRange)
     sub.lock(1);
     EXPECT_EQ(slider->setSpan(0.0, 10.0), 0);
     EXPECT_FALSE(track->isEnabled());
+}
+
+// Every bound control shows a number in its governing unit and hands typed values to
+// the set callback in storage units; a refusal quotes the display unit; a new unit
+// re-displays without changing the stored value.
+TEST_F(BoundControls, ControlsShowAndTakeValuesInTheGoverningUnit)
+{
+    const DimId force = Dimension::find(u"Force");
+    Range fullScale(-100.0f, 100.0f, force); // kN, as stored
+    fullScale.setDisplayUnit(force.findUnit(u"lbf"));
+    Range limits(-100.0f, 100.0f, force);
+    limits.setUnitSource(&fullScale);
+    Number limit(50.0f);
+    limit.setRange(&limits);
+    std::vector<float> handed;
+    struct Handler
+    {
+        std::vector<float>* seen;
+        int set(float value, MStatus*) { return seen->push_back(value), 1; }
+    } handler{&handed};
+    limit.mapSetCB(&handler, &Handler::set);
+
+    auto* line = new VfyEditLineView(&limit, at(0.0), &group);
+    auto* value = new TextBxView(&limit, 0, at(0.2), &group);
+    value->setNumberFormat(1);
+    auto* unit = new TextBxView(&limit, 1, at(0.4), &group);
+    const double lbfPerKN = 1000.0 / 4.4482216152605; // 224.809
+    EXPECT_EQ(unit->getText(), Text(u"lbf"));
+    EXPECT_NEAR(line->lineEdit()->text().toDouble(), 50.0 * lbfPerKN, 0.1);
+    EXPECT_NEAR(std::stod(value->getText().toUtf8()), 50.0 * lbfPerKN, 0.01);
+
+    ASSERT_TRUE(WindowProbe(&group).type(line, Text(u"4000")));
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_NEAR(handed.back(), 4000.0 / lbfPerKN, 1e-4) << "the handler sees kN";
+    EXPECT_EQ(line->lineEdit()->text(), qs(u"4000"));
+    EXPECT_EQ(value->getText(), Text(u"4000"));
+
+    modals.answerMessage(MessageBoxResult::Ok, Text(u"The value 30000 lbf is outside its range, -22480.9 to 22480.9 lbf."));
+    line->lineEdit()->setText(qs(u"30000"));
+    EXPECT_EQ(line->commit(), 0);
+    EXPECT_EQ(handed.size(), 1u) << "a refused value reaches no handler";
+
+    // Another unit on the source: every control shows the same stored value anew.
+    const float stored = limit.getValue();
+    fullScale.setDisplayUnit(force.findUnit(u"N"));
+    EXPECT_EQ(limit.getValue(), stored);
+    EXPECT_EQ(unit->getText(), Text(u"N"));
+    EXPECT_NEAR(std::stod(value->getText().toUtf8()), stored * 1000.0, 0.01);
+    EXPECT_NEAR(line->lineEdit()->text().toDouble(), stored * 1000.0, 0.1);
+    EXPECT_EQ(handed.size(), 1u) << "a new unit sends nothing";
+}
+
+// A range button offers and takes spans in the number's unit.
+TEST_F(BoundControls, RangeButtonSpansAreInTheGoverningUnit)
+{
+    const DimId length = Dimension::find(u"Length");
+    Range range(-254.0f, 254.0f, length); // mm
+    range.setDisplayUnit(length.findUnit(u"in"));
+    SubRangeNumber level(Text(u"Level"), 0.0f);
+    level.setRange(&range);
+    level.getSubRange()->setRange(-25.4f, 25.4f, length, 0.0f);
+    level.setValue(63.5f); // 2.5 in
+    auto* button = new RangeButton(&level, at(0.0), &group);
+    EXPECT_EQ(button->shownText(), Text(u"-1 .. 1"));
+    const Spans spans = spansOf(*button);
+    EXPECT_NE(std::find(spans.begin(), spans.end(), std::make_pair(-10.0f, 10.0f)), spans.end())
+        << "decades of the inches shown";
+    ASSERT_EQ(button->chooseSpan({-10.0f, 10.0f}), 1);
+    EXPECT_NEAR(level.getSubRange()->getMaximum(), 254.0f, 1e-3f) << "10 in stored as 254 mm";
 }

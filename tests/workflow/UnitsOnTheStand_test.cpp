@@ -1,0 +1,519 @@
+// Units an operator can trust. On the controller, with the stand holding a load, the
+// operator picks units for the force and the displacement (N, then lbf; in) and for a
+// constant (N), and in a second run works with the English unit set. Every number the
+// windows show for those signals is compared with the stand's value converted by a
+// factor worked out here (1 kN = 1000 N = 224.809 lbf = 0.224809 kip; 1 mm =
+// 0.0393701 in); a limit typed in lbf trips where the stand's force passes it, and a
+// constant typed in N reaches the controller in kN.
+#include "core/objects/KRMObject.h"
+#include "core/system/System.h"
+#include "editors/signals/PanelCalculationView.h"
+#include "monitors/MeterDispView.h"
+#include "monitors/PodDefinition.h"
+#include "platform/parameters/UnitAssignmentTableId.h"
+#include "platform/viewutil/ListTransferView.h"
+#include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/SelectorBar.h"
+#include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/VWindow.h"
+#include "signals/InputSignal.h"
+#include "tests/workflow/OperatorSession.h"
+#include "tests/workflow/ShownNumber.h"
+#include "tests/workflow/StandRecorder.h"
+#include "tests/workflow/WorkflowSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAxial = 1;
+// The factors, from the definitions of the pound-force and the inch.
+constexpr double kPoundForceInKN = 4.4482216152605e-3;
+constexpr double kLbfPerKN = 1.0 / kPoundForceInKN; // 224.809
+constexpr double kInPerMm = 1.0 / 25.4;             // 0.0393701
+// The transducers' noise (peak) in kN and mm, with a margin for the level's settling.
+constexpr double kLoadNoise = 0.01, kStrokeNoise = 0.002;
+
+std::string trimmed(std::string s)
+{
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+InputSignal* inputNamed(OperatorSession& s, const char16_t* name)
+{
+    auto* input = cvCast<InputSignal>(s.system()->findSignalNamed(Text(name)));
+    EXPECT_NE(input, nullptr) << Text(name).toUtf8();
+    return input;
+}
+
+void pick(OperatorSession& s, VWindow* window, const Text& label, const Text& item)
+{
+    VWindow* control = s.probe(window).byLabel(label);
+    ASSERT_NE(control, nullptr) << "no control labelled " << label.toUtf8();
+    ASSERT_TRUE(s.probe(window).pick(control, item)) << label.toUtf8() << ": " << item.toUtf8();
+    s.settle();
+}
+
+void type(OperatorSession& s, VWindow* window, const Text& label, const Text& text)
+{
+    VWindow* control = s.probe(window).byLabel(label);
+    ASSERT_NE(control, nullptr) << "no entry labelled " << label.toUtf8();
+    ASSERT_TRUE(s.probe(window).type(control, text)) << label.toUtf8() << " refuses " << text.toUtf8();
+    s.settle();
+}
+
+std::string textOf(OperatorSession& s, VWindow* window, const Text& label)
+{
+    VWindow* control = s.probe(window).byLabel(label);
+    EXPECT_NE(control, nullptr) << "no control labelled " << label.toUtf8();
+    return control ? OperatorSession::shownIn(control) : std::string();
+}
+
+void selectRow(OperatorSession& s, VWindow* window, const Text& item)
+{
+    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
+    ASSERT_FALSE(bars.empty());
+    ASSERT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
+    s.settle();
+}
+
+// Edit > Input Signals: the input's display unit.
+void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
+{
+    VWindow* editor = s.open({Text::resource(2506), Text::resource(2507)}, Text::resource(3400));
+    ASSERT_NE(editor, nullptr);
+    // The selection names the slots; the one holding the input shows its name.
+    VWindow* selection = s.probe(editor).byLabel(Text::resource(3401));
+    ASSERT_NE(selection, nullptr);
+    bool found = false;
+    for (const std::string& slot : OperatorSession::offeredBy(selection)) {
+        ASSERT_TRUE(s.probe(editor).pick(selection, Text::fromUtf8(slot)));
+        s.settle();
+        if (textOf(s, editor, Text::resource(3403)) == Text(input).toUtf8()) {
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << "no slot holds " << Text(input).toUtf8();
+    pick(s, editor, Text::resource(3406), Text(unit));
+    EXPECT_EQ(textOf(s, editor, Text::resource(3406)), Text(unit).toUtf8());
+    editor->close();
+    s.settle();
+}
+
+// The first pane shows the force and the displacement.
+void fillPane(OperatorSession& s)
+{
+    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
+    ASSERT_NE(editor, nullptr);
+    selectRow(s, editor, u"Corvanta Pane 1");
+    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
+    ASSERT_EQ(pods.size(), 1u);
+    ListTransferView* lines = pods.front()->transferView();
+    for (const char16_t* input : {u"Load", u"Stroke"})
+        EXPECT_EQ(lines->addItem(Text(u"Input::") + Text(input)), 1) << Text(input).toUtf8();
+    EXPECT_TRUE(s.probe(editor).click(s.probe(editor).byLabel(u"Enable Display")));
+    s.settle();
+    editor->close();
+    s.settle();
+}
+
+// What a signal should show: its unit and the factor from the stand's unit.
+struct Shown
+{
+    const char16_t* input;
+    const char* unit;
+    double factor;
+    double noise; // in the stand's unit
+};
+
+// Every window that shows a value of the two inputs, read against the stand.
+// The stand's time when the running max/min meter on the force was defined; none
+// without the meter.
+double meterDefinedAt = -1.0;
+
+// Edit > Meters: meter 1, the running maximum and minimum of the force.
+void defineMeter(OperatorSession& s, StandRecorder& stand)
+{
+    VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
+    ASSERT_NE(editor, nullptr);
+    selectRow(s, editor, u"Meter 1");
+    pick(s, editor, u"Type:", u"Running Max/Min");
+    pick(s, editor, u"Signal:", u"Load");
+    editor->close();
+    s.settle();
+    meterDefinedAt = stand.now();
+}
+
+void expectWindowsShow(OperatorSession& s, StandRecorder& stand, const Shown& load, const Shown& stroke,
+                       const std::string& when, bool withBand = true)
+{
+    InputSignal* loadInput = inputNamed(s, u"Load");
+    InputSignal* strokeInput = inputNamed(s, u"Stroke");
+    ASSERT_TRUE(loadInput && strokeInput);
+    stand.run(1.0);
+
+    // Display Input Signals: each row's value and unit at the last poll of the inputs.
+    VWindow* display = s.open({u"Display", u"Input Signals"}, Text::resource(5401));
+    ASSERT_NE(display, nullptr);
+    stand.run(0.5);
+    const std::optional<double> inputPoll = s.stand().lastCallTime("AioADReadAllPlusSgc");
+    ASSERT_TRUE(inputPoll);
+    for (const auto& [expected, input] : {std::pair{load, loadInput}, std::pair{stroke, strokeInput}}) {
+        const std::string what = when + ": Display Input Signals, " + Text(expected.input).toUtf8();
+        PanelCalculationView* row = nullptr;
+        for (PanelCalculationView* r : s.probe(display).all<PanelCalculationView>())
+            if (r->getSignal() == input)
+                row = r;
+        ASSERT_NE(row, nullptr) << what;
+        EXPECT_EQ(trimmed(row->unitBox()->getText().toUtf8()), expected.unit) << what;
+        const double reading = stand.reading(stand.at(*inputPoll), input->channel);
+        ShownNumber::in(row->valueBox()).expectNear(reading * expected.factor, expected.noise * expected.factor, what);
+    }
+    display->close();
+    s.settle();
+
+    // The station's pane: name, value and unit of each row at the last pane poll.
+    const StationHands hands = s.panel();
+    const std::optional<double> panePoll =
+        std::max(s.stand().lastCallTime("PaneUpdate"), s.stand().lastCallTime("PaneWriteAttrAtFW"));
+    ASSERT_TRUE(panePoll);
+    for (const auto& [expected, input] : {std::pair{load, loadInput}, std::pair{stroke, strokeInput}}) {
+        const std::string what = when + ": the pane's row of " + Text(expected.input).toUtf8();
+        const std::string row = hands.paneRowNamed(Text(expected.input).toUtf8());
+        ASSERT_GE(row.size(), 31u) << what;
+        EXPECT_EQ(trimmed(row.substr(30)), expected.unit) << what;
+        const double reading = stand.reading(stand.at(*panePoll), input->channel);
+        ShownNumber::read(row.substr(18, 11)).expectNear(reading * expected.factor, expected.noise * expected.factor,
+                                                        what);
+    }
+
+    // Display Meters: the force's running maximum and minimum since the meter was
+    // defined, the stand holding its level all the while.
+    if (meterDefinedAt >= 0.0) {
+        VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
+        ASSERT_NE(meters, nullptr);
+        stand.run(1.0);
+        const std::optional<double> meterPoll = s.stand().lastCallTime("DrpGetValue");
+        ASSERT_TRUE(meterPoll && *meterPoll > meterDefinedAt) << "the meters read nothing";
+        MeterDispView* view = workflow::meterView(s, meters, u"Meter 1");
+        ASSERT_NE(view, nullptr);
+        const auto [high, low] = stand.extremes(loadInput->channel, meterDefinedAt, *meterPoll);
+        const double middle = (high + low) / 2.0, spread = (high - low) / 2.0 + load.noise;
+        for (int which : {0, 1}) {
+            const std::string what = when + ": the running " + (which == 0 ? "maximum" : "minimum") + " of the force";
+            EXPECT_EQ(trimmed(view->unitBox(which)->getText().toUtf8()), load.unit) << what;
+            ShownNumber::in(view->valueBox(which)).expectNear(middle * load.factor, spread * load.factor, what);
+        }
+        meters->close();
+        s.settle();
+    }
+
+    // The force's limits in Adjust Input Signals: 80 kN and -80 kN as the detectors
+    // step left them, in the force's unit, and the unit box beside them.
+    VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    pick(s, adjust, Text::resource(3401), Text(u"Load"));
+    {
+        const std::string what = when + ": the force's limits";
+        const double upper = std::stod(textOf(s, adjust, Text(u"Upper Limit")));
+        const double lower = std::stod(textOf(s, adjust, Text(u"Lower Limit")));
+        EXPECT_NEAR(upper, 80.0 * load.factor, 1e-5 * 80.0 * load.factor) << what;
+        EXPECT_NEAR(lower, -80.0 * load.factor, 1e-5 * 80.0 * load.factor) << what;
+        VWindow* limits = s.probe(adjust).byLabel(Text::resource(3432));
+        ASSERT_NE(limits, nullptr);
+        const std::vector<TextBxView*> units = s.probe(limits).all<TextBxView>();
+        ASSERT_FALSE(units.empty()) << what;
+        EXPECT_EQ(trimmed(units.front()->getText().toUtf8()), load.unit) << what;
+    }
+    adjust->close();
+    s.settle();
+
+    // The error detector of the displacement mode: its band of 1 to 5 mm.
+    if (!withBand)
+        return;
+    VWindow* errors = s.open({Text::resource(2516), Text::resource(2519)}, Text::resource(6401));
+    ASSERT_NE(errors, nullptr);
+    {
+        const std::string what = when + ": the error detector's band";
+        EXPECT_NEAR(std::stod(textOf(s, errors, Text(u"Maximum:"))), 5.0 * stroke.factor, 1e-5 * 5.0 * stroke.factor)
+            << what;
+        EXPECT_NEAR(std::stod(textOf(s, errors, Text(u"Minimum:"))), 1.0 * stroke.factor, 1e-5 * stroke.factor) << what;
+    }
+    errors->close();
+    s.settle();
+}
+
+// The arguments of the last call `name(...)` the program made whose argument `at` is
+// `key` (any when `at` < 0), or none.
+std::optional<std::vector<double>> lastCall(OperatorSession& s, const std::string& name, int at = -1, double key = 0)
+{
+    const std::vector<std::string> calls = s.calls(name + "(");
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        const std::size_t open = call->find('('), close = call->rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::vector<double> args;
+        std::stringstream list(call->substr(open + 1, close - open - 1));
+        for (std::string arg; std::getline(list, arg, ',');)
+            args.push_back(std::strtod(arg.c_str(), nullptr));
+        if (at < 0 || (at < static_cast<int>(args.size()) && args[static_cast<std::size_t>(at)] == key))
+            return args;
+    }
+    return std::nullopt;
+}
+
+// The value the program last sent as an input's upper limit, and as a constant.
+std::optional<double> upperLimitSent(OperatorSession& s)
+{
+    const auto args = lastCall(s, "AioSetADLimit", 1, 1.0);
+    return args && args->size() >= 3 ? std::optional<double>((*args)[2]) : std::nullopt;
+}
+std::optional<double> constantSent(OperatorSession& s)
+{
+    const auto args = lastCall(s, "AioSetConstant");
+    return args && args->size() >= 2 ? std::optional<double>(args->back()) : std::nullopt;
+}
+
+// The configuration report as File > Print Preview writes it to a text file: its lines.
+std::vector<std::string> reportLines(OperatorSession& s)
+{
+    std::vector<std::string> lines;
+    VWindow* preview = s.open({Text::resource(2500), Text::resource(2504)}, Text::resource(2001));
+    EXPECT_NE(preview, nullptr);
+    if (!preview)
+        return lines;
+    const std::filesystem::path path = s.folder() / "units-report.txt";
+    s.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(path.string()));
+    EXPECT_TRUE(s.choose(preview, {Text::resource(2540), Text::resource(2543)}));
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(trimmed(line));
+    preview->close();
+    s.settle();
+    return lines;
+}
+
+// The numbers after `label` on the report's lines that begin with it and name `unit`
+// (any line when `unit` is empty).
+std::vector<double> reportNumbers(const std::vector<std::string>& lines, const std::string& label,
+                                  const std::string& unit = {})
+{
+    std::vector<double> numbers;
+    for (const std::string& line : lines) {
+        if (line.rfind(label, 0) != 0 || (!unit.empty() && line.find(" " + unit) == std::string::npos))
+            continue;
+        std::stringstream words(line.substr(label.size()));
+        for (std::string word; words >> word;) {
+            char* end = nullptr;
+            const double v = std::strtod(word.c_str(), &end);
+            if (end && *end == '\0' && end != word.c_str())
+                numbers.push_back(v);
+        }
+    }
+    return numbers;
+}
+
+void unitsOnTheController(OperatorSession& s)
+{
+    ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    fillPane(s);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    StandRecorder stand(s, kAxial, {inputNamed(s, u"Load")->channel, inputNamed(s, u"Stroke")->channel});
+    const StationHands hands = s.panel();
+    ASSERT_TRUE(hands.hydraulicsOn());
+    // The stand holds 1.2 mm, about 12 kN: a reading that a unit's factor cannot hide.
+    ASSERT_TRUE(hands.startLevel(kAxial, 1.2));
+    stand.run(3.0);
+    ASSERT_GT(std::abs(s.standReading(inputNamed(s, u"Load")->channel)), 5.0f) << "the stand holds no load";
+    defineMeter(s, stand);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    const Shown kN{u"Load", "kN", 1.0, kLoadNoise}, mm{u"Stroke", "mm", 1.0, kStrokeNoise};
+    expectWindowsShow(s, stand, kN, mm, "kN and mm");
+
+    const Shown newtons{u"Load", "N", 1000.0, kLoadNoise};
+    pickUnit(s, u"Load", u"N");
+    expectWindowsShow(s, stand, newtons, mm, "N and mm");
+
+    const Shown pounds{u"Load", "lbf", kLbfPerKN, kLoadNoise}, inches{u"Stroke", "in", kInPerMm, kStrokeNoise};
+    pickUnit(s, u"Load", u"lbf");
+    pickUnit(s, u"Stroke", u"in");
+    expectWindowsShow(s, stand, pounds, inches, "lbf and in");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // The report reads as the windows: the 100 kN cell's full scale and the 80 kN
+    // limit in lbf.
+    {
+        const std::vector<std::string> report = reportLines(s);
+        const std::vector<double> fullScale = reportNumbers(report, Text::resource(3133).toUtf8(), "lbf");
+        ASSERT_EQ(fullScale.size(), 2u) << "the force's full scale, in lbf";
+        EXPECT_NEAR(fullScale[0], -100.0 * kLbfPerKN, 0.1);
+        EXPECT_NEAR(fullScale[1], 100.0 * kLbfPerKN, 0.1);
+        const std::vector<double> upper = reportNumbers(report, Text::resource(6041).toUtf8());
+        EXPECT_NE(std::find_if(upper.begin(), upper.end(),
+                               [](double v) { return std::abs(v - 80.0 * kLbfPerKN) < 0.1; }),
+                  upper.end())
+            << "the force's upper limit, 80 kN, in lbf";
+    }
+
+    // A limit typed as 4000 lbf is 17.79 kN on the controller.
+    s.clearCalls();
+    VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    pick(s, adjust, Text::resource(3401), Text(u"Load"));
+    type(s, adjust, Text(u"Upper Limit"), Text(u"4000"));
+    EXPECT_EQ(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 4000.0);
+    const double limitKN = 4000.0 * kPoundForceInKN; // 17.7929
+    const std::optional<double> sent = upperLimitSent(s);
+    ASSERT_TRUE(sent) << "the limit went to no controller";
+    EXPECT_NEAR(*sent, limitKN, 1e-4);
+    adjust->close();
+    s.settle();
+
+    // The stand at 12 kN stays on; a cycle that climbs through the limit trips it
+    // as the force passes 17.79 kN, not before and not at 4000 kN.
+    stand.run(2.0);
+    ASSERT_EQ(s.system()->hydraulicsOn, 1) << "12 kN tripped a 4000 lbf limit";
+    ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 2.0, 0.1));
+    double peakBefore = -1e9;
+    for (int i = 0; i < 400 && s.system()->hydraulicsOn == 1; ++i) {
+        peakBefore = std::max(peakBefore, static_cast<double>(s.standReading(inputNamed(s, u"Load")->channel)));
+        stand.run(0.02);
+    }
+    EXPECT_EQ(s.system()->hydraulicsOn, 0) << "the 4000 lbf limit did not trip";
+    EXPECT_GT(peakBefore, limitKN - 0.5) << "tripped before the force reached 17.79 kN";
+    const auto [high, low] = stand.extremes(inputNamed(s, u"Load")->channel, stand.now() - 10.0, stand.now());
+    (void)low;
+    EXPECT_GT(high, limitKN) << "the force crossed the limit";
+    EXPECT_LT(high, limitKN + 1.5) << "the hydraulics went off as the force passed 17.79 kN";
+    hands.stopCommand(kAxial);
+
+    // A constant of force typed as 2 N reaches the controller as 0.002 kN.
+    VWindow* constants = s.open({Text::resource(2506), Text::resource(2510)}, Text::resource(3410));
+    ASSERT_NE(constants, nullptr);
+    type(s, constants, Text::resource(3413), Text(u"Preload"));
+    pick(s, constants, Text::resource(3414), Text(u"Force"));
+    pick(s, constants, Text::resource(3415), Text(u"N"));
+    s.clearCalls();
+    type(s, constants, Text::resource(3416), Text(u"2"));
+    const std::optional<double> constant = constantSent(s);
+    ASSERT_TRUE(constant) << "the constant went to no controller";
+    EXPECT_NEAR(*constant, 0.002, 1e-7);
+    EXPECT_EQ(std::stod(textOf(s, constants, Text::resource(3416))), 2.0) << "shown as typed, in N";
+    pick(s, constants, Text::resource(3415), Text(u"kN"));
+    EXPECT_EQ(std::stod(textOf(s, constants, Text::resource(3416))), 0.002) << "the same value in kN";
+    EXPECT_EQ(constantSent(s), constant) << "a unit pick sends no new value";
+    constants->close();
+    s.settle();
+    // The station as it was: the pump off too.
+    EXPECT_TRUE(hands.hydraulicsOff());
+}
+
+// The English set: the inputs follow it (kip, in) in every window; a limit typed in
+// kip reaches the controller in kN.
+void unitsOfTheEnglishSet(OperatorSession& s)
+{
+    ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    meterDefinedAt = -1.0;
+    InputSignal* load = inputNamed(s, u"Load");
+    InputSignal* stroke = inputNamed(s, u"Stroke");
+    ASSERT_TRUE(load && stroke);
+    EXPECT_EQ(load->unitSymbol, Text(u"kip"));
+    EXPECT_EQ(stroke->unitSymbol, Text(u"in"));
+    fillPane(s);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    StandRecorder stand(s, kAxial, {load->channel, stroke->channel});
+    const StationHands hands = s.panel();
+    ASSERT_TRUE(hands.hydraulicsOn());
+    // The station's panel is the controller's: its levels are in mm, labelled so.
+    ASSERT_TRUE(hands.startLevel(kAxial, 1.2));
+    stand.run(3.0);
+    ASSERT_GT(std::abs(s.standReading(load->channel)), 5.0f) << "the stand holds no load";
+
+    // The limits as detectorsInEnglishUnits left them: 80 kN, typed as 17.9847 kip.
+    const Shown kip{u"Load", "kip", kLbfPerKN / 1000.0, kLoadNoise}, inches{u"Stroke", "in", kInPerMm, kStrokeNoise};
+    expectWindowsShow(s, stand, kip, inches, "the English set", false);
+
+    s.clearCalls();
+    VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    pick(s, adjust, Text::resource(3401), Text(u"Load"));
+    type(s, adjust, Text(u"Upper Limit"), Text(u"4"));
+    const std::optional<double> sent = upperLimitSent(s);
+    ASSERT_TRUE(sent);
+    EXPECT_NEAR(*sent, 4.0 * kPoundForceInKN * 1000.0, 1e-4) << "4 kip is 17.79 kN";
+    // 50 kip (222 kN) lies beyond the 100 kN cell: refused, quoting the cell's range in kip.
+    s.modals().answerMessage(MessageBoxResult::Ok);
+    EXPECT_FALSE(s.probe(adjust).type(s.probe(adjust).byLabel(Text(u"Upper Limit")), Text(u"50")));
+    s.settle();
+    ASSERT_FALSE(s.modals().messages().empty());
+    const std::string refusal = s.modals().messages().back();
+    EXPECT_NE(refusal.find("50 kip is outside its range"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("22.48"), std::string::npos) << "100 kN quoted in kip: " << refusal;
+    EXPECT_EQ(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 4.0) << "the refused value is not kept";
+    adjust->close();
+    s.settle();
+    hands.stopCommand(kAxial);
+    EXPECT_TRUE(hands.hydraulicsOff());
+}
+
+// The detectors step types its limits and band in kN and mm; under the English set
+// they are typed in kip and in, converted here.
+void detectorsInEnglishUnits(OperatorSession& s)
+{
+    VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    pick(s, adjust, Text::resource(3401), Text(u"Load"));
+    type(s, adjust, Text(u"Upper Limit"), Text::fromUtf8(std::to_string(80.0 * kLbfPerKN / 1000.0)));
+    type(s, adjust, Text(u"Lower Limit"), Text::fromUtf8(std::to_string(-80.0 * kLbfPerKN / 1000.0)));
+    adjust->close();
+    s.settle();
+}
+
+} // namespace
+
+TEST(UnitsOnTheStand, PickedUnitsShowInEveryWindowAndTypedValuesReachTheControllerInStorageUnits)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::setDetectorsAndActions, unitsOnTheController,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
+TEST(UnitsOnTheStand, TheEnglishSetShowsKipAndInchesAndTypedValuesAreConverted)
+{
+    OperatorSession session(KRMObject::RealController);
+    // The operator's unit set in the session's profile.
+    std::ifstream in(session.profilePath(), std::ios::binary);
+    std::ostringstream profile;
+    std::string line;
+    bool set = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Global_Unit_Set=", 0) == 0) {
+            line = "Global_Unit_Set=English";
+            set = true;
+        }
+        profile << line << '\n';
+    }
+    in.close();
+    ASSERT_TRUE(set) << "the shipped profile names no unit set";
+    std::ofstream(session.profilePath(), std::ios::binary | std::ios::trunc) << profile.str();
+    EXPECT_EQ(session.play({workflow::editControlChannels, detectorsInEnglishUnits, unitsOfTheEnglishSet,
+                            workflow::exitWithoutSaving}),
+              1);
+    UnitAssignmentTableId::setOperatorTable(UnitAssignmentTableId::defaultTable().name(), nullptr);
+}
