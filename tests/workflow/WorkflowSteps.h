@@ -36,6 +36,11 @@ void followACycle(OperatorSession& session, VTestClock& clock);
 // On the controller: a limit tripped by a cycle run at the panel, the stand reset
 // and its hydraulics on again.
 void runTheStand(OperatorSession& session);
+// On the controller: the force input's upper limit bound to an Interlock action and
+// tripped by a cycle at the panel, then reset in every order, with the load still
+// beyond the limit and back inside it: the hydraulics either stay off or the limit
+// trips again as the load crosses, and the fault window names a tripped detector.
+void resetAnInterlockInEveryOrder(OperatorSession& session);
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);
