@@ -1,7 +1,9 @@
-// An Interlock limit on the controller, tripped and reset as an operator would at the
-// station's panel, in every order: it never leaves the hydraulics on with a detector
-// that no longer watches, and the fault window names the trip as long as it holds.
+// The station on the controller as the operator meets it at its panel: an Interlock
+// limit tripped and reset in every order never leaves the hydraulics on with a
+// detector that no longer watches, and the fault window names the trip as long as it
+// holds; the panel cannot be closed away while the station runs.
 #include "core/objects/KRMObject.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/WorkflowSteps.h"
 
@@ -13,4 +15,15 @@ TEST(Interlock, EveryResetOrderLeavesTheHydraulicsOffOrTheLimitWatching)
     EXPECT_EQ(session.play({workflow::editControlChannels, workflow::resetAnInterlockInEveryOrder,
                             workflow::exitWithoutSaving}),
               1);
+}
+
+// The station's panel cannot be closed away while the station runs, comes back when
+// closed at rest, and goes with the program's end.
+TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::closeThePanelWhileTheStationRuns,
+                            workflow::exitWithoutSaving}),
+              1);
+    EXPECT_EQ(StationPanel::programPanel(), nullptr) << "the program's end closed it";
 }

@@ -291,10 +291,16 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
     auto resetInterlocks = [&] {
         resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
     };
-    setUpperAction(session, loadName, Text(u"Interlock"));
-    if (session.system()->hydraulicsOn == 1) {
-        ASSERT_TRUE(hands.hydraulicsOff());
+    // The load brought to rest first, wherever an earlier step left the actuator.
+    if (session.system()->hydraulicsOn != 1) {
+        ASSERT_TRUE(hands.hydraulicsOn());
     }
+    ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
+    for (int i = 0; i < 20; ++i)
+        run(session, clock, 0.1);
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
+    setUpperAction(session, loadName, Text(u"Interlock"));
 
     enum Order { InterlocksOnly, DetectorsThenInterlocks, InterlocksThenDetectors };
     const struct
@@ -380,6 +386,33 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
     }
     setUpperAction(session, loadName, Text(u"Hydraulics Off"));
     setUpperLimit(session, loadName, Text(u"80"));
+}
+
+void closeThePanelWhileTheStationRuns(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    const StationHands hands = session.panel();
+    StationPanel* panel = hands.window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(hands.hydraulicsOn());
+    ASSERT_TRUE(hands.startLevel(kAxial, 1.0));
+    // The frame's close while the station runs: the panel stays, in front, and says why.
+    EXPECT_FALSE(panel->close());
+    session.settle();
+    EXPECT_EQ(StationPanel::programPanel(), panel);
+    EXPECT_TRUE(panel->isVisible() && !panel->isMinimized());
+    EXPECT_FALSE(panel->closeNotice()->text().isEmpty());
+    // Standing still, the close only minimizes it: the panel is still the program's,
+    // and the program shows it again with a configuration.
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
+    EXPECT_FALSE(panel->close());
+    session.settle();
+    EXPECT_EQ(StationPanel::programPanel(), panel);
+    EXPECT_TRUE(panel->isMinimized());
+    EXPECT_EQ(StationPanel::showForProgram(true), panel);
+    EXPECT_FALSE(panel->isMinimized());
 }
 
 } // namespace workflow
