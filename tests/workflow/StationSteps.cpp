@@ -5,7 +5,8 @@
 // fault reaches the fault window. The operator raises the limit, resets the
 // interlocks and detectors at the panel, switches the hydraulics on again and brings
 // the load back under the old limit, which is armed again. Every number on screen is
-// compared with what the stand reads.
+// compared with what the stand reads. The same limit bound to an Interlock action is
+// then tripped and reset in every order.
 #include "core/objects/KRMObject.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
@@ -17,8 +18,6 @@
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TextList.h"
 #include "platform/stationpanel/StationPanel.h"
-#include <QLabel>
-#include <QPushButton>
 #include "platform/viewutil/XYViewer.h"
 #include "platform/winkit/VTestClock.h"
 #include "shell/FaultView.h"
@@ -26,6 +25,9 @@
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/StandRecorder.h"
 #include "tests/workflow/WorkflowSteps.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
