@@ -3,6 +3,8 @@
 #include "control/ControlChannel.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/InpSigVTGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/system/ResettableObject.h"
 #include "core/system/System.h"
 #include "monitors/CtrlChanTitleView.h"
 #include "monitors/DetSelectView.h"
@@ -10,6 +12,7 @@
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/WindowValues.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
@@ -53,6 +56,10 @@ int DetectorDisplay::createWindow()
     window->insertControlAt(new DetSelectView(&detectorKindChoice_, window, kRowWidth, 40), 0, 0);
     detectorKindChoice_.conSelectionChangeCB(this, &DetectorDisplay::detectorKindChanged);
     choiceFollowed_ = true;
+    if (system_) {
+        system_->faultList.conListChangeCB(this, &DetectorDisplay::faultListChanged);
+        faultsFollowed_ = true;
+    }
     // Builds the rows of the kind shown last.
     detectorKindChoice_.setSelectedIndex(shownKind_);
     int x = 0;
@@ -69,6 +76,9 @@ void DetectorDisplay::windowGoing()
         detectorKindChoice_.disconSelectionChangeCB(this, &DetectorDisplay::detectorKindChanged);
         choiceFollowed_ = false;
     }
+    if (faultsFollowed_ && system_)
+        system_->faultList.disconListChangeCB(this, &DetectorDisplay::faultListChanged);
+    faultsFollowed_ = false;
     disconnectList();
 }
 
@@ -122,6 +132,28 @@ int DetectorDisplay::signalListChanged(GenList& list, MStatus*) { return listCha
 
 int DetectorDisplay::channelListChanged(GenList& list, MStatus*) { return listChanged(list); }
 
+int DetectorDisplay::faultListChanged(GenList&, MStatus*)
+{
+    showTripped();
+    return 1;
+}
+
+void DetectorDisplay::showTripped()
+{
+    if (!tripped_ || !system_)
+        return;
+    std::u16string names;
+    for (OrdSysGenList* list : {system_->limitDetectorList, system_->channelDetectorList})
+        for (int i = 0; list && i < list->getCount(); ++i)
+            if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
+                for (const Text& text : detector->tripTexts()) {
+                    if (!names.empty())
+                        names += u"; ";
+                    names += text.str();
+                }
+    tripped_->setText(names.empty() ? Text::resource(5423) : Text::format(Text::resource(5422), Text(names)));
+}
+
 int DetectorDisplay::listChanged(GenList& list)
 {
     auto* window = dynamic_cast<OrderedView*>(getWindow());
@@ -141,6 +173,7 @@ int DetectorDisplay::listChanged(GenList& list)
 void DetectorDisplay::removeRows()
 {
     auto* window = dynamic_cast<OrderedView*>(getWindow());
+    tripped_ = nullptr;
     while (window && window->getNumRows() > 1)
         delete window->removeControlAt(window->getNumRows() - 1, 0);
 }
@@ -170,6 +203,9 @@ void DetectorDisplay::buildRows()
         else
             delete made;
     }
+    tripped_ = new TextBxView(VFrame::fromSize(kRowWidth, 16), window);
+    window->insertControlAt(tripped_, row, 0);
+    showTripped();
 }
 
 void DetectorDisplay::putTo(VArchiver& a)

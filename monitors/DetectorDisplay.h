@@ -4,14 +4,17 @@
 // per defined input signal: its limits and their actions) or Control (one row per
 // defined control channel: its underpeak, minimum-error and maximum-error actions).
 // The rows follow the shown list: any change of it rebuilds them in list order,
-// and while the list is locked the window is disabled. The window follows its
-// choice and its list only while it exists.
+// and while the list is locked the window is disabled. Below them a line names every
+// tripped detector (of either table), following the fault list: a tripped detector
+// watches no more until it is reset. The window follows its choice and its lists
+// only while it exists.
 
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/ViewManager.h"
 
 class GenList;
 class System;
+class TextBxView;
 
 class DetectorDisplay : public ViewManager
 {
@@ -31,6 +34,9 @@ public:
     int detectorKindChanged(OneOfList& choice, MStatus* status);
     int signalListChanged(GenList& list, MStatus* status);
     int channelListChanged(GenList& list, MStatus* status);
+    int faultListChanged(GenList& list, MStatus* status);
+    // The line of the tripped detectors ("Tripped: ..."), none while no rows are built.
+    TextBxView* trippedLine() const { return tripped_; }
 
     System* getSystem() const { return system_; }
     TwoState& kindChoice() { return detectorKindChoice_; }
@@ -49,10 +55,13 @@ private:
     int listChanged(GenList& list);
     void buildRows();
     void removeRows();
+    void showTripped();
 
     System* system_ = nullptr;
     TwoState detectorKindChoice_;
     int shownKind_ = Limits;
     GenList* shownList_ = nullptr;
     bool choiceFollowed_ = false;
+    bool faultsFollowed_ = false;
+    TextBxView* tripped_ = nullptr;
 };

@@ -2,7 +2,12 @@
 // ResettableObject: the resets the System performs on the interlock and detector
 // reset events. A control channel resets its segment generator's action; a detector
 // resets its trip in the controller. Each gives whether its controller call
-// succeeded; the System does not use the answer.
+// succeeded. A tripped detector's fault texts stay in the fault list until a reset of
+// the detector goes through: the interlock reset leaves them.
+
+#include "platform/parameters/Text.h"
+
+#include <vector>
 
 class ResettableObject
 {
@@ -12,6 +17,10 @@ public:
     virtual int resetAction() { return 0; }
     // Limit, error and underpeak detectors, on the detector reset.
     virtual int resetDetector() { return 0; }
+    // Detectors: the fault texts of the sides tripped since their last reset; and their
+    // reset went through, so that the texts leave the fault list.
+    virtual std::vector<Text> tripTexts() const { return {}; }
+    virtual void tripsReset() {}
     // Detectors: whether the signal or channel they watch holds them. A damaged file can
     // list a detector that no signal or channel holds; nobody would release it.
     virtual bool isHeld() const { return true; }

@@ -28,6 +28,7 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 CV_REGISTER(System, KRMObject)
@@ -704,22 +705,37 @@ int System::onResetEvent(int eventId)
                 channelValidList->setListLocked(0);
             }
         }
-        faultList.removeAll();
+        // The texts of detectors still tripped stay: a tripped detector no longer
+        // watches until it is reset, and its text is the only sign of that.
+        std::vector<Text> tripped;
+        for (OrdSysGenList* list : {limitDetectorList, channelDetectorList})
+            for (int i = 0; list && i < list->getCount(); ++i)
+                if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
+                    for (const Text& text : detector->tripTexts())
+                        tripped.push_back(text);
+        for (int i = faultList.getCount() - 1; i >= 0; --i)
+            if (std::find(tripped.begin(), tripped.end(), faultList.getItemNameAt(i)) == tripped.end())
+                faultList.removeItemAt(i);
     } else if (eventId == 17) {
         clearStatus();
         if (limitDetectorList) {
             limitDetectorList->setListLocked(1);
-            // One reset clears every A/D limit: the first detector only.
+            // One reset clears every A/D limit: the first detector only; when it goes
+            // through, no limit detector is tripped any more.
             if (limitDetectorList->getCount() > 0)
-                if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(0)))
-                    detector->resetDetector();
+                if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(0));
+                    detector && detector->resetDetector() == 1)
+                    for (int i = 0; i < limitDetectorList->getCount(); ++i)
+                        if (auto* reset = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(i)))
+                            reset->tripsReset();
             limitDetectorList->setListLocked(0);
         }
         if (channelDetectorList) {
             channelDetectorList->setListLocked(1);
             for (int i = 0; i < channelDetectorList->getCount(); ++i)
-                if (auto* detector = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i)))
-                    detector->resetDetector();
+                if (auto* detector = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i));
+                    detector && detector->resetDetector() == 1)
+                    detector->tripsReset();
             channelDetectorList->setListLocked(0);
         }
     }

@@ -5,6 +5,9 @@
 #include "outputs/actions/Action.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+#include <utility>
+
 CV_REGISTER(Detector, KRMSysObject)
 
 Detector::Detector() = default;
@@ -100,8 +103,22 @@ void Detector::relinkAction()
 
 void Detector::addFault(int textId, const Text& sourceName)
 {
+    const Text text = Text::format(Text::resource(textId), sourceName);
+    if (std::find(tripTexts_.begin(), tripTexts_.end(), text) == tripTexts_.end())
+        tripTexts_.push_back(text);
     if (owner_)
-        owner_->faultList.addItem(Text::format(Text::resource(textId), sourceName), nullptr);
+        owner_->faultList.addItem(text, nullptr);
+}
+
+void Detector::tripsReset()
+{
+    const std::vector<Text> texts = std::exchange(tripTexts_, {});
+    if (!owner_)
+        return;
+    for (const Text& text : texts)
+        for (int i = owner_->faultList.getCount() - 1; i >= 0; --i)
+            if (owner_->faultList.getItemNameAt(i) == text)
+                owner_->faultList.removeItemAt(i);
 }
 
 int Detector::isEqual(const VObject* other) const

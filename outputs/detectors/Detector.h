@@ -32,6 +32,13 @@ public:
     // Setup changes of the bound action.
     virtual int actionChangedCB(Parameter& changed, MStatus* status);
 
+    // The fault texts of the sides tripped since the detector's last reset (none: not
+    // tripped). The controller keeps a tripped side from watching until the reset.
+    std::vector<Text> tripTexts() const override { return tripTexts_; }
+    bool isTripped() const { return !tripTexts_.empty(); }
+    // The reset went through: the texts leave the System's fault list.
+    void tripsReset() override;
+
     Action* getAction() const { return action; }
     OneOfList& getActionChoice() { return actionChoice; }
 
@@ -75,7 +82,8 @@ protected:
     const Action* disabledAction() const;
     // The choice takes the list; its current entry, when there is one, goes to `handler`.
     template <class D> void takeList(OneOfList& choice, GenList* list, int (D::*handler)(ListItem&, MStatus*));
-    // Appends the text (a string with one "%s") with the source's name to the fault list.
+    // Appends the text (a string with one "%s") with the source's name to the fault list;
+    // the detector keeps it as a trip until its reset.
     void addFault(int textId, const Text& sourceName);
     // Follows (or no longer follows) the kind's two trip events with `trip`.
     template <class D> void followTrips(int firstEvent, int secondEvent, int (D::*trip)(int), bool connect);
@@ -101,6 +109,7 @@ protected:
 
     Action* action = nullptr;
     OneOfList actionChoice;
+    std::vector<Text> tripTexts_;
 };
 
 #include "outputs/actions/Action.h"

@@ -28,6 +28,9 @@ SimulatedController::SimulatedController(std::function<std::filesystem::path()> 
     stand_.setFallback([this](int channel, const TestStand::AdChannel& map) {
         return inputs_.fallbackLocked(static_cast<int16_t>(channel), map);
     });
+    // The stand stops the command of a channel whose manifold goes off: its test
+    // application ends there and then.
+    hydraulics_.setChannelOff([this](int channel) { endCommandLocked(channel); });
     link_.define();
     inputs_.define();
     control_.define();
@@ -425,6 +428,12 @@ bool SimulatedController::interlocked() const
     return hydraulics_.interlockedLocked();
 }
 
+bool SimulatedController::detectorTripped() const
+{
+    std::lock_guard lock(mutex_);
+    return hydraulics_.detectorHoldsLocked();
+}
+
 void SimulatedController::resetDetectors()
 {
     std::lock_guard lock(mutex_);
@@ -530,6 +539,11 @@ bool SimulatedController::startCycle(int channel, Shape shape, double amplitude,
 void SimulatedController::stopCommand(int channel)
 {
     std::lock_guard lock(mutex_);
+    endCommandLocked(channel);
+}
+
+void SimulatedController::endCommandLocked(int channel)
+{
     if (!validChannel(channel) || !commanding_[static_cast<std::size_t>(channel)])
         return;
     stand_.hold(channel);

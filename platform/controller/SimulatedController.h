@@ -124,6 +124,7 @@ public:
     bool emergencyStopped() const override;
     void resetInterlocks() override;
     bool interlocked() const override;
+    bool detectorTripped() const override;
     void resetDetectors() override;
     void pressRunKey(RunKey key) override;
     void pressChannelKey(int channel, int key) override;
@@ -153,6 +154,8 @@ private:
     void runTickLocked();
     void boxResetLocked();
     bool validChannel(int channel) const { return channel >= 1 && channel <= TestStand::kChannels; }
+    // The channel's test application ends: its command holds where it stands.
+    void endCommandLocked(int channel);
 
     mutable std::mutex mutex_;
     ControllerStore store_;

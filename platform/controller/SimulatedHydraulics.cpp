@@ -2,6 +2,9 @@
 
 #include "platform/controller/SimulatedCalls.h"
 
+#include <cstdio>
+#include <utility>
+
 using namespace simulated;
 
 void SimulatedHydraulics::define()
@@ -59,6 +62,8 @@ void SimulatedHydraulics::hydraulicsOffLocked()
         if (stand_.hydraulics(channel) != TestStand::Off) {
             stand_.setHydraulics(channel, TestStand::Off);
             store_.fireLocked("Hio:" + std::to_string(3 * channel));
+            if (channelOff_)
+                channelOff_(channel);
         }
     }
     if (C::toInt(store_.prop("Hydraulics", {}, {0})[0])) {
@@ -76,12 +81,39 @@ void SimulatedHydraulics::interlockLocked()
 
 bool SimulatedHydraulics::interlockedLocked() const
 {
-    return C::toInt(store_.prop("InterlockLatched", {}, {0})[0]) != 0;
+    return C::toInt(store_.prop("InterlockLatched", {}, {0})[0]) != 0 || detectorHoldsLocked();
 }
 
 void SimulatedHydraulics::resetInterlockLocked()
 {
     store_.props.erase("InterlockLatched");
+    // A detector that interlocked and is still tripped latches it again at once.
+    if (detectorHoldsLocked(true))
+        interlockLocked();
+}
+
+bool SimulatedHydraulics::detectorHoldsLocked(bool interlocking) const
+{
+    enum { HydraulicsOff = 2, Interlock = 3 };
+    // The tripped sides ("<kind>Tripped/<channel>/<side>") with the actions of their kind.
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"ADTripped/", "LimitActions"}, {"ErrTripped/", "SgcErrorActions"}, {"UnderPeakTripped/", "UnderPeakActions"}};
+    for (const auto& [tripped, actions] : kinds) {
+        const std::string prefix = tripped;
+        for (auto it = store_.props.lower_bound(prefix); it != store_.props.end() && it->first.rfind(prefix, 0) == 0;
+             ++it) {
+            int channel = 0, side = 0;
+            if (std::sscanf(it->first.c_str() + prefix.size(), "%d/%d", &channel, &side) != 2 || side < 0 || side > 1)
+                continue;
+            const CallArgs bound = store_.prop(actions, {int32_t(channel)}, {});
+            if (static_cast<std::size_t>(side) >= bound.size())
+                continue;
+            const int32_t code = C::toInt(store_.prop("ActType", {C::toInt(bound[static_cast<std::size_t>(side)])}, {0})[0]);
+            if (code == Interlock || (!interlocking && code == HydraulicsOff))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool SimulatedHydraulics::setManifoldLocked(int channel, int state)
@@ -93,6 +125,8 @@ bool SimulatedHydraulics::setManifoldLocked(int channel, int state)
     if (stand_.hydraulics(channel) != state) {
         stand_.setHydraulics(channel, state);
         store_.fireLocked("Hio:" + std::to_string(3 * channel + state));
+        if (state == TestStand::Off && channelOff_)
+            channelOff_(channel);
     }
     bool on = false;
     for (int n = 1; n <= TestStand::kChannels; ++n)

@@ -61,8 +61,13 @@ public:
     virtual bool emergencyStopped() const = 0;
     virtual void resetInterlocks() = 0;
     // An interlock tripped by a detector's action holds every manifold off until the
-    // interlocks are reset.
+    // interlocks are reset; so does a detector that stays tripped with an action taking
+    // the hydraulics off (hydraulics off, interlock), until the detectors are reset: it
+    // no longer watches. While such a detector is tripped the interlock it latched
+    // latches again at once when reset.
     virtual bool interlocked() const = 0;
+    // A detector tripped that holds the hydraulics off (see interlocked).
+    virtual bool detectorTripped() const = 0;
     virtual void resetDetectors() = 0;
 
     // The pod: its run-state keys, each channel's two keys, pod control of a channel
@@ -81,7 +86,9 @@ public:
     // A test application commanding a channel through its segment generator, in the
     // feedback's units: a level, or a cycle around the present command. Starting
     // raises "test application started", stopping (the command holds where it stands)
-    // "ended"; false for a channel not on the stand or a bad cycle.
+    // "ended"; false for a channel not on the stand or a bad cycle. A command the stand
+    // stops (its manifold off: the hydraulics off, an interlock, the emergency stop)
+    // ends at once, with its "ended".
     virtual bool startLevel(int channel, double level) = 0;
     virtual bool startCycle(int channel, Shape shape, double amplitude, double frequency) = 0;
     virtual void stopCommand(int channel) = 0;

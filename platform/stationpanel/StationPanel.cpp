@@ -4,6 +4,7 @@
 #include "platform/controller/krm.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -65,7 +66,7 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
     StationControls* station = StationControls::simulated();
     if (!panel && runMode3 && station && profileShowsPanel()) {
         panel = new StationPanel(*station);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
+        // A close minimizes it (closeEvent): only the program's end closes it for good.
         panel->setAttribute(Qt::WA_QuitOnClose, false);
         panel->setFeedbackUnits(std::move(units));
         // It first stands beside the program's main window, not over its windows;
@@ -75,8 +76,12 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
         if (beside)
             panel->placeBeside(*beside);
     }
-    if (panel)
-        panel->show();
+    if (panel) {
+        if (panel->isMinimized())
+            panel->showNormal();
+        else
+            panel->show();
+    }
     return panel;
 }
 
@@ -200,12 +205,15 @@ QLayout* StationPanel::buildPanelKeys()
     resetDetectors_ = new QPushButton(QStringLiteral("Reset Detectors"));
     connect(resetDetectors_, &QPushButton::clicked, this, [this] { station_.resetDetectors(); });
     hydraulicsState_ = new QLabel;
+    closeNotice_ = new QLabel;
+    closeNotice_->setWordWrap(true);
     grid->addWidget(emergencyStop_, 0, 0, 2, 1);
     grid->addWidget(hydraulicsOn_, 0, 1);
     grid->addWidget(hydraulicsOff_, 0, 2);
     grid->addWidget(resetInterlocks_, 1, 1);
     grid->addWidget(resetDetectors_, 1, 2);
     grid->addWidget(hydraulicsState_, 2, 0, 1, 3);
+    grid->addWidget(closeNotice_, 3, 0, 1, 3);
     return grid;
 }
 
@@ -373,6 +381,23 @@ void StationPanel::changeEvent(QEvent* event)
         fitPaneText();
 }
 
+void StationPanel::closeEvent(QCloseEvent* event)
+{
+    bool running = false;
+    for (int channel = 1; channel <= channels(); ++channel)
+        running = running || station_.commandRunning(channel);
+    const bool on = station_.hydraulicsOn();
+    if (on || running) {
+        event->ignore();
+        closeNotice_->setText(on ? QStringLiteral("The panel stays open while hydraulics are on: switch them off first.")
+                                 : QStringLiteral("The panel stays open while a command runs: stop it first."));
+        return;
+    }
+    event->ignore();
+    closeNotice_->clear();
+    showMinimized();
+}
+
 void StationPanel::startCommand(int channel)
 {
     const ChannelRow* r = row(channel);
@@ -394,10 +419,13 @@ void StationPanel::refresh()
     emergencyStop_->setText(stopped ? QStringLiteral("Emergency Stop (latched)") : QStringLiteral("Emergency Stop"));
     const bool on = station_.hydraulicsOn();
     const bool interlocked = station_.interlocked();
-    hydraulicsState_->setText(on            ? QStringLiteral("Hydraulics are on")
-                              : stopped     ? QStringLiteral("Hydraulics are off: emergency stop latched")
-                              : interlocked ? QStringLiteral("Hydraulics are off: interlock latched")
-                                            : QStringLiteral("Hydraulics are off"));
+    const bool detectorHolds = station_.detectorTripped();
+    hydraulicsState_->setText(
+        on              ? QStringLiteral("Hydraulics are on")
+        : stopped       ? QStringLiteral("Hydraulics are off: emergency stop latched")
+        : detectorHolds ? QStringLiteral("Hydraulics are off: a detector is tripped (reset the detectors)")
+        : interlocked   ? QStringLiteral("Hydraulics are off: interlock latched")
+                        : QStringLiteral("Hydraulics are off"));
     for (int channel = 1; channel <= channels(); ++channel) {
         ChannelRow& r = rows_[static_cast<std::size_t>(channel - 1)];
         // The channel as the program names it; its number until the program has.
@@ -412,6 +440,7 @@ void StationPanel::refresh()
             r.level->setSuffix(suffix);
     }
     hydraulicsOn_->setEnabled(!stopped && !interlocked);
+    bool running = false;
     const int pump = station_.pump();
     {
         const QSignalBlocker block(pump_);
@@ -427,9 +456,13 @@ void StationPanel::refresh()
         for (int state : {1, 2})
             r.manifold->button(state)->setEnabled(!stopped && !interlocked && pump != StationControls::Off);
         r.podControl->setChecked(station_.podControl(channel));
-        const bool running = station_.commandRunning(channel);
-        r.stop->setEnabled(running);
+        const bool commanding = station_.commandRunning(channel);
+        r.stop->setEnabled(commanding);
+        running = running || commanding;
     }
+    // The reason the panel stayed open holds no longer.
+    if (!on && !running && !closeNotice_->text().isEmpty())
+        closeNotice_->clear();
 
     // The panes: keep the one shown when it is still there.
     const int shownId = paneChoice_->currentIndex() >= 0 && paneChoice_->currentIndex() < static_cast<int>(panes_.size())

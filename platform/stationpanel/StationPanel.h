@@ -59,6 +59,8 @@ public:
     QPushButton* hydraulicsOnButton() const { return hydraulicsOn_; }
     QPushButton* hydraulicsOffButton() const { return hydraulicsOff_; }
     QLabel* hydraulicsState() const { return hydraulicsState_; }
+    // Why the panel did not close (empty once it could).
+    QLabel* closeNotice() const { return closeNotice_; }
     // The pump's (channel 0) or a channel's Off, Low or High switch.
     QAbstractButton* stateButton(int channel, int state) const;
     QPushButton* runKey(StationControls::RunKey key) const;
@@ -82,6 +84,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The station's hardware cannot be closed away: while hydraulics are on or a command
+    // runs the panel stays and says why; otherwise its close minimizes it, and it comes
+    // back from the window list or when the program shows a configuration. The
+    // program's end closes it (closeForProgram).
+    void closeEvent(QCloseEvent* event) override;
     // A panel that grows (a unit shown beside a level) stays wholly on its screen.
     void resizeEvent(QResizeEvent* event) override;
 
@@ -119,6 +126,7 @@ private:
     QPushButton* hydraulicsOn_ = nullptr;
     QPushButton* hydraulicsOff_ = nullptr;
     QLabel* hydraulicsState_ = nullptr;
+    QLabel* closeNotice_ = nullptr;
     QButtonGroup* pump_ = nullptr;
     std::vector<QPushButton*> runKeys_;
     QPushButton* release_ = nullptr;

@@ -11,6 +11,7 @@
 #include "outputs/detectors/LimitDetector.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VfyEditLineView.h"
 #include "tests/monitors/MonitorsFixture.h"
 
@@ -52,7 +53,9 @@ TEST_F(DetectorDisplayTest, WithoutInputsTheTableHasTheRadioGroupAndTitlesAndIsE
 {
     ASSERT_EQ(display->showWindow(), 1);
     EXPECT_EQ(display->getCaption().toUtf8(), "Display Detector Actions");
-    EXPECT_EQ(rows(*display), 2);
+    // The radio group, the titles and the line of the tripped detectors.
+    EXPECT_EQ(rows(*display), 3);
+    EXPECT_EQ(rowOf<TextBxView>(*display, 2), display->trippedLine());
     ASSERT_NE(rowOf<DetSelectView>(*display, 0), nullptr);
     EXPECT_EQ(rowOf<DetSelectView>(*display, 0)->getNumButtons(), 2);
     EXPECT_NE(rowOf<SignalTitleView>(*display, 1), nullptr);
@@ -114,7 +117,7 @@ TEST_F(DetectorDisplayTest, ALockedListOnlyDisablesTheWindow)
     list->lock(0);
     display->signalListChanged(*list, nullptr);
     EXPECT_TRUE(display->getWindow()->isEnabled());
-    EXPECT_EQ(rows(*display), 3);
+    EXPECT_EQ(rows(*display), 4) << "the row of the input and the line of the tripped detectors";
 }
 
 TEST_F(DetectorDisplayTest, ARefusedUpperLimitKeepsTheOldValueAndAChosenActionReachesTheDetector)
@@ -194,7 +197,7 @@ TEST_F(DetectorDisplayTest, RecordKeepsTheShownKindAndARefusedOneIsTold)
     EXPECT_EQ(back.manager->getShownKind(), DetectorDisplay::Control);
     ASSERT_EQ(back.manager->showWindow(), 1);
     EXPECT_NE(rowOf<CtrlChanTitleView>(*back.manager, 1), nullptr);
-    EXPECT_EQ(rows(*back.manager), 3);
+    EXPECT_EQ(rows(*back.manager), 4) << "the radio group, the titles, the channel and the tripped detectors";
     back.manager->destroyWindow();
 
     ScriptedModals modals;
@@ -203,6 +206,33 @@ TEST_F(DetectorDisplayTest, RecordKeepsTheShownKindAndARefusedOneIsTold)
     windowcheck::readVersion(refused, 3);
     EXPECT_EQ(refused.getSystem(), nullptr);
     EXPECT_EQ(refused.getShownKind(), DetectorDisplay::Limits);
+}
+
+} // namespace
+
+namespace {
+
+// Below either table a line names every tripped detector, following its trips and
+// resets while the window is open.
+TEST_F(DetectorDisplayTest, ALineNamesTheTrippedDetectorsUntilTheirReset)
+{
+    InputSignal* load = definedInput(1, u"Load");
+    LimitDetector* limits = DetSignalView::detectorOf(load);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_EQ(display->showWindow(), 1);
+    auto line = [&] { return display->trippedLine() ? display->trippedLine()->getText().toUtf8() : std::string("none"); };
+    EXPECT_EQ(line(), "No detector is tripped");
+    // The controller's upper-limit trip of the input.
+    limits->tripCB(load->index + 112);
+    EXPECT_EQ(line(), "Tripped: Load - Upper Limit Detector");
+    // The other table shows the same line.
+    ASSERT_EQ(display->kindChoice().setSelectedIndex(DetectorDisplay::Control), 1);
+    EXPECT_EQ(line(), "Tripped: Load - Upper Limit Detector");
+    // The interlock reset leaves the trip; the detector reset clears it.
+    system->onResetEvent(16);
+    EXPECT_EQ(line(), "Tripped: Load - Upper Limit Detector");
+    system->onResetEvent(17);
+    EXPECT_EQ(line(), "No detector is tripped");
 }
 
 } // namespace

@@ -231,6 +231,35 @@ TEST_F(LimitDetectorTest, TripReachesTheFaultListAndTheResetEventsClearIt)
     ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 0; }));
 }
 
+// A tripped detector watches no more until it is reset: its text is the only sign, so
+// the interlock reset leaves it in the fault list (with the detector still tripped)
+// and only the detector's own reset takes it away.
+TEST_F(LimitDetectorTest, ATripsTextStaysThroughTheInterlockResetUntilTheDetectorReset)
+{
+    start(KRMObject::RealController);
+    LimitDetector* detector = loadDetector();
+    ASSERT_NE(detector, nullptr);
+    const Text upper(u"Load - Upper Limit Detector");
+    ASSERT_TRUE(krm_test::fire("Aio:" + std::to_string(load->channel) + ":1"));
+    ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 1; }));
+    EXPECT_TRUE(detector->isTripped());
+    ASSERT_TRUE(krm_test::fire("Hio:23"));
+    ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 2; }));
+
+    krm_test::clearJournal();
+    ASSERT_TRUE(krm_test::fire("Hio:32"));
+    ASSERT_TRUE(runUntil([&] { return !krm_test::calls("IlkResetSoftFail").empty(); }));
+    ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 1; }));
+    EXPECT_EQ(system->faultList.getItemNameAt(0), upper) << "the interlock's text goes, the detector's stays";
+    EXPECT_TRUE(detector->isTripped());
+
+    ASSERT_TRUE(krm_test::fire("Hio:33"));
+    ASSERT_TRUE(runUntil([&] { return !krm_test::calls("AioResetADLimits").empty(); }));
+    ASSERT_TRUE(runUntil([&] { return system->faultList.getCount() == 0; }));
+    EXPECT_FALSE(detector->isTripped());
+    EXPECT_TRUE(detector->tripTexts().empty());
+}
+
 TEST_F(LimitDetectorTest, DetectorsAndActionsReadBackAsTheyWereWritten)
 {
     LimitDetector* detector = loadDetector();

@@ -68,7 +68,7 @@ TEST_F(DetectorWindows, AManagerWithoutItsSystemGivesWayKeepingItsWindowState)
     ASSERT_EQ(display->showWindow(), 1);
     auto* window = dynamic_cast<OrderedView*>(display->getWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->getNumRows(), 2);
+    EXPECT_EQ(window->getNumRows(), 3) << "the radio group, the titles and the line of the tripped detectors";
     display->destroyWindow();
 }
 

@@ -5,13 +5,15 @@
 // fault reaches the fault window. The operator raises the limit, resets the
 // interlocks and detectors at the panel, switches the hydraulics on again and brings
 // the load back under the old limit, which is armed again. Every number on screen is
-// compared with what the stand reads.
+// compared with what the stand reads. The same limit bound to an Interlock action is
+// then tripped and reset in every order.
 #include "core/objects/KRMObject.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/ScopeView.h"
 #include "platform/parameters/XYData.h"
+#include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TextList.h"
@@ -23,6 +25,9 @@
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/StandRecorder.h"
 #include "tests/workflow/WorkflowSteps.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,50 @@ void setUpperLimit(OperatorSession& s, const Text& input, const Text& value)
     ASSERT_NE(upper, nullptr);
     EXPECT_TRUE(s.probe(adjust).type(upper, value)) << value.toUtf8();
     s.settle();
+}
+
+// The force input's upper-limit action picked in its adjust window.
+void setUpperAction(OperatorSession& s, const Text& input, const Text& action)
+{
+    VWindow* adjust = s.window(Text::resource(3430));
+    if (!adjust)
+        adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_TRUE(s.probe(adjust).pick(s.probe(adjust).byLabel(Text::resource(3401)), input));
+    s.settle();
+    VWindow* limits = s.probe(adjust).byLabel(Text::resource(3432));
+    ASSERT_NE(limits, nullptr);
+    const std::vector<ChoiceBox*> actions = s.probe(limits).all<ChoiceBox>();
+    ASSERT_EQ(actions.size(), 2u) << "an action beside each limit";
+    EXPECT_TRUE(s.probe(limits).pick(actions[0], action)) << action.toUtf8();
+    s.settle();
+    EXPECT_EQ(OperatorSession::shownIn(actions[0]), action.toUtf8());
+}
+
+// A reset pressed at the panel, waited for until the program has made it on the
+// controller (`call`), the stand then ticking on.
+void resetAtPanel(OperatorSession& s, VTestClock& clock, const StationHands& hands, void (StationHands::*press)() const,
+                  const char* call)
+{
+    const std::size_t before = s.calls(call).size();
+    (hands.*press)();
+    EXPECT_TRUE(s.awaitStation([&] { return s.calls(call).size() > before; })) << "the program made no " << call;
+    run(s, clock, 0.05);
+    hands.window()->refresh();
+}
+
+// Runs a cycle at the panel until the hydraulics go off (at most `seconds`); the
+// highest load the stand read on the way.
+float cycleUntilTripped(OperatorSession& s, VTestClock& clock, const StationHands& hands, int loadChannel,
+                        double amplitude, double seconds)
+{
+    float peak = -1e9f;
+    EXPECT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, amplitude, 0.3));
+    for (int i = 0; i < static_cast<int>(seconds / 0.02) && s.system()->hydraulicsOn == 1; ++i) {
+        run(s, clock, 0.02);
+        peak = std::max(peak, s.standReading(loadChannel));
+    }
+    return peak;
 }
 
 } // namespace
@@ -196,13 +245,14 @@ void runTheStand(OperatorSession& session)
     if (VWindow* window = session.window(Text::resource(2050)))
         session.picture(kStep, window, "fault-window-limit");
     session.picture(kStep, hands.window(), "station-panel-tripped");
-    hands.stopCommand(kAxial);
+    // The stand stopped the command: its test application ended with it.
+    EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }));
 
     // The actuator stands where it tripped, over the limit: the operator raises the
     // limit, resets and switches on again, and brings the load back under 80.
     setUpperLimit(session, loadName, Text(u"90"));
-    hands.resetInterlocks();
-    hands.resetDetectors();
+    resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+    resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits");
     ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on again after the resets";
     ASSERT_TRUE(hands.startLevel(kAxial, 4.0));
     for (int i = 0; i < 20; ++i)
@@ -213,6 +263,158 @@ void runTheStand(OperatorSession& session)
     run(session, clock, 0.5);
     EXPECT_EQ(session.system()->hydraulicsOn, 1) << "a load under the limit leaves the hydraulics on";
     ASSERT_TRUE(hands.hydraulicsOff());
+}
+
+void resetAnInterlockInEveryOrder(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
+    ASSERT_NE(load, nullptr);
+    const Text loadName = load->getName();
+    StationControls* station = StationControls::simulated();
+    ASSERT_NE(station, nullptr);
+    StandRecorder stand(session, kAxial);
+    VTestClock& clock = stand.clock();
+    const StationHands hands = session.panel();
+    StationPanel* panel = hands.window();
+    ASSERT_NE(panel, nullptr);
+    const Text upperTrip = Text::format(Text::resource(6031), loadName);
+    auto tripShown = [&] {
+        const std::vector<Text> faults = faultsShown(session);
+        return std::find(faults.begin(), faults.end(), upperTrip) != faults.end();
+    };
+    // The only sign of a tripped detector, which watches no more, must not vanish.
+    auto tripStaysShown = [&](const char* when) {
+        EXPECT_TRUE(session.awaitStation([&] { return !station->detectorTripped() || tripShown(); }))
+            << "the detector is tripped " << when << " and the fault window does not say so";
+    };
+    auto resetDetectors = [&] { resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits"); };
+    auto resetInterlocks = [&] {
+        resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+    };
+    // The load brought to rest first, wherever an earlier step left the actuator.
+    if (session.system()->hydraulicsOn != 1) {
+        ASSERT_TRUE(hands.hydraulicsOn());
+    }
+    ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
+    for (int i = 0; i < 20; ++i)
+        run(session, clock, 0.1);
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
+    setUpperAction(session, loadName, Text(u"Interlock"));
+
+    enum Order { InterlocksOnly, DetectorsThenInterlocks, InterlocksThenDetectors };
+    const struct
+    {
+        const char* name;
+        Order order;
+        bool loadBackInside; // the limit raised over the load before the resets
+    } cases[] = {
+        {"interlocks only, load beyond the limit", InterlocksOnly, false},
+        {"detectors then interlocks, load beyond the limit", DetectorsThenInterlocks, false},
+        {"interlocks then detectors, load beyond the limit", InterlocksThenDetectors, false},
+        {"interlocks only, load back inside", InterlocksOnly, true},
+        {"detectors then interlocks, load back inside", DetectorsThenInterlocks, true},
+        {"interlocks then detectors, load back inside", InterlocksThenDetectors, true},
+    };
+    constexpr float kLimit = 15.0f, kRaised = 40.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A sine at the panel runs the load over the Interlock limit: the hydraulics go
+        // off as it crosses, and the command the stand stopped ends there and then.
+        setUpperLimit(session, loadName, Text(u"15"));
+        ASSERT_TRUE(hands.hydraulicsOn());
+        const float peak = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+        ASSERT_EQ(session.system()->hydraulicsOn, 0) << "the limit did not take the hydraulics off";
+        EXPECT_GT(peak, kLimit);
+        EXPECT_LT(peak, kLimit + 1.0f) << "the hydraulics went off as the load crossed, not later";
+        EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }))
+            << "the stopped command still counts as running";
+        panel->refresh();
+        EXPECT_FALSE(panel->commandStop(kAxial)->isEnabled());
+        EXPECT_TRUE(tripShown()) << "the fault window names the trip";
+        const float held = session.standReading(load->channel);
+        EXPECT_GT(held, kLimit) << "the actuator stands where it tripped, over the limit";
+        const float limit = c.loadBackInside ? kRaised : kLimit;
+        if (c.loadBackInside)
+            setUpperLimit(session, loadName, Text(u"40"));
+
+        // The resets, in the case's order; the stand ticks on between the clicks.
+        if (c.order == DetectorsThenInterlocks) {
+            resetDetectors();
+            tripStaysShown("after the detector reset");
+        }
+        resetInterlocks();
+        tripStaysShown("after the interlock reset");
+        if (c.order == InterlocksThenDetectors) {
+            resetDetectors();
+            tripStaysShown("after the detector reset");
+        }
+
+        // Either the hydraulics cannot come on, and the panel says why; or they can, and
+        // a load beyond the limit trips again as it crosses.
+        if (!panel->hydraulicsOnButton()->isEnabled()) {
+            EXPECT_TRUE(station->interlocked());
+            EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
+            EXPECT_NE(panel->hydraulicsState()->text(), QStringLiteral("Hydraulics are off"))
+                << "the panel says why the hydraulics stay off";
+            EXPECT_FALSE(c.loadBackInside && c.order == DetectorsThenInterlocks)
+                << "a sound reset in the sound order brings the hydraulics back";
+        } else {
+            EXPECT_FALSE(station->detectorTripped());
+            EXPECT_FALSE(tripShown()) << "a detector reset clears its trip from the fault window";
+            ASSERT_TRUE(hands.hydraulicsOn());
+            const float again = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+            EXPECT_EQ(session.system()->hydraulicsOn, 0) << "the armed detector tripped again";
+            EXPECT_GT(again, limit);
+            EXPECT_LT(again, limit + 1.0f) << "the detector watches again: it trips as the load crosses";
+            EXPECT_TRUE(tripShown());
+        }
+
+        // Back to the start: the limit over the load, the detectors reset, then the
+        // interlocks; hydraulics on and the load brought back to rest.
+        setUpperLimit(session, loadName, Text(u"80"));
+        resetDetectors();
+        resetInterlocks();
+        EXPECT_FALSE(tripShown());
+        ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
+        ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
+        for (int i = 0; i < 20; ++i)
+            run(session, clock, 0.1);
+        hands.stopCommand(kAxial);
+        EXPECT_LT(session.standReading(load->channel), kLimit - 5.0f) << "the load is back under the limit";
+        ASSERT_TRUE(hands.hydraulicsOff());
+    }
+    setUpperAction(session, loadName, Text(u"Hydraulics Off"));
+    setUpperLimit(session, loadName, Text(u"80"));
+}
+
+void closeThePanelWhileTheStationRuns(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    const StationHands hands = session.panel();
+    StationPanel* panel = hands.window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(hands.hydraulicsOn());
+    ASSERT_TRUE(hands.startLevel(kAxial, 1.0));
+    // The frame's close while the station runs: the panel stays, in front, and says why.
+    EXPECT_FALSE(panel->close());
+    session.settle();
+    EXPECT_EQ(StationPanel::programPanel(), panel);
+    EXPECT_TRUE(panel->isVisible() && !panel->isMinimized());
+    EXPECT_FALSE(panel->closeNotice()->text().isEmpty());
+    // Standing still, the close only minimizes it: the panel is still the program's,
+    // and the program shows it again with a configuration.
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
+    EXPECT_FALSE(panel->close());
+    session.settle();
+    EXPECT_EQ(StationPanel::programPanel(), panel);
+    EXPECT_TRUE(panel->isMinimized());
+    EXPECT_EQ(StationPanel::showForProgram(true), panel);
+    EXPECT_FALSE(panel->isMinimized());
 }
 
 } // namespace workflow

@@ -11,8 +11,8 @@ void exitWithoutSaving(OperatorSession& session)
 
 std::vector<OperatorSession::Step> setUpSteps()
 {
-    return {editInputSignals,       editControlChannels, tuneModes,
-            setDetectorsAndActions, defineOutputs,       runMonitors, runTheStand};
+    return {editInputSignals, editControlChannels, tuneModes,   setDetectorsAndActions,
+            defineOutputs,    runMonitors,         runTheStand, resetAnInterlockInEveryOrder};
 }
 
 std::vector<OperatorSession::Step> wholeWorkflow()

@@ -36,6 +36,14 @@ void followACycle(OperatorSession& session, VTestClock& clock);
 // On the controller: a limit tripped by a cycle run at the panel, the stand reset
 // and its hydraulics on again.
 void runTheStand(OperatorSession& session);
+// On the controller: the force input's upper limit bound to an Interlock action and
+// tripped by a cycle at the panel, then reset in every order, with the load still
+// beyond the limit and back inside it: the hydraulics either stay off or the limit
+// trips again as the load crosses, and the fault window names a tripped detector.
+void resetAnInterlockInEveryOrder(OperatorSession& session);
+// On the controller: the station panel's close refused while the station runs (it
+// says why), and otherwise only minimizing it; the program shows it again.
+void closeThePanelWhileTheStationRuns(OperatorSession& session);
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);
@@ -45,7 +53,7 @@ MeterDispView* meterView(OperatorSession& session, VWindow* display, const Text&
 
 // File > Exit, leaving without saving.
 void exitWithoutSaving(OperatorSession& session);
-// Steps 1 to 6: the station set up.
+// Steps 1 to 6: the station set up, then run and its interlock tried on the controller.
 std::vector<OperatorSession::Step> setUpSteps();
 // The whole workflow: steps 1 to 7, then File > Exit of the second run.
 std::vector<OperatorSession::Step> wholeWorkflow();

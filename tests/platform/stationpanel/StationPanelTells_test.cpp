@@ -7,6 +7,7 @@
 #include "platform/controller/SimulatedController.h"
 #include "tests/platform/stationpanel/TwoChannelStation.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -106,5 +107,54 @@ TEST_F(StationPanelTellsTest, ThePanelStandsBesideTheMainWindowOnTheScreen)
         if (c.roomBeside && panelWidth <= area.width() - c.width) {
             EXPECT_FALSE(placed.intersects(main.geometry())) << "not over the main window";
         }
+    }
+}
+
+// The station's hardware cannot be closed away: while hydraulics are on or a command
+// runs the panel stays and says why; otherwise its close only minimizes it.
+TEST_F(StationPanelTellsTest, ThePanelCannotBeClosedAwayWhileTheStationRuns)
+{
+    const struct
+    {
+        const char* what;
+        bool hydraulics, command;
+        const char* says; // empty: the close minimizes the panel
+    } cases[] = {
+        {"hydraulics on", true, false, "hydraulics are on"},
+        {"hydraulics on and a level running", true, true, "hydraulics are on"},
+        {"a level running", false, true, "a command runs"},
+        {"nothing running", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.reset();
+        sim.useSteppedTime(true);
+        StationPanel panel(sim);
+        panel.show();
+        if (c.hydraulics)
+            panel.hydraulicsOnButton()->click();
+        if (c.command) {
+            panel.commandShape(1)->setCurrentIndex(0);
+            panel.commandStart(1)->click();
+        }
+        EXPECT_FALSE(panel.close());
+        EXPECT_TRUE(panel.isVisible());
+        const std::string said = panel.closeNotice()->text().toStdString();
+        if (*c.says) {
+            EXPECT_FALSE(panel.isMinimized()) << "it stays in front";
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            // Once the station stands still the reason goes, and the close minimizes it.
+            panel.hydraulicsOffButton()->click();
+            if (panel.commandStop(1)->isEnabled())
+                panel.commandStop(1)->click();
+            panel.refresh();
+            EXPECT_TRUE(panel.closeNotice()->text().isEmpty());
+            EXPECT_FALSE(panel.close());
+        } else {
+            EXPECT_TRUE(said.empty()) << said;
+        }
+        EXPECT_TRUE(panel.isMinimized()) << "closed away only to the window list";
+        panel.showNormal();
+        EXPECT_FALSE(panel.isMinimized());
     }
 }

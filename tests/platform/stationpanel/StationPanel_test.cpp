@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -137,7 +138,10 @@ TEST_F(StationPanelTest, ManifoldsNeedThePumpAndTheEmergencyStopLatchesUntilTheI
     EXPECT_TRUE(panel.stateButton(0, 2)->isChecked());
 }
 
-TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntilTheInterlocksAreReset)
+// A tripped detector no longer watches: while it stays tripped the interlock it
+// latched cannot be reset away (it latches again at once), and once the detector is
+// reset the interlock still holds until it is reset too.
+TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntilTheDetectorsAndInterlocksAreReset)
 {
     StationPanel panel(sim);
     bindAll();
@@ -156,23 +160,123 @@ TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntil
     panel.refresh();
     EXPECT_EQ(events(), (Events{"Hio:23", "Hio:3", "Hio:6", "Hio:36"}));
     EXPECT_FALSE(sim.hydraulicsOn());
-    EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are off: interlock latched"));
+    EXPECT_TRUE(sim.detectorTripped());
+    const QString detectorHolds = QStringLiteral("Hydraulics are off: a detector is tripped (reset the detectors)");
+    EXPECT_EQ(panel.hydraulicsState()->text(), detectorHolds);
 
     // Neither the panel's keys nor a manifold bring the hydraulics back while it holds.
-    EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled());
-    EXPECT_FALSE(panel.stateButton(1, 2)->isEnabled());
-    EXPECT_FALSE(sim.setHydraulicsOn(true));
-    EXPECT_FALSE(sim.setManifold(1, StationControls::High));
-    EXPECT_EQ(sim.manifold(1), StationControls::Off);
-    EXPECT_FALSE(sim.hydraulicsOn());
+    auto heldOff = [&](const char* when) {
+        panel.refresh();
+        EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled()) << when;
+        EXPECT_FALSE(panel.stateButton(1, 2)->isEnabled()) << when;
+        EXPECT_FALSE(sim.setHydraulicsOn(true)) << when;
+        EXPECT_FALSE(sim.setManifold(1, StationControls::High)) << when;
+        EXPECT_EQ(sim.manifold(1), StationControls::Off) << when;
+        EXPECT_FALSE(sim.hydraulicsOn()) << when;
+    };
+    heldOff("tripped");
     EXPECT_TRUE(events().empty());
 
+    // The interlock reset alone, the panel's or the program's: latched again at once.
+    panel.resetInterlocksButton()->click();
+    EXPECT_EQ(events(), (Events{"Hio:23", "Hio:32"}));
+    ASSERT_TRUE(call("IlkResetSoftFail", {}).ok());
+    EXPECT_EQ(events(), (Events{"Hio:23"}));
+    heldOff("after the interlock resets");
+    EXPECT_EQ(panel.hydraulicsState()->text(), detectorHolds);
+
+    // The detector reset with the reading still beyond the limit: tripped again within a
+    // tick.
+    ASSERT_TRUE(call("AioResetADLimits", {}).ok());
+    sim.stepTime(0.01);
+    EXPECT_EQ(events(), (Events{"Hio:23"})) << "the new trip latches the interlock again";
+    EXPECT_TRUE(sim.detectorTripped()) << "a reading beyond the limit trips it again";
+    heldOff("reset with the reading beyond the limit");
+
+    // The limit over the reading and the detector reset: the interlock it latched still
+    // holds, until it is reset.
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), 40.0f}).ok());
+    ASSERT_TRUE(call("AioResetADLimits", {}).ok());
+    sim.stepTime(0.05);
+    EXPECT_FALSE(sim.detectorTripped());
+    heldOff("detector reset, interlock latched");
+    EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are off: interlock latched"));
+    events();
     panel.resetInterlocksButton()->click();
     EXPECT_EQ(events(), (Events{"Hio:32"}));
     EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
     panel.hydraulicsOnButton()->click();
     EXPECT_TRUE(sim.hydraulicsOn());
     EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are on"));
+}
+
+// A detector whose action takes the hydraulics off holds them off as long as it stays
+// tripped (it no longer watches); its reset alone brings them back.
+TEST_F(StationPanelTest, ADetectorTrippedWithHydraulicsOffHoldsThemOffUntilItIsReset)
+{
+    StationPanel panel(sim);
+    ASSERT_TRUE(call("ActSetType", {int32_t(2), int32_t(2)}).ok());
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), -1.0f}).ok());
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(0), -40.0f}).ok());
+    panel.hydraulicsOnButton()->click();
+    ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(0), int32_t(2)}).ok());
+    sim.stepTime(0.05);
+    EXPECT_FALSE(sim.hydraulicsOn());
+    panel.resetInterlocksButton()->click();
+    panel.refresh();
+    EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled()) << "the interlock reset does not release a tripped detector";
+    EXPECT_FALSE(sim.setHydraulicsOn(true));
+    ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), 40.0f}).ok());
+    ASSERT_TRUE(call("AioResetADLimits", {}).ok());
+    panel.refresh();
+    EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
+    EXPECT_TRUE(sim.setHydraulicsOn(true));
+}
+
+// A command the stand stops, whatever stops it, ends its test application there and
+// then: the panel no longer offers to stop it.
+TEST_F(StationPanelTest, ACommandTheStandStopsEndsAtOnce)
+{
+    const struct
+    {
+        const char* what;
+        void (*stop)(StationPanel&, SimulatedController&);
+    } cases[] = {
+        {"hydraulics off", [](StationPanel& p, SimulatedController&) { p.hydraulicsOffButton()->click(); }},
+        {"emergency stop", [](StationPanel& p, SimulatedController&) { p.emergencyStopButton()->click(); }},
+        {"its manifold off", [](StationPanel& p, SimulatedController&) { p.stateButton(1, 0)->click(); }},
+        {"the pump off", [](StationPanel& p, SimulatedController&) { p.stateButton(0, 0)->click(); }},
+        {"an interlock action",
+         [](StationPanel&, SimulatedController& s) {
+             ASSERT_TRUE(s.invoke({"ActSetType", {int32_t(2), int32_t(3)}}).ok());
+             ASSERT_TRUE(s.invoke({"AioSetADLimit", {int32_t(1), int32_t(1), -1.0f}}).ok());
+             ASSERT_TRUE(s.invoke({"AioSetADLimit", {int32_t(1), int32_t(0), -40.0f}}).ok());
+             ASSERT_TRUE(s.invoke({"AioLimitEnable", {int32_t(1), int32_t(0), int32_t(2)}}).ok());
+             s.stepTime(0.05);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.reset();
+        sim.useSteppedTime(true);
+        StationPanel panel(sim);
+        bindAll();
+        panel.hydraulicsOnButton()->click();
+        ASSERT_TRUE(sim.hydraulicsOn());
+        panel.commandShape(1)->setCurrentIndex(0);
+        panel.commandLevel(1)->setValue(1.0);
+        panel.commandStart(1)->click();
+        ASSERT_TRUE(sim.commandRunning(1));
+        events();
+        c.stop(panel, sim);
+        panel.refresh();
+        EXPECT_FALSE(sim.commandRunning(1));
+        EXPECT_FALSE(panel.commandStop(1)->isEnabled());
+        const Events raised = events();
+        EXPECT_EQ(std::count(raised.begin(), raised.end(), "Cd:2"), 1) << "the test application ended once";
+        // The other channel ran nothing: nothing ends there.
+        EXPECT_FALSE(sim.commandRunning(2));
+    }
 }
 
 TEST_F(StationPanelTest, ShowsThePaneAsTheProgramWroteItAndPressesItsSoftKeys)

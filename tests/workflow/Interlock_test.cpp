@@ -1,0 +1,29 @@
+// The station on the controller as the operator meets it at its panel: an Interlock
+// limit tripped and reset in every order never leaves the hydraulics on with a
+// detector that no longer watches, and the fault window names the trip as long as it
+// holds; the panel cannot be closed away while the station runs.
+#include "core/objects/KRMObject.h"
+#include "platform/stationpanel/StationPanel.h"
+#include "tests/workflow/OperatorSession.h"
+#include "tests/workflow/WorkflowSteps.h"
+
+#include <gtest/gtest.h>
+
+TEST(Interlock, EveryResetOrderLeavesTheHydraulicsOffOrTheLimitWatching)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::resetAnInterlockInEveryOrder,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
+// The station's panel cannot be closed away while the station runs, comes back when
+// closed at rest, and goes with the program's end.
+TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::closeThePanelWhileTheStationRuns,
+                            workflow::exitWithoutSaving}),
+              1);
+    EXPECT_EQ(StationPanel::programPanel(), nullptr) << "the program's end closed it";
+}
