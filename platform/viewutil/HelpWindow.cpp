@@ -87,7 +87,7 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     split->addWidget(list_);
     split->addWidget(browser_);
     split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -118,6 +118,8 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     } else {
         resize(720, 560);
     }
+    // The contents a third of the window, so that the topics' names show whole.
+    split->setSizes({width() / 3, width() - width() / 3});
 }
 
 HelpWindow* HelpWindow::current() { return theWindow(); }
