@@ -8,6 +8,7 @@
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/PictureBook.h"
@@ -296,8 +297,12 @@ void CorvantaViews::buildMenus()
             delete popup;
     }
 
-    auto* help = new VPopupMenu(Text(u"&Help"), main);
-    help->addItem(Text(u"&About..."), [this] { aboutItemSelected(); });
+    // Help: the manual at its contents (F1 opens it at the topic of the window it is
+    // pressed in), and the About box.
+    auto* help = new VPopupMenu(Text::resource(2530), main);
+    help->addItem(Text::resource(2531), [main] { HelpWindow::showContents(main); });
+    help->addSeparatorItem();
+    help->addItem(Text::resource(2532), [this] { aboutItemSelected(); });
     main->addPopup(help);
 
     if (ViewManager* m = viewModelAt(ShellSlots::UpdateRate))
@@ -352,10 +357,15 @@ int CorvantaViews::closeRequest()
         return 0;
     }
     if (system_ && system_->hpsState != System::HpsOff) {
-        if (Modal::yesNoCancel(parent, Text::resource(2038), caption) != 1)
+        // A question of yes or no: No keeps the program (and the hydraulics) running.
+        if (Modal::question(parent, Text::resource(2038), caption) != 1)
             return 0;
     }
-    const int answer = Modal::yesNoCancel(parent, Text::resource(2040), caption);
+    // The save question only when there is something to save: asked after every
+    // save, the operator learns to answer No.
+    ApplicationClass* application = getAppClass();
+    const bool changed = !application || application->getViews() != this || application->isChanged();
+    const int answer = changed ? Modal::yesNoCancel(parent, Text::resource(2040), caption) : 2;
     if (answer == 0)
         return 0;
     if (answer == 1) {

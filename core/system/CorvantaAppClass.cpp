@@ -237,6 +237,8 @@ int CorvantaAppClass::newConfiguration(MStatus* status)
     } else if (views && views->getWindow()) {
         views->getWindow()->show();
     }
+    // Nothing of a new configuration needs saving until the operator changes it.
+    markUnchanged();
     if (configurationShown)
         configurationShown();
     return 1;

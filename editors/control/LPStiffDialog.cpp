@@ -108,9 +108,7 @@ int LPStiffDialog::applyChanges(MStatus* status)
             return 1;
         if (selectedName_ == lps_->getSelectedName())
             return 1;
-        MStatus refusal(1);
-        refusal << u"The load path stiffness set cannot be changed while tests are running.";
-        MStatus::handleIt(refusal, status);
+        MStatus::handleIt(MStatus(1372), status);
         return 0;
     }
     // A refusal (1370) is shown once, by the dialog's OK.

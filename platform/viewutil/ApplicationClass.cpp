@@ -4,6 +4,7 @@
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
+#include "platform/winkit/ArchivePlace.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 
@@ -13,6 +14,29 @@
 CV_REGISTER_ABSTRACT(ApplicationClass, VObject)
 
 namespace {
+// "File format error" names the file and where its reading stopped.
+void nameFileAndPlace(MStatus* status, const Text& path, const std::u16string& place)
+{
+    if (status->getNumber() != VArchiver::fileFormatError)
+        return;
+    // The reader may have said which part of the file it stopped at, after the message.
+    const Text message = Text::resource(VArchiver::fileFormatError);
+    const std::u16string& told = status->getText().str();
+    const std::u16string part = told.size() > message.str().size() && told.starts_with(message.str())
+                                    ? told.substr(message.str().size())
+                                    : std::u16string();
+    Text text = message;
+    text += Text(u": ");
+    text += path;
+    text += Text(part);
+    if (!place.empty()) {
+        text += Text(u" (");
+        text += Text(place);
+        text += Text(u")");
+    }
+    status->setText(text);
+}
+
 void fillStatus(MStatus* status, const VArchiveError& error)
 {
     if (!status)
@@ -117,9 +141,11 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
     VArchiver archiver;
     if (!archiver.openForRead(VPathString(path.str()))) {
         fillStatus(st, archiver.error());
+        nameFileAndPlace(st, path, archiveFailPlace(archiver));
         return 0;
     }
     const int ok = readConfiguration(archiver, st);
+    const std::u16string place = archiveFailPlace(archiver);
     archiver.close();
     if (!ok) {
         // A file that does not load costs the operator nothing: the configuration
@@ -128,9 +154,13 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
             fillStatus(st, archiver.error());
         if (st->isOk())
             *st = 1320;
+        nameFileAndPlace(st, path, place);
         return 0;
     }
     fileName_ = path;
+    // What was read counts as changed until it is saved: an image of the model
+    // taken here would ask the controller for what the file just defined on it.
+    unchangedImage_.reset();
     releaseLater(views == oldViews ? nullptr : oldViews, model == oldModel ? nullptr : oldModel);
     return 1;
 }
@@ -156,5 +186,22 @@ int ApplicationClass::archiveApplication(const Text& path, MStatus* status)
         return 0;
     }
     fileName_ = path;
+    markUnchanged();
     return 1;
 }
+
+std::string ApplicationClass::modelImage() const
+{
+    if (!model)
+        return {};
+    VArchiver archiver;
+    archiver.openBufferForWrite();
+    archiver.putObject(model, 1);
+    std::string image = archiver.buffer();
+    archiver.close();
+    return image;
+}
+
+void ApplicationClass::markUnchanged() { unchangedImage_ = modelImage(); }
+
+bool ApplicationClass::isChanged() const { return !unchangedImage_ || *unchangedImage_ != modelImage(); }

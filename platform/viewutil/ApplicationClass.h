@@ -8,6 +8,9 @@
 #include "platform/parameters/Text.h"
 #include "platform/winkit/VObject.h"
 
+#include <optional>
+#include <string>
+
 class ApplicationViewManager;
 class MStatus;
 class VArchiver;
@@ -49,6 +52,14 @@ public:
     const Text& getFileName() const { return fileName_; }
     void setFileName(const Text& path) { fileName_ = path; }
 
+    // Whether the configuration on screen differs from what was last saved:
+    // archiveApplication takes its image, and so does a program after it made a new
+    // configuration (markUnchanged). The model is compared, not the windows' places:
+    // moving a window changes nothing to keep. Without an image (a configuration
+    // just read from a file) the configuration counts as changed.
+    void markUnchanged();
+    bool isChanged() const;
+
     VObject* getModel() const { return model; }
     ApplicationViewManager* getViews() const { return views; }
     // The view root is going: forget it.
@@ -63,6 +74,9 @@ protected:
 private:
     void releaseLater(ApplicationViewManager* oldViews, VObject* oldModel);
 
+    std::string modelImage() const;
+
     Text fileName_;
     bool quitRequested_ = false;
+    std::optional<std::string> unchangedImage_;
 };

@@ -4,6 +4,7 @@
 #include "platform/viewutil/ApplicationClass.h"
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowPlacement.h"
@@ -23,10 +24,11 @@ ApplicationClass* theApplication = nullptr;
 constexpr long kRecordVersion = 1;
 } // namespace
 
-ApplicationViewManager::ApplicationViewManager() = default;
+ApplicationViewManager::ApplicationViewManager() { HelpWindow::installHelpKey(); }
 
 ApplicationViewManager::ApplicationViewManager(ApplicationClass* application)
 {
+    HelpWindow::installHelpKey();
     if (application)
         setAppClass(application);
 }
@@ -136,6 +138,8 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
         cascade(w);
 }
 
+// A window without a place of its own opens beside the main window (below it when the
+// screen has no room beside), then down and right of any window standing there.
 void ApplicationViewManager::cascade(VWindow* window) const
 {
     if (!window || !window->isWindow())
@@ -158,6 +162,20 @@ void ApplicationViewManager::cascade(VWindow* window) const
     const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), window->size());
     const QSize frame = window->size().grownBy(WindowPlacement::decorationOf(window));
     QPoint pos = window->framePosition();
+    // It opens beside the main window, or below it where the screen has no room
+    // beside, so the main window's menus and toolbar stay in reach; on the screen.
+    const VWindow* main = getWindow();
+    if (main && main != window && main->isWindow() && main->isVisible()) {
+        const QRect mainFrame(main->framePosition(), main->size().grownBy(WindowPlacement::decorationOf(main)));
+        const auto clampTo = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+        const int maxX = avail.right() + 1 - frame.width();
+        const int maxY = avail.bottom() + 1 - frame.height();
+        if (mainFrame.right() + 1 + frame.width() <= avail.right() + 1)
+            pos = QPoint(mainFrame.right() + 1, clampTo(mainFrame.top(), avail.top(), maxY));
+        else
+            pos = QPoint(clampTo(mainFrame.left(), avail.left(), maxX),
+                         clampTo(mainFrame.bottom() + 1, avail.top(), maxY));
+    }
     for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
         pos += QPoint(step, step);
         // Past an edge of the screen the cascade goes on from the opposite edge.

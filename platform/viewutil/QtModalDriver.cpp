@@ -67,6 +67,11 @@ int runMessageBox(const ModalRequest& r)
         set |= b.qt;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.front().qt);
+    // Ok and Cancel read as the program's string table has them, in every box.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(qs(Text::resource(9046)));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(qs(Text::resource(9047)));
     if (r.flags & MessageBoxFlags::SetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Wide enough that the window manager shows the whole title (added last: the
@@ -169,7 +174,7 @@ int QtModalDriver::run(ModalRequest& r)
             dialog.setWindowTitle(qs(r.caption));
         for (auto* box : dialog.findChildren<QDialogButtonBox*>())
             if (QPushButton* accept = box->button(QDialogButtonBox::Ok))
-                accept->setText(QStringLiteral("OK"));
+                accept->setText(qs(Text::resource(9046)));
         return dialog.exec() == QDialog::Accepted ? 1 : 0;
     }
     case ModalRequest::Kind::Dialog: return r.runLoop ? r.runLoop() : 0;

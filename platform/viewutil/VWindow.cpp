@@ -1,5 +1,6 @@
 #include "platform/viewutil/VWindow.h"
 
+#include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/ViewManager.h"
 #include "platform/viewutil/WindowPlacement.h"
@@ -161,38 +162,87 @@ bool VWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-std::vector<QWidget*> VWindow::tabStops() const
+namespace {
+// A group box that orders its controls as one (an untitled frame does not).
+bool isGroup(const QWidget* w)
 {
-    struct Stop
+    if (dynamic_cast<const CtrlGroupBox*>(w))
+        return true;
+    const auto* group = qobject_cast<const QGroupBox*>(w);
+    return group && !group->isCheckable();
+}
+
+// A Qt group box, which takes no focus itself.
+bool isQtGroup(const QWidget* w)
+{
+    const auto* group = qobject_cast<const QGroupBox*>(w);
+    return group && !group->isCheckable();
+}
+
+// Orders `stops` (controls inside `container`) as the operator reads them: row by row
+// from the top, left to right in a row. A group box is read as one, where its title
+// stands, and its own controls in their order inside it, so Tab finishes a group
+// before it goes on to the group beside it.
+void orderStops(const std::vector<QWidget*>& stops, const QWidget* container, const QWidget* window,
+                std::vector<QWidget*>& out)
+{
+    struct Unit
     {
         QWidget* widget;
-        QRect at; // in this window
+        QRect at; // in the window: a control's place, or a group's title row
+        std::vector<QWidget*> members;
     };
-    std::vector<Stop> stops;
+    std::vector<Unit> units;
+    for (QWidget* w : stops) {
+        QWidget* unit = w;
+        for (QWidget* p = w->parentWidget(); p && p != container; p = p->parentWidget())
+            if (isGroup(p))
+                unit = p;
+        auto it = std::find_if(units.begin(), units.end(), [unit](const Unit& u) { return u.widget == unit; });
+        if (it == units.end()) {
+            QRect at(unit->mapTo(window, QPoint(0, 0)), unit->size());
+            if (unit != w)
+                at.setHeight(std::min(at.height(), unit->fontMetrics().height() * 3 / 2));
+            units.push_back({unit, at, {}});
+            it = units.end() - 1;
+        }
+        it->members.push_back(w);
+    }
+    // Rows: a unit whose middle lies within the height of a row's first unit stands in
+    // that row.
+    std::stable_sort(units.begin(), units.end(),
+                     [](const Unit& a, const Unit& b) { return a.at.center().y() < b.at.center().y(); });
+    for (size_t first = 0; first < units.size();) {
+        size_t end = first + 1;
+        while (end < units.size() && units[end].at.center().y() <= units[first].at.bottom())
+            ++end;
+        std::stable_sort(units.begin() + static_cast<long>(first), units.begin() + static_cast<long>(end),
+                         [](const Unit& a, const Unit& b) { return a.at.left() < b.at.left(); });
+        for (size_t i = first; i < end; ++i) {
+            if (units[i].members.size() == 1 && units[i].members.front() == units[i].widget)
+                out.push_back(units[i].widget);
+            else
+                orderStops(units[i].members, units[i].widget, window, out);
+        }
+        first = end;
+    }
+}
+} // namespace
+
+std::vector<QWidget*> VWindow::tabStops() const
+{
+    std::vector<QWidget*> stops;
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->window() != this || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(this))
             continue;
         if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QScrollArea*>(w))
             continue;
-        if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->isCheckable())
+        if (isQtGroup(w))
             continue;
-        stops.push_back({w, QRect(w->mapTo(this, QPoint(0, 0)), w->size())});
+        stops.push_back(w);
     }
-    // Rows: a control whose middle lies within the height of a row's first control
-    // stands in that row.
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const Stop& a, const Stop& b) { return a.at.center().y() < b.at.center().y(); });
     std::vector<QWidget*> out;
-    for (size_t first = 0; first < stops.size();) {
-        size_t end = first + 1;
-        while (end < stops.size() && stops[end].at.center().y() <= stops[first].at.bottom())
-            ++end;
-        std::stable_sort(stops.begin() + static_cast<long>(first), stops.begin() + static_cast<long>(end),
-                         [](const Stop& a, const Stop& b) { return a.at.left() < b.at.left(); });
-        for (size_t i = first; i < end; ++i)
-            out.push_back(stops[i].widget);
-        first = end;
-    }
+    orderStops(stops, this, this, out);
     return out;
 }
 

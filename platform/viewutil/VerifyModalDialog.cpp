@@ -2,6 +2,7 @@
 
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/ViewsErrorManager.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VFont.h"
@@ -47,9 +48,9 @@ VerifyModalDialog::~VerifyModalDialog() { destructorEndModal(); }
 
 void VerifyModalDialog::build(int x, int y, int width, int height)
 {
-    ok_ = new VButton(Text(u"OK"), VFrame(), this);
-    cancel_ = new VButton(Text(u"Cancel"), VFrame(), this);
-    help_ = new VButton(Text(u"Help"), VFrame(), this);
+    ok_ = new VButton(Text::resource(9046), VFrame(), this);
+    cancel_ = new VButton(Text::resource(9047), VFrame(), this);
+    help_ = new VButton(Text::resource(2538), VFrame(), this);
     ok_->setDefault(true);
     ok_->setHandler([this] { ok(); });
     cancel_->setHandler([this] { cancel(); });
@@ -130,7 +131,11 @@ int VerifyModalDialog::cancel()
     return 1;
 }
 
-int VerifyModalDialog::help() { return 1; }
+int VerifyModalDialog::help()
+{
+    HelpWindow::showTopic(helpId_, this);
+    return 1;
+}
 
 void VerifyModalDialog::destructorEndModal()
 {

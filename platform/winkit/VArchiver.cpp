@@ -1,5 +1,6 @@
 #include "platform/winkit/VArchiver.h"
 
+#include "platform/winkit/ArchivePlace.h"
 #include "platform/winkit/FileReplace.h"
 #include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VClass.h"
@@ -17,6 +18,18 @@
 #include <unistd.h>
 #include <unordered_set>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+// Where each reading stream failed, while it stays open (archiveFailPlace).
+std::mutex failPlacesMutex;
+std::unordered_map<const VArchiver*, std::u16string>& failPlaces()
+{
+    static std::unordered_map<const VArchiver*, std::u16string> places;
+    return places;
+}
+} // namespace
 
 namespace {
 
@@ -115,6 +128,10 @@ VArchiver::~VArchiver()
 
 void VArchiver::reset()
 {
+    {
+        const std::lock_guard<std::mutex> lock(failPlacesMutex);
+        failPlaces().erase(this);
+    }
     unregisterReader();
     mode_ = Mode::Closed;
     path_ = VPathString();
@@ -366,8 +383,34 @@ void VArchiver::forget(const VObject* object)
 
 void VArchiver::fail(VArchiveError error)
 {
-    if (!error_)
-        error_ = std::move(error);
+    if (error_)
+        return;
+    error_ = std::move(error);
+    if (mode_ != Mode::Read)
+        return;
+    // Where reading stopped: the innermost record being read that has its object, and
+    // the byte of the stream.
+    std::u16string place;
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame)
+        if (frame->object) {
+            place = u"in the record of ";
+            for (const char* c = frame->object->iam()->name(); *c; ++c)
+                place.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+            place += u", ";
+            break;
+        }
+    const std::string at = std::to_string(pos_);
+    place += u"at byte ";
+    place.append(at.begin(), at.end());
+    const std::lock_guard<std::mutex> lock(failPlacesMutex);
+    failPlaces()[this] = std::move(place);
+}
+
+std::u16string archiveFailPlace(const VArchiver& archiver)
+{
+    const std::lock_guard<std::mutex> lock(failPlacesMutex);
+    const auto it = failPlaces().find(&archiver);
+    return it == failPlaces().end() ? std::u16string() : it->second;
 }
 
 void VArchiver::formatError()

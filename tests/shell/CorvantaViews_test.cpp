@@ -136,7 +136,12 @@ TEST_P(ExitQuestions, AskInOrderAndRefuseWhenTheOperatorDoes)
     system()->hpsState = c.hps;
     ScriptedModals modals;
     for (auto [number, answer] : c.answers) {
-        modals.answerMessage(answer, Text::resource(number));
+        ScriptedModalDriver::Step& step = modals.answerMessage(answer, Text::resource(number));
+        // The hydraulics question is one of yes or no: No keeps the program running.
+        if (number == 2038)
+            step.during = [](ModalRequest& r) {
+                EXPECT_EQ(r.flags & MessageBoxFlags::ButtonMask, unsigned(MessageBoxFlags::YesNo));
+            };
         if (number == 2040 && answer == MessageBoxResult::Yes) {
             if (c.saveDialogAccepts)
                 modals.chooseFile(ModalRequest::Kind::SaveFile, file("exit.cvc"));
@@ -174,6 +179,42 @@ TEST_F(ShellTest, AFailedSaveRefusesTheExit)
     modals.answerMessage(Ok, Text::resource(1324));
     EXPECT_EQ(views()->closeRequest(), 0);
     EXPECT_EQ(app->shutdowns, 0);
+}
+
+// The save question is asked only when the configuration differs from what was last
+// saved; the hydraulics question still comes first.
+TEST_F(ShellTest, ExitAsksToSaveOnlyAfterAChange)
+{
+    MStatus status;
+    ASSERT_EQ(app->archiveApplication(file("kept.cvc"), &status), 1);
+    {
+        ScriptedModals modals; // no answer scripted: any question fails
+        EXPECT_EQ(views()->closeRequest(), 1);
+        EXPECT_EQ(app->shutdowns, 1);
+    }
+    // A change of the model: asked again, and Cancel keeps the program.
+    ASSERT_EQ(system()->updateRate.setValue(1000.0f, &status), 1);
+    {
+        ScriptedModals modals;
+        modals.answerMessage(Cancel, Text::resource(2040));
+        EXPECT_EQ(views()->closeRequest(), 0);
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+    }
+    // Saved again: with the hydraulics on only their question is asked.
+    ASSERT_EQ(app->archiveApplication(file("kept.cvc"), &status), 1);
+    system()->hpsState = System::HpsLow;
+    {
+        ScriptedModals modals;
+        modals.answerMessage(Yes, Text::resource(2038));
+        EXPECT_EQ(views()->closeRequest(), 1);
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+    }
+    // Moving a window is no change to save.
+    if (QWidget* main = views()->getWindow())
+        main->move(main->pos() + QPoint(30, 20));
+    system()->hpsState = System::HpsOff;
+    ScriptedModals modals;
+    EXPECT_EQ(views()->closeRequest(), 1);
 }
 
 TEST_F(ShellTest, RecordRoundTripsAndRefusesUnknownVersions)

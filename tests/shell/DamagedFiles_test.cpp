@@ -212,3 +212,39 @@ TEST_F(DamagedFiles, AListOfAnotherClassOrAMissingListIsAFormatError)
         EXPECT_EQ(status.getNumber(), 1320) << r.className << ": " << status.displayText().toUtf8();
     }
 }
+
+// "File format error" names the file and where its reading stopped: the record being
+// read and the byte, so the operator can tell which file and a support engineer where.
+TEST_F(DamagedFiles, TheFormatErrorNamesTheFileAndWhereReadingStopped)
+{
+    populate();
+    const std::string whole = fileBytes();
+    RecordingOperator op; // a read that goes further may tell of records it reset
+    auto refusal = [&](const std::string& bytes, const std::filesystem::path& path) {
+        MStatus status;
+        writeFile(path.filename().string(), bytes);
+        EXPECT_EQ(open(path, status), 0);
+        EXPECT_EQ(status.getNumber(), 1320);
+        return status.displayText().toUtf8();
+    };
+    // Not a configuration at all: the file, and the byte where its header is wrong.
+    const std::filesystem::path notOne = dir / "notes.cvc";
+    std::string text = refusal("hello, this is not a configuration", notOne);
+    EXPECT_EQ(text.rfind("File format error: " + notOne.string(), 0), 0u) << text;
+    EXPECT_NE(text.find("at byte"), std::string::npos) << text;
+    // A byte changed inside the configuration: the record that could not be read.
+    const std::filesystem::path damaged = dir / "damaged.cvc";
+    bool named = false;
+    for (std::size_t at = whole.size() / 3; at < whole.size() && !named; at += 7) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(0xEE);
+        MStatus status;
+        writeFile(damaged.filename().string(), bytes);
+        if (open(damaged, status) == 1 || status.getNumber() != 1320)
+            continue;
+        text = status.displayText().toUtf8();
+        EXPECT_EQ(text.rfind("File format error: " + damaged.string(), 0), 0u) << text;
+        named = text.find("in the record of ") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "no refusal named the record it stopped in: " << text;
+}

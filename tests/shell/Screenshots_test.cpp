@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/VFont.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,6 +71,23 @@ TEST_F(Screenshots, Shell)
         });
         views()->viewModelAt(ShellSlots::Debug)->showWindow();
     }
+}
+
+// The help window as F1 in a window opens it, at that window's topic.
+TEST_F(Screenshots, HelpWindowAtAWindowsTopic)
+{
+    ViewManager* toolbar = views()->viewModelAt(ShellSlots::ToolBarEdit);
+    ASSERT_EQ(toolbar->showWindow(), 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(toolbar->getWindow(), &press);
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("edit-toolbar.html"));
+    picture(HelpWindow::current(), "help-edit-toolbar");
+    // The main window's topic, with its picture.
+    QApplication::sendEvent(views()->getMainWindow(), &press);
+    EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("main-window.html"));
+    picture(HelpWindow::current(), "help-main-window");
+    HelpWindow::current()->close();
 }
 
 // The main window in larger fonts: every row shows, within the screen. On a

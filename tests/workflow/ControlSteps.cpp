@@ -146,7 +146,7 @@ void defineInput(OperatorSession& session, const char16_t* name, const char16_t*
                 pickedSensor = entry;
         ASSERT_FALSE(pickedSensor.empty()) << "the database offers no " << Text(sensor).toUtf8();
         inDialog.pickIn(boxes.front(), Text::fromUtf8(pickedSensor));
-        inDialog.click(Text(u"OK"));
+        inDialog.click(Text::resource(9046));
     });
     hands.click(Text(u"Assign Sensor"));
     EXPECT_EQ(hands.text(Text(u"Signal Name:")), Text(name).toUtf8());

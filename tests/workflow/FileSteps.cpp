@@ -220,11 +220,12 @@ void saveReportAndRestart(OperatorSession& session)
     first->windows = openWindows();
     session.picture(kStep, session.mainWindow(), "main-window");
 
-    // File > Exit, saving once more: the file is the same.
+    // File > Save once more, with the report open, so that it opens again with the file.
+    session.modals().chooseFile(ModalRequest::Kind::SaveFile, path);
+    ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
+    // File > Exit: nothing changed since the save, so the program ends without asking.
     session.restartWith({first->file.string()},
                         [first](OperatorSession& again) { compareWithFirstRun(again, *first); });
-    session.modals().answerMessage(MessageBoxResult::Yes, Text::resource(2040));
-    session.modals().chooseFile(ModalRequest::Kind::SaveFile, path);
     ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2505)}));
     EXPECT_FALSE(session.isRunning()) << "the program did not end";
 }

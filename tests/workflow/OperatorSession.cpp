@@ -338,8 +338,6 @@ bool OperatorSession::clickOk(QWidget* dialog) const
 {
     WindowProbe probe(dialog);
     VWindow* ok = probe.byLabel(Text::resource(9046));
-    if (!ok)
-        ok = probe.byLabel(Text(u"OK"));
     const bool clicked = probe.click(ok);
     settle();
     return clicked;
@@ -434,6 +432,9 @@ void OperatorSession::picture(int step, QWidget* window, const std::string& name
 
 void OperatorSession::exitThroughMenu(int saveAnswer)
 {
-    modals().answerMessage(saveAnswer, Text::resource(2040));
+    // The save question comes only when the configuration changed since it was last
+    // opened or saved.
+    if (application()->isChanged())
+        modals().answerMessage(saveAnswer, Text::resource(2040));
     choose({Text::resource(2500), Text::resource(2505)});
 }

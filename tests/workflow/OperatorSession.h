@@ -94,7 +94,7 @@ public:
     // Chooses the menu item and answers the window it opens (caption `caption`).
     VWindow* open(std::initializer_list<Text> path, const Text& caption);
     WindowProbe probe(QWidget* window) const { return WindowProbe(window); }
-    // Presses the dialog's OK button (the library's "OK" or the program's own "Ok").
+    // Presses the dialog's Ok button.
     bool clickOk(QWidget* dialog) const;
 
     // The station's panel beside the program (run mode 3), in the operator's hands.

@@ -96,6 +96,25 @@ TEST_F(AdjustViewsSimTest, ADCInputWithCompensationShowsItsZeroShuntAndCompensat
     EXPECT_TRUE(c.zeroLine->isVisibleTo(view));
     EXPECT_FALSE(c.zeroBox->isVisibleTo(view));
 
+    // Tab reads the left-hand Sensor Zero group whole, then the Shunt group beside it,
+    // then the Sensor group below that.
+    const std::vector<QWidget*> stops = adjust->getWindow()->tabStops();
+    auto places = [&](QWidget* group) {
+        std::vector<long> at;
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            if (group->isAncestorOf(stops[i]))
+                at.push_back(static_cast<long>(i));
+        return at;
+    };
+    const std::vector<long> zero = places(c.zeroList), shunt = places(view->shuntList()),
+                            sensor = places(c.sensorGroup);
+    ASSERT_FALSE(zero.empty());
+    ASSERT_FALSE(shunt.empty());
+    ASSERT_FALSE(sensor.empty());
+    EXPECT_LT(zero.back(), shunt.front());
+    EXPECT_LT(shunt.back(), sensor.front());
+    EXPECT_EQ(zero.back() - zero.front() + 1, static_cast<long>(zero.size())) << "the group is read in one go";
+
     // "Lock" shows the read-only zero and stops every zero control; "Unlock" undoes it.
     ASSERT_EQ(load->zeroOffsetNumber.setValue(12.5f), 1);
     ASSERT_EQ(c.zeroList->press(1), 1);

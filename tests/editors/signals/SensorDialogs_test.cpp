@@ -7,6 +7,7 @@
 #include "editors/signals/SensorAssignView.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TextEntry.h"
 #include "platform/viewutil/TextLine.h"
@@ -88,6 +89,10 @@ TEST_F(SensorGroupTest, AssignSensorOffersFreeSensorsShowsTheirCalibrationAndCan
         auto* d = dynamic_cast<SensorAssignView*>(r.dialog);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getHelpId(), 306);
+        // Its Help button opens the help at the dialog's own topic.
+        d->helpButton()->press();
+        ASSERT_NE(HelpWindow::current(), nullptr);
+        EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("assign-sensor.html"));
         names = offered(d);
         // The information of a shipped sensor, then of "Sensor Calibration".
         ASSERT_GE(names.size(), 2u);
@@ -167,6 +172,9 @@ TEST_F(SensorGroupTest, DefineExternalSensorRefusesABlankNameAndNoRangeAndCancel
         auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getHelpId(), 307);
+        d->helpButton()->press();
+        ASSERT_NE(HelpWindow::current(), nullptr);
+        EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("external-sensor.html"));
         EXPECT_TRUE(d->nameLine()->lineEdit()->text().isEmpty());
         d->okButton()->press(); // the untouched empty name
         open.push_back(r.isOpen());

@@ -106,6 +106,39 @@ TEST(WindowPlaces, OnlyAWindowWithoutAPlaceOfItsOwnOpensClearOfTheOthers)
     views.closeViews();
 }
 
+// A window without a place of its own opens clear of the main window's menus and
+// toolbar: beside it when the screen has room there, else below it; on the screen.
+TEST(WindowPlaces, AWindowWithoutAPlaceOpensBesideOrBelowTheMainWindow)
+{
+    struct Case { const char* what; int width; bool beside; };
+    for (const Case& c : {Case{"narrow", 100, true}, Case{"wide", 2000, false}}) {
+        PlacedViews views;
+        auto* editor = new PlacedEditor;
+        editor->setFrame(VFrame(40, 40, c.width, 60));
+        views.addViewManager(editor);
+        ASSERT_EQ(views.showWindow(), 1);
+        QWidget* main = views.getWindow();
+        main->move(main->screen()->availableGeometry().topLeft());
+        WindowProbe(main).settle();
+        ASSERT_EQ(editor->showWindow(), 1);
+        QWidget* window = editor->getWindow();
+        WindowProbe(window).settle();
+        const QRect mainFrame = main->frameGeometry();
+        const QRect frame = window->frameGeometry();
+        const QRect screen = window->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << c.what;
+        if (c.beside) {
+            EXPECT_GE(frame.left(), mainFrame.right()) << c.what;
+            EXPECT_NEAR(frame.top(), mainFrame.top(), 2) << c.what;
+        } else {
+            // Too wide for beside: below, unless the screen leaves no room there either;
+            // the main window's menu bar and toolbar stay uncovered all the same.
+            EXPECT_GT(frame.top(), mainFrame.top() + main->height() / 2) << c.what;
+        }
+        views.closeViews();
+    }
+}
+
 // The configuration written with its windows open and read again: each window
 // opens with its frame where it stood and its client area as large as it was, even
 // a window standing close over another.
