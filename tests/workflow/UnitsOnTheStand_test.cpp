@@ -400,7 +400,8 @@ void unitsOnTheController(OperatorSession& s)
     (void)low;
     EXPECT_GT(high, limitKN) << "the force crossed the limit";
     EXPECT_LT(high, limitKN + 1.5) << "the hydraulics went off as the force passed 17.79 kN";
-    hands.stopCommand(kAxial);
+    // The trip stopped the cycle: its test application ended with it.
+    EXPECT_TRUE(s.awaitStation([&] { return s.system()->testsRunning == 0; }));
 
     // A constant of force typed as 2 N reaches the controller as 0.002 kN.
     VWindow* constants = s.open({Text::resource(2506), Text::resource(2510)}, Text::resource(3410));
