@@ -1,5 +1,6 @@
 #include "control/ControlChannel.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "control/ControlMode.h"
 #include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
@@ -474,6 +475,9 @@ int ControlChannel::updateCompensatorType(int adjustRate)
             if (auto* slot = dynamic_cast<SlotObject*>(validPlusCompensators->getItemAt(i)))
                 code = std::max(code, slot->getKindCode());
     AioSetSgcCompType(channelNumber, static_cast<int16_t>(code), statusWord());
+    // A refused type is not masked by the rate step.
+    if (!ControllerRefusal::took(*this))
+        return 0;
     if (adjustRate)
         return adjustProcessRate();
     return hasStatusError() ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "core/system/System.h"
 
+#include "core/objects/ControllerRefusal.h"
+#include "core/system/QuietReset.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/CtrlerVGenList.h"
 #include "core/objects/HardwareSlot.h"
@@ -29,6 +31,20 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <cmath>
+
+namespace {
+constexpr long kDetectorResetRefused = 1425; // "Error in resetting the detectors"
+// Set while the System resets its detectors on its own (resetDetectorsQuietly).
+bool quietReset = false;
+} // namespace
+
+void resetDetectorsQuietly(System& system)
+{
+    const bool was = quietReset;
+    quietReset = true;
+    system.onResetEvent(17);
+    quietReset = was;
+}
 
 CV_REGISTER(System, KRMObject)
 
@@ -707,21 +723,29 @@ int System::onResetEvent(int eventId)
         faultList.removeAll();
     } else if (eventId == 17) {
         clearStatus();
+        // A reset the controller refuses leaves its detectors tripped: the operator is told.
+        int16_t refused = 0;
+        auto reset = [&refused](VObject* item) {
+            auto* detector = dynamic_cast<ResettableObject*>(item);
+            if (detector && !detector->resetDetector() && !refused)
+                if (auto* object = dynamic_cast<KRMObject*>(item))
+                    refused = object->getStatus();
+        };
         if (limitDetectorList) {
             limitDetectorList->setListLocked(1);
             // One reset clears every A/D limit: the first detector only.
             if (limitDetectorList->getCount() > 0)
-                if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(0)))
-                    detector->resetDetector();
+                reset(limitDetectorList->getItemAt(0));
             limitDetectorList->setListLocked(0);
         }
         if (channelDetectorList) {
             channelDetectorList->setListLocked(1);
             for (int i = 0; i < channelDetectorList->getCount(); ++i)
-                if (auto* detector = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i)))
-                    detector->resetDetector();
+                reset(channelDetectorList->getItemAt(i));
             channelDetectorList->setListLocked(0);
         }
+        if (refused && !quietReset)
+            ControllerRefusal::refuse(kDetectorResetRefused, refused, nullptr);
     }
     return 1;
 }
