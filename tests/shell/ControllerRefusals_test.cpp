@@ -387,8 +387,8 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
         std::vector<Text> told = shown.texts;
         if (!status.isOk())
             told.push_back(status.displayText());
-        ASSERT_EQ(told.size(), 1u);
-        const std::string text = told[0].toUtf8();
+        EXPECT_EQ(told.size(), 1u);
+        const std::string text = told.empty() ? std::string() : told[0].toUtf8();
         EXPECT_NE(text.find(Text(row.message).toUtf8()), std::string::npos) << text;
         EXPECT_NE(text.find("(controller error " + std::to_string(kRefusal) + ")"), std::string::npos) << text;
         row.agree(*this);
