@@ -141,7 +141,7 @@ int Compensator::enableCB(ListItem& state, MStatus* status)
     const long was = enabled;
     enabled = state.getName() == Text::resource(8079) ? 1 : 0;
     setDefined(isEnabled());
-    if (channel && !channel->updateCompensatorType(1) && !ControllerRefusal::took(*channel)) {
+    if (channel && channel->updateCompensatorType(1) < 0) {
         // The channel's compensation stays as the controller holds it.
         const int16_t refused = channel->getStatus();
         enabled = was;

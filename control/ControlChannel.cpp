@@ -475,9 +475,10 @@ int ControlChannel::updateCompensatorType(int adjustRate)
             if (auto* slot = dynamic_cast<SlotObject*>(validPlusCompensators->getItemAt(i)))
                 code = std::max(code, slot->getKindCode());
     AioSetSgcCompType(channelNumber, static_cast<int16_t>(code), statusWord());
-    // A refused type is not masked by the rate step.
+    // A refused type is not masked by the rate step: -1 (the controller's status kept),
+    // where a failed rate step gives 0.
     if (!ControllerRefusal::took(*this))
-        return 0;
+        return -1;
     if (adjustRate)
         return adjustProcessRate();
     return hasStatusError() ? 0 : 1;
