@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <type_traits>
 #include <vector>
+#include <limits>
 
 namespace {
 // The controller's scaling of a calculation for the range [minimum, maximum], as
@@ -149,6 +150,38 @@ void CalculatedInput::applyScale(MStatus* status)
     // span, the offset the volts that put the maximum at +10 V.
     const float span = fullScaleMax - fullScaleMin;
     ADInputSignal::setScale(span / 2.0f, 10.0f - 20.0f * fullScaleMax / span, status);
+}
+
+// ---- Value ----
+
+int CalculatedInput::setCurrentValue(float value)
+{
+    const bool without = !std::isfinite(value);
+    if (without != withoutValue_) {
+        withoutValue_ = without;
+        if (without) {
+            valueNumber.setShownValue(std::numeric_limits<float>::quiet_NaN());
+            MStatus told(kNoValue);
+            told << Text(u": ") << getName();
+            told.display();
+        }
+        dispatchSetupChanges();
+    }
+    if (without)
+        return 1;
+    return InputSignal::setCurrentValue(value);
+}
+
+int CalculatedInput::getPaneLine(Text& line)
+{
+    InputSignal::getPaneLine(line);
+    // The value's column (after the 17 of the name and a blank) says there is none.
+    if (withoutValue_ && line.length() >= 29) {
+        std::u16string marked = Text::resource(kNoValueShown).str().substr(0, 11);
+        marked.insert(0, 11 - marked.size(), u' ');
+        line.str().replace(18, 11, marked);
+    }
+    return 1;
 }
 
 int CalculatedInput::setMaximum(float value, MStatus* status)
