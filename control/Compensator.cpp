@@ -1,9 +1,9 @@
 #include "control/Compensator.h"
 
-#include "core/objects/ControllerRefusal.h"
 #include "control/ControlChannel.h"
 #include "control/PacCompensator.h"
 #include "control/PeakValleyCompensator.h"
+#include "core/objects/ControllerRefusal.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 

@@ -1,10 +1,10 @@
 #include "control/ControlChannel.h"
 
-#include "core/objects/ControllerRefusal.h"
 #include "control/ControlMode.h"
-#include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
+#include "control/OwnedObjects.h"
 #include "control/SystemControlMode.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/RSKValOGenList.h"

@@ -1,14 +1,14 @@
 // The display subsystem's part of a new configuration: the System makes the pane
 // lines (headers and blank lines), the panes, the meter slots and the scopes through these.
+#include "core/objects/MutexGenList.h"
+#include "core/system/System.h"
 #include "core/system/SystemParts.h"
 #include "displays/CvScope.h"
 #include "displays/PaneLine.h"
 #include "displays/PaneModel.h"
 #include "displays/ScopeChannel.h"
-#include "signals/Signal.h"
 #include "displays/SystemMeter.h"
-#include "core/objects/MutexGenList.h"
-#include "core/system/System.h"
+#include "signals/Signal.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 // every control channel its error and underpeak detectors.
 #include "control/ControlParts.h"
 #include "core/system/SystemParts.h"
+#include "outputs/actions/Action.h"
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/ErrorDetector.h"
 #include "outputs/detectors/LimitDetector.h"
 #include "outputs/detectors/UnderPeakDetector.h"
-#include "outputs/actions/Action.h"
 #include "signals/InputSignal.h"
 
 #include <vector>

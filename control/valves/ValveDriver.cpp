@@ -1,7 +1,7 @@
 #include "control/valves/ValveDriver.h"
 
-#include "core/objects/ControllerRefusal.h"
 #include "control/ControllerCtrlChan.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"

@@ -1,7 +1,6 @@
 #include "core/system/System.h"
 
 #include "core/objects/ControllerRefusal.h"
-#include "core/system/QuietReset.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/CtrlerVGenList.h"
 #include "core/objects/HardwareSlot.h"
@@ -20,6 +19,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/InitWindow.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/QuietReset.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SlotHolder.h"
 #include "core/system/SlotObject.h"

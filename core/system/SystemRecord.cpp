@@ -24,8 +24,8 @@
 #include "core/system/InitWindow.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SlotHolder.h"
-#include "core/system/SystemParts.h"
 #include "core/system/SystemDispatch.h"
+#include "core/system/SystemParts.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "outputs/detectors/UnderPeakDetector.h"
 
-#include "core/objects/ControllerRefusal.h"
 #include "control/ControlChannel.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/RepairNotice.h"
