@@ -126,8 +126,11 @@ void CASC::loopSignalsChosen(bool fresh)
 {
     if (!fresh || !feedback)
         return;
-    // Both thresholds start at twice the outer feedback's full scale.
-    thresholdsFromFeedback(feedback);
+    // Both thresholds start at twice the outer feedback's full scale; thresholds the
+    // controller refused are told, and the mode shows those it holds.
+    MStatus thresholdFailure;
+    if (!thresholdsFromFeedback(feedback, &thresholdFailure))
+        thresholdFailure.display();
 }
 
 // ---- Views, report ----

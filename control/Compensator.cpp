@@ -3,8 +3,13 @@
 #include "control/ControlChannel.h"
 #include "control/PacCompensator.h"
 #include "control/PeakValleyCompensator.h"
+#include "core/objects/ControllerRefusal.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
+
+namespace {
+constexpr long kEnableRefused = 1424; // "Error in enabling/disabling the compensator"
+} // namespace
 
 CV_REGISTER(Compensator, KRMValidObject)
 
@@ -133,10 +138,16 @@ void Compensator::setDefined(long defined)
 
 int Compensator::enableCB(ListItem& state, MStatus* status)
 {
+    const long was = enabled;
     enabled = state.getName() == Text::resource(8079) ? 1 : 0;
     setDefined(isEnabled());
-    if (channel)
-        channel->updateCompensatorType(1);
+    if (channel && channel->updateCompensatorType(1) < 0) {
+        // The channel's compensation stays as the controller holds it.
+        const int16_t refused = channel->getStatus();
+        enabled = was;
+        setDefined(isEnabled());
+        return ControllerRefusal::refuse(kEnableRefused, refused, status);
+    }
     if (status)
         status->clear();
     return 1;

@@ -1,9 +1,10 @@
 #include "control/ControlChannel.h"
 
 #include "control/ControlMode.h"
-#include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
+#include "control/OwnedObjects.h"
 #include "control/SystemControlMode.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/RSKValOGenList.h"
@@ -474,6 +475,10 @@ int ControlChannel::updateCompensatorType(int adjustRate)
             if (auto* slot = dynamic_cast<SlotObject*>(validPlusCompensators->getItemAt(i)))
                 code = std::max(code, slot->getKindCode());
     AioSetSgcCompType(channelNumber, static_cast<int16_t>(code), statusWord());
+    // A refused type is not masked by the rate step: -1 (the controller's status kept),
+    // where a failed rate step gives 0.
+    if (!ControllerRefusal::took(*this))
+        return -1;
     if (adjustRate)
         return adjustProcessRate();
     return hasStatusError() ? 0 : 1;

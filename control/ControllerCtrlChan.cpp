@@ -2,11 +2,12 @@
 
 #include "control/Compensator.h"
 #include "control/ControlMode.h"
-#include "control/OwnedObjects.h"
 #include "control/ControlParts.h"
 #include "control/ControlViewFactory.h"
+#include "control/OwnedObjects.h"
 #include "control/PIDF.h"
 #include "control/valves/ValveDriver.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/HydSM.h"
 #include "core/objects/NonCLCValidGenList.h"
 #include "core/objects/SGOnlyGenList.h"
@@ -19,6 +20,11 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/SgcSignal.h"
+
+namespace {
+constexpr long kValveSelectRefused = 1422; // "Error in selecting the valve"
+constexpr long kEnableRefused = 1423;      // "Error in enabling the control channel"
+} // namespace
 
 CV_REGISTER(ControllerCtrlChan, ControlChannel)
 
@@ -265,7 +271,26 @@ int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
     if (owner_ && owner_->hydraulicsOn) {
         return MStatus::refuse(1153, status);
     }
-    changeDriveType(driveTypeOf(item.getName()));
+    const int type = driveTypeOf(item.getName());
+    const ControlParts& parts = ControlParts::get();
+    const int polarity = valveDriver && parts.polarityOf ? parts.polarityOf(valveDriver) : 1;
+    ValveDriver* made = createDriver(type, polarity);
+    // A card that refused the new driver keeps the driver the controller drives it with.
+    if (made && made->selectionRefusal()) {
+        const int16_t refused = made->selectionRefusal();
+        made->deleteSelf();
+        if (valveDriver)
+            valveDriver->selectAgain();
+        return ControllerRefusal::refuse(kValveSelectRefused, refused, status);
+    }
+    driveType = type;
+    replaceDriver(made);
+    // The valve is the controller's now; a refused enable leaves the channel undefined,
+    // as the controller holds it, and the operator is told.
+    const bool enableRefused =
+        !isDefined() && getStatus() != 0 && driveType != DriveNone && validModes && validModes->getCount() > 0;
+    if (enableRefused)
+        ControllerRefusal::refuse(kEnableRefused, *this, nullptr);
     if (status)
         status->clear();
     return 1;

@@ -1,6 +1,7 @@
 #include "control/ErrorCtrlMode.h"
 
 #include "control/ControlChannel.h"
+#include "core/objects/ControllerRefusal.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/ReportWriter.h"
 #include "platform/winkit/VArchiver.h"
@@ -58,8 +59,8 @@ int ErrorCtrlMode::sendErrorLimits(float minimum, float maximum, MStatus* status
     clearStatus();
     if (programRunMode == RealController) {
         SgcSetErrLimitValues(sgcHandle(), modeNumber, minimum, maximum, statusWord());
-        if (getStatus() != 0)
-            return MStatus::refuse(1282, status);
+        if (!ControllerRefusal::took(*this))
+            return ControllerRefusal::refuse(1282, *this, status);
     }
     if (status)
         status->clear();
@@ -114,20 +115,36 @@ void ErrorCtrlMode::readThresholds(VArchiver& archiver)
     bindErrorRange();
 }
 
-void ErrorCtrlMode::resetThresholds(float top)
+int ErrorCtrlMode::resetThresholds(float top, MStatus* failure)
 {
-    MStatus ignored;
-    minErrorParm.setValue(0.0f, &ignored);
-    maxErrorParm.setValue(top, &ignored);
-    minErrorParm.setValue(top, &ignored);
+    MStatus refused;
+    for (auto [parm, value] : {std::pair{&minErrorParm, 0.0f}, std::pair{&maxErrorParm, top}, std::pair{&minErrorParm, top}}) {
+        MStatus step;
+        if (!parm->setValue(value, &step) && refused.isOk())
+            refused = step;
+    }
+    if (refused.isOk()) {
+        if (failure)
+            failure->clear();
+        return 1;
+    }
+    // minError and maxError change only with a send the controller took: they are what
+    // it holds, and the parameters show them inside a range that holds them.
+    if (maxError > errorRange.getMaximum())
+        errorRange.setMaximum(maxError);
+    disconnectErrorCallbacks();
+    bindErrorRange();
+    connectErrorCallbacks();
+    MStatus::handleIt(refused, failure);
+    return 0;
 }
 
-void ErrorCtrlMode::thresholdsFromFeedback(Signal* feedbackSignal)
+int ErrorCtrlMode::thresholdsFromFeedback(Signal* feedbackSignal, MStatus* failure)
 {
     const float top = 2.0f * fullScaleOf(feedbackSignal);
     errorRange.setMaximum(top);
     feedbackSignal->lendUnitTo(errorRange);
-    resetThresholds(top);
+    return resetThresholds(top, failure);
 }
 
 void ErrorCtrlMode::readOwnThresholds(VArchiver& archiver)

@@ -47,11 +47,13 @@ protected:
     // The thresholds' part of a record (the error range, then each stored threshold and
     // its parameter), bound to the range again.
     void readThresholds(VArchiver& archiver);
-    // Sets both thresholds through their callbacks to the top of the range `top`.
-    void resetThresholds(float top);
+    // Sets both thresholds through their callbacks to the top of the range `top`. 0
+    // with the first refusal in `failure` when the controller refused: the thresholds
+    // then show what the controller holds, the range widened to hold them.
+    int resetThresholds(float top, MStatus* failure = nullptr);
     // A new feedback: the range 0 to twice its full scale, in its dimension, and both
-    // thresholds at the top.
-    void thresholdsFromFeedback(Signal* feedbackSignal);
+    // thresholds at the top; 0 with the refusal as resetThresholds.
+    int thresholdsFromFeedback(Signal* feedbackSignal, MStatus* failure = nullptr);
     // Old files keep the thresholds inside the kind's own record: read without running
     // their callbacks.
     void readOwnThresholds(VArchiver& archiver);

@@ -196,7 +196,10 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
     feedback = feedbackSignal;
     externalSource = external;
     connectFeedbackCallbacks();
-    thresholdsFromFeedback(feedbackSignal);
+    // Thresholds the controller refused are told; the mode shows those it holds.
+    MStatus thresholdFailure;
+    if (!thresholdsFromFeedback(feedbackSignal, &thresholdFailure))
+        thresholdFailure.display();
     const short channelNo = channelNumber();
     if (programRunMode >= ControllerDefSim) {
         CdSetCtrlModeFdbk(channelNo, modeNumber, feedbackSignal->index, statusWord());

@@ -1,5 +1,6 @@
 #include "displays/Meter.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/System.h"
 #include "displays/MeterViewFactory.h"
@@ -301,11 +302,17 @@ int Meter::setSignal(ListItem& item, MStatus* status)
             linkSignal(signal, true);
             signal->lendUnitTo(range2);
             signal->fullScaleRange.conSetupChangeCB(this, &Meter::unit2ChangedCB);
-            if (!allocate(status)) {
+            MStatus failure;
+            if (!allocate(&failure)) {
+                // The controller holds no meter: the meter reads nothing, its choice
+                // shows that again, and the refusal is the operator's answer.
                 release();
                 signal = firstSignal(signalList);
                 setDefined(0);
-                return 1;
+                MStatus dropped;
+                signalList.setSelectedObject(signal, &dropped);
+                MStatus::handleIt(failure, status);
+                return 0;
             }
         }
     }
@@ -410,8 +417,7 @@ int Meter::allocationFailed(const char16_t* format, MStatus* status)
     freeHandles();
     setStatus(failed);
     MlWriteMessageW(u"CV", 73, format, static_cast<int>(failed));
-    MStatus::handleIt(MStatus(1290), status);
-    return 0;
+    return ControllerRefusal::refuse(1290, failed, status);
 }
 
 void Meter::reconnectSignal()

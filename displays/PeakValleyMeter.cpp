@@ -109,12 +109,18 @@ int PeakValleyMeter::setSignal(ListItem& item, MStatus* status)
             const float derived = (maximum - minimum) / 2.0f * 0.02f;
             sensitivityValue = derived > 0.0f ? derived : 0.0f;
             signal->fullScaleRange.conSetupChangeCB(this, &PeakValleyMeter::signalRangeChangedCB);
-            if (!allocate(status)) {
+            MStatus failure;
+            if (!allocate(&failure)) {
+                // The controller holds no meter: the meter reads nothing, its choice
+                // shows that again, and the refusal is the operator's answer.
                 release();
                 signal = firstSignal(signalList);
                 sensitivity.lock(1);
                 setDefined(0);
-                return 1;
+                MStatus dropped;
+                signalList.setSelectedObject(signal, &dropped);
+                MStatus::handleIt(failure, status);
+                return 0;
             }
             showingSensitivity_ = true;
             sensitivity.setValue(sensitivityValue);

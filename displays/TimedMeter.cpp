@@ -146,14 +146,21 @@ int TimedMeter::chooseSignal(bool first, ListItem& item, MStatus* status)
                 linkSignal(slot, true);
             else
                 linkSecond(slot);
-            if (!allocate(status)) {
+            MStatus failure;
+            if (!allocate(&failure)) {
+                // The controller holds no meter: the meter reads nothing, its choice
+                // shows that again, and the refusal is the operator's answer.
                 if (first)
                     unlinkSignal(slot, true);
                 else
                     unlinkSecond(slot);
-                slot = firstSignal(first ? signalList : signal2List);
+                OneOfList& list = first ? signalList : signal2List;
+                slot = firstSignal(list);
                 setDefined(0);
-                return 1;
+                MStatus dropped;
+                list.setSelectedObject(slot, &dropped);
+                MStatus::handleIt(failure, status);
+                return 0;
             }
         }
     }

@@ -3,11 +3,14 @@
 // every control channel its error and underpeak detectors.
 #include "control/ControlParts.h"
 #include "core/system/SystemParts.h"
+#include "outputs/actions/Action.h"
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/ErrorDetector.h"
 #include "outputs/detectors/LimitDetector.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "signals/InputSignal.h"
+
+#include <vector>
 
 namespace {
 [[maybe_unused]] const bool registered = [] {
@@ -19,6 +22,17 @@ namespace {
         auto* signal = dynamic_cast<InputSignal*>(input);
         return signal ? new LimitDetector(system, signal) : nullptr;
     };
+    // An input's own limit detector goes with the input: each side that acts (anything
+    // but the Disabled action) is named with its action, "Upper Limit: Interlock".
+    parts.signalUseFinders.push_back([](System*, KRMSysObject* used, std::vector<Text>& uses) {
+        auto* signal = dynamic_cast<InputSignal*>(used);
+        auto* limits = signal ? dynamic_cast<LimitDetector*>(signal->getLimits()) : nullptr;
+        if (!limits)
+            return;
+        for (auto [label, action] : {std::pair{3435, limits->getAction()}, std::pair{3434, limits->getLowerAction()}})
+            if (action && action->getKind() != Action::KindOff && action->getKind() != Action::KindNone)
+                uses.push_back(Text::resource(label) + Text(u": ") + action->getName());
+    });
     ControlParts& control = ControlParts::get();
     control.errorDetector = [](System* system, ControlChannel* channel) -> KRMSysObject* {
         return new ErrorDetector(system, channel);

@@ -169,6 +169,18 @@ int AnalogBus::deviceChoiceCB(ListItem& item, MStatus* status)
         if (!chosen->attachAnalogBus(outputNumber, status))
             return 0;
     }
+    // The device leaves the bus at the controller first: a refused detach keeps it.
+    if (device) {
+        MStatus refused;
+        if (!device->detachAnalogBus(&refused)) {
+            if (chosen) {
+                MStatus ignored;
+                chosen->detachAnalogBus(&ignored);
+            }
+            MStatus::handleIt(refused, status);
+            return 0;
+        }
+    }
     signalChoice.unlock();
     disconnectDevice();
     device = chosen;

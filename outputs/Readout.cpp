@@ -1,5 +1,6 @@
 #include "outputs/Readout.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
@@ -8,6 +9,8 @@
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Signal.h"
+
+#include <algorithm>
 
 CV_REGISTER(Readout, OutputSignal)
 
@@ -164,7 +167,20 @@ int Readout::signalChoiceCB(ListItem& item, MStatus* status)
         return 1;
     }
     if (!isRealSignal(chosen)) {
-        clearReadout(chosen);
+        // The output stops reading out at the controller first: a refusal keeps the
+        // readout as the controller holds it.
+        Signal* was = signal;
+        signal = chosen;
+        MStatus failure;
+        const int stopped = setReadout(0.0f, 0.0f, &failure);
+        signal = was;
+        if (!stopped)
+            return ControllerRefusal::refuse(kReadoutFailed, *this, status);
+        disconnectSignal();
+        signal = chosen;
+        scale.lock();
+        offset.lock();
+        setDefined(0);
         if (status)
             status->clear();
         return 1;
@@ -173,10 +189,14 @@ int Readout::signalChoiceCB(ListItem& item, MStatus* status)
     offset.unlock();
     disconnectSignal();
     signal = chosen;
-    // A new signal starts at gain 1 within its own full scale, and offset 0; each
-    // set goes to the controller through its handler.
+    // A new signal starts at gain 1 within its own full scale (the nearest end of a
+    // full scale that excludes 1), and offset 0; each set goes to the controller
+    // through its handler.
+    const Range& full = chosen->fullScaleRange;
+    const float gain = std::clamp(1.0f, std::min(full.getMinimum(), full.getMaximum()),
+                                  std::max(full.getMinimum(), full.getMaximum()));
     MStatus failure;
-    if (!scale.setup(1.0f, chosen->fullScaleRange, &failure) || !offset.setValue(0.0f, &failure)) {
+    if (!scale.setup(gain, chosen->fullScaleRange, &failure) || !offset.setValue(0.0f, &failure)) {
         // The controller refused the signal: no readout rather than a defined output
         // that reads out nothing. The choice shows "Undefined" again.
         Signal* none = cvCast<Signal>(owner_ ? owner_->undefinedSignal : nullptr);

@@ -1,5 +1,6 @@
 #include "shell/CorvantaViews.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/system/System.h"
 #include "core/system/SystemBound.h"
@@ -374,6 +375,21 @@ int CorvantaViews::closeRequest()
         auto* save = cvCast<FileSaveViewManager>(viewModelAt(ShellSlots::FileSave));
         if (!save || !save->saveConfiguration())
             return 0;
+    }
+    // A switch-off the controller refuses is told, and the operator decides whether
+    // the program leaves the stand as it is.
+    if (system_ && KRMObject::programRunMode == KRMObject::RealController && !system_->controllerHandedOver) {
+        int16_t refused = 0;
+        HioHydOff(&refused);
+        if (refused) {
+            // "The controller did not switch the hydraulics off" with its error, then
+            // "The stand may still be under pressure. Leave the program anyway?"
+            Text text = ControllerRefusal::status(1427, refused).displayText();
+            text += Text(u"\n");
+            text += Text::resource(1428);
+            if (Modal::question(parent, text, caption) != 1)
+                return 0;
+        }
     }
     closeViews();
     if (ApplicationClass* app = getAppClass())

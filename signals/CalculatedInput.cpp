@@ -1,5 +1,6 @@
 #include "signals/CalculatedInput.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/InputLimitDetector.h"
 
 #include "core/system/System.h"
@@ -15,6 +16,21 @@
 #include <cstdlib>
 #include <type_traits>
 #include <vector>
+#include <limits>
+
+namespace {
+// The controller's scaling of a calculation for the range [minimum, maximum], as
+// applyScale gives it, for a range about to be taken: false (the controller's status
+// kept on the input) when it was refused, and nothing changed.
+bool takeScaling(CalculatedInput& input, float minimum, float maximum)
+{
+    if (input.channel <= 0)
+        return true;
+    const float span = maximum - minimum;
+    MStatus refused;
+    return input.ADInputSignal::setScale(span / 2.0f, 10.0f - 20.0f * maximum / span, &refused) != 0;
+}
+} // namespace
 
 CV_REGISTER(CalculatedInput, ADInputSignal)
 
@@ -136,6 +152,38 @@ void CalculatedInput::applyScale(MStatus* status)
     ADInputSignal::setScale(span / 2.0f, 10.0f - 20.0f * fullScaleMax / span, status);
 }
 
+// ---- Value ----
+
+int CalculatedInput::setCurrentValue(float value)
+{
+    const bool without = !std::isfinite(value);
+    if (without != withoutValue_) {
+        withoutValue_ = without;
+        if (without) {
+            valueNumber.setShownValue(std::numeric_limits<float>::quiet_NaN());
+            MStatus told(kNoValue);
+            told << Text(u": ") << getName();
+            told.display();
+        }
+        dispatchSetupChanges();
+    }
+    if (without)
+        return 1;
+    return InputSignal::setCurrentValue(value);
+}
+
+int CalculatedInput::getPaneLine(Text& line)
+{
+    InputSignal::getPaneLine(line);
+    // The value's column (after the 17 of the name and a blank) says there is none.
+    if (withoutValue_ && line.length() >= 29) {
+        std::u16string marked = Text::resource(kNoValueShown).str().substr(0, 11);
+        marked.insert(0, 11 - marked.size(), u' ');
+        line.str().replace(18, 11, marked);
+    }
+    return 1;
+}
+
 int CalculatedInput::setMaximum(float value, MStatus* status)
 {
     if (status)
@@ -150,8 +198,14 @@ int CalculatedInput::setMaximum(float value, MStatus* status)
     clearStatus();
     if (programRunMode == RealController)
         AioSetCalculationMax(static_cast<int16_t>(calculationNumber()), value, statusWord());
-    if (!isStatusOk())
-        return MStatus::refuse(1073, status);
+    if (!ControllerRefusal::took(*this))
+        return ControllerRefusal::refuse(1073, *this, status);
+    if (!takeScaling(*this, fullScaleMin, value)) {
+        // The controller keeps the old range with its old scaling.
+        const int16_t refused = getStatus();
+        AioSetCalculationMax(static_cast<int16_t>(calculationNumber()), fullScaleMax, statusWord());
+        return ControllerRefusal::refuse(1073, refused, status);
+    }
     fullScaleMax = value;
     // Without a calculation the detector's limits follow the range.
     if (!isDefined())
@@ -160,7 +214,6 @@ int CalculatedInput::setMaximum(float value, MStatus* status)
     MStatus ignored;
     fullScaleRange.setRange(std::min(fullScaleMin, fullScaleMax), fullScaleMax, fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);
-    applyScale(status);
     if (status)
         status->clear();
     return 1;
@@ -180,8 +233,13 @@ int CalculatedInput::setMinimum(float value, MStatus* status)
     clearStatus();
     if (programRunMode == RealController)
         AioSetCalculationMin(static_cast<int16_t>(calculationNumber()), value, statusWord());
-    if (!isStatusOk())
-        return MStatus::refuse(1075, status);
+    if (!ControllerRefusal::took(*this))
+        return ControllerRefusal::refuse(1075, *this, status);
+    if (!takeScaling(*this, value, fullScaleMax)) {
+        const int16_t refused = getStatus();
+        AioSetCalculationMin(static_cast<int16_t>(calculationNumber()), fullScaleMin, statusWord());
+        return ControllerRefusal::refuse(1075, refused, status);
+    }
     fullScaleMin = value;
     if (!isDefined())
         if (InputLimitDetector* limits = getLimits())
@@ -189,7 +247,6 @@ int CalculatedInput::setMinimum(float value, MStatus* status)
     MStatus ignored;
     fullScaleRange.setRange(fullScaleMin, std::max(fullScaleMin, fullScaleMax), fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);
-    applyScale(status);
     if (status)
         status->clear();
     return 1;

@@ -31,6 +31,10 @@ public:
     static constexpr int32_t kPumpSetupRate = 200;
     // Largest magnitude of a calculation maximum or minimum.
     static constexpr float kRangeLimit = 1.0e20f;
+    // "Error mathematical error in equation": the calculation has no value.
+    static constexpr long kNoValue = 1071;
+    // "no value": what a window shows for the value of a calculation without one.
+    static constexpr long kNoValueShown = 1078;
 
     CalculatedInput();
     CalculatedInput(System* owner, short index, const Text* name, const Text* dimension, const Text* label);
@@ -68,6 +72,15 @@ public:
 
     int unassignSource(MStatus* status) override;
     QWidget* makeView(QWidget* parent, int kind) override;
+
+    // A reading that is not a number: the calculation has no value (its equation left
+    // its functions' domain). The operator is told once (message 1071 with the
+    // input's name) as it goes without a value; the value shown stays, marked as
+    // none (the Number's shown value is not a number, which the windows show as
+    // "no value") until a reading brings a value again.
+    int setCurrentValue(float value) override;
+    int getPaneLine(Text& line) override;
+    bool hasValue() const { return !withoutValue_; }
     int shiftInputNumber(MStatus* status) override;
     int hydraulicsOnChanged(long on) override;
     int testRunningChanged(long running) override;
@@ -92,6 +105,8 @@ public:
     TextParm equationParm;
 
 private:
+    bool withoutValue_ = false;
+
     void initCalculation();
     void sendInputType();
     void connectCalculationCallbacks();

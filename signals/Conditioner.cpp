@@ -1,5 +1,6 @@
 #include "signals/Conditioner.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
@@ -8,6 +9,10 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+constexpr long kDetachRefused = 1426; // "Error in disconnecting the analog bus"
+} // namespace
 
 CV_REGISTER_ABSTRACT(Conditioner, HardwareSlot)
 
@@ -265,7 +270,11 @@ int Conditioner::detachAnalogBus(MStatus* status)
         return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         CondSetReadout(condHandle, 0, 0, statusWord());
-        AioSetBusOut(busNumber_, 0, statusWord());
+        if (ControllerRefusal::took(*this))
+            AioSetBusOut(busNumber_, 0, statusWord());
+        // A refused detach leaves the device on the bus, as the controller holds it.
+        if (!ControllerRefusal::took(*this))
+            return ControllerRefusal::refuse(kDetachRefused, *this, status);
     }
     busInUse_ = 0;
     selectedIndex_ = 0;

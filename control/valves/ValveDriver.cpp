@@ -1,6 +1,7 @@
 #include "control/valves/ValveDriver.h"
 
 #include "control/ControllerCtrlChan.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
@@ -11,6 +12,10 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <algorithm>
+
+namespace {
+constexpr long kDetachRefused = 1426; // "Error in disconnecting the analog bus"
+} // namespace
 
 CV_REGISTER(ValveDriver, HardwareSlot)
 
@@ -101,8 +106,11 @@ void ValveDriver::readValveSlot()
     masterOscillator = kDefaultOscillator;
     if (programRunMode != RealController || !hasValveCard())
         return;
-    if (!routeDrive())
+    if (!routeDrive()) {
+        if (!selectionRefused_)
+            selectionRefused_ = getStatus();
         return;
+    }
     float frequency = kDefaultOscillator;
     clearStatus();
     ValGetMasterOscFreq(slotNumber_, &frequency, statusWord());
@@ -277,7 +285,11 @@ int ValveDriver::detachAnalogBus(MStatus* status)
         return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         ValReadout(slotNumber_, 0, ReadoutDisconnected, statusWord());
-        AioSetBusOut(busNumber_, 0, statusWord());
+        if (ControllerRefusal::took(*this))
+            AioSetBusOut(busNumber_, 0, statusWord());
+        // A refused detach leaves the device on the bus, as the controller holds it.
+        if (!ControllerRefusal::took(*this))
+            return ControllerRefusal::refuse(kDetachRefused, *this, status);
     }
     busInUse_ = 0;
     selectedIndex_ = ReadoutDisconnected;
@@ -383,9 +395,30 @@ void ValveDriver::selectValve(int16_t valveCode, bool balanceSelect)
         return;
     clearStatus();
     AioSetDAScale(daOutputOf(slotNumber_), 1.0f, 0.0f, statusWord());
-    ValValveSelect(slotNumber_, valveCode, statusWord());
-    if (balanceSelect)
+    if (ControllerRefusal::took(*this))
+        ValValveSelect(slotNumber_, valveCode, statusWord());
+    if (ControllerRefusal::took(*this) && balanceSelect)
         ValBalSel(slotNumber_, 1, statusWord());
+    if (ControllerRefusal::took(*this)) {
+        selected_ = true;
+        selectedCode_ = valveCode;
+        selectedBalance_ = balanceSelect;
+    } else {
+        selectionRefused_ = getStatus();
+    }
+    clearStatus();
+}
+
+void ValveDriver::selectAgain()
+{
+    if (programRunMode != RealController || !hasValveCard())
+        return;
+    if (selected_) {
+        selectValve(selectedCode_, selectedBalance_);
+        return;
+    }
+    clearStatus();
+    AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
     clearStatus();
 }
 

@@ -69,6 +69,13 @@ public:
     static short daOutputOf(short slot) { return static_cast<short>(21 - slot); }
     // The slot holds a valve card the drive may be routed to.
     bool hasValveCard() const;
+    // The controller's status when it refused this driver's routing or valve selection
+    // as the driver was made (0: taken).
+    int16_t selectionRefusal() const { return selectionRefused_; }
+    // Sends this driver's valve selection again (or, for a driver without one, the
+    // drive's zero scale): the card goes back to this driver after another kind of
+    // driver was refused on it.
+    void selectAgain();
 
     ControllerCtrlChan* getChannel() const { return channel; }
     int getDriveType() const { return driveType; }
@@ -183,6 +190,10 @@ private:
     int routeDrive();
 
     bool followingChannel_ = false;
+    int16_t selectionRefused_ = 0;
+    bool selected_ = false;
+    int16_t selectedCode_ = 0;
+    bool selectedBalance_ = false;
 };
 
 template <class More> void ValveDriver::writeReport(ReportWriter& writer, More&& more)

@@ -1,5 +1,6 @@
 #include "core/system/System.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/CtrlerVGenList.h"
 #include "core/objects/HardwareSlot.h"
@@ -18,6 +19,7 @@
 #include "core/system/Firmware.h"
 #include "core/system/InitWindow.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/QuietReset.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SlotHolder.h"
 #include "core/system/SlotObject.h"
@@ -30,6 +32,20 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr long kDetectorResetRefused = 1425; // "Error in resetting the detectors"
+// Set while the System resets its detectors on its own (resetDetectorsQuietly).
+bool quietReset = false;
+} // namespace
+
+void resetDetectorsQuietly(System& system)
+{
+    const bool was = quietReset;
+    quietReset = true;
+    system.onResetEvent(17);
+    quietReset = was;
+}
 
 CV_REGISTER(System, KRMObject)
 
@@ -718,26 +734,41 @@ int System::onResetEvent(int eventId)
                 faultList.removeItemAt(i);
     } else if (eventId == 17) {
         clearStatus();
+        // A reset the controller refuses leaves its detectors tripped: the operator is told.
+        int16_t refused = 0;
+        // True when the detector's reset went through.
+        auto reset = [&refused](VObject* item) {
+            auto* detector = dynamic_cast<ResettableObject*>(item);
+            if (!detector)
+                return false;
+            if (detector->resetDetector() == 1)
+                return true;
+            if (!refused)
+                if (auto* object = dynamic_cast<KRMObject*>(item))
+                    refused = object->getStatus();
+            return false;
+        };
         if (limitDetectorList) {
             limitDetectorList->setListLocked(1);
             // One reset clears every A/D limit: the first detector only; when it goes
             // through, no limit detector is tripped any more.
             if (limitDetectorList->getCount() > 0)
-                if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(0));
-                    detector && detector->resetDetector() == 1)
+                if (reset(limitDetectorList->getItemAt(0)))
                     for (int i = 0; i < limitDetectorList->getCount(); ++i)
-                        if (auto* reset = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(i)))
-                            reset->tripsReset();
+                        if (auto* tripped = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(i)))
+                            tripped->tripsReset();
             limitDetectorList->setListLocked(0);
         }
         if (channelDetectorList) {
             channelDetectorList->setListLocked(1);
             for (int i = 0; i < channelDetectorList->getCount(); ++i)
-                if (auto* detector = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i));
-                    detector && detector->resetDetector() == 1)
-                    detector->tripsReset();
+                if (reset(channelDetectorList->getItemAt(i)))
+                    if (auto* tripped = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i)))
+                        tripped->tripsReset();
             channelDetectorList->setListLocked(0);
         }
+        if (refused && !quietReset)
+            ControllerRefusal::refuse(kDetectorResetRefused, refused, nullptr);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // the System's lists with one slot holder per hardware slot and the fixed objects.
 // Releasing it again is System::shutdown.
 
+#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/CtrlChanVTGenList.h"
@@ -121,7 +122,7 @@ int System::initNewSystem(MStatus* status)
     enableWindowUpdates(1);
     checkUpdateRate();
     if (programRunMode == RealController)
-        onResetEvent(17);
+        resetDetectorsQuietly(*this);
     if (initWindow)
         initWindow->close();
     return succeed(status);

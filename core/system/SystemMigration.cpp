@@ -2,6 +2,7 @@
 // configuration up to the present hardware (more inputs, constants, calculated
 // inputs or control channels than the file was made for).
 
+#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/MutexGenList.h"
@@ -139,7 +140,7 @@ int System::migrateToHardware(MStatus* status)
         initSystemEvents(&ignored);
         if (programRunMode == RealController) {
             onResetEvent(16);
-            onResetEvent(17);
+            resetDetectorsQuietly(*this);
         }
     }
     if (status)

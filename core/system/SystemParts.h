@@ -11,6 +11,8 @@
 
 #include "platform/parameters/Text.h"
 
+#include <vector>
+
 class KRMSysObject;
 class KRMValidObject;
 class System;
@@ -50,6 +52,13 @@ struct SystemParts
     // Moves a calculated input held by an input slot holder up by 16 input numbers and
     // sends its definition again (a file of 14 hardware inputs on a 30-input station).
     void (*shiftInputNumber)(KRMSysObject* inputHolder) = nullptr;
+
+    // What a signal's users (its user list) do not tell of: each subsystem that holds
+    // a signal without joining that list (a scope trace, a pane line, an input's own
+    // limit actions) adds a finder, which appends one line for each such use of
+    // `signal` in the configuration, for the question before the signal goes.
+    using SignalUseFinder = void (*)(System* system, KRMSysObject* signal, std::vector<Text>& uses);
+    std::vector<SignalUseFinder> signalUseFinders;
 
     // The process's makers; subsystems fill them at static initialisation.
     static SystemParts& get();

@@ -2,6 +2,7 @@
 // list in sections that each start with a marker text, so that a file which ends
 // early or is damaged is caught at the section where it goes wrong.
 
+#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/CtrlChanVTGenList.h"
@@ -23,8 +24,8 @@
 #include "core/system/InitWindow.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SlotHolder.h"
-#include "core/system/SystemParts.h"
 #include "core/system/SystemDispatch.h"
+#include "core/system/SystemParts.h"
 #include "platform/winkit/VArchiver.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ void System::putTo(VArchiver& archiver)
     if (dispatch)
         dispatch->setPostEnabled(1);
     if (programRunMode == RealController)
-        onResetEvent(17);
+        resetDetectorsQuietly(*this);
     updateRateLock();
 }
 
@@ -462,7 +463,7 @@ void System::getFrom(VArchiver& archiver)
     enableWindowUpdates(fileWindowUpdates);
     if (programRunMode == RealController) {
         onResetEvent(16);
-        onResetEvent(17);
+        resetDetectorsQuietly(*this);
     }
     if (controllerLost || objMgrLost) {
         controllerLost = 1;

@@ -30,7 +30,8 @@ ExtTempSensorView::ExtTempSensorView(const VFont* font, ExternalInput* model, QW
     if (model_) {
         model_->getTempSensor(name, sensorRange_, offset_, polarity_);
         sensorRange_.setUnit(model_->unitSymbol);
-        offset_.setUnit(model_->unitSymbol);
+        // The offset is in volts: its units box shows its own range's unit, not the
+        // signal's.
         model_->conSetupChangeCB(this, &ExtTempSensorView::modelChanged);
     }
     setTitle(Text::resource(3428));

@@ -30,6 +30,8 @@ public:
     VfyEditLineView* nameLine() const { return nameLine_; }
     VfyEditLineView* rangeLine() const { return rangeLine_; }
     VfyEditLineView* offsetLine() const { return offsetLine_; }
+    TextBxView* rangeUnit() const { return rangeUnit_; }
+    TextBxView* offsetUnit() const { return offsetUnit_; }
     CheckBoxView* polarityBox() const { return polarityBox_; }
     ExternalInput* getModel() const { return model_; }
 

@@ -1,5 +1,6 @@
 #include "editors/signals/InChanTypeView.h"
 
+#include "core/system/SystemParts.h"
 #include "editors/signals/SignalEdit.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/ModalDriver.h"
@@ -75,11 +76,34 @@ bool InChanTypeView::confirmTypeChange()
             named.push_back(calculated);
         }
     }
-    if (lost.empty())
+    // Everything else that loses the signal or one of those calculations: its users
+    // (meters, control modes, detectors, outputs) and what the subsystems find (scope
+    // traces, pane lines, the input's own acting limits).
+    std::vector<Text> others;
+    auto note = [&](const Text& line) {
+        if (std::find(others.begin(), others.end(), line) == others.end())
+            others.push_back(line);
+    };
+    for (KRMSysObject* gone : named) {
+        const GenList& users = gone->getUsers();
+        for (int u = 0; u < users.getCount(); ++u) {
+            auto* user = dynamic_cast<KRMSysObject*>(users.getItemAt(u));
+            if (user && !cvCast<CalculatedInput>(user))
+                note(user->getName());
+        }
+        std::vector<Text> found;
+        for (SystemParts::SignalUseFinder find : SystemParts::get().signalUseFinders)
+            find(signal->getOwner(), gone, found);
+        for (const Text& line : found)
+            note(line);
+    }
+    if (lost.empty() && others.empty())
         return true;
-    Text text = Text::resource(3429) + Text(u"\n");
+    Text text = Text::resource(others.empty() ? 3429 : 3437) + Text(u"\n");
     for (KRMSysObject* c : lost)
         text += Text(u"\n") + c->getName();
+    for (const Text& line : others)
+        text += Text(u"\n") + line;
     text += Text(u"\n\n") + Text::resource(3436);
     return Modal::messageBox(window(), text, Text::resource(3400),
                              MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation) == MessageBoxResult::Ok;

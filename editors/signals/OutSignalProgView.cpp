@@ -51,8 +51,8 @@ void OutSignalProgView::buildLabelChoices()
         fresh->addItem(Programmable::labelOf(n), nullptr);
     if (output_)
         output_->removeUsedLabels(*fresh);
-    // The output's own label is shown chosen; without one nothing is, and nothing
-    // is connected until the operator picks a label.
+    // The output's own label is shown chosen. An output without one (or with one not
+    // offered) takes the first free label at once, which connects it to that source.
     const Text current = output_ ? output_->label : Text();
     const int index = current.isEmpty() ? -1 : fresh->getIndexOfName(current);
     std::unique_ptr<GenList> kept = std::move(labels_);
@@ -60,6 +60,11 @@ void OutSignalProgView::buildLabelChoices()
     quiet_ = true;
     labelChoice_.setList(labels_.get(), index);
     quiet_ = false;
+    if (index < 0 && output_ && labels_->getCount() > 0) {
+        MStatus failure;
+        if (!labelChoice_.setSelectedIndex(0, &failure) && !failure.isOk())
+            failure.display();
+    }
 }
 
 int OutSignalProgView::labelSelected(ListItem& item, MStatus* status)

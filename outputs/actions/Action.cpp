@@ -1,5 +1,6 @@
 #include "outputs/actions/Action.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/ReportWriter.h"
@@ -73,8 +74,18 @@ void Action::constructFixedKind(long k, const Text* name, bool registering)
 
 void Action::sendType(int code)
 {
-    if (programRunMode == RealController)
-        ActSetType(actionNumber, static_cast<int16_t>(code), statusWord());
+    if (programRunMode != RealController)
+        return;
+    clearStatus();
+    ActSetType(actionNumber, static_cast<int16_t>(code), statusWord());
+    if (!ControllerRefusal::took(*this))
+        typeRefused_ = getStatus();
+}
+
+void Action::resendType()
+{
+    // Disabled has no code of its own: its number stays of type None.
+    sendType(kind == KindOff ? 0 : getActionCode());
 }
 
 QWidget* Action::makeView(QWidget*, int)

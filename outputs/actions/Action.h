@@ -32,6 +32,11 @@ public:
 
     // The kind's code at the controller.
     virtual int getActionCode() const { return 0; }
+    // The controller's status when it refused a type this action sent (0: none refused).
+    int16_t typeRefusal() const { return typeRefused_; }
+    // Sends the kind's type again: the controller's number goes back to this action's
+    // kind after another kind was refused on it.
+    void resendType();
     // The kind's settings sub-view; none for the kinds without settings.
     virtual QWidget* makeView(QWidget* parent, int viewKind);
 
@@ -53,7 +58,7 @@ protected:
     // kind name as name when none was given, its type at the controller, and (when it
     // is the class being made) its entry in the valid list; then it is defined.
     void constructFixedKind(long k, const Text* name, bool registering);
-    // ActSetType with the code, in run mode 3 only; the answer is not examined.
+    // ActSetType with the code, in run mode 3 only; a refusal is kept (typeRefusal).
     void sendType(int code);
     // The report lines of the kinds without settings: action and type in a group.
     void writeKindLines(ReportWriter& writer) const;
@@ -66,5 +71,6 @@ protected:
     long kind = KindNone;
 
 private:
+    int16_t typeRefused_ = 0;
     void construct(const Text* name);
 };

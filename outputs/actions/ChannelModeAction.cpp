@@ -201,6 +201,17 @@ int ChannelModeAction::channelListChangedCB(GenList& list, MStatus* status)
             }
         }
     }
+    // A channel that becomes valid while the action shows none is shown at once, its
+    // modes offered.
+    if (selectedEntry < 0 && channelChoice.getCount() > 0) {
+        MStatus local;
+        int taken = 0;
+        unlocked(channelChoice, [&] { taken = channelChoice.setSelectedIndex(0, &local); });
+        if (!taken) {
+            selectedEntry = -1;
+            modeChoice.lock(1);
+        }
+    }
     updateDefined();
     if (status)
         status->clear();

@@ -1,5 +1,6 @@
 #include "outputs/actions/SystemAction.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
@@ -10,6 +11,10 @@
 #include "outputs/actions/ActionOff.h"
 #include "outputs/actions/ActionRamp.h"
 #include "platform/winkit/VArchiver.h"
+
+namespace {
+constexpr long kTypeRefused = 1421; // "Error in setting the action type"
+} // namespace
 
 CV_REGISTER(SystemAction, KRMSysObject)
 
@@ -121,11 +126,18 @@ Text SystemAction::getHeldTypeName() const
     return heldAction ? heldAction->getKindName() : Text();
 }
 
-int SystemAction::replaceHeld(const Text& typeName, MStatus*)
+int SystemAction::replaceHeld(const Text& typeName, MStatus* status)
 {
     Action* old = heldAction;
     const Text oldName = old->getName();
-    heldAction = createAction(typeNumberOf(typeName), old->getActionNumber(), &oldName);
+    Action* made = createAction(typeNumberOf(typeName), old->getActionNumber(), &oldName);
+    // A type the controller refused: the slot keeps the action the controller performs.
+    if (const int16_t refused = made->typeRefusal()) {
+        made->deleteSelf();
+        old->resendType();
+        return ControllerRefusal::refuse(kTypeRefused, refused, status);
+    }
+    heldAction = made;
     // The followers see the new action while the old one still exists.
     handOver(old, heldAction);
     return 1;

@@ -1,6 +1,7 @@
 #include "outputs/detectors/ErrorDetector.h"
 
 #include "control/ControlChannel.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/RepairNotice.h"
@@ -140,7 +141,7 @@ int ErrorDetector::resetDetector()
         clearStatus();
         SgcResetErrCheck(handle(), statusWord());
     }
-    return 1;
+    return ControllerRefusal::took(*this) ? 1 : 0;
 }
 
 int ErrorDetector::channelRenamedCB(KRMSysObject&, MStatus*)

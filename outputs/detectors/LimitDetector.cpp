@@ -1,5 +1,6 @@
 #include "outputs/detectors/LimitDetector.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
@@ -273,7 +274,7 @@ int LimitDetector::resetDetector()
         clearStatus();
         AioResetADLimits(statusWord());
     }
-    return 1;
+    return ControllerRefusal::took(*this) ? 1 : 0;
 }
 
 int LimitDetector::signalRenamedCB(KRMSysObject&, MStatus*)

@@ -1,6 +1,7 @@
 #include "outputs/detectors/UnderPeakDetector.h"
 
 #include "control/ControlChannel.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidPlusGenList.h"
 #include "core/system/ProfileKeys.h"
 #include "core/system/RepairNotice.h"
@@ -133,8 +134,8 @@ int UnderPeakDetector::sendUnderPeakValues(float min, float max, float sens, MSt
     if (!watchesNothing() && programRunMode == RealController) {
         clearStatus();
         DrpSetUnderPeakValues(channelNumber(), inputSignal->channel, min, max, sens, statusWord());
-        if (!isStatusOk())
-            return MStatus::refuse(1114, status);
+        if (!ControllerRefusal::took(*this))
+            return ControllerRefusal::refuse(1114, *this, status);
     }
     if (status)
         status->clear();
@@ -191,12 +192,21 @@ int UnderPeakDetector::inputSetCB(ListItem& item, MStatus* status)
             inputSignal = signal;
             lockValues(1);
         } else {
-            lockValues(0);
-            releaseSignal();
-            inputSignal = signal;
             Range& range = signal->fullScaleRange;
             const float top = range.getMaximum();
             const float bottom = range.getMinimum();
+            // The controller takes the new input with its first levels, or the detector
+            // keeps watching the input the controller watches.
+            if (programRunMode == RealController && channel) {
+                clearStatus();
+                DrpSetUnderPeakValues(channelNumber(), signal->channel, bottom, top, 0.1f * (top - bottom) / 2.0f,
+                                      statusWord());
+                if (!ControllerRefusal::took(*this))
+                    return ControllerRefusal::refuse(1114, *this, status);
+            }
+            lockValues(0);
+            releaseSignal();
+            inputSignal = signal;
             MStatus local;
             sensitivity.setup(top, range, &local);
             maximum.setup(top, range, &local);
@@ -294,7 +304,7 @@ int UnderPeakDetector::resetDetector()
         clearStatus();
         DrpResetUnderPeaks(channelNumber(), statusWord());
     }
-    return 1;
+    return ControllerRefusal::took(*this) ? 1 : 0;
 }
 
 void UnderPeakDetector::nameChanged()

@@ -26,6 +26,7 @@ bool CalculationTable::define(int n, std::string_view code, std::string* error)
     Slot& slot = slots_[static_cast<std::size_t>(n - 1)];
     slot.equation = std::move(*equation);
     slot.value = 0.0f;
+    slot.hasValue = false;
     return true;
 }
 
@@ -37,6 +38,11 @@ bool CalculationTable::defined(int n) const
 float CalculationTable::value(int n) const
 {
     return n >= 1 && n <= kCalculations ? slots_[static_cast<std::size_t>(n - 1)].value : 0.0f;
+}
+
+bool CalculationTable::hasValue(int n) const
+{
+    return n >= 1 && n <= kCalculations && slots_[static_cast<std::size_t>(n - 1)].hasValue;
 }
 
 bool CalculationTable::anyDefined() const
@@ -63,7 +69,8 @@ void CalculationTable::run(Slot& slot, const Sources& sources)
         return 0.0;
     });
     const auto single = static_cast<float>(result);
-    if (std::isfinite(single))
+    slot.hasValue = std::isfinite(single);
+    if (slot.hasValue)
         slot.value = single;
 }
 

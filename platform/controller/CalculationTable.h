@@ -4,7 +4,8 @@
 // the inputs were read: a calculation that names a later one reads that one's value of
 // the tick before. A result that is not finite (a division by zero, a function
 // outside its domain) is not taken: the calculation holds its last finite value (0
-// before it had one).
+// before it had one) for the calculations that name it, and has no value (hasValue)
+// until a tick gives it a finite one again.
 
 #include "platform/controller/CalculationEquation.h"
 
@@ -36,6 +37,8 @@ public:
     bool defined(int n) const;
     // The calculation's present value.
     float value(int n) const;
+    // The last tick gave the calculation a finite result.
+    bool hasValue(int n) const;
     bool anyDefined() const;
 
     // One tick: every defined calculation in slot order.
@@ -50,6 +53,7 @@ private:
     {
         CalculationEquation equation;
         float value = 0.0f;
+        bool hasValue = false;
     };
     void run(Slot& slot, const Sources& sources);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using namespace simulated;
 
@@ -311,7 +312,10 @@ int32_t SimulatedInputs::calculationChannelLocked(int n) const
 float SimulatedInputs::fallbackLocked(int16_t channel, const TestStand::AdChannel& map) const
 {
     const int n = channel - calculationBase_;
-    return calculations_.defined(n) ? calculations_.value(n) : sineLocked(channel, map);
+    // A calculation without a value reads as not a number.
+    if (calculations_.defined(n))
+        return calculations_.hasValue(n) ? calculations_.value(n) : std::numeric_limits<float>::quiet_NaN();
+    return sineLocked(channel, map);
 }
 
 bool SimulatedInputs::sineBoundsLocked(int16_t channel, float& low, float& high) const

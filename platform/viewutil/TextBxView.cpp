@@ -86,6 +86,10 @@ void TextBxView::setNumberFormat(int format)
     refresh();
 }
 
+namespace {
+constexpr long kNoValueShown = 1078; // "no value"
+} // namespace
+
 Text TextBxView::formatValue(float value, float resolution)
 {
     std::string shown = Text::floatDigits(value);
@@ -140,6 +144,8 @@ void TextBxView::refresh()
         shown = t->gets();
     else if (auto* c = dynamic_cast<OneOfList*>(p))
         shown = c->getSelectedName();
+    else if (auto* n = dynamic_cast<Number*>(p); n && !unitFlag_ && std::isnan(n->getShownValue()))
+        shown = Text::resource(kNoValueShown); // a value that is none (a calculation without one)
     else if (auto* n = dynamic_cast<Number*>(p))
         shown = unitFlag_ ? n->getUnit() : formatShown(*n, numberFormat_);
     label()->setText(QString::fromStdU16String(shown.str()));

@@ -5,6 +5,7 @@
 #include "tests/control/ControlFixture.h"
 
 #include "signals/CondInputSignal.h"
+#include "tests/support/ScriptedOperator.h"
 
 namespace {
 
@@ -78,7 +79,11 @@ TEST_F(ChannelLifecycleTest, AChannelWhoseRateStepFailsIsUndefinedWithItsGenerat
     pidfOn(1, load);
     // The rate step after the enable: the clock cannot be set to the measuring rate.
     krm_test::injectStatus("RtcSetRate", 1061);
-    ASSERT_EQ(selectDrive(u"371 Valve"), 1);
+    {
+        ScriptedOperator op;
+        op.expect(MessageAnswer::Ok, u"Error in enabling the control channel (controller error 1061)");
+        ASSERT_EQ(selectDrive(u"371 Valve"), 1);
+    }
     ControllerCtrlChan* ch = controller(1);
     EXPECT_EQ(ch->isDefined(), 0);
     EXPECT_EQ(generatorEnabled(1), 0) << "an undefined channel's generator runs";

@@ -6,6 +6,7 @@
 #include "core/objects/ValidGenList.h"
 #include "core/system/Firmware.h"
 #include "platform/viewutil/KRMFile.h"
+#include "tests/support/ScriptedOperator.h"
 
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,9 @@ TEST_F(ControllerCtrlChanTest, ARefusedEnableLeavesTheChannelUndefined)
     ASSERT_EQ(define(makePidf(1, 1), u"Segment Generator", load, &status), 1);
     krm_test::clearJournal();
     krm_test::injectStatus("SgcEnableSgc", 1061);
+    // The valve is taken; the refused enable is told.
+    ScriptedOperator op;
+    op.expect(MessageAnswer::Ok, u"Error in enabling the control channel (controller error 1061)");
     ASSERT_EQ(ch->driveTypeChoice.setSelectedName(Text(u"371 Valve"), &status), 1);
     EXPECT_EQ(ch->isDefined(), 0);
     EXPECT_TRUE(krm_test::calls("AioSetSgcEnabled").empty());

@@ -266,8 +266,11 @@ TEST_F(MeterTest, FailedAllocationFreesTheHandlesLogsAndFallsBack)
         krm_test::clearJournal();
         krm_test::injectStatus(c.failing, 1083);
         MStatus status;
-        EXPECT_EQ(choose(meter->signalList, axial, &status), 1);
+        // Refused with the controller's error; the choice shows what the meter reads.
+        EXPECT_EQ(choose(meter->signalList, axial, &status), 0);
         EXPECT_EQ(status.getNumber(), 1290);
+        EXPECT_EQ(status.displayText(), Text(u"Error in allocating meter (controller error 1083)"));
+        EXPECT_EQ(meter->signalList.getSelectedObject(), system->undefinedSignal);
         EXPECT_EQ(meter->isDefined(), 0);
         EXPECT_EQ(meter->handle, 0);
         if (auto* running = dynamic_cast<RMaxMinMeter*>(meter.get())) {

@@ -154,7 +154,7 @@ TEST_F(SystemMeterTest, MeterThatCannotAllocateAfterReadingBecomesNone)
     EXPECT_EQ(s->getHeldMeter()->kind, Meter::KindNone);
     // The operator learns which meter was reset and why.
     EXPECT_NE(RepairNotice::take().toUtf8().find("Meter 1: the controller refused its settings (Error in allocating "
-                                                 "meter); it was set to None."),
+                                                 "meter (controller error 1083)); it was set to None."),
               std::string::npos);
     EXPECT_EQ(s->getTypeList().getSelectedName().toUtf8(), "None");
 }

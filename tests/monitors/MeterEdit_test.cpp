@@ -14,6 +14,7 @@
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/WindowProbe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -107,6 +108,38 @@ TEST_F(MeterEditTest, PickingTheKindAMeterHasKeepsTheMeter)
     auto* row = cvCast<PeakValleyMeterDefView>(definitionRow());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->sensitivityLine()->getParameter(), &cvCast<PeakValleyMeter>(m)->sensitivity);
+}
+
+// Picking a meter puts the keyboard on its Type box; a wheel notch turned over the box
+// then (scrolling past it) changes nothing. Once the operator clicks or tabs to the
+// box, it shows its focus and the wheel works it.
+TEST_F(MeterEditTest, TheTypeBoxTakesTheWheelOnlyOnceTheOperatorFocusedIt)
+{
+    realController();
+    Meter* m = defineMeter(1, 2, axial);
+    makeViews();
+    MeterEdit* e = meterEdit();
+    ASSERT_EQ(e->showWindow(), 1);
+    WindowProbe probe(e->window());
+    ASSERT_TRUE(probe.activate());
+    ASSERT_TRUE(e->getMeterChoice().setSelectedIndex(1));
+    ChoiceBox* type = e->typeView()->typeBox();
+    ASSERT_EQ(probe.focused(), type->comboBox()) << "the window gives the Type box the keyboard";
+    const int kind = type->comboBox()->currentIndex();
+
+    probe.turnWheel(type, -1);
+    EXPECT_EQ(meterAt(1), m) << "the meter was not replaced";
+    EXPECT_EQ(m->signal, axial);
+    EXPECT_EQ(type->comboBox()->currentIndex(), kind);
+
+    // Clicked away and back (or tabbed): the focus is the operator's, and shown.
+    e->window()->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    e->typeView()->displayBox()->comboBox()->setFocus(Qt::MouseFocusReason);
+    type->comboBox()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(probe.focused(), type->comboBox());
+    EXPECT_TRUE(type->comboBox()->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+    probe.turnWheel(type, -1);
+    EXPECT_NE(type->comboBox()->currentIndex(), kind);
 }
 
 TEST_F(MeterEditTest, RefusedSensitivityIsReportedAndRestored)

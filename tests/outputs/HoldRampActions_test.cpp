@@ -5,6 +5,7 @@
 #include "core/system/RepairNotice.h"
 #include "outputs/actions/ActionHold.h"
 #include "outputs/actions/ActionRamp.h"
+#include "outputs/actions/ChannelModeAction.h"
 #include "tests/outputs/ChannelActionsFixture.h"
 #include "tests/support/ScriptedOperator.h"
 
@@ -106,6 +107,31 @@ TEST_F(HoldRampActionsTest, HoldIsDefinedOnlyWhenEveryValidChannelHasAMode)
     EXPECT_EQ(krm_test::calls("Act"), (std::vector<std::string>{"ActSetType(5, 0)", hold(5, 1, -1)}));
     EXPECT_FALSE(mode1->hasUser(action(5)));
     EXPECT_EQ(mode1->getUsers().getCount(), 0);
+}
+
+// A hold or ramp made before any channel was valid shows the first channel that
+// becomes valid and offers its modes at once.
+TEST_F(HoldRampActionsTest, AnActionMadeBeforeAnyValidChannelTakesTheFirstThatBecomesValid)
+{
+    auto* held = changeSlot<ChannelModeAction>(5, u"Hold");
+    auto* ramp = changeSlot<ChannelModeAction>(6, u"Ramp");
+    ASSERT_TRUE(held && ramp);
+    for (ChannelModeAction* a : {held, ramp}) {
+        EXPECT_EQ(a->getSelectedEntry(), -1);
+        EXPECT_EQ(a->getModeChoice().isLocked(), 1);
+    }
+    load = definedInput(3, u"Load");
+    mode1 = validChannel(1, load);
+    for (ChannelModeAction* a : {held, ramp}) {
+        SCOPED_TRACE(a->getKindName().toUtf8());
+        EXPECT_EQ(a->getSelectedEntry(), 0);
+        EXPECT_EQ(a->getChannelChoice().getSelectedObject(), channel(1));
+        EXPECT_EQ(a->getModeChoice().isLocked(), 0);
+        MStatus status;
+        EXPECT_EQ(a->getModeChoice().setSelectedObject(mode1, &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(a->entry(0).mode, mode1);
+    }
+    EXPECT_EQ(held->isDefined(), 1);
 }
 
 TEST_F(HoldRampActionsTest, AModeThatGoesAwayClearsOnlyItsOwnEntry)

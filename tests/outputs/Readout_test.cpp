@@ -49,6 +49,30 @@ TEST_F(ReadoutTest, NewReadoutReadsOutNothingAndItsGainAndOffsetAreLocked)
     EXPECT_FLOAT_EQ(readout->offsetRange.getMaximum(), 1.0e30f);
 }
 
+// A signal whose full scale excludes a gain of 1 (a +-0.5 strain, a small calculated
+// range) starts at the nearest gain inside it and reads out.
+TEST_F(ReadoutTest, TheFirstGainLiesInsideTheSignalsFullScale)
+{
+    Readout* readout = make<Readout>(3, u"Readout");
+    const struct
+    {
+        float minimum, maximum, gain;
+    } cases[] = {{-0.5f, 0.5f, 0.5f}, {2.0f, 8.0f, 2.0f}, {-10.0f, 10.0f, 1.0f}};
+    runMode(KRMObject::RealController);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maximum);
+        MStatus status;
+        ASSERT_EQ(select(readout, cvCast<Signal>(system->undefinedSignal), &status), 1);
+        load->fullScaleRange.setLimits(c.minimum, c.maximum);
+        ASSERT_EQ(select(readout, load, &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(readout->signal, load);
+        EXPECT_EQ(readout->isDefined(), 1);
+        EXPECT_FLOAT_EQ(readout->scale.getValue(), c.gain);
+        EXPECT_FLOAT_EQ(readout->scaleValue, c.gain);
+        EXPECT_FLOAT_EQ(ControllerCall::toFloat((*krm_test::property("DAScale", {3}))[0]), c.gain);
+    }
+}
+
 TEST_F(ReadoutTest, ChoosingASignalMapsItAtGainOneAndOffsetZero)
 {
     Readout* readout = make<Readout>(3, u"Readout");

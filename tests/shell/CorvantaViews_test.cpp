@@ -217,6 +217,32 @@ TEST_F(ShellTest, ExitAsksToSaveOnlyAfterAChange)
     EXPECT_EQ(views()->closeRequest(), 1);
 }
 
+// On the real controller the exit switches the hydraulics off before the configuration
+// goes; a switch-off the controller refuses is told with its error, and the operator
+// decides whether the program stays or leaves the stand as it is.
+TEST_F(ShellTest, ARefusedSwitchOffAtExitIsToldAndTheOperatorDecides)
+{
+    Text refused = Text::resource(1427);
+    refused += Text(u" (controller error 1061)\n");
+    refused += Text::resource(1428);
+    for (auto [answer, expected] : {std::pair{No, 0}, std::pair{Yes, 1}}) {
+        SCOPED_TRACE(answer == Yes ? "leave" : "stay");
+        KRMObject::programRunMode = KRMObject::RealController;
+        krm_test::clearJournal();
+        krm_test::injectStatus("HioHydOff", 1061, true);
+        ScriptedModals modals;
+        modals.answerMessage(No, Text::resource(2040));
+        modals.answerMessage(answer, refused);
+        const int left = views()->closeRequest();
+        krm_test::clearInjections();
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+        EXPECT_EQ(app->shutdowns, expected);
+        EXPECT_FALSE(krm_test::calls("HioHydOff").empty());
+    }
+}
+
 TEST_F(ShellTest, RecordRoundTripsAndRefusesUnknownVersions)
 {
     VArchiver out;

@@ -117,7 +117,8 @@ TEST_F(LoadRepairsTest, ObjectsTheControllerRefusesWhileAFileIsReadAreNamedInThe
          {holdName + ": the controller refused its settings (Error in sending hold parameters); it was set to None.",
           errorName + ": it used " + holdName + ", which was reset; it no longer does.",
           readoutName + ": the controller refused its settings", programmableName + ": the controller refused its settings",
-          meterName + ": the controller refused its settings (Error in allocating meter); it was set to None."})
+          meterName + ": the controller refused its settings (Error in allocating meter (controller error 1083)); "
+                      "it was set to None."})
         EXPECT_NE(told.find(line), std::string::npos) << line << "\nin:\n" << told;
 
     // What the operator was told is what the configuration on screen holds.

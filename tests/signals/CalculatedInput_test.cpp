@@ -3,14 +3,17 @@
 #include "core/objects/ValidPlusGenList.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
+#include "platform/viewutil/TextBxView.h"
 #include "signals/ADInputSignal.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/signals/RecordingDetector.h"
 #include "tests/signals/SignalsFixture.h"
+#include "tests/support/ScriptedOperator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,61 @@ TEST_F(CalculatedInputTest, ARefusedEquationKeepsThePreviousOne)
         EXPECT_EQ(c->equationParm.gets(), shown);
         EXPECT_EQ(c->isDefined(), 1);
     }
+}
+
+// An equation that leaves its functions' domain is accepted, but the calculation then
+// has no value: the operator is told once (message 1071 with its name) as it goes
+// without one, and the value shown is marked (the value boxes of the windows and the
+// pane line) until a reading brings a value again.
+TEST_F(CalculatedInputTest, ACalculationWithoutAValueIsToldOnceAndShownMarkedUntilItHasOne)
+{
+    krm_test::SteppedTime stepped;
+    start(KRMObject::RealController);
+    // The controller's calculations follow the station's hardware inputs.
+    krm_test::setProperty("NumInputChans", {}, {int32_t(system->numHardwareInputs + 8)});
+    ADInputSignal* load = input(1, u"Load");
+    CalculatedInput* c = calc(1);
+    ASSERT_TRUE(edit(c, u"arccos({Load} / 4)").isOk());
+    auto hold = [&](float reading) { krm_test::setProperty("Reading", {int32_t(load->channel)}, {reading}); };
+    // A controller tick (the calculations run), then the program's poll of the inputs.
+    auto poll = [&] {
+        krm_test::stepTime(0.01);
+        system->inputValidList->timerTick();
+    };
+    TextBxView box(&c->valueNumber, 0, VFrame::fromSize(100, 20), nullptr);
+    const Text marked = Text::resource(CalculatedInput::kNoValueShown);
+    auto paneShowsNoValue = [&] {
+        Text line;
+        c->getPaneLine(line);
+        return line.str().find(marked.str()) != std::u16string::npos;
+    };
+
+    hold(2.0f);
+    poll();
+    ASSERT_TRUE(c->hasValue());
+    EXPECT_NEAR(c->currentValue, std::acos(0.5f), 1e-4);
+    EXPECT_NE(box.getText(), marked);
+
+    // 2.5 is outside arccos's domain: told once, however many readings come without one.
+    hold(10.0f);
+    {
+        ScriptedOperator op;
+        op.expect(MessageAnswer::Ok, Text(u"Error mathematical error in equation: ") + c->getName());
+        poll();
+        poll();
+        poll();
+    }
+    EXPECT_FALSE(c->hasValue());
+    EXPECT_EQ(box.getText(), marked);
+    EXPECT_TRUE(paneShowsNoValue());
+
+    // A value again: shown as it is, the mark gone.
+    hold(-2.0f);
+    poll();
+    EXPECT_TRUE(c->hasValue());
+    EXPECT_NEAR(c->currentValue, std::acos(-0.5f), 1e-4);
+    EXPECT_NE(box.getText(), marked);
+    EXPECT_FALSE(paneShowsNoValue());
 }
 
 TEST_F(CalculatedInputTest, TheAchievableRateIsOneAWholeClockPeriodGives)

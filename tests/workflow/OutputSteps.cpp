@@ -98,8 +98,9 @@ void defineOutputs(OperatorSession& session)
     }
     session.picture(kStep, window, "edit-output-signals-readout");
 
-    // Output 2: programmable. Showing the group connects nothing; the operator
-    // picks the first label, which connects the output to that source.
+    // Output 2: programmable. Showing the group gives the output the first free label
+    // and connects it; the operator picks another label, which connects the output to
+    // that source.
     ASSERT_TRUE(probe.pick(outputs, second));
     session.settle();
     ASSERT_TRUE(probe.pick(probe.byLabel(Text::resource(4404)), Text::resource(4002)));
@@ -108,8 +109,10 @@ void defineOutputs(OperatorSession& session)
     ASSERT_NE(labels, nullptr) << "no \"Programmable\" group";
     auto* programmable = cvCast<Programmable>(outputAt(session, 1));
     ASSERT_NE(programmable, nullptr);
-    EXPECT_FALSE(programmable->isDefined());
-    const Text label = Programmable::labelOf(1);
+    EXPECT_TRUE(programmable->isDefined());
+    EXPECT_EQ(programmable->label, Programmable::labelOf(1));
+    EXPECT_EQ(Text(labels->comboBox()->currentText().toStdU16String()), Programmable::labelOf(1));
+    const Text label = Programmable::labelOf(2);
     session.clearCalls();
     ASSERT_TRUE(probe.pick(labels, label));
     session.settle();

@@ -9,6 +9,7 @@
 #include "outputs/Programmable.h"
 #include "outputs/Readout.h"
 #include "outputs/SystemOutputSignal.h"
+#include "platform/controller/krm.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/VfyEditLineView.h"
@@ -149,7 +150,7 @@ TEST_F(OutputEditTest, TestsRunningMakeTheNameReadOnlyAndLockTheLabel)
     EXPECT_FALSE(prog->labelChoice().isLocked());
 }
 
-TEST_F(OutputEditRealTest, TheProgrammableLabelIsTheOperatorsPick)
+TEST_F(OutputEditRealTest, AProgrammableOutputTakesTheFirstFreeLabelAndThenTheOperatorsPick)
 {
     setKind(2, kProgrammable);
     auto* held = cvCast<Programmable>(output(2));
@@ -165,11 +166,14 @@ TEST_F(OutputEditRealTest, TheProgrammableLabelIsTheOperatorsPick)
     const std::vector<std::string> free{"Programmable2", "Programmable3", "Programmable4", "Programmable5",
                                         "Programmable6"};
     EXPECT_EQ(offered(prog->labelChoice()), free);
-    EXPECT_EQ(prog->labelChoice().getSelectedIndex(), -1) << "no label until the operator picks one";
-    EXPECT_EQ(callCount("CdSetOutputPrgmLabelW"), 0u);
-    EXPECT_EQ(cvCast<Programmable>(output(1))->label, Text());
+    // Shown without a label, the output takes the first free one and is connected to it.
+    EXPECT_EQ(prog->labelChoice().getSelectedName(), Text(u"Programmable2"));
+    EXPECT_EQ(cvCast<Programmable>(output(1))->label, Text(u"Programmable2"));
+    EXPECT_EQ(callCount("CdSetOutputPrgmLabelW"), 1u);
+    EXPECT_EQ(krm_test::property("OutputSource", {int32_t(1)}), (CallArgs{int32_t(MciGetChanNum(6, 2))}));
 
     // A pick connects the output and sends its label once.
+    krm_test::clearJournal();
     ASSERT_EQ(prog->labelBox()->choose(1), 1);
     EXPECT_EQ(callCount("CdSetOutputPrgmLabelW"), 1u);
     EXPECT_EQ(cvCast<Programmable>(output(1))->label, Text(u"Programmable3"));

@@ -213,6 +213,28 @@ TEST_F(SensorGroupTest, DefineExternalSensorRefusesABlankNameAndNoRangeAndCancel
     EXPECT_EQ(shown, Text(u"Temp Sensor"));
 }
 
+// The sensor range is in the signal's unit; the offset is in volts whatever the signal
+// measures.
+TEST_F(SensorGroupTest, DefineExternalSensorShowsTheRangeInTheSignalsUnitAndTheOffsetInVolts)
+{
+    auto* in = cvCast<ExternalInput>(make(7, kExternal, u"Extern", u"Force", false));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(in->unitSymbol, Text(u"V"));
+    auto* group = openOn<InChanExtDefView>(7);
+    ASSERT_NE(group, nullptr);
+    Text rangeUnit, offsetUnit;
+    modals->runDialog([&](ModalRequest& r) {
+        auto* d = dynamic_cast<ExtTempSensorView*>(r.dialog);
+        ASSERT_NE(d, nullptr);
+        rangeUnit = d->rangeUnit()->getText();
+        offsetUnit = d->offsetUnit()->getText();
+        d->cancelButton()->press();
+    });
+    group->temporaryButton()->press();
+    EXPECT_EQ(rangeUnit, in->unitSymbol);
+    EXPECT_EQ(offsetUnit, Text(u"V"));
+}
+
 TEST_F(SensorGroupTest, AnInputWithoutSensorIsOfferedTheFirstEntryByItsName)
 {
     auto* in = cvCast<SensorInputSignal>(make(1, kDC, u"Load", u"Force", false));

@@ -89,7 +89,10 @@ TEST_F(StandReadingsTest, AnEquationThatIsNoExpressionIsRefusedAndThePreviousSta
     EXPECT_FALSE(krm_test::property("Equation", {1}));
 }
 
-TEST_F(StandReadingsTest, ADivisionByZeroHoldsTheLastFiniteValue)
+// A calculation without a value (a division by zero, a function outside its domain)
+// reads as not a number until it has one again; the calculations naming it go on
+// with its last finite value.
+TEST_F(StandReadingsTest, ACalculationWithoutAValueReadsAsNotANumberUntilItHasOneAgain)
 {
     int16_t status = 0;
     hold(3, 10.0f);
@@ -101,8 +104,8 @@ TEST_F(StandReadingsTest, ADivisionByZeroHoldsTheLastFiniteValue)
     EXPECT_FLOAT_EQ(read(channelOf(1)), 5.0f);
     hold(4, 0.0f);
     tick();
-    EXPECT_FLOAT_EQ(read(channelOf(1)), 5.0f) << "held over the division by zero";
-    EXPECT_FLOAT_EQ(read(channelOf(2)), std::log(2.0f)) << "held outside ln's domain";
+    EXPECT_TRUE(std::isnan(read(channelOf(1)))) << "no value over the division by zero";
+    EXPECT_TRUE(std::isnan(read(channelOf(2)))) << "no value outside ln's domain";
     hold(4, 4.0f);
     tick();
     EXPECT_FLOAT_EQ(read(channelOf(1)), 2.5f) << "and it follows again";

@@ -1,0 +1,398 @@
+// A controller that refuses an operator's change: every change below is made as the
+// windows make it (the model's set path, or the station's reset) on the real
+// controller, with the simulated controller refusing the calls the change needs. Each
+// is told with the controller's error, and afterwards the choice the window shows, the
+// model and the controller's stored settings agree on what the controller holds.
+
+#include "control/Compensator.h"
+#include "control/ControlChannel.h"
+#include "control/ControlMode.h"
+#include "control/ControllerCtrlChan.h"
+#include "control/ErrorCtrlMode.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "control/valves/ValveDriver.h"
+#include "core/objects/MutexGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "displays/Meter.h"
+#include "displays/SystemMeter.h"
+#include "outputs/AnalogBus.h"
+#include "outputs/Readout.h"
+#include "outputs/SystemOutputSignal.h"
+#include "outputs/actions/Action.h"
+#include "outputs/actions/SystemAction.h"
+#include "outputs/detectors/UnderPeakDetector.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/OperatorMessages.h"
+#include "signals/CalculatedInput.h"
+#include "signals/CondInputSignal.h"
+#include "signals/Conditioner.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/NewConfigurationTest.h"
+#include "tests/support/TestStation.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Records every message the operator is shown and answers it Ok.
+class RecordedMessages : public OperatorMessages
+{
+public:
+    RecordedMessages() : previous_(OperatorMessages::install(this)) {}
+    ~RecordedMessages() override { OperatorMessages::install(previous_); }
+    RecordedMessages(const RecordedMessages&) = delete;
+    RecordedMessages& operator=(const RecordedMessages&) = delete;
+    MessageAnswer ask(const OperatorMessage& message) override
+    {
+        texts.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::vector<Text> texts;
+
+private:
+    OperatorMessages* previous_;
+};
+
+constexpr int16_t kRefusal = 1061;
+
+class ControllerRefusalsTest : public NewConfigurationTest
+{
+public:
+    using NewConfigurationTest::system;
+    // Each row builds its own configuration.
+    void SetUp() override {}
+    void TearDown() override
+    {
+        NewConfigurationTest::TearDown();
+        KRMObject::programRunMode = KRMObject::TotalSim;
+    }
+
+    // A new configuration of the two-channel station (valve cards in card slots 11 and
+    // 12) on the real controller.
+    void startWithChannels()
+    {
+        system.reset();
+        station.reset();
+        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
+        KRMObject::programRunMode = KRMObject::RealController;
+        system = std::make_unique<System>();
+        MStatus status;
+        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        krm_test::clearJournal();
+    }
+
+    ControllerCtrlChan* channel(int n) const
+    {
+        auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
+        return slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
+    }
+    SystemAction* actionSlot(int number) const
+    {
+        return cvCast<SystemAction>(system->actionHardwareList->getItemAt(number - 1));
+    }
+    Action* action(int number) const { return actionSlot(number)->getHeldAction(); }
+    InputSignal* definedInput(int n, const char16_t* name) { return configslots::definedInput(*system, n, name); }
+    // Mode slot m of channel n made a PIDF mode on the segment generator fed back by the input.
+    ControlMode* sgMode(int n, int m, InputSignal* feedback)
+    {
+        auto* slot = cvCast<SystemControlMode>(channel(n)->modeSlots->getItemAt(m - 1));
+        MStatus status;
+        EXPECT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
+        ControlMode* mode = slot->getHeldMode();
+        EXPECT_EQ(mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status), 1);
+        EXPECT_EQ(mode->feedbackChoice.setSelectedObject(feedback, &status), 1) << status.displayText().toUtf8();
+        return mode;
+    }
+    // Runs the GUI thread's loop until `done` or two seconds have passed.
+    template <class Done> static bool runUntil(Done&& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents();
+        return done();
+    }
+    UnderPeakDetector* underPeak(int n) const { return cvCast<UnderPeakDetector>(channel(n)->underPeakDetector); }
+    Compensator* compensator(int n, int number) const
+    {
+        return cvCast<Compensator>(channel(n)->compensators->getItemAt(number - 1));
+    }
+    OutputSignal* makeOutput(int number, const char16_t* type) const
+    {
+        auto* slot = cvCast<SystemOutputSignal>(system->outputHardwareList->getItemAt(number - 1));
+        MStatus status;
+        EXPECT_EQ(slot->getTypeList().setSelectedName(Text(type), &status), 1) << status.displayText().toUtf8();
+        return slot->getOutput();
+    }
+    // The first input slot that offers the calculation type, made a calculation.
+    CalculatedInput* makeCalculation() const
+    {
+        for (int i = 0; i < system->inputHardwareList->getCount(); ++i) {
+            auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(i));
+            GenList* types = slot ? slot->getTypeList().getList() : nullptr;
+            if (types && types->getIndexOfName(Text(u"Calculation")) >= 0) {
+                EXPECT_EQ(slot->getTypeList().setSelectedName(Text(u"Calculation")), 1);
+                return cvCast<CalculatedInput>(slot->getHeldSignal());
+            }
+        }
+        return nullptr;
+    }
+
+    // A stored controller setting's first value, none when the controller holds none.
+    static std::optional<int> storedInt(const std::string& name, const CallArgs& keys, std::size_t at = 0)
+    {
+        auto values = krm_test::property(name, keys);
+        if (!values || values->size() <= at)
+            return std::nullopt;
+        return ControllerCall::toInt((*values)[at]);
+    }
+    static std::optional<float> storedFloat(const std::string& name, const CallArgs& keys, std::size_t at = 0)
+    {
+        auto values = krm_test::property(name, keys);
+        if (!values || values->size() <= at)
+            return std::nullopt;
+        return ControllerCall::toFloat((*values)[at]);
+    }
+
+    // What the rows share between arranging and checking.
+    InputSignal* load = nullptr;
+    InputSignal* other = nullptr;
+    ControlMode* mode = nullptr;
+    CalculatedInput* calculation = nullptr;
+    Readout* readout = nullptr;
+    AnalogBus* bus = nullptr;
+    Conditioner* card = nullptr;
+    Meter* meter = nullptr;
+    float before = 0.0f;
+    std::optional<CallArgs> scaleBefore;
+};
+
+struct Row
+{
+    const char* what;
+    std::vector<const char*> refused;                            // refused on every call during the change
+    std::function<void(ControllerRefusalsTest&)> arrange;          // accepted set-up before
+    std::function<int(ControllerRefusalsTest&, MStatus*)> change;  // the operator's change
+    int answer;                                                    // 0 refused; 1 taken with a part refused
+    const char16_t* message;                                       // what the operator reads
+    std::function<void(ControllerRefusalsTest&)> agree;            // window, model and controller
+};
+
+TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheControllerHolds)
+{
+    using T = ControllerRefusalsTest;
+    const Row rows[] = {
+        {"action type", {"ActSetType"}, nullptr,
+         [](T& t, MStatus* s) { return t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Hold"), s); }, 0,
+         u"Error in setting the action type",
+         [](T& t) {
+             EXPECT_EQ(t.action(5)->getKind(), Action::KindNone);
+             EXPECT_EQ(t.actionSlot(5)->getTypeList().getSelectedName(), Text(u"None"));
+             EXPECT_EQ(storedInt("ActType", {5}).value_or(0), 0);
+         }},
+        {"underpeak input", {"DrpSetUnderPeakValues"}, [](T& t) { t.load = t.definedInput(3, u"Load"); },
+         [](T& t, MStatus* s) { return t.underPeak(1)->getInputChoice().setSelectedObject(t.load, s); }, 0,
+         u"Error in setting underpeak value",
+         [](T& t) {
+             UnderPeakDetector* detector = t.underPeak(1);
+             EXPECT_NE(detector->getInputSignal(), t.load);
+             EXPECT_EQ(detector->getInputChoice().getSelectedObject(), detector->getInputSignal());
+             EXPECT_NE(storedInt("UnderPeakValues", {1}), std::optional<int>(t.load->channel));
+         }},
+        {"valve selection", {"ValValveSelect"}, nullptr,
+         [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), s); }, 0,
+         u"Error in selecting the valve",
+         [](T& t) {
+             EXPECT_EQ(t.channel(1)->driveType, ControllerCtrlChan::DriveNone);
+             EXPECT_EQ(t.channel(1)->valveDriver->getDriveType(), ValveDriver::DriveNone);
+             EXPECT_EQ(t.channel(1)->driveTypeChoice.getSelectedIndex(), 0);
+             // No drive scale of a valve the card does not drive.
+             EXPECT_EQ(storedFloat("DAScale", {ValveDriver::daOutputOf(11)}).value_or(0.0f), 0.0f);
+         }},
+        {"valve D/A scale", {"AioSetDAScale"}, nullptr,
+         [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), s); }, 0,
+         u"Error in selecting the valve",
+         [](T& t) {
+             EXPECT_EQ(t.channel(1)->driveType, ControllerCtrlChan::DriveNone);
+             EXPECT_EQ(t.channel(1)->driveTypeChoice.getSelectedIndex(), 0);
+             EXPECT_EQ(storedInt("ValValveSelect", {11}).value_or(0), 0);
+         }},
+        {"channel enable", {"SgcEnableSgc"}, [](T& t) { t.sgMode(1, 1, t.definedInput(3, u"Load")); },
+         [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), s); }, 1,
+         u"Error in enabling the control channel",
+         [](T& t) {
+             // The valve is the controller's; the channel is not, and says so.
+             EXPECT_EQ(storedInt("ValValveSelect", {11}), std::optional<int>(1));
+             EXPECT_EQ(t.channel(1)->driveType, ControllerCtrlChan::Drive371);
+             EXPECT_EQ(t.channel(1)->isDefined(), 0);
+             EXPECT_EQ(storedInt("SgcEnabled", {1}).value_or(0), 0);
+         }},
+        {"error thresholds", {"SgcSetErrLimitValues"},
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             t.other = t.definedInput(4, u"Small Load");
+             ASSERT_NE(t.other, nullptr);
+             // A feedback with a tenth of the first one's full scale.
+             t.other->fullScaleMax = t.load->fullScaleMax / 10.0f;
+             t.mode = t.sgMode(1, 1, t.load);
+         },
+         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, 1,
+         u"Error in setting error detector values",
+         [](T& t) {
+             auto* mode = cvCast<ErrorCtrlMode>(t.mode);
+             ASSERT_NE(mode, nullptr);
+             const auto held = krm_test::property("ErrLimitValues", {int32_t(1), int32_t(mode->modeNumber)});
+             ASSERT_TRUE(held.has_value());
+             EXPECT_FLOAT_EQ(mode->minError, ControllerCall::toFloat((*held)[0]));
+             EXPECT_FLOAT_EQ(mode->maxError, ControllerCall::toFloat((*held)[1]));
+             EXPECT_FLOAT_EQ(mode->minErrorParm.getValue(), mode->minError);
+             EXPECT_FLOAT_EQ(mode->maxErrorParm.getValue(), mode->maxError);
+             EXPECT_GE(mode->errorRange.getMaximum(), mode->maxError);
+         }},
+        {"compensator enable", {"AioSetSgcCompType"}, nullptr,
+         [](T& t, MStatus* s) {
+             return t.compensator(1, 2)->enableState.setSelectedName(Text(u"Disabled"), s);
+         },
+         0, u"Error in enabling/disabling the compensator",
+         [](T& t) {
+             Compensator* pv = t.compensator(1, 2);
+             EXPECT_EQ(pv->isEnabled(), 1);
+             EXPECT_EQ(pv->isDefined(), 1);
+             EXPECT_EQ(pv->enableState.getSelectedName(), Text(u"Enabled"));
+             EXPECT_EQ(storedInt("SgcCompType", {1}), std::optional<int>(pv->sgcCompCode));
+         }},
+        {"error detector reset", {"SgcResetErrCheck"},
+         [](T&) { krm_test::setProperty("ErrTripped", {int32_t(1), int32_t(0)}, {int32_t(1)}); },
+         [](T&, MStatus*) {
+             EXPECT_TRUE(krm_test::fire("Hio:33"));
+             return T::runUntil([] { return !krm_test::calls("SgcResetErrCheck").empty(); }) ? 1 : -1;
+         },
+         1, u"Error in resetting the detectors",
+         [](T&) { EXPECT_TRUE(krm_test::property("ErrTripped", {int32_t(1), int32_t(0)}).has_value()); }},
+        {"underpeak reset", {"DrpResetUnderPeaks"},
+         [](T&) { krm_test::setProperty("UnderPeakTripped", {int32_t(1), int32_t(1)}, {int32_t(1)}); },
+         [](T&, MStatus*) {
+             EXPECT_TRUE(krm_test::fire("Hio:33"));
+             return T::runUntil([] { return !krm_test::calls("DrpResetUnderPeaks").empty(); }) ? 1 : -1;
+         },
+         1, u"Error in resetting the detectors",
+         [](T&) { EXPECT_TRUE(krm_test::property("UnderPeakTripped", {int32_t(1), int32_t(1)}).has_value()); }},
+        {"input limit reset", {"AioResetADLimits"},
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             krm_test::setProperty("ADTripped", {int32_t(t.load->channel), int32_t(1)}, {int32_t(1)});
+         },
+         [](T&, MStatus*) {
+             EXPECT_TRUE(krm_test::fire("Hio:33"));
+             return T::runUntil([] { return !krm_test::calls("AioResetADLimits").empty(); }) ? 1 : -1;
+         },
+         1, u"Error in resetting the detectors",
+         [](T& t) {
+             EXPECT_TRUE(krm_test::property("ADTripped", {int32_t(t.load->channel), int32_t(1)}).has_value());
+         }},
+        {"calculation maximum", {"AioSetADScale"},
+         [](T& t) {
+             t.calculation = t.makeCalculation();
+             ASSERT_NE(t.calculation, nullptr);
+             t.before = t.calculation->fullScaleMax;
+             t.scaleBefore = krm_test::property("ADScale", {int32_t(t.calculation->channel)});
+         },
+         [](T& t, MStatus* s) { return t.calculation->maximumNumber.setValue(t.before / 2.0f, s); }, 0,
+         u"Error in setting the maximum value of the calculated input signal",
+         [](T& t) {
+             EXPECT_FLOAT_EQ(t.calculation->fullScaleMax, t.before);
+             EXPECT_FLOAT_EQ(t.calculation->maximumNumber.getValue(), t.before);
+             EXPECT_FLOAT_EQ(t.calculation->fullScaleRange.getMaximum(), t.before);
+             EXPECT_EQ(krm_test::property("ADScale", {int32_t(t.calculation->channel)}), t.scaleBefore);
+             EXPECT_FLOAT_EQ(storedFloat("CalculationMax", {t.calculation->calculationNumber()}).value_or(t.before),
+                             t.before);
+         }},
+        {"readout switched off", {"AioSetDAScale"},
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             t.readout = cvCast<Readout>(t.makeOutput(3, u"Readout"));
+             ASSERT_NE(t.readout, nullptr);
+             MStatus status;
+             ASSERT_EQ(t.readout->signalChoice.setSelectedObject(t.load, &status), 1) << status.displayText().toUtf8();
+         },
+         [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s); }, 0,
+         u"Error in setting the readout output signal",
+         [](T& t) {
+             EXPECT_EQ(t.readout->signal, t.load);
+             EXPECT_EQ(t.readout->isDefined(), 1);
+             EXPECT_EQ(t.readout->signalChoice.getSelectedObject(), t.load);
+             EXPECT_EQ(storedInt("OutputSource", {int32_t(t.readout->getSlotNumber())}),
+                       std::optional<int>(t.load->channel));
+         }},
+        {"analog bus detach", {"CondSetReadout"},
+         [](T& t) {
+             auto* in = cvCast<CondInputSignal>(t.definedInput(3, u"Load"));
+             ASSERT_NE(in, nullptr);
+             t.card = in->getConditioner();
+             t.bus = cvCast<AnalogBus>(t.makeOutput(1, u"Analog Bus"));
+             ASSERT_NE(t.bus, nullptr);
+             MStatus status;
+             ASSERT_EQ(t.bus->getDeviceList()->setSelectedObject(t.card, &status), 1) << status.displayText().toUtf8();
+             ASSERT_EQ(t.bus->getSignalList()->setSelectedIndex(0, &status), 1) << status.displayText().toUtf8();
+         },
+         [](T& t, MStatus* s) { return t.bus->getDeviceList()->setSelectedObject(t.system->disconnectSlot, s); }, 0,
+         u"Error in disconnecting the analog bus",
+         [](T& t) {
+             EXPECT_EQ(t.bus->getDevice(), t.card);
+             EXPECT_EQ(t.bus->getDeviceList()->getSelectedObject(), t.card);
+             EXPECT_EQ(t.card->isBusInUse(), 1);
+             EXPECT_EQ(t.card->getBusNumber(), t.bus->getSlotNumber());
+             EXPECT_TRUE(krm_test::calls("AioSetBusOut").empty());
+         }},
+        {"meter allocation", {"DrpTimed"},
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             auto* slot = cvCast<SystemMeter>(t.system->meterHardwareList->getItemAt(0));
+             MStatus status;
+             ASSERT_EQ(slot->getTypeList().setSelectedName(Text(u"Timed"), &status), 1);
+             t.meter = slot->getHeldMeter();
+         },
+         [](T& t, MStatus* s) { return t.meter->signalList.setSelectedObject(t.load, s); }, 0,
+         u"Error in allocating meter",
+         [](T& t) {
+             // The meter reads nothing, as the controller holds it, and its choice says so.
+             EXPECT_EQ(t.meter->isDefined(), 0);
+             EXPECT_EQ(t.meter->handle, 0);
+             EXPECT_EQ(t.meter->signalList.getSelectedObject(), t.meter->signal);
+             EXPECT_NE(t.meter->signal, t.load);
+             EXPECT_FALSE(t.load->hasUser(t.meter));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        startWithChannels();
+        if (row.arrange)
+            row.arrange(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        krm_test::clearJournal();
+        RecordedMessages shown;
+        for (const char* call : row.refused)
+            krm_test::injectStatus(call, kRefusal, true);
+        MStatus status;
+        const int answer = row.change(*this, &status);
+        krm_test::clearInjections();
+        EXPECT_EQ(answer, row.answer);
+        // Told once, with what was refused and the controller's error, in the status the
+        // window shows or in a box.
+        std::vector<Text> told = shown.texts;
+        if (!status.isOk())
+            told.push_back(status.displayText());
+        EXPECT_EQ(told.size(), 1u);
+        const std::string text = told.empty() ? std::string() : told[0].toUtf8();
+        EXPECT_NE(text.find(Text(row.message).toUtf8()), std::string::npos) << text;
+        EXPECT_NE(text.find("(controller error " + std::to_string(kRefusal) + ")"), std::string::npos) << text;
+        row.agree(*this);
+    }
+}
+
+} // namespace
