@@ -94,12 +94,47 @@ public:
         member = read;
     }
 
-    // A list the configuration cannot be without: a missing one is damage.
+    // A list the configuration cannot be without: a missing one is damage, and so is a
+    // list of another class (a valid list where the slots belong, lists swapped).
     template <class T> void list(T*& member)
     {
         into(member);
+        if (member && member->iam() != &T::classInfo()) {
+            // Its items are not what this place holds: the list goes, its items stay
+            // with whoever holds them.
+            taken_.erase(member);
+            delete member;
+            member = nullptr;
+        }
         if (!member)
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+    }
+
+    // A list that owns its items (the slots of a kind): each item is an object made in
+    // the list's own record, stands in no other list and is held by no other object
+    // (the archive's charge). A reference to an object that another record made or
+    // holds would be freed twice.
+    void owning(MutexGenList*& member)
+    {
+        const std::size_t before = archiver_.createdObjects().size();
+        list(member);
+        if (!member)
+            return;
+        const auto& created = archiver_.createdObjects();
+        const std::unordered_set<const VObject*> made(created.begin() + static_cast<std::ptrdiff_t>(before),
+                                                      created.end());
+        bool whole = true;
+        for (int i = 0; i < member->getCount(); ++i) {
+            const VObject* item = member->getItemAt(i);
+            whole = whole && item && made.count(item) && taken_.insert(item).second && VArchiver::takeCharge(item);
+        }
+        if (!whole) {
+            // What the list made is released by the list; the rest is not its own.
+            for (int i = member->getCount() - 1; i >= 0; --i)
+                if (!made.count(member->getItemAt(i)))
+                    member->removeItemAt(i);
+            archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+        }
     }
 
     // A list whose items belong to other lists or objects read before it: its items
@@ -243,7 +278,10 @@ void System::getFrom(VArchiver& archiver)
             if (!*fixed)
                 continue;
             bool held = false;
-            for (int i = 0; actionHardwareList && i < actionHardwareList->getCount() && !held; ++i)
+            // Only the action slot list holds them (a list of another class read in its
+            // place names objects it does not own).
+            const bool slotList = actionHardwareList && actionHardwareList->iam() == &MutexGenList::classInfo();
+            for (int i = 0; slotList && i < actionHardwareList->getCount() && !held; ++i)
                 if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
                     held = slot->getHeldObject() == *fixed;
             if (!held) {
@@ -384,17 +422,17 @@ void System::getFrom(VArchiver& archiver)
 
     if (!section(Constants))
         return;
-    taker.list(constantHardwareList);
+    taker.owning(constantHardwareList);
     taker.references(constantUserList);
     if (!section(Inputs))
         return;
-    taker.list(inputHardwareList);
+    taker.owning(inputHardwareList);
     taker.references(inputValidList);
     taker.references(inputPlusUndefinedList);
     taker.references(inputPlusTimeList);
     if (!section(Channels))
         return;
-    taker.list(channelHardwareList);
+    taker.owning(channelHardwareList);
     taker.references(channelValidList);
     taker.references(channelControllerList);
     taker.references(signalPlusUndefinedList);
@@ -406,7 +444,7 @@ void System::getFrom(VArchiver& archiver)
     releaseUnheldDetectors(channelDetectorList);
     if (!section(Actions))
         return;
-    taker.list(actionHardwareList);
+    taker.owning(actionHardwareList);
     taker.references(actionValidList);
     if (actionHardwareList && actionHardwareList->getCount() > 2)
         if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
@@ -414,21 +452,21 @@ void System::getFrom(VArchiver& archiver)
     if (!section(Outputs))
         return;
     taker.references(analogOutputList);
-    taker.list(outputHardwareList);
+    taker.owning(outputHardwareList);
     taker.references(outputValidList);
     if (!section(Panes))
         return;
-    taker.list(paneLinesList);
+    taker.owning(paneLinesList);
     taker.references(paneDisplayList);
-    taker.list(paneList);
+    taker.owning(paneList);
     taker.references(paneValidList);
     if (!section(Meters))
         return;
-    taker.list(meterHardwareList);
+    taker.owning(meterHardwareList);
     taker.references(meterValidList);
     if (!section(Scopes))
         return;
-    taker.list(scopeList);
+    taker.owning(scopeList);
     taker.references(scopeValidList);
     if (systemArchiveVersion >= 2) {
         if (!section(LpStiff))

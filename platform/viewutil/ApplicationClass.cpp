@@ -106,6 +106,13 @@ void ApplicationClass::releaseLater(ApplicationViewManager* oldViews, VObject* o
         release();
 }
 
+Text ApplicationClass::namingFile(const Text& message, const Text& path)
+{
+    if (path.isEmpty() || message.str().find(path.str()) != std::u16string::npos)
+        return message;
+    return message + Text(u"\n\n") + path;
+}
+
 int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
 {
     MStatus local;
@@ -117,6 +124,7 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
     VArchiver archiver;
     if (!archiver.openForRead(VPathString(path.str()))) {
         fillStatus(st, archiver.error());
+        st->setText(namingFile(st->displayText(), path));
         return 0;
     }
     const int ok = readConfiguration(archiver, st);
@@ -128,6 +136,7 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
             fillStatus(st, archiver.error());
         if (st->isOk())
             *st = 1320;
+        st->setText(namingFile(st->displayText(), path));
         return 0;
     }
     fileName_ = path;

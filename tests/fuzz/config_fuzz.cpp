@@ -37,6 +37,7 @@
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
 #include "core/objects/MutexGenList.h"
+#include "tests/fuzz/StructuralMutator.h"
 #include "tests/support/ArchiveSurgery.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/support/TestStation.h"
@@ -294,6 +295,14 @@ void readOne(const std::string& bytes)
     if (repeated)
         broken("one read showed the same message twice");
     QCoreApplication::processEvents();
+}
+
+// Changes whole records and items of the file, with the lengths around them mended
+// (the checksum is written again when the input is read resealed).
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    return StructuralMutator::mutateInPlace(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
