@@ -6,8 +6,8 @@
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration on screen as it was: its model part,
 //   written before and after, is the same byte for byte;
-// - a file that loads can be saved again, and the program goes back to its own
-//   configuration before the next input;
+// - a file that loads can be saved again, one that loads without a box reads back
+//   equal, and the program goes back to its own configuration before the next input;
 // - one read shows each distinct message at most once.
 //
 // A file of today's format carries a checksum that any change breaks, so a mutated
@@ -284,9 +284,17 @@ void readOne(const std::string& bytes)
     std::size_t boxes = 0;
     bool repeated = false;
     if (read(bytes, &boxes, &repeated)) {
-        // A file that loaded can be saved again.
-        (void)fileBytes(false);
+        // A file that loaded can be saved again; one that loaded without a box reads
+        // back to the same configuration.
+        const std::string saved = fileBytes(false);
+        const std::string model = modelBytes();
         QCoreApplication::processEvents();
+        if (boxes == 0) {
+            if (!read(saved))
+                broken("a file that loaded was saved to a file that does not load");
+            if (modelBytes() != model)
+                broken("a file that loaded does not read back equal");
+        }
         if (!read(baseline))
             broken("the program's own file no longer loads");
     } else if (modelBytes() != before) {

@@ -9,8 +9,9 @@
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration as it was: its model, written before and
 //   after, is the same byte for byte;
-// - a file that loads is written again, and what it writes reads back to the same
-//   bytes; then the program goes back to its own configuration;
+// - a file that loads is written again and what it writes loads; one that loaded
+//   without a box reads back to the same bytes; then the program goes back to its
+//   own configuration;
 // - one read shows at most one box.
 //
 // Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder>: the model of every kind
@@ -176,8 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string saved = modelBytes();
         if (!read(saved))
             broken("a model that loaded was written to a file that does not load");
-        if (modelBytes() != saved)
+        // A file that loaded without a box reads back equal (one whose parts were
+        // reset was changed by the read, and is told so).
+        if (const std::string again = modelBytes(); boxes == 0 && again != saved) {
+            // Both writings beside the input, to find the record that changed.
+            std::ofstream("written-first", std::ios::binary) << saved;
+            std::ofstream("written-again", std::ios::binary) << again;
             broken("a model that loaded does not read back equal");
+        }
         if (!read(baseline))
             broken("the program's own model no longer loads");
     } else if (modelBytes() != baseline) {

@@ -29,8 +29,8 @@
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
 
+#include <cctype>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,8 +169,10 @@ protected:
         for (const Shape& shape : shapes) {
             const std::string bytes = ArchiveSurgery::resealed(shape.bytes);
             if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES")) {
-                std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-                name += "-" + std::to_string(std::hash<std::string>()(shape.what) % 100000) + ".cvc";
+                std::string name;
+                for (char c : shape.what)
+                    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+                name = name.substr(0, 100) + ".cvc";
                 std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
             }
             EXPECT_FALSE(openHostile(bytes, original, shape.what)) << shape.what;

@@ -28,11 +28,13 @@ public:
         int depth = 0;
     };
 
-    explicit ArchiveSurgery(std::string bytes) : bytes_(std::move(bytes))
+    explicit ArchiveSurgery(std::string bytes)
     {
-        if (bytes_.size() >= 12 && bytes_[8] == 1)
+        const char format = bytes.size() >= 12 ? bytes.at(8) : '\0';
+        bytes_ = std::move(bytes);
+        if (format == 1)
             walk(12, bytes_.size(), -1, 0);
-        else if (bytes_.size() >= 16 && bytes_[8] == 2) // a sealed stream: its checksum ends it
+        else if (format == 2 && bytes_.size() >= 16) // a sealed stream: its checksum ends it
             walk(12, bytes_.size() - 4, -1, 0);
         else
             ok_ = false;
