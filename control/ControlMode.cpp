@@ -58,6 +58,9 @@ ControlMode::~ControlMode()
 
 void ControlMode::initDefaults()
 {
+    // The signals the mode's loop depends on: signals read before it, each once.
+    dependencies.setItemClass(&Signal::classInfo());
+    dependencies.setDistinctItems(true);
     typeCode = TypeNone;
     typeName = Text::resource(7020);
     feedbackDimension.clear();

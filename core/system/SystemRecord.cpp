@@ -153,6 +153,18 @@ private:
 // The counts a file may hold: 16-bit fields of a station's layout.
 constexpr short kMaxCount = 1024;
 
+// True when a slot of the slot list `list` (only a list of that class holds slots)
+// holds `object`.
+bool heldBySlot(const MutexGenList* list, const VObject* object)
+{
+    if (!list || list->iam() != &MutexGenList::classInfo())
+        return false;
+    for (int i = 0; i < list->getCount(); ++i)
+        if (const auto* slot = dynamic_cast<const SlotHolder*>(list->getItemAt(i)); slot && slot->getHeldObject() == object)
+            return true;
+    return false;
+}
+
 void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
 {
     marker = Text(text);
@@ -270,29 +282,17 @@ void System::putTo(VArchiver& archiver)
 
 void System::getFrom(VArchiver& archiver)
 {
-    // The fixed actions read on their own belong to the action slots that hold them;
-    // when the read stops before those slots come (or a damaged file's slots do not
-    // hold them), nobody else would release them.
-    auto releaseUnheldActions = [this] {
-        for (KRMValidObject** fixed : {&fixedAction1, &fixedAction3}) {
-            if (!*fixed)
-                continue;
-            bool held = false;
-            // Only the action slot list holds them (a list of another class read in its
-            // place names objects it does not own).
-            const bool slotList = actionHardwareList && actionHardwareList->iam() == &MutexGenList::classInfo();
-            for (int i = 0; slotList && i < actionHardwareList->getCount() && !held; ++i)
-                if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
-                    held = slot->getHeldObject() == *fixed;
-            if (!held) {
-                KRMValidObject* orphan = *fixed;
-                *fixed = nullptr;
-                orphan->deleteSelf();
-            }
-        }
+    // The fixed actions read on their own belong to the action slots that hold them. A
+    // file whose slots do not hold them is damaged; when the read stops before the
+    // slots come, the System releases them last of all as it goes (shutdown), once
+    // nothing that points at them is left.
+    auto actionsHeld = [this] {
+        for (KRMValidObject* fixed : {fixedAction1, fixedAction3})
+            if (fixed && !heldBySlot(actionHardwareList, fixed))
+                return false;
+        return true;
     };
-    auto stop = [this, &releaseUnheldActions](const MStatus& status) {
-        releaseUnheldActions();
+    auto stop = [this](const MStatus& status) {
         setInError(status);
         if (initWindow)
             initWindow->close();
@@ -485,7 +485,10 @@ void System::getFrom(VArchiver& archiver)
     }
     if (!loadPathStiffness)
         loadPathStiffness = new LoadPathStiffness(this);
-    releaseUnheldActions();
+    if (!actionsHeld()) {
+        stop(MStatus(1320));
+        return;
+    }
 
     if (initWindow)
         initWindow->show(2120);

@@ -479,3 +479,37 @@ TEST_F(HostileReferences, TheActionListAndTheValidActionListSwappedAreRefused)
     expectFormatErrors({{"the action lists swapped", p.s.swapped(std::min(hardware, valid), std::max(hardware, valid))}},
                        original);
 }
+
+// Before: each loaded, and File > Save or the release used a freed object: a mode's
+// dependency naming the file's header (a marker the reader lets go), a CLC mode's
+// signal list naming a list of the System (freed twice), a calculated input's
+// reference list naming object 0. An action slot refused for a damaged version left
+// its fixed action to be released while the channels pointed at it.
+TEST_F(HostileReferences, AMadeOrNamedObjectOfAModeOrACalculationThatIsNotItsOwnIsRefused)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int pidf = p.nth("PIDF");
+    const int clc = p.nth("CLC");
+    const int calc = p.nth("CalculatedInput");
+    const int validInputs = p.listNamed(u"Input Signal Valid List");
+    // A mode's dependencies: the GenList it holds directly, its first item a reference.
+    const int dependencies = p.child(pidf, "GenList");
+    // The first action slot holds the first fixed action; its base record's version
+    // follows its own.
+    const int slot = p.nth("SystemAction");
+    const auto slotItems = p.s.items(slot);
+    ASSERT_GE(slotItems.size(), 2u);
+    ASSERT_EQ(slotItems[1].tag, 'L');
+    const std::vector<Shape> shapes = {
+        {"a PIDF mode's dependency names object 0", p.s.withValue(p.item(dependencies, 'R').start, 0)},
+        {"a CLC mode's signal list is the input valid list",
+         p.replacedItem(clc, p.childItem(clc, "MutexGenList"), ArchiveSurgery::reference(static_cast<std::uint32_t>(validInputs)))},
+        {"a calculated input's signal list is object 0",
+         p.replacedItem(calc, p.childItem(calc, "GenList"), ArchiveSurgery::reference(0))},
+        {"the first action slot's version damaged", p.s.withValue(slotItems[1].start, 0x4000001u)},
+    };
+    expectFormatErrors(shapes, original);
+}
