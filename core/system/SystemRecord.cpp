@@ -519,6 +519,9 @@ void System::getFrom(VArchiver& archiver)
         stop(refusal);
         return;
     }
+    // The rates' locks follow the System's state (a test running, hydraulics on), not
+    // the flags the file holds.
+    updateRateLock();
     if (initWindow)
         initWindow->close();
 }

@@ -292,8 +292,12 @@ void readOne(const std::string& bytes)
         if (boxes == 0) {
             if (!read(saved))
                 broken("a file that loaded was saved to a file that does not load");
-            if (modelBytes() != model)
+            if (const std::string again = modelBytes(); again != model) {
+                // Both models beside the input, to find the record that changed.
+                std::ofstream("written-first", std::ios::binary) << model;
+                std::ofstream("written-again", std::ios::binary) << again;
                 broken("a file that loaded does not read back equal");
+            }
         }
         if (!read(baseline))
             broken("the program's own file no longer loads");
