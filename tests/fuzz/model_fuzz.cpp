@@ -1,7 +1,8 @@
 // libFuzzer target over the configuration's model alone: any bytes are read as the
 // model part of a configuration (the System record with every object record, no
 // window records) into a program that holds a configuration of every object kind and
-// opens no window, so that hundreds of files are read a second. The structural
+// opens no window of its own (a bare main window), several times faster than the
+// whole-file target. The structural
 // mutator (StructuralMutator.h) changes whole records and items of the stream, with
 // the lengths around them mended.
 //
@@ -17,7 +18,7 @@
 // Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder>: the model of every kind
 // (tests/shell/EveryKind.h), the smaller configuration of inputs, constants and a
 // calculated input, a new configuration. tests/fuzz/corpus/model/ holds the shapes of
-// damage that once got through (read once by CTest in the fuzz build).
+// damage that once got through (read once by CTest: fuzz.model.regressions).
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerTesting.h"
