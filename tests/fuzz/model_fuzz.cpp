@@ -1,10 +1,9 @@
 // libFuzzer target over the configuration's model alone: any bytes are read as the
 // model part of a configuration (the System record with every object record, no
 // window records) into a program that holds a configuration of every object kind and
-// opens no window of its own (a bare main window), several times faster than the
-// whole-file target. The structural
-// mutator (StructuralMutator.h) changes whole records and items of the stream, with
-// the lengths around them mended.
+// opens no window of its own (a bare main window): faster than the whole-file target.
+// The structural mutator (StructuralMutator.h) changes whole records and items of the
+// stream, with the lengths around them mended.
 //
 // Rules checked for every input:
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
