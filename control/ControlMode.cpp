@@ -1,6 +1,7 @@
 #include "control/ControlMode.h"
 
 #include "control/ControlChannel.h"
+#include "control/OwnedObjects.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
@@ -57,6 +58,9 @@ ControlMode::~ControlMode()
 
 void ControlMode::initDefaults()
 {
+    // The signals the mode's loop depends on: signals read before it, each once.
+    dependencies.setItemClass(&Signal::classInfo());
+    dependencies.setDistinctItems(true);
     typeCode = TypeNone;
     typeName = Text::resource(7020);
     feedbackDimension.clear();
@@ -533,8 +537,7 @@ void ControlMode::getFrom(VArchiver& archiver)
             feedback = archiver.getReferenceAs<Signal>();
             archiver.getObject(&feedbackChoice);
             externalSource = archiver.getReferenceAs<Signal>();
-            auto* list = archiver.getObjectAs<MutexGenList>();
-            externalSourceList = list && takeCharge(list) ? list : nullptr;
+            externalSourceList = owned::made<MutexGenList>(archiver);
             archiver.getObject(&externalSourceChoice);
             archiver.getObject(&dependencies);
             // The choices' lists are not part of their records: they are bound again.

@@ -38,6 +38,24 @@ template <class T> T* take(VArchiver& archiver)
     return nullptr;
 }
 
+// An owned object that this very record must bring (or none): a reference to an
+// object read before it (another owner's, a list of the System) or an object of another
+// class is a format error, and nothing is taken.
+template <class T> T* made(VArchiver& archiver)
+{
+    const std::size_t mark = archiver.createdObjects().size();
+    VObject* object = archiver.getObject();
+    if (!object)
+        return nullptr;
+    const auto& created = archiver.createdObjects();
+    T* typed = cvCast<T>(object);
+    if (created.size() > mark && created[mark] == object && typed && KRMObject::takeCharge(typed))
+        return typed;
+    releaseUnkept(archiver, mark, object);
+    archiver.fail({VArchiver::fileFormatError, u"File format error"});
+    return nullptr;
+}
+
 // An object the record only names (one read before it, held elsewhere): an object
 // that the record brought along in full in its place has no owner and is not taken.
 template <class T> T* named(VArchiver& archiver)

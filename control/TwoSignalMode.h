@@ -13,6 +13,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
+#include "control/OwnedObjects.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
@@ -255,10 +256,10 @@ protected:
     }
     void getSecond(VArchiver& archiver)
     {
-        second = dynamic_cast<Signal*>(archiver.getObject());
-        auto* list = dynamic_cast<MutexGenList*>(archiver.getObject());
+        // The signal is one read before (an input's); the list is the mode's own.
+        second = archiver.getReferenceAs<Signal>();
         MutexGenList* old = secondList;
-        secondList = list && KRMObject::takeCharge(list) ? list : nullptr;
+        secondList = owned::made<MutexGenList>(archiver);
         if (old && old != secondList) {
             secondChoice.releaseList();
             delete old;

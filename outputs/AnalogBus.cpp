@@ -1,5 +1,6 @@
 #include "outputs/AnalogBus.h"
 
+#include "control/OwnedObjects.h"
 #include "core/objects/HardwareSlot.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/SysPlusGenList.h"
@@ -318,9 +319,9 @@ void AnalogBus::getFrom(VArchiver& archiver)
         sourceList = owner_->analogOutputList;
     // The output owns its device list; one that another object already owns (a
     // damaged file) is not taken, and the list is built afresh below.
-    auto* readList = archiver.getObjectAs<MutexGenList>();
+    auto* readList = owned::made<MutexGenList>(archiver);
     deleteDeviceList(deviceList);
-    deviceList = readList && takeCharge(readList) ? readList : nullptr;
+    deviceList = readList;
     archiver.getObject(&deviceChoice);
     archiver.getObject(&signalChoice);
     if (deviceList) {

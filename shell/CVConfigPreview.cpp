@@ -399,7 +399,10 @@ void CVConfigPreview::getFrom(VArchiver& a)
     if (System* s = cvCast<System>(a.getObject()))
         system_ = s;
     fontFaceName_ = ShellFonts::faceFromRecord(Text(a.getString()));
-    fontSize_ = static_cast<int>(a.getLong());
+    const long size = a.getLong();
+    if (!ShellFonts::isRecordSize(size))
+        a.fail({VArchiver::fileFormatError, u"File format error"});
+    fontSize_ = a.ok() ? static_cast<int>(size) : fontSize_;
     for (int& v : fontAttributes_)
         v = static_cast<int>(a.getLong());
     if (version <= 2)

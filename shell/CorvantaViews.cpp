@@ -553,7 +553,10 @@ void CorvantaViews::getFrom(VArchiver& a)
             extra = object;
     }
     fontFaceName_ = ShellFonts::faceFromRecord(Text(a.getString()));
-    fontSize_ = static_cast<int>(a.getLong());
+    const long size = a.getLong();
+    if (!ShellFonts::isRecordSize(size))
+        a.fail({VArchiver::fileFormatError, u"File format error"});
+    fontSize_ = a.ok() ? static_cast<int>(size) : fontSize_;
     for (int& v : fontAttributes_)
         v = static_cast<int>(a.getLong());
     const std::uint8_t charSet = version >= 4 ? static_cast<std::uint8_t>(a.getLong() & 0xFF) : 1;

@@ -690,10 +690,16 @@ void CalculatedInput::getFrom(VArchiver& archiver)
         for (std::unique_ptr<GenList>* list : {&referencedSignals_, &referencedConstants_}) {
             auto read = std::make_unique<GenList>();
             read->setItemClass(list == &referencedSignals_ ? &Signal::classInfo() : &CalculatedConstant::classInfo());
-            if (archiver.getObject(read.get()))
+            VObject* got = archiver.getObject(read.get());
+            if (got == read.get()) {
                 *list = std::move(read);
-            else
+            } else {
+                // Only this input's own list may stand here, not a reference to another
+                // object (the file's header, another input's list).
+                if (got)
+                    archiver.fail({VArchiver::fileFormatError, u"File format error"});
                 list->reset();
+            }
         }
         sendCalculation(1);
     } else {

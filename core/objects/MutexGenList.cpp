@@ -10,11 +10,13 @@ CV_REGISTER(MutexGenList, GenList)
 MutexGenList::MutexGenList()
 {
     setItemClass(&KRMObject::classInfo());
+    setDistinctItems(true);
 }
 
 MutexGenList::MutexGenList(const Text& name) : GenList(name)
 {
     setItemClass(&KRMObject::classInfo());
+    setDistinctItems(true);
 }
 
 void MutexGenList::adoptOldMutex(VObject* object)

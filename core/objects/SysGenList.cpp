@@ -120,13 +120,21 @@ void SysGenList::getFrom(VArchiver& archiver)
     } else {
         KRMObject::reportInvalidVersion(archiver, SysGenList::classInfo());
     }
-    // Follow the objects again without re-examining them; anything that is not a
-    // named system object (a damaged file) is dropped.
+    // Follow the objects again without re-examining them. Each entry is a named system
+    // object, each once: anything else is a damaged file.
     VOrdCollect read;
     for (int i = 0; i < watched_.count(); ++i)
         read.add(watched_.at(i));
     watched_.removeAll();
-    for (int i = 0; i < read.count(); ++i)
-        if (auto* obj = cvCast<KRMSysObject>(read.at(i)); obj && !watched_.contains(obj))
+    for (int i = 0; i < read.count() && archiver.ok(); ++i) {
+        auto* obj = cvCast<KRMSysObject>(read.at(i));
+        if (!obj || watched_.contains(obj))
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
+        else
+            follow(obj);
+    }
+    // Every item is followed, whatever the file said: the list hears of its end.
+    for (int i = 0; i < getCount() && archiver.ok(); ++i)
+        if (auto* obj = cvCast<KRMSysObject>(getItemAt(i)); obj && !watched_.contains(obj))
             follow(obj);
 }

@@ -150,12 +150,20 @@ void ValidGenList::getFrom(VArchiver& archiver)
     } else {
         KRMObject::reportInvalidVersion(archiver, ValidGenList::classInfo());
     }
-    // Follow the objects again without re-examining them: the items are as saved. An
-    // entry that is not a valid object (a damaged file) is dropped.
+    // Follow the objects again without re-examining them: the items are as saved. Each
+    // entry is a valid object, each once: anything else is a damaged file.
     VOrdCollect read;
     for (int i = 0; i < watched_.count(); ++i)
         read.add(watched_.at(i));
     watched_.removeAll();
-    for (int i = 0; i < read.count(); ++i)
-        ensureFollowed(cvCast<KRMValidObject>(read.at(i)));
+    for (int i = 0; i < read.count() && archiver.ok(); ++i) {
+        auto* obj = cvCast<KRMValidObject>(read.at(i));
+        if (!obj || watched_.contains(obj))
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
+        else
+            follow(obj);
+    }
+    // Every item is followed, whatever the file said: the list hears of its end.
+    for (int i = 0; i < getCount() && archiver.ok(); ++i)
+        ensureFollowed(cvCast<KRMValidObject>(getItemAt(i)));
 }

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -352,7 +353,24 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     // and shown once, with a count, when the read is over.
     // So are the objects that the checks after the read reset (RepairNotice).
     OperatorMessageBatch notices;
+    readNotices_ = &notices;
+    fileNoticeCount_ = SIZE_MAX;
     int result = readObjects(archiver, st);
+    readNotices_ = nullptr;
+    // A refused record whose class does not report it itself (a text, a list's order
+    // collection) is told in the same box as the others: nothing read is reset unseen.
+    std::vector<Text> reported;
+    for (const OperatorMessageBatch::Entry& entry : notices.entries())
+        reported.push_back(entry.message.text);
+    for (const VArchiveError& refusal : archiver.refusals()) {
+        const Text text(refusal.text);
+        if (text.isEmpty() || std::find(reported.begin(), reported.end(), text) != reported.end())
+            continue;
+        OperatorMessage message;
+        message.text = text;
+        message.number = refusal.number;
+        notices.ask(message);
+    }
     notices.end();
     const Text repaired = RepairNotice::take();
     if (result == kLinkLost) {
@@ -361,17 +379,40 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         emergencyExit();
         return 0;
     }
-    if (!notices.isEmpty() || (result && !repaired.isEmpty())) {
+    if (!result) {
+        // A refused file: the caller shows the status, which carries the records the
+        // read refused, so the file's damage is told in one box. What the program
+        // says of the configuration on screen (it was set up again) stays a box of
+        // its own.
+        if (st->isOk())
+            *st = 1320;
+        Text text = st->displayText();
+        Text others;
+        std::size_t index = 0;
+        for (const OperatorMessageBatch::Entry& entry : notices.entries()) {
+            const std::size_t at = index++;
+            if (at >= fileNoticeCount_ && at < reported.size())
+                others = others.isEmpty() ? entry.message.text : others + Text(u"\n") + entry.message.text;
+            else if (text.str().find(entry.message.text.str()) == std::u16string::npos)
+                text += Text(u"\n") + entry.message.text;
+        }
+        st->setText(text);
+        if (!others.isEmpty()) {
+            MStatus told(1);
+            told << others;
+            told.display();
+        }
+        return 0;
+    }
+    if (!notices.isEmpty() || !repaired.isEmpty()) {
         Text text;
         if (!notices.isEmpty())
-            text = result ? Text(u"This file was opened, but parts of it could not be read and were reset:\n") +
-                                notices.summary()
-                          : notices.summary();
-        // A configuration that was not taken keeps none of its repairs.
-        if (result && !repaired.isEmpty())
+            text = Text(u"This file was opened, but parts of it could not be read and were reset:\n") +
+                   notices.summary();
+        if (!repaired.isEmpty())
             text = text.isEmpty() ? repaired : text + Text(u"\n\n") + repaired;
         MStatus told(1);
-        told << text;
+        told << namingFile(text, Text(archiver.path().str()));
         told.display();
     }
     return result;
@@ -474,6 +515,9 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
 
 void CorvantaAppClass::discard(System* failed, System* previous, long previousUpdates)
 {
+    // What is said from here on is about the configuration on screen, not the file.
+    if (readNotices_)
+        fileNoticeCount_ = readNotices_->entries().size();
     // The file's configuration may have defined the controller already. Its link goes
     // on serving the configuration on screen, so the failed one must not close it.
     const bool redefined =

@@ -14,6 +14,7 @@
 
 class ApplicationViewManager;
 class MStatus;
+class OperatorMessageBatch;
 class Parameter;
 class System;
 class VArchiver;
@@ -93,4 +94,8 @@ private:
     Text viewHeader;
     Text viewFooter;
     bool attached_ = false;
+    // While a file is read: the notices gathered, and how many of them the read of the
+    // file itself raised (the rest came once a refused file was let go).
+    const OperatorMessageBatch* readNotices_ = nullptr;
+    std::size_t fileNoticeCount_ = 0;
 };

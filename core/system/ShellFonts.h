@@ -18,6 +18,10 @@ inline Text languageName()
     return Text(buffer);
 }
 
+// A point size a window record may hold: none (0, the default) up to four inches. A
+// damaged file's size beyond that would have the windows lay out text for ever.
+inline bool isRecordSize(long pointSize) { return pointSize >= 0 && pointSize <= 288; }
+
 inline bool isJapanese(const Text& language) { return language == Text(u"Japan"); }
 
 // The Windows Japanese Gothic face, "MS Gothic" in full-width letters: the text of

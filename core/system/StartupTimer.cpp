@@ -225,7 +225,8 @@ int StartupTimer::onTimer()
     Text shown;
     auto show = [&] {
         const Text text = startupStatus.displayText();
-        if (text == shown)
+        // The file's refusal names the file; the same reason again without it is not news.
+        if (text == shown || (!text.isEmpty() && shown.str().find(text.str()) != std::u16string::npos))
             return;
         shown = text;
         startupStatus.display();
@@ -258,6 +259,7 @@ int StartupTimer::onTimer()
             restoreOrNew(true);
         } else {
             startupStatus = MStatus(9051);
+            startupStatus.setText(ApplicationClass::namingFile(startupStatus.displayText(), configFile));
             show();
             restoreOrNew(false);
         }

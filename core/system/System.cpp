@@ -1067,6 +1067,20 @@ void System::printToFile(KRMFile& file)
 
 int System::shutdown()
 {
+    // A fixed action that no action slot holds (a file whose read stopped before its
+    // slots, or whose slots were damaged) is released last, once nothing that points
+    // at it (a channel, a detector, a slot) is left.
+    std::vector<KRMValidObject*> unheld;
+    for (KRMValidObject* fixed : {fixedAction1, fixedAction3}) {
+        bool held = false;
+        for (int i = 0; fixed && actionHardwareList && actionHardwareList->iam() == &MutexGenList::classInfo() &&
+                        i < actionHardwareList->getCount() && !held;
+             ++i)
+            if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
+                held = slot->getHeldObject() == fixed;
+        if (fixed && !held)
+            unheld.push_back(fixed);
+    }
     enableWindowUpdates(0);
     if (scopeList)
         scopeList->freeContents();
@@ -1100,6 +1114,8 @@ int System::shutdown()
     if (constantHardwareList)
         constantHardwareList->freeContents();
     releaseStateLists();
+    for (KRMValidObject* orphan : unheld)
+        orphan->deleteSelf();
     release(dispatch);
     release(loadPathStiffness);
     release(firmware);

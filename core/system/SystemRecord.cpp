@@ -95,12 +95,47 @@ public:
         member = read;
     }
 
-    // A list the configuration cannot be without: a missing one is damage.
+    // A list the configuration cannot be without: a missing one is damage, and so is a
+    // list of another class (a valid list where the slots belong, lists swapped).
     template <class T> void list(T*& member)
     {
         into(member);
+        if (member && member->iam() != &T::classInfo()) {
+            // Its items are not what this place holds: the list goes, its items stay
+            // with whoever holds them.
+            taken_.erase(member);
+            delete member;
+            member = nullptr;
+        }
         if (!member)
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+    }
+
+    // A list that owns its items (the slots of a kind): each item is an object made in
+    // the list's own record, stands in no other list and is held by no other object
+    // (the archive's charge). A reference to an object that another record made or
+    // holds would be freed twice.
+    void owning(MutexGenList*& member)
+    {
+        const std::size_t before = archiver_.createdObjects().size();
+        list(member);
+        if (!member)
+            return;
+        const auto& created = archiver_.createdObjects();
+        const std::unordered_set<const VObject*> made(created.begin() + static_cast<std::ptrdiff_t>(before),
+                                                      created.end());
+        bool whole = true;
+        for (int i = 0; i < member->getCount(); ++i) {
+            const VObject* item = member->getItemAt(i);
+            whole = whole && item && made.count(item) && taken_.insert(item).second && VArchiver::takeCharge(item);
+        }
+        if (!whole) {
+            // What the list made is released by the list; the rest is not its own.
+            for (int i = member->getCount() - 1; i >= 0; --i)
+                if (!made.count(member->getItemAt(i)))
+                    member->removeItemAt(i);
+            archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+        }
     }
 
     // A list whose items belong to other lists or objects read before it: its items
@@ -118,6 +153,18 @@ private:
 
 // The counts a file may hold: 16-bit fields of a station's layout.
 constexpr short kMaxCount = 1024;
+
+// True when a slot of the slot list `list` (only a list of that class holds slots)
+// holds `object`.
+bool heldBySlot(const MutexGenList* list, const VObject* object)
+{
+    if (!list || list->iam() != &MutexGenList::classInfo())
+        return false;
+    for (int i = 0; i < list->getCount(); ++i)
+        if (const auto* slot = dynamic_cast<const SlotHolder*>(list->getItemAt(i)); slot && slot->getHeldObject() == object)
+            return true;
+    return false;
+}
 
 void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
 {
@@ -236,26 +283,17 @@ void System::putTo(VArchiver& archiver)
 
 void System::getFrom(VArchiver& archiver)
 {
-    // The fixed actions read on their own belong to the action slots that hold them;
-    // when the read stops before those slots come (or a damaged file's slots do not
-    // hold them), nobody else would release them.
-    auto releaseUnheldActions = [this] {
-        for (KRMValidObject** fixed : {&fixedAction1, &fixedAction3}) {
-            if (!*fixed)
-                continue;
-            bool held = false;
-            for (int i = 0; actionHardwareList && i < actionHardwareList->getCount() && !held; ++i)
-                if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
-                    held = slot->getHeldObject() == *fixed;
-            if (!held) {
-                KRMValidObject* orphan = *fixed;
-                *fixed = nullptr;
-                orphan->deleteSelf();
-            }
-        }
+    // The fixed actions read on their own belong to the action slots that hold them. A
+    // file whose slots do not hold them is damaged; when the read stops before the
+    // slots come, the System releases them last of all as it goes (shutdown), once
+    // nothing that points at them is left.
+    auto actionsHeld = [this] {
+        for (KRMValidObject* fixed : {fixedAction1, fixedAction3})
+            if (fixed && !heldBySlot(actionHardwareList, fixed))
+                return false;
+        return true;
     };
-    auto stop = [this, &releaseUnheldActions](const MStatus& status) {
-        releaseUnheldActions();
+    auto stop = [this](const MStatus& status) {
         setInError(status);
         if (initWindow)
             initWindow->close();
@@ -385,17 +423,17 @@ void System::getFrom(VArchiver& archiver)
 
     if (!section(Constants))
         return;
-    taker.list(constantHardwareList);
+    taker.owning(constantHardwareList);
     taker.references(constantUserList);
     if (!section(Inputs))
         return;
-    taker.list(inputHardwareList);
+    taker.owning(inputHardwareList);
     taker.references(inputValidList);
     taker.references(inputPlusUndefinedList);
     taker.references(inputPlusTimeList);
     if (!section(Channels))
         return;
-    taker.list(channelHardwareList);
+    taker.owning(channelHardwareList);
     taker.references(channelValidList);
     taker.references(channelControllerList);
     taker.references(signalPlusUndefinedList);
@@ -407,7 +445,7 @@ void System::getFrom(VArchiver& archiver)
     releaseUnheldDetectors(channelDetectorList);
     if (!section(Actions))
         return;
-    taker.list(actionHardwareList);
+    taker.owning(actionHardwareList);
     taker.references(actionValidList);
     if (actionHardwareList && actionHardwareList->getCount() > 2)
         if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
@@ -415,21 +453,21 @@ void System::getFrom(VArchiver& archiver)
     if (!section(Outputs))
         return;
     taker.references(analogOutputList);
-    taker.list(outputHardwareList);
+    taker.owning(outputHardwareList);
     taker.references(outputValidList);
     if (!section(Panes))
         return;
-    taker.list(paneLinesList);
+    taker.owning(paneLinesList);
     taker.references(paneDisplayList);
-    taker.list(paneList);
+    taker.owning(paneList);
     taker.references(paneValidList);
     if (!section(Meters))
         return;
-    taker.list(meterHardwareList);
+    taker.owning(meterHardwareList);
     taker.references(meterValidList);
     if (!section(Scopes))
         return;
-    taker.list(scopeList);
+    taker.owning(scopeList);
     taker.references(scopeValidList);
     if (systemArchiveVersion >= 2) {
         if (!section(LpStiff))
@@ -448,7 +486,10 @@ void System::getFrom(VArchiver& archiver)
     }
     if (!loadPathStiffness)
         loadPathStiffness = new LoadPathStiffness(this);
-    releaseUnheldActions();
+    if (!actionsHeld()) {
+        stop(MStatus(1320));
+        return;
+    }
 
     if (initWindow)
         initWindow->show(2120);
@@ -479,6 +520,9 @@ void System::getFrom(VArchiver& archiver)
         stop(refusal);
         return;
     }
+    // The rates' locks follow the System's state (a test running, hydraulics on), not
+    // the flags the file holds.
+    updateRateLock();
     if (initWindow)
         initWindow->close();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 CV_REGISTER(GenList, Parameter)
 
@@ -327,10 +328,19 @@ void GenList::getFrom(VArchiver& archiver)
     setCaseSensitive(archiver.getLong() != 0 ? 1 : 0);
     long count = archiver.getCount();
     bool any = false;
+    std::unordered_set<const VObject*> held;
+    if (distinctItems_)
+        for (const Item& item : items_)
+            held.insert(item.object);
     for (long i = 0; i < count && archiver.ok(); ++i) {
         Text name(archiver.getString());
         const VClass* kind = itemClass();
         VObject* object = kind ? archiver.getObjectOf(*kind) : archiver.getObject();
+        if (distinctItems_ && object && !held.insert(object).second) {
+            // The same object a second time: it stands in this list once already.
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
+            break;
+        }
         // An object whose own record stopped the stream was made all the same: it
         // stays an item, so that whoever releases the list's contents releases it too,
         // in the order it releases the rest.

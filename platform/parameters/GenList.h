@@ -71,6 +71,9 @@ public:
     // (a text of another record, a marker) where the list's users expect their kind.
     void setItemClass(const VClass* cls) { itemClass_ = cls; }
     const VClass* itemClass() const { return itemClass_; }
+    // A list that holds each object once (a list of the configuration's objects): an
+    // object read a second time into it is a format error, and reading stops there.
+    void setDistinctItems(bool distinct) { distinctItems_ = distinct; }
 
     // Item `index` as a ListItem (empty when out of range).
     ListItem getListItemAt(int index) const;
@@ -102,4 +105,5 @@ private:
     CallbackList<GenList&, MStatus*> listChanges_;
     bool caseSensitive_ = true;
     const VClass* itemClass_ = nullptr;
+    bool distinctItems_ = false;
 };

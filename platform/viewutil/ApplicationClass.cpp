@@ -130,6 +130,13 @@ void ApplicationClass::releaseLater(ApplicationViewManager* oldViews, VObject* o
         release();
 }
 
+Text ApplicationClass::namingFile(const Text& message, const Text& path)
+{
+    if (path.isEmpty() || message.str().find(path.str()) != std::u16string::npos)
+        return message;
+    return message + Text(u"\n\n") + path;
+}
+
 int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
 {
     MStatus local;
@@ -142,6 +149,7 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
     if (!archiver.openForRead(VPathString(path.str()))) {
         fillStatus(st, archiver.error());
         nameFileAndPlace(st, path, archiveFailPlace(archiver));
+        st->setText(namingFile(st->displayText(), path));
         return 0;
     }
     const int ok = readConfiguration(archiver, st);
@@ -155,6 +163,7 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
         if (st->isOk())
             *st = 1320;
         nameFileAndPlace(st, path, place);
+        st->setText(namingFile(st->displayText(), path));
         return 0;
     }
     fileName_ = path;

@@ -43,6 +43,9 @@ public:
     // success; else `status` holds the failure and the configuration on screen
     // stays as it was.
     int restoreApplication(const Text& path, MStatus* status);
+    // A message about the file at `path`, naming the file (on a line of its own after
+    // the message) unless the message names it already or there is no file.
+    static Text namingFile(const Text& message, const Text& path);
     // Writes the configuration on screen to `path`; a failed write leaves the file
     // that was there untouched. Nonzero on success; else `status` holds the failure.
     int archiveApplication(const Text& path, MStatus* status);

@@ -6,8 +6,8 @@
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration on screen as it was: its model part,
 //   written before and after, is the same byte for byte;
-// - a file that loads can be saved again, and the program goes back to its own
-//   configuration before the next input;
+// - a file that loads can be saved again, one that loads without a box reads back
+//   equal, and the program goes back to its own configuration before the next input;
 // - one read shows each distinct message at most once.
 //
 // A file of today's format carries a checksum that any change breaks, so a mutated
@@ -37,6 +37,7 @@
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
 #include "core/objects/MutexGenList.h"
+#include "tests/fuzz/StructuralMutator.h"
 #include "tests/support/ArchiveSurgery.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/support/TestStation.h"
@@ -283,9 +284,21 @@ void readOne(const std::string& bytes)
     std::size_t boxes = 0;
     bool repeated = false;
     if (read(bytes, &boxes, &repeated)) {
-        // A file that loaded can be saved again.
-        (void)fileBytes(false);
+        // A file that loaded can be saved again; one that loaded without a box reads
+        // back to the same configuration.
+        const std::string saved = fileBytes(false);
+        const std::string model = modelBytes();
         QCoreApplication::processEvents();
+        if (boxes == 0) {
+            if (!read(saved))
+                broken("a file that loaded was saved to a file that does not load");
+            if (const std::string again = modelBytes(); again != model) {
+                // Both models beside the input, to find the record that changed.
+                std::ofstream("written-first", std::ios::binary) << model;
+                std::ofstream("written-again", std::ios::binary) << again;
+                broken("a file that loaded does not read back equal");
+            }
+        }
         if (!read(baseline))
             broken("the program's own file no longer loads");
     } else if (modelBytes() != before) {
@@ -294,6 +307,14 @@ void readOne(const std::string& bytes)
     if (repeated)
         broken("one read showed the same message twice");
     QCoreApplication::processEvents();
+}
+
+// Changes whole records and items of the file, with the lengths around them mended
+// (the checksum is written again when the input is read resealed).
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    return StructuralMutator::mutateInPlace(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -138,3 +138,114 @@ TEST_F(DamagedValues, AnInputPutBackToNoneByTheReadIsNamedInItsOneBox)
                                       expected.begin())] = "Input 1: InputSignal None";
     EXPECT_EQ(EveryKind::heldKinds(*system()), expected);
 }
+
+// Before: a text whose record version was damaged (an input's name) loaded without a
+// word and the input was saved nameless. Every refusal of the read reaches its one box,
+// which names the file.
+TEST_F(DamagedValues, ADamagedTextIsToldInTheReadsOneBoxNamingTheFile)
+{
+    const ArchiveSurgery s(sealed);
+    ASSERT_TRUE(s.ok());
+    // The name text of the first DC input.
+    int text = -1;
+    for (int i = 0; text < 0 && i < static_cast<int>(s.records().size()); ++i)
+        if (s.records()[static_cast<std::size_t>(i)].className == "DCInput")
+            for (const auto& item : s.items(i))
+                if (text < 0 && item.record >= 0 && s.records()[static_cast<std::size_t>(item.record)].className == "Text")
+                    text = item.record;
+    ASSERT_GE(text, 0);
+    const auto version = s.items(text).at(0);
+    ASSERT_EQ(version.tag, 'L');
+    const std::filesystem::path path = writeFile("nameless.cvc", ArchiveSurgery::resealed(s.withValue(version.start, 7)));
+    RecordingOperator op;
+    MStatus status;
+    const int loaded = open(path, status);
+    const std::string told = loaded ? (op.messages.size() == 1 ? op.messages[0].text.toUtf8() : std::string())
+                                    : status.displayText().toUtf8();
+    EXPECT_EQ(op.messages.size(), loaded ? 1u : 0u) << "one box for the read";
+    EXPECT_NE(told.find("Invalid version of object Text."), std::string::npos) << told;
+    EXPECT_NE(told.find(path.string()), std::string::npos) << told;
+}
+
+// Before: a refused file showed the read's notices in a box of their own, and then the
+// refusal ("Error 1", or a message that did not say which file). Now the read shows
+// nothing itself: the refusal the caller shows says what went wrong and names the file.
+TEST_F(DamagedValues, ARefusedFileGivesOneStatusNamingTheFile)
+{
+    const ArchiveSurgery s(sealed);
+    ASSERT_TRUE(s.ok());
+    int system = -1;
+    for (int i = 0; system < 0 && i < static_cast<int>(s.records().size()); ++i)
+        if (s.records()[static_cast<std::size_t>(i)].className == "System")
+            system = i;
+    ASSERT_GE(system, 0);
+    // The System's own version follows the KRMObject record it starts with.
+    ArchiveSurgery::Item systemVersion;
+    for (const auto& item : s.items(system))
+        if (systemVersion.tag == 0 && item.tag == 'L' && item.value == 2)
+            systemVersion = item;
+    ASSERT_EQ(systemVersion.tag, 'L');
+    struct Case
+    {
+        const char* what;
+        std::string bytes; // empty: no file at all
+        const char* says;
+    } cases[] = {
+        {"the System's version damaged", ArchiveSurgery::resealed(s.withValue(systemVersion.start, 9)),
+         "Invalid version of object"},
+        {"the file cut short", sealed.substr(0, sealed.size() / 2), "File format error"},
+        {"a checksum that does not fit", s.withValue(systemVersion.start, 9), "File format error"},
+        {"no file", std::string(), "Error Opening File"},
+    };
+    const std::string onScreen = fileBytes(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = c.bytes.empty() ? dir / "missing.cvc" : writeFile("refused.cvc", c.bytes);
+        RecordingOperator op;
+        MStatus status;
+        EXPECT_EQ(open(path, status), 0);
+        EXPECT_TRUE(op.messages.empty()) << op.messages.front().text.toUtf8();
+        const std::string told = status.displayText().toUtf8();
+        EXPECT_NE(told.find(c.says), std::string::npos) << told;
+        EXPECT_NE(told.find(path.string()), std::string::npos) << told;
+        EXPECT_EQ(told.find("Error 1"), std::string::npos) << told;
+        EXPECT_EQ(fileBytes(true), onScreen);
+    }
+}
+
+// Before: a view font size of 268,435,464 in the window records hung the program at
+// full CPU. A size out of reason is damage of the window records: the file's
+// configuration loads, its windows are reset and the box says so.
+TEST_F(DamagedValues, AViewFontSizeOutOfReasonResetsTheWindows)
+{
+    const ArchiveSurgery s(sealed);
+    ASSERT_TRUE(s.ok());
+    for (const char* kind : {"CorvantaViews", "CVConfigPreview"}) {
+        SCOPED_TRACE(kind);
+        int views = -1;
+        for (int i = 0; views < 0 && i < static_cast<int>(s.records().size()); ++i)
+            if (s.records()[static_cast<std::size_t>(i)].className == kind)
+                views = i;
+        ASSERT_GE(views, 0);
+        // The face name is the record's last text; the point size follows it.
+        const std::vector<ArchiveSurgery::Item> items = s.items(views);
+        std::size_t face = items.size();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].tag == 'S')
+                face = i;
+        ASSERT_LT(face + 1, items.size());
+        ASSERT_EQ(items[face + 1].tag, 'L');
+        for (std::uint32_t size : {268435464u, 0x80000000u}) {
+            RecordingOperator op;
+            MStatus status;
+            ASSERT_EQ(open(writeFile("font.cvc", ArchiveSurgery::resealed(s.withValue(items[face + 1].start, size))),
+                           status),
+                      1)
+                << status.displayText().toUtf8();
+            ASSERT_EQ(op.messages.size(), 1u);
+            EXPECT_NE(op.messages[0].text.toUtf8().find("windows were reset"), std::string::npos)
+                << op.messages[0].text.toUtf8();
+            EXPECT_EQ(EveryKind::heldKinds(*system()), kinds);
+        }
+    }
+}

@@ -29,6 +29,8 @@
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,11 +161,20 @@ protected:
         return true;
     }
 
-    // Each shape (a sealed file) is refused with the format error.
+    // Each shape (a sealed file) is refused with the format error. With
+    // CORVANTA_WRITE_SHAPES=<folder> each is also written there (the regression seeds
+    // of the whole-file fuzz target, tests/fuzz/corpus/config/).
     void expectFormatErrors(const std::vector<Shape>& shapes, const std::string& original)
     {
         for (const Shape& shape : shapes) {
             const std::string bytes = ArchiveSurgery::resealed(shape.bytes);
+            if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES")) {
+                std::string name;
+                for (char c : shape.what)
+                    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+                name = name.substr(0, 100) + ".cvc";
+                std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
+            }
             EXPECT_FALSE(openHostile(bytes, original, shape.what)) << shape.what;
             MStatus status;
             open(writeFile("refused.cvc", bytes), status);
@@ -394,6 +405,111 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
          p.replacedItem(pidf, listReference, p.s.emptyObject("OneOfList"))},
         {"a System made where an action slot names its owner",
          p.replacedItem(slot, p.item(slot, 'R', system), p.s.emptyObject("System"))},
+    };
+    expectFormatErrors(shapes, original);
+}
+
+// Every list the System record holds: its first item naming object 0 (the file's
+// header), naming an object of another kind (an input's name text), or standing twice
+// (its count mended); the same for the order collection a valid list keeps. Before,
+// several loaded without a word and were used after they were freed at File > Save,
+// File > Exit or the next File > Open.
+TEST_F(HostileReferences, EveryListOfTheSystemRefusesAnItemThatIsNoneOfAnotherKindOrTwice)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int system = p.nth("System");
+    const auto foreign = static_cast<std::uint32_t>(p.child(p.nth("DCInput"), "Text"));
+    // The same stream with `count` (an 'L' item of record `holder`) one higher and
+    // the bytes [from, to) of that record written again right after themselves.
+    const auto twice = [&](int holder, const ArchiveSurgery::Item& count, std::size_t from, std::size_t to) {
+        const ArchiveSurgery counted(p.s.withValue(count.start, count.value + 1));
+        return counted.replaced(holder, to, to, p.s.bytes().substr(from, to - from));
+    };
+    const auto endOf = [&](const ArchiveSurgery::Item& it) {
+        return it.record >= 0 ? p.s.records()[static_cast<std::size_t>(it.record)].end : it.start + 5;
+    };
+    std::vector<Shape> shapes;
+    int lists = 0;
+    for (const auto& member : p.s.items(system)) {
+        if (member.record < 0 || p.className(member.record).find("List") == std::string::npos)
+            continue;
+        const int list = member.record;
+        const std::vector<ArchiveSurgery::Item> items = p.s.items(list);
+        // version, the parameter's version, name, description and lock, case, count, then
+        // each item's name and object.
+        if (items.size() < 9 || items[6].tag != 'L' || items[6].value == 0 || items[7].tag != 'S')
+            continue;
+        ++lists;
+        const std::string name = Text(p.stringAt(items[2].start)).toUtf8();
+        const ArchiveSurgery::Item& first = items[8];
+        if (first.tag == 'R') {
+            shapes.push_back({name + ": its first item names object 0", p.s.withValue(first.start, 0)});
+            shapes.push_back({name + ": its first item names a text", p.s.withValue(first.start, foreign)});
+        }
+        shapes.push_back({name + ": its first item twice", twice(list, items[6], items[7].start, endOf(first))});
+        for (const auto& part : items) {
+            if (part.record < 0 || p.className(part.record) != "VOrdCollect")
+                continue;
+            const std::vector<ArchiveSurgery::Item> order = p.s.items(part.record);
+            if (order.size() < 3 || order[2].tag != 'R')
+                continue;
+            shapes.push_back({name + ": its order collection names object 0", p.s.withValue(order[2].start, 0)});
+            shapes.push_back({name + ": its order collection names a text", p.s.withValue(order[2].start, foreign)});
+            shapes.push_back({name + ": its order collection names an object twice",
+                              twice(part.record, order[1], order[2].start, order[2].start + 5)});
+        }
+    }
+    EXPECT_GE(lists, 20) << "every list of the System, each holding an item";
+    expectFormatErrors(shapes, original);
+}
+
+// Before: the refusal released the fixed actions the slots read in the wrong place
+// still held, and the program died in the refusal.
+TEST_F(HostileReferences, TheActionListAndTheValidActionListSwappedAreRefused)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int hardware = p.listNamed(u"Action Hardware List");
+    const int valid = p.listNamed(u"Action Valid List");
+    expectFormatErrors({{"the action lists swapped", p.s.swapped(std::min(hardware, valid), std::max(hardware, valid))}},
+                       original);
+}
+
+// Before: each loaded, and File > Save or the release used a freed object: a mode's
+// dependency naming the file's header (a marker the reader lets go), a CLC mode's
+// signal list naming a list of the System (freed twice), a calculated input's
+// reference list naming object 0. An action slot refused for a damaged version left
+// its fixed action to be released while the channels pointed at it.
+TEST_F(HostileReferences, AMadeOrNamedObjectOfAModeOrACalculationThatIsNotItsOwnIsRefused)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int pidf = p.nth("PIDF");
+    const int clc = p.nth("CLC");
+    const int calc = p.nth("CalculatedInput");
+    const int validInputs = p.listNamed(u"Input Signal Valid List");
+    // A mode's dependencies: the GenList it holds directly, its first item a reference.
+    const int dependencies = p.child(pidf, "GenList");
+    // The first action slot holds the first fixed action; its base record's version
+    // follows its own.
+    const int slot = p.nth("SystemAction");
+    const auto slotItems = p.s.items(slot);
+    ASSERT_GE(slotItems.size(), 2u);
+    ASSERT_EQ(slotItems[1].tag, 'L');
+    const std::vector<Shape> shapes = {
+        {"a PIDF mode's dependency names object 0", p.s.withValue(p.item(dependencies, 'R').start, 0)},
+        {"a CLC mode's signal list is the input valid list",
+         p.replacedItem(clc, p.childItem(clc, "MutexGenList"), ArchiveSurgery::reference(static_cast<std::uint32_t>(validInputs)))},
+        {"a calculated input's signal list is object 0",
+         p.replacedItem(calc, p.childItem(calc, "GenList"), ArchiveSurgery::reference(0))},
+        {"the first action slot's version damaged", p.s.withValue(slotItems[1].start, 0x4000001u)},
     };
     expectFormatErrors(shapes, original);
 }

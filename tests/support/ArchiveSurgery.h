@@ -28,11 +28,13 @@ public:
         int depth = 0;
     };
 
-    explicit ArchiveSurgery(std::string bytes) : bytes_(std::move(bytes))
+    explicit ArchiveSurgery(std::string bytes)
     {
-        if (bytes_.size() >= 12 && bytes_[8] == 1)
+        const char format = bytes.size() >= 12 ? bytes.at(8) : '\0';
+        bytes_ = std::move(bytes);
+        if (format == 1)
             walk(12, bytes_.size(), -1, 0);
-        else if (bytes_.size() >= 16 && bytes_[8] == 2) // a sealed stream: its checksum ends it
+        else if (format == 2 && bytes_.size() >= 16) // a sealed stream: its checksum ends it
             walk(12, bytes_.size() - 4, -1, 0);
         else
             ok_ = false;
@@ -193,27 +195,57 @@ private:
 
     void walk(std::size_t pos, std::size_t end, int parent, int depth)
     {
+        // Any bytes may come (a fuzz target's input): every field is checked to lie
+        // inside the part being walked, and a stream that does not is not walked.
+        const auto fits = [&](std::size_t at, std::size_t n) { return at <= end && end - at >= n; };
+        if (depth > 256) {
+            ok_ = false;
+            return;
+        }
         while (ok_ && pos < end) {
             const char tag = bytes_[pos];
             const std::size_t start = pos++;
+            const std::size_t fixed = tag == 'L' || tag == 'R' || tag == 'S' ? 4 : tag == 'D' ? 8 : 0;
+            if (!fits(pos, fixed)) {
+                ok_ = false;
+                return;
+            }
             switch (tag) {
             case 'L': pos += 4; break;
             case 'D': pos += 8; break;
             case 'N': break;
             case 'R': pos += 4; break;
-            case 'S': pos += 4 + 2 * static_cast<std::size_t>(u32(pos)); break;
+            case 'S':
+                if (!fits(pos + 4, 2 * static_cast<std::size_t>(u32(pos)))) {
+                    ok_ = false;
+                    return;
+                }
+                pos += 4 + 2 * static_cast<std::size_t>(u32(pos));
+                break;
             case 'C':
             case 'O': {
                 std::string name;
                 if (tag == 'C') {
+                    if (!fits(pos, 1) || !fits(pos + 1, static_cast<std::uint8_t>(bytes_[pos]))) {
+                        ok_ = false;
+                        return;
+                    }
                     const std::size_t n = static_cast<std::uint8_t>(bytes_[pos++]);
                     name = bytes_.substr(pos, n);
                     pos += n;
                     classes_.push_back(name);
                 } else {
+                    if (!fits(pos, 4)) {
+                        ok_ = false;
+                        return;
+                    }
                     const std::uint32_t index = u32(pos);
                     pos += 4;
                     name = index < classes_.size() ? classes_[index] : std::string();
+                }
+                if (!fits(pos, 4) || !fits(pos + 4, u32(pos))) {
+                    ok_ = false;
+                    return;
                 }
                 Record r;
                 r.start = start;

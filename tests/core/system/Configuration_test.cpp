@@ -711,7 +711,8 @@ TEST_F(ConfigurationTest, AFailedReadOnTheControllerPutsBackTheClockItShowsAndNa
         op.expect(MessageAnswer::Ok, u"set up again");
         MStatus refused;
         EXPECT_EQ(app.restoreApplication(Text::fromUtf8((dir / "case.cvc").string()), &refused), 0);
-        EXPECT_EQ(refused.getText().str(), c.refusal);
+        // The refusal, and the file it is about.
+        EXPECT_EQ(refused.getText().str(), c.refusal + u"\n\n" + Text::fromUtf8((dir / "case.cvc").string()).str());
         ASSERT_EQ(app.getSystem(), onScreen);
         ASSERT_EQ(op.messages().size(), 1u);
         EXPECT_EQ(op.messages()[0].text.str().find(u"open again"), std::u16string::npos);
