@@ -1,0 +1,396 @@
+// The System's states as the controller reports them: the state callbacks, the run,
+// hydraulic power, hydraulics, pod control and test application events, interlocks
+// and resets, a lost link, window updates, and the connection of these events.
+
+#include "core/system/QuietReset.h"
+#include "core/system/System.h"
+
+#include "core/objects/ControllerRefusal.h"
+#include "core/objects/CtrlChanVTGenList.h"
+#include "core/objects/InpSigVTGenList.h"
+#include "core/objects/MeterVTGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/objects/PaneVTGenList.h"
+#include "core/system/ResettableObject.h"
+#include "core/system/SystemDispatch.h"
+#include "platform/controller/krm.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr long kDetectorResetRefused = 1425; // "Error in resetting the detectors"
+// Set while the System resets its detectors on its own (resetDetectorsQuietly).
+bool quietReset = false;
+} // namespace
+
+void resetDetectorsQuietly(System& system)
+{
+    const bool was = quietReset;
+    quietReset = true;
+    system.onResetEvent(17);
+    quietReset = was;
+}
+
+namespace {
+constexpr int kRunStateTexts[3] = {2010, 2011, 2012};
+constexpr int kHpsStateTexts[3] = {2015, 2016, 2017};
+} // namespace
+
+// ---- System states ----
+
+#define CV_STATE_LIST_OPS(Name, list)                                                                        \
+    int System::con##Name##CB(const Callback& cb)                                                            \
+    {                                                                                                        \
+        list.add(cb);                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int System::discon##Name##CB(const Callback& cb)                                                         \
+    {                                                                                                        \
+        list.disconnect(cb);                                                                                 \
+        return 1;                                                                                            \
+    }
+CV_STATE_LIST_OPS(RunState, runStateCallbacks)
+CV_STATE_LIST_OPS(HpsState, hpsStateCallbacks)
+CV_STATE_LIST_OPS(HydraulicsOn, hydraulicsOnCallbacks)
+CV_STATE_LIST_OPS(PodControl, podControlCallbacks)
+CV_STATE_LIST_OPS(TestsRunning, testsRunningCallbacks)
+CV_STATE_LIST_OPS(ControllerLost, controllerLostCallbacks)
+CV_STATE_LIST_OPS(ObjMgrLost, objMgrLostCallbacks)
+CV_STATE_LIST_OPS(SlotObject, slotObjectCallbacks)
+#undef CV_STATE_LIST_OPS
+
+void System::followSlotObject(KRMSysObject* old, KRMSysObject* now)
+{
+    if (!old || old == now)
+        return;
+    for (KRMValidObject** fixed : {&fixedAction1, &fixedAction2, &fixedAction3})
+        if (*fixed == old)
+            *fixed = dynamic_cast<KRMValidObject*>(now);
+    slotObjectCallbacks.fire(old, now);
+}
+
+void System::notifyRunState(long state)
+{
+    runStateCallbacks.fire(state);
+}
+
+void System::notifyHpsState(long state)
+{
+    hpsStateCallbacks.fire(state);
+}
+
+void System::notifyHydraulicsOn(long on)
+{
+    hydraulicsOnCallbacks.fire(on);
+}
+
+void System::notifyPodControl(long active)
+{
+    podControlCallbacks.fire(active);
+}
+
+void System::notifyTestsRunning(long running)
+{
+    testsRunningCallbacks.fire(running);
+}
+
+namespace {
+void buildChoices(OneOfList& choices, const int (&texts)[3])
+{
+    auto* list = new GenList();
+    for (int id : texts)
+        list->addItem(Text::resource(id), nullptr);
+    GenList* old = choices.getList();
+    choices.setList(list, 0);
+    delete old;
+}
+
+void freeChoices(OneOfList& choices)
+{
+    GenList* list = choices.getList();
+    choices.releaseList();
+    delete list;
+}
+} // namespace
+
+void System::buildRunStateChoices()
+{
+    buildChoices(runStateChoices, kRunStateTexts);
+}
+
+void System::buildHpsStateChoices()
+{
+    buildChoices(hpsStateChoices, kHpsStateTexts);
+}
+
+void System::freeRunStateChoices()
+{
+    freeChoices(runStateChoices);
+}
+
+void System::freeHpsStateChoices()
+{
+    freeChoices(hpsStateChoices);
+}
+
+int System::onRunStateEvent(int eventId)
+{
+    if (eventId >= 10 && eventId <= 12) {
+        runStateChoices.setSelectedIndex(eventId - 10);
+        runState = eventId - 10;
+    }
+    notifyRunState(runState);
+    updateRefreshPeriod();
+    return 1;
+}
+
+int System::onHpsStateEvent(int eventId)
+{
+    if (eventId >= 13 && eventId <= 15) {
+        hpsStateChoices.setSelectedIndex(eventId - 13);
+        hpsState = eventId - 13;
+    }
+    notifyHpsState(hpsState);
+    return 1;
+}
+
+int System::onHydraulicsEvent(int eventId)
+{
+    if (eventId == 21)
+        hydraulicsOn = 0;
+    else if (eventId == 22)
+        hydraulicsOn = 1;
+    updateRateLock();
+    notifyHydraulicsOn(hydraulicsOn);
+    return 1;
+}
+
+int System::onPodControlEvent(int eventId)
+{
+    if (eventId >= 47 && eventId <= 50) {
+        ++podControlCount;
+        if (!podControlActive) {
+            podControlActive = 1;
+            notifyPodControl(1);
+            updateRefreshPeriod();
+        }
+    } else if (eventId >= 43 && eventId <= 46) {
+        // More "off" than "on" events (a channel switched off that this program never
+        // saw switched on) must not leave the count below zero, or the next "on"
+        // would not show pod control.
+        if (podControlCount > 0)
+            --podControlCount;
+        if (podControlCount <= 0) {
+            podControlActive = 0;
+            notifyPodControl(0);
+            updateRefreshPeriod();
+        }
+    }
+    return 1;
+}
+
+int System::onTestApplicationEvent(int eventId)
+{
+    if (eventId == 19) {
+        ++runningTestCount;
+        if (!testsRunning) {
+            testsRunning = 1;
+            notifyTestsRunning(1);
+        }
+    } else if (eventId == 20) {
+        if (runningTestCount > 0)
+            --runningTestCount; // never below zero, as for pod control
+        if (runningTestCount <= 0) {
+            testsRunning = 0;
+            notifyTestsRunning(0);
+        }
+    }
+    updateRateLock();
+    return 1;
+}
+
+void System::addFaultText(int stringId)
+{
+    faultList.addItem(Text::resource(stringId), nullptr);
+}
+
+int System::onInterlockEvent(int eventId)
+{
+    static constexpr int texts[9] = {0, 2060, 2061, 2062, 2063, 0, 0, 2065, 2066};
+    if (eventId >= 1 && eventId <= 8 && texts[eventId])
+        addFaultText(texts[eventId]);
+    return 1;
+}
+
+int System::onResetEvent(int eventId)
+{
+    if (eventId == 16) {
+        if (programRunMode == RealController) {
+            clearStatus();
+            IlkResetSoftFail(statusWord());
+            if (getStatus() == 0 && paneValidList && paneValidList->getCount() > 0)
+                PaneWriteMessageW(1, u"", statusWord());
+            if (channelValidList) {
+                channelValidList->setListLocked(1);
+                for (int i = 0; i < channelValidList->getCount(); ++i)
+                    if (auto* channel = dynamic_cast<ResettableObject*>(channelValidList->getItemAt(i)))
+                        channel->resetAction();
+                channelValidList->setListLocked(0);
+            }
+        }
+        // The texts of detectors still tripped stay: a tripped detector no longer
+        // watches until it is reset, and its text is the only sign of that.
+        std::vector<Text> tripped;
+        for (OrdSysGenList* list : {limitDetectorList, channelDetectorList})
+            for (int i = 0; list && i < list->getCount(); ++i)
+                if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
+                    for (const Text& text : detector->tripTexts())
+                        tripped.push_back(text);
+        for (int i = faultList.getCount() - 1; i >= 0; --i)
+            if (std::find(tripped.begin(), tripped.end(), faultList.getItemNameAt(i)) == tripped.end())
+                faultList.removeItemAt(i);
+    } else if (eventId == 17) {
+        clearStatus();
+        // A reset the controller refuses leaves its detectors tripped: the operator is told.
+        int16_t refused = 0;
+        // True when the detector's reset went through.
+        auto reset = [&refused](VObject* item) {
+            auto* detector = dynamic_cast<ResettableObject*>(item);
+            if (!detector)
+                return false;
+            if (detector->resetDetector() == 1)
+                return true;
+            if (!refused)
+                if (auto* object = dynamic_cast<KRMObject*>(item))
+                    refused = object->getStatus();
+            return false;
+        };
+        if (limitDetectorList) {
+            limitDetectorList->setListLocked(1);
+            // One reset clears every A/D limit: the first detector only; when it goes
+            // through, no limit detector is tripped any more.
+            if (limitDetectorList->getCount() > 0)
+                if (reset(limitDetectorList->getItemAt(0)))
+                    for (int i = 0; i < limitDetectorList->getCount(); ++i)
+                        if (auto* tripped = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(i)))
+                            tripped->tripsReset();
+            limitDetectorList->setListLocked(0);
+        }
+        if (channelDetectorList) {
+            channelDetectorList->setListLocked(1);
+            for (int i = 0; i < channelDetectorList->getCount(); ++i)
+                if (reset(channelDetectorList->getItemAt(i)))
+                    if (auto* tripped = dynamic_cast<ResettableObject*>(channelDetectorList->getItemAt(i)))
+                        tripped->tripsReset();
+            channelDetectorList->setListLocked(0);
+        }
+        if (refused && !quietReset)
+            ControllerRefusal::refuse(kDetectorResetRefused, refused, nullptr);
+    }
+    return 1;
+}
+
+void System::setControllerLost(long lost)
+{
+    if (controllerLost)
+        return;
+    if (lost) {
+        controllerLost = 1;
+        enableWindowUpdates(0);
+        // The lists hear only of a link that becomes lost.
+        controllerLostCallbacks.fire(lost);
+    }
+}
+
+void System::setObjMgrLost(long lost)
+{
+    if (objMgrLost)
+        return;
+    if (lost) {
+        objMgrLost = 1;
+        enableWindowUpdates(0);
+        objMgrLostCallbacks.fire(lost);
+    }
+}
+
+bool System::isLinkLostStatus(int16_t status)
+{
+    return status == KRM_BOX_LOST || status == KRM_OBJMGR_LOST || status == KRM_OBJMGR_LOST_2 ||
+           status == KRM_OBJMGR_LOST_3;
+}
+
+int System::reportLinkStatus(int16_t status)
+{
+    if (!isLinkLostStatus(status))
+        return 0;
+    if (status == KRM_BOX_LOST)
+        setControllerLost(1);
+    else
+        setObjMgrLost(1);
+    return 1;
+}
+
+void System::enableWindowUpdates(long on)
+{
+    windowUpdatesEnabled = on;
+    for (ValidTimerGenList* list : std::initializer_list<ValidTimerGenList*>{inputValidList, paneValidList,
+                                                                              channelValidList, meterValidList})
+        if (list)
+            list->setTimerEnabled(on);
+}
+
+void System::updateRefreshPeriod()
+{
+    const long period = runState == RunStop && podControlActive == 1 ? kPodStopRefreshPeriod : kRefreshPeriod;
+    if (inputValidList)
+        inputValidList->setTimerPeriod(period);
+    if (paneValidList)
+        paneValidList->setTimerPeriod(period);
+}
+
+void System::forEachHandler(const std::function<void(int, const EventCB&)>& visit)
+{
+    for (int id : {10, 11, 12})
+        visit(id, EventCB(this, &System::onRunStateEvent));
+    for (int id : {19, 20})
+        visit(id, EventCB(this, &System::onTestApplicationEvent));
+    for (int id : {13, 14, 15})
+        visit(id, EventCB(this, &System::onHpsStateEvent));
+    for (int id : {21, 22})
+        visit(id, EventCB(this, &System::onHydraulicsEvent));
+    for (int k = 0; k < 4; ++k) {
+        visit(43 + k, EventCB(this, &System::onPodControlEvent));
+        visit(47 + k, EventCB(this, &System::onPodControlEvent));
+    }
+    for (int id = 1; id <= 8; ++id)
+        visit(id, EventCB(this, &System::onInterlockEvent));
+    for (int id : {16, 17})
+        visit(id, EventCB(this, &System::onResetEvent));
+}
+
+int System::initSystemEvents(MStatus* status)
+{
+    if (dispatch) {
+        if (programRunMode > TotalSim) {
+            dispatch->startEventThread();
+            dispatch->connectEvents(this);
+        }
+        forEachHandler([this](int id, const EventCB& cb) { dispatch->addEventCallback(id, cb); });
+    }
+    if (status)
+        status->clear();
+    return 1;
+}
+
+int System::stopSystemEvents()
+{
+    if (!dispatch)
+        return 1;
+    forEachHandler([this](int id, const EventCB& cb) { dispatch->removeEventCallback(id, cb); });
+    if (programRunMode > TotalSim) {
+        dispatch->disconnectEvents(this);
+        dispatch->stopEventThread();
+    }
+    return 1;
+}
