@@ -134,6 +134,9 @@ public:
     static constexpr int kMaxFlushes = 64;
 
 private:
+    // The event of a scope's closing, plus its number: given when its buffer goes back.
+    static constexpr int kClosingEvent = 278;
+
     void initDefaults();
     void init(bool registerScope, const Text* name);
     void buildSweepLists();
