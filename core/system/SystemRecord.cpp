@@ -174,7 +174,11 @@ void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
 
 // A detector of the list that no signal or channel holds (a damaged file) leaves the
 // list and goes: a later reference to it makes the rest of the file a format error.
-template <class L> void releaseUnheldDetectors(L* list)
+// An object that is no detector has no place in the list: the file is damaged, the
+// object leaves the list, and goes unless it is one the System holds elsewhere (its
+// fixed actions), which stays with its holder.
+template <class L>
+void releaseUnheldDetectors(L* list, VArchiver& archiver, std::initializer_list<const VObject*> heldElsewhere)
 {
     if (!list)
         return;
@@ -182,11 +186,15 @@ template <class L> void releaseUnheldDetectors(L* list)
     for (int i = 0; i < list->getCount(); ++i) {
         VObject* item = list->getItemAt(i);
         const auto* detector = dynamic_cast<const ResettableObject*>(item);
+        if (item && !detector)
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
         if (item && (!detector || !detector->isHeld()))
             unheld.push_back(item);
     }
     for (VObject* item : unheld) {
         list->removeItem(item);
+        if (std::find(heldElsewhere.begin(), heldElsewhere.end(), item) != heldElsewhere.end())
+            continue;
         if (auto* object = dynamic_cast<KRMSysObject*>(item))
             object->deleteSelf();
         else
@@ -441,8 +449,8 @@ void System::getFrom(VArchiver& archiver)
     // The detectors are written in full here; each joins its signal or channel as it is read.
     taker.list(limitDetectorList);
     taker.list(channelDetectorList);
-    releaseUnheldDetectors(limitDetectorList);
-    releaseUnheldDetectors(channelDetectorList);
+    releaseUnheldDetectors(limitDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3});
+    releaseUnheldDetectors(channelDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3});
     if (!section(Actions))
         return;
     taker.owning(actionHardwareList);
