@@ -141,21 +141,8 @@ void expectShows(const Shown& shown, double expected, double noise, const std::s
 
 // ---- the operator's set-up ----
 
-void pick(OperatorSession& s, VWindow* window, const Text& label, const Text& item)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no control labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).pick(control, item)) << label.toUtf8() << ": " << item.toUtf8();
-    s.settle();
-}
-
-void type(OperatorSession& s, VWindow* window, const Text& label, const Text& text)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no entry labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).type(control, text)) << label.toUtf8() << " refuses " << text.toUtf8();
-    s.settle();
-}
+using workflow::pickLabelled;
+using workflow::typeLabelled;
 
 void selectRow(OperatorSession& s, VWindow* window, const Text& item)
 {
@@ -170,8 +157,8 @@ void defineCalculation(OperatorSession& s)
 {
     VWindow* constants = s.open({Text::resource(2506), Text::resource(2510)}, Text::resource(3410));
     ASSERT_NE(constants, nullptr);
-    type(s, constants, Text::resource(3413), kGain);
-    type(s, constants, Text::resource(3416), Text(u"2.5"));
+    typeLabelled(s, constants, Text::resource(3413), kGain);
+    typeLabelled(s, constants, Text::resource(3416), Text(u"2.5"));
     constants->close();
     s.settle();
 
@@ -192,8 +179,8 @@ void defineCalculation(OperatorSession& s)
         }
     }
     ASSERT_TRUE(found) << "no free slot offers a calculation";
-    pick(s, editor, Text::resource(3404), Text::resource(3004));
-    type(s, editor, Text::resource(3403), kStress);
+    pickLabelled(s, editor, Text::resource(3404), Text::resource(3004));
+    typeLabelled(s, editor, Text::resource(3403), kStress);
     auto entries = probe.all<TextEntry>();
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_TRUE(probe.type(entries.front(), Text(u"{Load} * {Gain} + 0.5")));
@@ -219,7 +206,7 @@ void defineMeters(OperatorSession& s)
                   {u"Meter 4", u"Running Max/Min"}};
     for (const auto& m : meters) {
         selectRow(s, editor, m.meter);
-        pick(s, editor, u"Type:", m.kind);
+        pickLabelled(s, editor, u"Type:", m.kind);
         if (Text(m.kind) == Text(u"Timed")) {
             std::vector<ChoiceBox*> boxes;
             for (ChoiceBox* box : s.probe(editor).all<ChoiceBox>())
@@ -232,7 +219,7 @@ void defineMeters(OperatorSession& s)
                 s.settle();
             }
         } else {
-            pick(s, editor, u"Signal:", Text(m.kind) == Text(u"Running Max/Min") ? kStroke : kLoad);
+            pickLabelled(s, editor, u"Signal:", Text(m.kind) == Text(u"Running Max/Min") ? kStroke : kLoad);
         }
     }
     editor->close();
@@ -263,9 +250,9 @@ void defineScope(OperatorSession& s)
     VWindow* editor = s.open({u"Edit", u"Scope"}, u"Edit Scope");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Sweep Type:")), "Single");
-    pick(s, editor, u"X Channel:", u"Time");
-    pick(s, editor, u"Y1 Channel:", kStroke);
-    pick(s, editor, u"Y2 Channel:", kLoad);
+    pickLabelled(s, editor, u"X Channel:", u"Time");
+    pickLabelled(s, editor, u"Y1 Channel:", kStroke);
+    pickLabelled(s, editor, u"Y2 Channel:", kLoad);
     editor->close();
     s.settle();
 }
