@@ -144,13 +144,7 @@ void expectShows(const Shown& shown, double expected, double noise, const std::s
 using workflow::pickLabelled;
 using workflow::typeLabelled;
 
-void selectRow(OperatorSession& s, VWindow* window, const Text& item)
-{
-    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
-    ASSERT_FALSE(bars.empty());
-    ASSERT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
-    s.settle();
-}
+using workflow::selectInBar;
 
 // The constant Gain and the calculated input Stress = {Load} * {Gain} + 0.5.
 void defineCalculation(OperatorSession& s)
@@ -205,7 +199,7 @@ void defineMeters(OperatorSession& s)
     } meters[] = {{u"Meter 1", u"Timed"}, {u"Meter 2", u"Peak/Valley"}, {u"Meter 3", u"Span/Mean"},
                   {u"Meter 4", u"Running Max/Min"}};
     for (const auto& m : meters) {
-        selectRow(s, editor, m.meter);
+        selectInBar(s, editor, m.meter);
         pickLabelled(s, editor, u"Type:", m.kind);
         if (Text(m.kind) == Text(u"Timed")) {
             std::vector<ChoiceBox*> boxes;
@@ -222,23 +216,6 @@ void defineMeters(OperatorSession& s)
             pickLabelled(s, editor, u"Signal:", Text(m.kind) == Text(u"Running Max/Min") ? kStroke : kLoad);
         }
     }
-    editor->close();
-    s.settle();
-}
-
-// The first pane shows the three inputs.
-void fillPane(OperatorSession& s)
-{
-    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
-    ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Corvanta Pane 1");
-    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
-    ASSERT_EQ(pods.size(), 1u);
-    ListTransferView* lines = pods.front()->transferView();
-    for (const Text& input : {kStroke, kLoad, kStress})
-        EXPECT_EQ(lines->addItem(Text(u"Input::") + input), 1) << input.toUtf8();
-    EXPECT_TRUE(s.probe(editor).click(s.probe(editor).byLabel(u"Enable Display")));
-    s.settle();
     editor->close();
     s.settle();
 }
@@ -282,7 +259,7 @@ void readingsOnTheController(OperatorSession& s)
     defineCalculation(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     defineMeters(s);
-    fillPane(s);
+    workflow::fillFirstPane(s, {kStroke, kLoad, kStress});
     defineScope(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
@@ -292,7 +269,7 @@ void readingsOnTheController(OperatorSession& s)
     VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
     VWindow* scopeWindow = s.open({u"Display", u"Scope"}, u"Display Scope");
     ASSERT_TRUE(inputs && adjust && meters && scopeWindow);
-    selectRow(s, adjust, kLoad);
+    selectInBar(s, adjust, kLoad);
     const double metersStarted = stand.now();
 
     // The station's hydraulics on and channel 1 cycling 5 mm at 1 Hz for three cycles,

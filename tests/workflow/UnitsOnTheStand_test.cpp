@@ -69,13 +69,7 @@ std::string textOf(OperatorSession& s, VWindow* window, const Text& label)
     return control ? OperatorSession::shownIn(control) : std::string();
 }
 
-void selectRow(OperatorSession& s, VWindow* window, const Text& item)
-{
-    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
-    ASSERT_FALSE(bars.empty());
-    ASSERT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
-    s.settle();
-}
+using workflow::selectInBar;
 
 // Edit > Input Signals: the input's display unit.
 void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
@@ -101,23 +95,6 @@ void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
     s.settle();
 }
 
-// The first pane shows the force and the displacement.
-void fillPane(OperatorSession& s)
-{
-    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
-    ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Corvanta Pane 1");
-    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
-    ASSERT_EQ(pods.size(), 1u);
-    ListTransferView* lines = pods.front()->transferView();
-    for (const char16_t* input : {u"Load", u"Stroke"})
-        EXPECT_EQ(lines->addItem(Text(u"Input::") + Text(input)), 1) << Text(input).toUtf8();
-    EXPECT_TRUE(s.probe(editor).click(s.probe(editor).byLabel(u"Enable Display")));
-    s.settle();
-    editor->close();
-    s.settle();
-}
-
 // What a signal should show: its unit and the factor from the stand's unit.
 struct Shown
 {
@@ -137,7 +114,7 @@ void defineMeter(OperatorSession& s, StandRecorder& stand)
 {
     VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
     ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Meter 1");
+    selectInBar(s, editor, u"Meter 1");
     pickLabelled(s, editor, u"Type:", u"Running Max/Min");
     pickLabelled(s, editor, u"Signal:", u"Load");
     editor->close();
@@ -317,7 +294,7 @@ std::vector<double> reportNumbers(const std::vector<std::string>& lines, const s
 void unitsOnTheController(OperatorSession& s)
 {
     ASSERT_EQ(s.runMode(), KRMObject::RealController);
-    fillPane(s);
+    workflow::fillFirstPane(s, {Text(u"Load"), Text(u"Stroke")});
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     StandRecorder stand(s, kAxial, {inputNamed(s, u"Load")->channel, inputNamed(s, u"Stroke")->channel});
     const StationHands hands = s.panel();
@@ -422,7 +399,7 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     ASSERT_TRUE(load && stroke);
     EXPECT_EQ(load->unitSymbol, Text(u"kip"));
     EXPECT_EQ(stroke->unitSymbol, Text(u"in"));
-    fillPane(s);
+    workflow::fillFirstPane(s, {Text(u"Load"), Text(u"Stroke")});
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     StandRecorder stand(s, kAxial, {load->channel, stroke->channel});
     const StationHands hands = s.panel();

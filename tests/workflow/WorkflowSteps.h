@@ -56,6 +56,10 @@ MeterDispView* meterView(OperatorSession& session, VWindow* display, const Text&
 // there is no such control or it refuses.
 void pickLabelled(OperatorSession& session, VWindow* window, const Text& label, const Text& item);
 void typeLabelled(OperatorSession& session, VWindow* window, const Text& label, const Text& text);
+// The row `item` picked in the window's selector bar; the program then settles.
+void selectInBar(OperatorSession& session, VWindow* window, const Text& item);
+// Edit > RSKP Display: the first pane shows the inputs (their names) and is enabled.
+void fillFirstPane(OperatorSession& session, const std::vector<Text>& inputs);
 
 // File > Exit, leaving without saving.
 void exitWithoutSaving(OperatorSession& session);
