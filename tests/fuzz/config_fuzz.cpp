@@ -22,12 +22,7 @@
 // CLC modes, every detector and action kind, outputs, meters, a pane, the scope) in
 // the file format with its checksum, in the memory format without, and model only;
 // the smaller configuration of inputs, constants and a calculated input; a new one.
-#include "core/system/CorvantaAppClass.h"
-#include "core/system/System.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
-#include "platform/viewutil/ApplicationViewManager.h"
-#include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 #include "shell/CorvantaViews.h"
@@ -37,56 +32,22 @@
 #include "signals/SystemCalculatedConstant.h"
 #include "signals/SystemInputSignal.h"
 #include "core/objects/MutexGenList.h"
+#include "tests/fuzz/FuzzTargetSupport.h"
 #include "tests/fuzz/StructuralMutator.h"
 #include "tests/support/ArchiveSurgery.h"
-#include "tests/shell/EveryKind.h"
-#include "tests/support/TestStation.h"
-
-#include <QApplication>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <memory>
-#include <optional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-QApplication* qtApp = nullptr;
-std::optional<TestStation> station;
-CorvantaAppClass* app = nullptr;
+using namespace FuzzTarget;
+
 std::string baseline; // the file of the configuration the program holds between inputs
-
-[[noreturn]] void broken(const char* what)
-{
-    std::fprintf(stderr, "config_fuzz: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
-
-// Every box a read shows is answered (with its cancel answer) and counted.
-struct CountingModals : ScriptedModalDriver
-{
-    CountingModals() : scope(*this)
-    {
-        setFailureHandler([](const std::string&) {});
-    }
-    ScopedModalDriver scope;
-};
-
-std::string profileText()
-{
-    // Inputs 3 and 8 are on the acceleration-compensation card; both channels have a valve card.
-    return TestStation::withValveCards(
-        TestStation::profile("915", "Extended", 2,
-                             "[Accel_Comp_Section]\nEnabled=1\nAccel_Slot=14\nNum_Accel_Chan=2\n"
-                             "Accel_Channel_1=3\nAccel_Phase_1=1\nAccel_Channel_2=8\nAccel_Phase_2=0\n"),
-        2);
-}
 
 SystemInputSignal* slot(System& s, int number)
 {
@@ -133,17 +94,6 @@ void populate(System& s)
     }
 }
 
-// The configuration on screen as the model part of a file (memory format).
-std::string modelBytes()
-{
-    VArchiver out;
-    out.openBufferForWrite();
-    MStatus status;
-    if (!app->writeModelOnly(out, &status))
-        broken("the configuration on screen cannot be written");
-    return out.buffer();
-}
-
 std::string fileBytes(bool modelOnly)
 {
     VArchiver out;
@@ -165,76 +115,18 @@ std::string sealedFileBytes()
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Reads `bytes` into the application; true when the file loaded. The configuration it
-// replaced is released, as the program does once the read is over.
-bool read(const std::string& bytes, std::size_t* boxes = nullptr, bool* repeated = nullptr)
-{
-    CountingModals modals;
-    ApplicationViewManager* oldViews = app->getViews();
-    VObject* oldModel = app->getModel();
-    VArchiver in;
-    MStatus status;
-    int loaded = 0;
-    if (in.openBufferForRead(bytes))
-        loaded = app->readConfiguration(in, &status);
-    in.close();
-    if (loaded) {
-        if (app->getViews() != oldViews)
-            delete oldViews;
-        if (oldModel && app->getModel() != oldModel)
-            oldModel->deleteSelf();
-    }
-    if (boxes)
-        *boxes = modals.records().size();
-    if (repeated) {
-        std::map<std::u16string, int> seen;
-        *repeated = false;
-        for (const auto& record : modals.records())
-            if (++seen[record.text.str()] > 1)
-                *repeated = true;
-    }
-    krm_test::clearJournal();
-    return loaded != 0;
-}
-
 void setUp()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "config_fuzz";
-    static char* argv[] = {name, nullptr};
-    qtApp = new QApplication(argc, argv);
-    station.emplace(profileText());
+    startStation("config_fuzz");
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
         return new CorvantaViews(a, s);
     });
-    CorvantaAppClass::setProcessExit([](int) { broken("the process was ended"); });
-    {
-        CountingModals modals;
-        app = new CorvantaAppClass();
-        MStatus status;
-        if (!app->newConfiguration(&status))
-            broken("no new configuration");
-        populate(*cvCast<System>(app->getModel()));
-    }
+    startProgram(populate);
     baseline = fileBytes(false);
     // The program holds the configuration as read from its file, as after File > Open.
     if (!read(baseline))
         broken("the program's own file does not load");
     baseline = fileBytes(false);
-}
-
-// Replaces the configuration on screen by a new one.
-void newConfiguration()
-{
-    CountingModals modals;
-    MStatus status;
-    VObject* oldModel = app->getModel();
-    ApplicationViewManager* oldViews = app->getViews();
-    if (!app->newConfiguration(&status))
-        broken("no new configuration");
-    delete oldViews;
-    oldModel->deleteSelf();
 }
 
 void writeSeeds(const char* folder)
@@ -247,9 +139,7 @@ void writeSeeds(const char* folder)
     newConfiguration();
     {
         CountingModals modals;
-        const std::string failed = EveryKind::populate(*cvCast<System>(app->getModel()));
-        if (!failed.empty())
-            broken(("the configuration of every kind could not be made: " + failed).c_str());
+        populateEveryKind(*cvCast<System>(app->getModel()));
     }
     if (!read(fileBytes(false)))
         broken("the configuration of every kind does not load");
@@ -259,10 +149,7 @@ void writeSeeds(const char* folder)
     // A new configuration with nothing defined.
     newConfiguration();
     seeds.push_back(fileBytes(false));
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        std::ofstream out(std::string(folder) + "/config" + std::to_string(i) + ".cvc", std::ios::binary);
-        out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
-    }
+    writeSeedFiles(folder, "config", seeds);
 }
 
 } // namespace

@@ -29,13 +29,7 @@ protected:
 
     void start(int runMode)
     {
-        system.reset();
-        station.reset();
-        station.emplace(TestStation::profile("915", "Standard"));
-        KRMObject::programRunMode = runMode;
-        system = std::make_unique<System>();
-        MStatus status;
-        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        startOnStation(TestStation::profile("915", "Standard"), runMode);
         krm_test::clearJournal();
     }
 

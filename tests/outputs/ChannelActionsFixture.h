@@ -22,13 +22,7 @@ protected:
 
     void startWithChannels(int runMode)
     {
-        system.reset();
-        station.reset();
-        station.emplace(TestStation::twoChannelStation(runMode));
-        KRMObject::programRunMode = runMode;
-        system = std::make_unique<System>();
-        MStatus status;
-        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
+        startOnStation(TestStation::twoChannelStation(runMode), runMode);
         krm_test::clearJournal();
     }
 

@@ -27,6 +27,7 @@
 #include "signals/CalculatedInput.h"
 #include "signals/CondInputSignal.h"
 #include "signals/Conditioner.h"
+#include "tests/outputs/ChannelActionsFixture.h"
 #include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/NewConfigurationTest.h"
 #include "tests/support/TestStation.h"
@@ -61,11 +62,19 @@ private:
 
 constexpr int16_t kRefusal = 1061;
 
-class ControllerRefusalsTest : public NewConfigurationTest
+class ControllerRefusalsTest : public ChannelActionsTest
 {
 public:
     using NewConfigurationTest::system;
-    // Each row builds its own configuration.
+    // The two-channel station's helpers, for the rows.
+    using ChannelActionsTest::action;
+    using ChannelActionsTest::actionSlot;
+    using ChannelActionsTest::channel;
+    using ChannelActionsTest::definedInput;
+    using ChannelActionsTest::runUntil;
+    using ChannelActionsTest::sgMode;
+    using ChannelActionsTest::startWithChannels;
+    // Each row builds its own configuration (startWithChannels, on the real controller).
     void SetUp() override {}
     void TearDown() override
     {
@@ -73,50 +82,6 @@ public:
         KRMObject::programRunMode = KRMObject::TotalSim;
     }
 
-    // A new configuration of the two-channel station (valve cards in card slots 11 and
-    // 12) on the real controller.
-    void startWithChannels()
-    {
-        system.reset();
-        station.reset();
-        station.emplace(TestStation::twoChannelStation(KRMObject::RealController));
-        KRMObject::programRunMode = KRMObject::RealController;
-        system = std::make_unique<System>();
-        MStatus status;
-        ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();
-        krm_test::clearJournal();
-    }
-
-    ControllerCtrlChan* channel(int n) const
-    {
-        auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(n - 1));
-        return slot ? cvCast<ControllerCtrlChan>(slot->getHeldChannel()) : nullptr;
-    }
-    SystemAction* actionSlot(int number) const
-    {
-        return cvCast<SystemAction>(system->actionHardwareList->getItemAt(number - 1));
-    }
-    Action* action(int number) const { return actionSlot(number)->getHeldAction(); }
-    InputSignal* definedInput(int n, const char16_t* name) { return configslots::definedInput(*system, n, name); }
-    // Mode slot m of channel n made a PIDF mode on the segment generator fed back by the input.
-    ControlMode* sgMode(int n, int m, InputSignal* feedback)
-    {
-        auto* slot = cvCast<SystemControlMode>(channel(n)->modeSlots->getItemAt(m - 1));
-        MStatus status;
-        EXPECT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
-        ControlMode* mode = slot->getHeldMode();
-        EXPECT_EQ(mode->commandSourceChoice.setSelectedName(Text(u"Segment Generator"), &status), 1);
-        EXPECT_EQ(mode->feedbackChoice.setSelectedObject(feedback, &status), 1) << status.displayText().toUtf8();
-        return mode;
-    }
-    // Runs the GUI thread's loop until `done` or two seconds have passed.
-    template <class Done> static bool runUntil(Done&& done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            QCoreApplication::processEvents();
-        return done();
-    }
     UnderPeakDetector* underPeak(int n) const { return cvCast<UnderPeakDetector>(channel(n)->underPeakDetector); }
     Compensator* compensator(int n, int number) const
     {
@@ -370,7 +335,7 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        startWithChannels();
+        startWithChannels(KRMObject::RealController);
         if (row.arrange)
             row.arrange(*this);
         ASSERT_FALSE(HasFatalFailure());

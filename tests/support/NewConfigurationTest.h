@@ -19,10 +19,16 @@ protected:
     // The run mode the configuration is built in.
     virtual int runMode() const { return KRMObject::TotalSim; }
 
-    void SetUp() override
+    void SetUp() override { startOnStation(profileText(), runMode()); }
+
+    // A new configuration in the run mode on a fresh station of the profile, in place
+    // of the test's configuration and station.
+    void startOnStation(const std::string& profile, int mode)
     {
-        station.emplace(profileText());
-        KRMObject::programRunMode = runMode();
+        system.reset();
+        station.reset();
+        station.emplace(profile);
+        KRMObject::programRunMode = mode;
         system = std::make_unique<System>();
         MStatus status;
         ASSERT_EQ(system->initNewSystem(&status), 1) << status.displayText().toUtf8();

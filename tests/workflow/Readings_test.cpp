@@ -141,37 +141,18 @@ void expectShows(const Shown& shown, double expected, double noise, const std::s
 
 // ---- the operator's set-up ----
 
-void pick(OperatorSession& s, VWindow* window, const Text& label, const Text& item)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no control labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).pick(control, item)) << label.toUtf8() << ": " << item.toUtf8();
-    s.settle();
-}
+using workflow::pickLabelled;
+using workflow::typeLabelled;
 
-void type(OperatorSession& s, VWindow* window, const Text& label, const Text& text)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no entry labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).type(control, text)) << label.toUtf8() << " refuses " << text.toUtf8();
-    s.settle();
-}
-
-void selectRow(OperatorSession& s, VWindow* window, const Text& item)
-{
-    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
-    ASSERT_FALSE(bars.empty());
-    ASSERT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
-    s.settle();
-}
+using workflow::selectInBar;
 
 // The constant Gain and the calculated input Stress = {Load} * {Gain} + 0.5.
 void defineCalculation(OperatorSession& s)
 {
     VWindow* constants = s.open({Text::resource(2506), Text::resource(2510)}, Text::resource(3410));
     ASSERT_NE(constants, nullptr);
-    type(s, constants, Text::resource(3413), kGain);
-    type(s, constants, Text::resource(3416), Text(u"2.5"));
+    typeLabelled(s, constants, Text::resource(3413), kGain);
+    typeLabelled(s, constants, Text::resource(3416), Text(u"2.5"));
     constants->close();
     s.settle();
 
@@ -192,8 +173,8 @@ void defineCalculation(OperatorSession& s)
         }
     }
     ASSERT_TRUE(found) << "no free slot offers a calculation";
-    pick(s, editor, Text::resource(3404), Text::resource(3004));
-    type(s, editor, Text::resource(3403), kStress);
+    pickLabelled(s, editor, Text::resource(3404), Text::resource(3004));
+    typeLabelled(s, editor, Text::resource(3403), kStress);
     auto entries = probe.all<TextEntry>();
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_TRUE(probe.type(entries.front(), Text(u"{Load} * {Gain} + 0.5")));
@@ -218,8 +199,8 @@ void defineMeters(OperatorSession& s)
     } meters[] = {{u"Meter 1", u"Timed"}, {u"Meter 2", u"Peak/Valley"}, {u"Meter 3", u"Span/Mean"},
                   {u"Meter 4", u"Running Max/Min"}};
     for (const auto& m : meters) {
-        selectRow(s, editor, m.meter);
-        pick(s, editor, u"Type:", m.kind);
+        selectInBar(s, editor, m.meter);
+        pickLabelled(s, editor, u"Type:", m.kind);
         if (Text(m.kind) == Text(u"Timed")) {
             std::vector<ChoiceBox*> boxes;
             for (ChoiceBox* box : s.probe(editor).all<ChoiceBox>())
@@ -232,26 +213,9 @@ void defineMeters(OperatorSession& s)
                 s.settle();
             }
         } else {
-            pick(s, editor, u"Signal:", Text(m.kind) == Text(u"Running Max/Min") ? kStroke : kLoad);
+            pickLabelled(s, editor, u"Signal:", Text(m.kind) == Text(u"Running Max/Min") ? kStroke : kLoad);
         }
     }
-    editor->close();
-    s.settle();
-}
-
-// The first pane shows the three inputs.
-void fillPane(OperatorSession& s)
-{
-    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
-    ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Corvanta Pane 1");
-    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
-    ASSERT_EQ(pods.size(), 1u);
-    ListTransferView* lines = pods.front()->transferView();
-    for (const Text& input : {kStroke, kLoad, kStress})
-        EXPECT_EQ(lines->addItem(Text(u"Input::") + input), 1) << input.toUtf8();
-    EXPECT_TRUE(s.probe(editor).click(s.probe(editor).byLabel(u"Enable Display")));
-    s.settle();
     editor->close();
     s.settle();
 }
@@ -263,9 +227,9 @@ void defineScope(OperatorSession& s)
     VWindow* editor = s.open({u"Edit", u"Scope"}, u"Edit Scope");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(OperatorSession::shownIn(s.probe(editor).byLabel(u"Sweep Type:")), "Single");
-    pick(s, editor, u"X Channel:", u"Time");
-    pick(s, editor, u"Y1 Channel:", kStroke);
-    pick(s, editor, u"Y2 Channel:", kLoad);
+    pickLabelled(s, editor, u"X Channel:", u"Time");
+    pickLabelled(s, editor, u"Y1 Channel:", kStroke);
+    pickLabelled(s, editor, u"Y2 Channel:", kLoad);
     editor->close();
     s.settle();
 }
@@ -295,7 +259,7 @@ void readingsOnTheController(OperatorSession& s)
     defineCalculation(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     defineMeters(s);
-    fillPane(s);
+    workflow::fillFirstPane(s, {kStroke, kLoad, kStress});
     defineScope(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
@@ -305,7 +269,7 @@ void readingsOnTheController(OperatorSession& s)
     VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
     VWindow* scopeWindow = s.open({u"Display", u"Scope"}, u"Display Scope");
     ASSERT_TRUE(inputs && adjust && meters && scopeWindow);
-    selectRow(s, adjust, kLoad);
+    selectInBar(s, adjust, kLoad);
     const double metersStarted = stand.now();
 
     // The station's hydraulics on and channel 1 cycling 5 mm at 1 Hz for three cycles,

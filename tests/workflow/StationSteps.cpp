@@ -88,15 +88,22 @@ std::vector<Text> faultsShown(OperatorSession& s)
     return shown;
 }
 
-// The force input's upper limit typed in its adjust window.
-void setUpperLimit(OperatorSession& s, const Text& input, const Text& value)
+// The adjust window (opened when it is not open) with `input` picked in it.
+void adjustInput(OperatorSession& s, const Text& input, VWindow*& adjust)
 {
-    VWindow* adjust = s.window(Text::resource(3430));
+    adjust = s.window(Text::resource(3430));
     if (!adjust)
         adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     ASSERT_NE(adjust, nullptr);
     ASSERT_TRUE(s.probe(adjust).pick(s.probe(adjust).byLabel(Text::resource(3401)), input));
     s.settle();
+}
+
+// The force input's upper limit typed in its adjust window.
+void setUpperLimit(OperatorSession& s, const Text& input, const Text& value)
+{
+    VWindow* adjust = nullptr;
+    ASSERT_NO_FATAL_FAILURE(adjustInput(s, input, adjust));
     VWindow* upper = s.probe(adjust).byLabel(Text(u"Upper Limit"));
     ASSERT_NE(upper, nullptr);
     EXPECT_TRUE(s.probe(adjust).type(upper, value)) << value.toUtf8();
@@ -106,12 +113,8 @@ void setUpperLimit(OperatorSession& s, const Text& input, const Text& value)
 // The force input's upper-limit action picked in its adjust window.
 void setUpperAction(OperatorSession& s, const Text& input, const Text& action)
 {
-    VWindow* adjust = s.window(Text::resource(3430));
-    if (!adjust)
-        adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
-    ASSERT_NE(adjust, nullptr);
-    ASSERT_TRUE(s.probe(adjust).pick(s.probe(adjust).byLabel(Text::resource(3401)), input));
-    s.settle();
+    VWindow* adjust = nullptr;
+    ASSERT_NO_FATAL_FAILURE(adjustInput(s, input, adjust));
     VWindow* limits = s.probe(adjust).byLabel(Text::resource(3432));
     ASSERT_NE(limits, nullptr);
     const std::vector<ChoiceBox*> actions = s.probe(limits).all<ChoiceBox>();

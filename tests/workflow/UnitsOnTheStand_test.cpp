@@ -59,21 +59,8 @@ InputSignal* inputNamed(OperatorSession& s, const char16_t* name)
     return input;
 }
 
-void pick(OperatorSession& s, VWindow* window, const Text& label, const Text& item)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no control labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).pick(control, item)) << label.toUtf8() << ": " << item.toUtf8();
-    s.settle();
-}
-
-void type(OperatorSession& s, VWindow* window, const Text& label, const Text& text)
-{
-    VWindow* control = s.probe(window).byLabel(label);
-    ASSERT_NE(control, nullptr) << "no entry labelled " << label.toUtf8();
-    ASSERT_TRUE(s.probe(window).type(control, text)) << label.toUtf8() << " refuses " << text.toUtf8();
-    s.settle();
-}
+using workflow::pickLabelled;
+using workflow::typeLabelled;
 
 std::string textOf(OperatorSession& s, VWindow* window, const Text& label)
 {
@@ -82,13 +69,7 @@ std::string textOf(OperatorSession& s, VWindow* window, const Text& label)
     return control ? OperatorSession::shownIn(control) : std::string();
 }
 
-void selectRow(OperatorSession& s, VWindow* window, const Text& item)
-{
-    const std::vector<SelectorBar*> bars = s.probe(window).all<SelectorBar>();
-    ASSERT_FALSE(bars.empty());
-    ASSERT_TRUE(s.probe(window).pick(bars.front()->choiceBox(), item)) << item.toUtf8();
-    s.settle();
-}
+using workflow::selectInBar;
 
 // Edit > Input Signals: the input's display unit.
 void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
@@ -108,25 +89,8 @@ void pickUnit(OperatorSession& s, const char16_t* input, const char16_t* unit)
         }
     }
     ASSERT_TRUE(found) << "no slot holds " << Text(input).toUtf8();
-    pick(s, editor, Text::resource(3406), Text(unit));
+    pickLabelled(s, editor, Text::resource(3406), Text(unit));
     EXPECT_EQ(textOf(s, editor, Text::resource(3406)), Text(unit).toUtf8());
-    editor->close();
-    s.settle();
-}
-
-// The first pane shows the force and the displacement.
-void fillPane(OperatorSession& s)
-{
-    VWindow* editor = s.open({u"Edit", u"RSKP Display"}, u"Edit RSKP Display");
-    ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Corvanta Pane 1");
-    const std::vector<PodDefinition*> pods = s.probe(editor).all<PodDefinition>();
-    ASSERT_EQ(pods.size(), 1u);
-    ListTransferView* lines = pods.front()->transferView();
-    for (const char16_t* input : {u"Load", u"Stroke"})
-        EXPECT_EQ(lines->addItem(Text(u"Input::") + Text(input)), 1) << Text(input).toUtf8();
-    EXPECT_TRUE(s.probe(editor).click(s.probe(editor).byLabel(u"Enable Display")));
-    s.settle();
     editor->close();
     s.settle();
 }
@@ -150,9 +114,9 @@ void defineMeter(OperatorSession& s, StandRecorder& stand)
 {
     VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
     ASSERT_NE(editor, nullptr);
-    selectRow(s, editor, u"Meter 1");
-    pick(s, editor, u"Type:", u"Running Max/Min");
-    pick(s, editor, u"Signal:", u"Load");
+    selectInBar(s, editor, u"Meter 1");
+    pickLabelled(s, editor, u"Type:", u"Running Max/Min");
+    pickLabelled(s, editor, u"Signal:", u"Load");
     editor->close();
     s.settle();
     meterDefinedAt = stand.now();
@@ -226,7 +190,7 @@ void expectWindowsShow(OperatorSession& s, StandRecorder& stand, const Shown& lo
     // step left them, in the force's unit, and the unit box beside them.
     VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     ASSERT_NE(adjust, nullptr);
-    pick(s, adjust, Text::resource(3401), Text(u"Load"));
+    pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
     {
         const std::string what = when + ": the force's limits";
         const double upper = std::stod(textOf(s, adjust, Text(u"Upper Limit")));
@@ -330,7 +294,7 @@ std::vector<double> reportNumbers(const std::vector<std::string>& lines, const s
 void unitsOnTheController(OperatorSession& s)
 {
     ASSERT_EQ(s.runMode(), KRMObject::RealController);
-    fillPane(s);
+    workflow::fillFirstPane(s, {Text(u"Load"), Text(u"Stroke")});
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     StandRecorder stand(s, kAxial, {inputNamed(s, u"Load")->channel, inputNamed(s, u"Stroke")->channel});
     const StationHands hands = s.panel();
@@ -374,8 +338,8 @@ void unitsOnTheController(OperatorSession& s)
     s.clearCalls();
     VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     ASSERT_NE(adjust, nullptr);
-    pick(s, adjust, Text::resource(3401), Text(u"Load"));
-    type(s, adjust, Text(u"Upper Limit"), Text(u"4000"));
+    pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
+    typeLabelled(s, adjust, Text(u"Upper Limit"), Text(u"4000"));
     EXPECT_EQ(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 4000.0);
     const double limitKN = 4000.0 * kPoundForceInKN; // 17.7929
     const std::optional<double> sent = upperLimitSent(s);
@@ -406,16 +370,16 @@ void unitsOnTheController(OperatorSession& s)
     // A constant of force typed as 2 N reaches the controller as 0.002 kN.
     VWindow* constants = s.open({Text::resource(2506), Text::resource(2510)}, Text::resource(3410));
     ASSERT_NE(constants, nullptr);
-    type(s, constants, Text::resource(3413), Text(u"Preload"));
-    pick(s, constants, Text::resource(3414), Text(u"Force"));
-    pick(s, constants, Text::resource(3415), Text(u"N"));
+    typeLabelled(s, constants, Text::resource(3413), Text(u"Preload"));
+    pickLabelled(s, constants, Text::resource(3414), Text(u"Force"));
+    pickLabelled(s, constants, Text::resource(3415), Text(u"N"));
     s.clearCalls();
-    type(s, constants, Text::resource(3416), Text(u"2"));
+    typeLabelled(s, constants, Text::resource(3416), Text(u"2"));
     const std::optional<double> constant = constantSent(s);
     ASSERT_TRUE(constant) << "the constant went to no controller";
     EXPECT_NEAR(*constant, 0.002, 1e-7);
     EXPECT_EQ(std::stod(textOf(s, constants, Text::resource(3416))), 2.0) << "shown as typed, in N";
-    pick(s, constants, Text::resource(3415), Text(u"kN"));
+    pickLabelled(s, constants, Text::resource(3415), Text(u"kN"));
     EXPECT_EQ(std::stod(textOf(s, constants, Text::resource(3416))), 0.002) << "the same value in kN";
     EXPECT_EQ(constantSent(s), constant) << "a unit pick sends no new value";
     constants->close();
@@ -435,7 +399,7 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     ASSERT_TRUE(load && stroke);
     EXPECT_EQ(load->unitSymbol, Text(u"kip"));
     EXPECT_EQ(stroke->unitSymbol, Text(u"in"));
-    fillPane(s);
+    workflow::fillFirstPane(s, {Text(u"Load"), Text(u"Stroke")});
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     StandRecorder stand(s, kAxial, {load->channel, stroke->channel});
     const StationHands hands = s.panel();
@@ -452,8 +416,8 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     s.clearCalls();
     VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     ASSERT_NE(adjust, nullptr);
-    pick(s, adjust, Text::resource(3401), Text(u"Load"));
-    type(s, adjust, Text(u"Upper Limit"), Text(u"4"));
+    pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
+    typeLabelled(s, adjust, Text(u"Upper Limit"), Text(u"4"));
     const std::optional<double> sent = upperLimitSent(s);
     ASSERT_TRUE(sent);
     EXPECT_NEAR(*sent, 4.0 * kPoundForceInKN * 1000.0, 1e-4) << "4 kip is 17.79 kN";
@@ -478,9 +442,9 @@ void detectorsInEnglishUnits(OperatorSession& s)
 {
     VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
     ASSERT_NE(adjust, nullptr);
-    pick(s, adjust, Text::resource(3401), Text(u"Load"));
-    type(s, adjust, Text(u"Upper Limit"), Text::fromUtf8(std::to_string(80.0 * kLbfPerKN / 1000.0)));
-    type(s, adjust, Text(u"Lower Limit"), Text::fromUtf8(std::to_string(-80.0 * kLbfPerKN / 1000.0)));
+    pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
+    typeLabelled(s, adjust, Text(u"Upper Limit"), Text::fromUtf8(std::to_string(80.0 * kLbfPerKN / 1000.0)));
+    typeLabelled(s, adjust, Text(u"Lower Limit"), Text::fromUtf8(std::to_string(-80.0 * kLbfPerKN / 1000.0)));
     adjust->close();
     s.settle();
 }

@@ -51,6 +51,16 @@ void saveReportAndRestart(OperatorSession& session);
 // The meter display's view of the meter named `meterName` (a failure when none).
 MeterDispView* meterView(OperatorSession& session, VWindow* display, const Text& meterName);
 
+// The control labelled `label` in `window` picked to `item`, or typed `text` into;
+// the program then settles. A failure (ending the calling test function's step) when
+// there is no such control or it refuses.
+void pickLabelled(OperatorSession& session, VWindow* window, const Text& label, const Text& item);
+void typeLabelled(OperatorSession& session, VWindow* window, const Text& label, const Text& text);
+// The row `item` picked in the window's selector bar; the program then settles.
+void selectInBar(OperatorSession& session, VWindow* window, const Text& item);
+// Edit > RSKP Display: the first pane shows the inputs (their names) and is enabled.
+void fillFirstPane(OperatorSession& session, const std::vector<Text>& inputs);
+
 // File > Exit, leaving without saving.
 void exitWithoutSaving(OperatorSession& session);
 // Steps 1 to 6: the station set up, then run and its interlock tried on the controller.

@@ -11,6 +11,7 @@
 #include "core/system/SystemParts.h"
 #include "platform/winkit/VArchiver.h"
 #include "tests/core/system/SystemFixture.h"
+#include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
 
@@ -79,21 +80,15 @@ inline void installParts()
     p.shiftInputNumber = nullptr;
 }
 
+// A profile of the board (TestStation::profile) in the run mode `mode`, the profile's
+// own value ("Total_Sim", "Real", "Controller_Def_Sim").
 inline std::string profileWith(const std::string& processor, const std::string& aio, int channels = 2,
-                        const std::string& mode = "Total_Sim")
+                               const std::string& mode = "Total_Sim")
 {
-    return "[Corvanta_Section]\nProgram_Run_Mode=" + mode + "\nVersion_Num=4.0\nProcessor=" + processor +
-           "\nAio_Type=" + aio +
-           "\nCorvanta_Reset=$(CORVANTA_DATA)/firmware/corvreset.btl\n"
-           "Corvanta_C04=$(CORVANTA_DATA)/firmware/corv915.c04\n"
-           "Corvanta_Ext_C04=$(CORVANTA_DATA)/firmware/corv915.c04\nCorvanta_Skip3=none\n"
-           "Corvanta_915_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-           "Corvanta_910_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-           "Corvanta_Ext_BTL=$(CORVANTA_DATA)/firmware/corv915.btl\n"
-           "[Control_Channel_Section]\nNumber_of_Channels=" +
-           std::to_string(channels) +
-           "\n[Accel_Comp_Section]\nEnabled=0\n[Hydraulic_Section]\nFrame_Type=\nPump_Type=1\n"
-           "[KrmWin_Section]\nLanguage=English\n";
+    std::string text = TestStation::profile(processor, aio, channels);
+    const std::string from = "Program_Run_Mode=Total_Sim";
+    text.replace(text.find(from), from.size(), "Program_Run_Mode=" + mode);
+    return text;
 }
 
 class ConfigurationTest : public SystemTest
