@@ -119,6 +119,9 @@ void ScopeChannel::connectSignal()
     rangeCopy = new Range(followed->getMinimum(), followed->getMaximum(), followed->getDimension(),
                           followed->getResolution());
     rangeCopy->setParmName(signal->getName());
+    // The axis reads in the signal's chosen unit, as every other value of the signal.
+    if (!showsTime())
+        signal->lendUnitTo(*rangeCopy);
     signal->conSetupChangeCB(this, &ScopeChannel::signalDeletedCB);
     signal->conNameChangeCB(KRMSysObject::NameChangeCB(this, &ScopeChannel::signalRenamedCB));
     static Range noPoints(0.0f, 1.0f);

@@ -380,10 +380,12 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
             break;
         if (!readRecord(sensor, range, record))
             continue;
-        auto* number = new Number(SensorRecord::floatAt(record, SensorRecord::kFullScaleAt));
+        // The range's full scale is an amount of the sensor's unit: held in storage units.
+        const Text named = recordText(record, kUnitField);
+        auto* number = new Number(
+            SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, SensorRecord::storageFactor(named, dimId)));
         number->setRange(&displayRange);
         items->addItem(range, number);
-        const Text named = recordText(record, kUnitField);
         if (unit)
             *unit = dimId.findUnit(named);
         if (unitText)
@@ -456,7 +458,8 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
         // No controller to read the A/D settings back from: the first range's record gives them.
         std::vector<unsigned char> record;
         if (readRecord(sensor, rangeList.getItemNameAt(0), record)) {
-            currentRangeValue = SensorRecord::floatAt(record, SensorRecord::kFullScaleAt);
+            currentRangeValue = SensorRecord::storedAt(record, SensorRecord::kFullScaleAt,
+                                                       SensorRecord::storageFactor(unitText, dimId));
             adFullScale = currentRangeValue;
             adOffset = SensorRecord::floatAt(record, SensorRecord::kOffsetAt);
         }

@@ -262,9 +262,11 @@ ExternalInput::SensorRanges ExternalInput::readSensorRanges(const Text& sensor)
         // conditioner leaves it out: range numbers stay those of the controller.
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue;
-        result.ranges.push_back({Text(rangeName), SensorRecord::floatAt(record, SensorRecord::kFullScaleAt),
-                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
+        // Full scales are amounts of the sensor's unit: the program holds them in storage units.
         result.unitName = SensorRecord::textAt(record, kUnitField);
+        const double factor = SensorRecord::storageFactor(result.unitName, dimId);
+        result.ranges.push_back({Text(rangeName), SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, factor),
+                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
     }
     SnExtFreeList(names);
     return result;

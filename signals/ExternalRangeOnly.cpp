@@ -74,7 +74,10 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
         std::fill(record.begin(), record.end(), 0);
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue; // a missing record uses no range number
-        float fullScale = SensorRecord::floatAt(record, SensorRecord::kFullScaleAt);
+        // The card takes the full scale in the storage unit, as the program reads it.
+        const double factor = SensorRecord::storageFactor(SensorRecord::textAt(record, SensorRecord::kExtUnitField),
+                                                          dimensionName);
+        float fullScale = SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, factor);
         int16_t polarity = 0;
         if (!(fullScale > 0.0f)) {
             // An inverted sensor: the card gets the magnitude and the inverted polarity.

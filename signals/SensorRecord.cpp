@@ -2,10 +2,30 @@
 
 #include "platform/controller/krm.h"
 #include "platform/controller/krmfiles.h"
+#include "platform/parameters/Dimension.h"
+#include "platform/parameters/Range.h"
 
 #include <array>
+#include <cmath>
 
 namespace SensorRecord {
+
+double storageFactor(const Text& unit, const DimId& dimension)
+{
+    if (dimension.isNone() || unit.isEmpty())
+        return 1.0;
+    const UnitId from = dimension.findUnit(unit);
+    const UnitId storage = dimension.storageUnit();
+    if (from.isNone() || storage.isNone() || from == storage)
+        return 1.0;
+    const double factor = Range::convert(1.0, from, storage, true);
+    return std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+}
+
+double storageFactor(const Text& unit, const Text& dimensionName)
+{
+    return storageFactor(unit, Dimension::find(dimensionName));
+}
 
 int refuseNotFound(bool external, const Text& sensor, MStatus* out)
 {

@@ -4,6 +4,7 @@
 // at their byte offsets and UTF-16 texts (little-endian) in fields of a fixed room. A
 // number the record does not hold whole reads as zero; a text ends with the record.
 
+#include "platform/parameters/DimId.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Text.h"
 
@@ -65,6 +66,25 @@ inline Text textAt(const std::vector<unsigned char>& record, TextField field)
         text.push_back(c);
     }
     return Text(std::move(text));
+}
+
+// Where a record names the sensor's unit: a conditioned sensor's range record and an
+// external sensor's record.
+constexpr TextField kCondUnitField{284, 70};
+constexpr TextField kExtUnitField{286, (kCalDateAt - 286) / 2};
+
+// The factor that takes amounts of the sensor's unit (a record's full scale) into the
+// storage unit of the signal's dimension: a 1000 lbf range is a 4.448 kN range. 1 for a
+// record that names no unit of the dimension (such a sensor is refused before its values
+// are used). Full scales are spans around the card offset (volts), so they convert by
+// the factor alone.
+double storageFactor(const Text& unit, const DimId& dimension);
+double storageFactor(const Text& unit, const Text& dimensionName);
+
+// A number of the record, an amount of the sensor's unit, in the storage unit.
+inline float storedAt(const std::vector<unsigned char>& record, std::size_t offset, double factor)
+{
+    return static_cast<float>(floatAt(record, offset) * factor);
 }
 
 // Refuses with message 1234 "Sensor Not Found", followed by why the database holds no

@@ -302,6 +302,38 @@ QPolygonF XYViewer::reduce(const float* xs, const float* ys, int n, const Mappin
     return out;
 }
 
+QString XYViewer::captionOf(int index) const
+{
+    XYData* d = getXYData(index);
+    Range* values = d ? d->getYRange() : nullptr;
+    if (!values)
+        return {};
+    const SubRange* sub = d->getYSubRange();
+    const Text unit = (sub ? sub->getDisplayUnit() : values->getDisplayUnit()).symbol();
+    const QString name = QString::fromStdU16String(values->getParmName().str());
+    if (unit.isEmpty())
+        return name;
+    const QString inUnit = QStringLiteral("(") + QString::fromStdU16String(unit.str()) + QStringLiteral(")");
+    return name.isEmpty() ? inUnit : name + QStringLiteral(" ") + inUnit;
+}
+
+QString XYViewer::axisCaption(int axis) const
+{
+    // The same series the axes take their spans from (see paintGraph).
+    const bool leftFromRight = sameY_ && !getXYData(1) && getXYData(2);
+    const int leftIndex = leftFromRight ? 2 : 1;
+    switch (axis) {
+    case 0:
+        return yyMode_ && getXYData(0) ? captionOf(0) : QString();
+    case 1:
+        return captionOf(leftIndex);
+    case 2:
+        return captionOf(getXYData(2) ? 2 : leftIndex);
+    default:
+        return {};
+    }
+}
+
 void XYViewer::drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const
 {
     const QFontMetrics fm(p.font());
@@ -341,8 +373,13 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     p.fillRect(area, background_);
     const QFontMetrics fm(p.font());
     const int labelWidth = fm.horizontalAdvance(QStringLiteral("-0.0000")) + 6;
-    const QRect plot = area.adjusted(axes_[1] ? labelWidth : 4, axes_[3] ? fm.height() : 4,
-                                     axes_[2] ? -labelWidth : -4, axes_[0] ? -(fm.height() + 4) : -4);
+    // The captions: the left and right ones above the plot, the bottom one under its labels.
+    const QString captions[3] = {axes_[0] ? axisCaption(0) : QString(), axes_[1] ? axisCaption(1) : QString(),
+                                 axes_[2] ? axisCaption(2) : QString()};
+    const bool captionAbove = !captions[1].isEmpty() || !captions[2].isEmpty();
+    const int top = axes_[3] || captionAbove ? fm.height() + (captionAbove ? 2 : 0) : 4;
+    const int bottomRoom = axes_[0] ? fm.height() + 4 + (captions[0].isEmpty() ? 0 : fm.height()) : 4;
+    const QRect plot = area.adjusted(axes_[1] ? labelWidth : 4, top, axes_[2] ? -labelWidth : -4, -bottomRoom);
     if (plot.width() <= 2 || plot.height() <= 2)
         return;
     p.fillRect(plot, graphBackground_);
@@ -366,6 +403,20 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     const int leftIndex = leftFromRight ? 2 : 1;
     drawAxes(p, plot, yyMode_ && getXYData(0) ? shown(0, bottom, false) : shown(1, bottom, true),
              shown(leftIndex, left, false), shown(getXYData(2) ? 2 : leftIndex, right, false));
+    const int captionBase = area.top() + fm.ascent() + 1;
+    if (!captions[1].isEmpty()) {
+        p.setPen(axisColor_[1]);
+        p.drawText(area.left() + 2, captionBase, captions[1]);
+    }
+    if (!captions[2].isEmpty()) {
+        p.setPen(axisColor_[2]);
+        p.drawText(area.right() - 2 - fm.horizontalAdvance(captions[2]), captionBase, captions[2]);
+    }
+    if (!captions[0].isEmpty()) {
+        p.setPen(axisColor_[0]);
+        p.drawText(plot.center().x() - fm.horizontalAdvance(captions[0]) / 2,
+                   plot.bottom() + fm.height() + fm.ascent() + 4, captions[0]);
+    }
 
     // Traces as thick as the strokes of the labels' font (two pixels at the least
     // on a screen), so that a reader sees them as easily as the labels.

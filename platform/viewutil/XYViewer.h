@@ -27,6 +27,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPolygonF>
+#include <QString>
 
 #include <map>
 #include <vector>
@@ -63,6 +64,11 @@ public:
     void setCursor(int on) { cursor_ = on != 0; }
     // Whether an axis is shown: 0 bottom, 1 left, 2 right, 3 top.
     int isAxisShown(int axis) const { return axis >= 0 && axis < 4 && axes_[axis] ? 1 : 0; }
+    // The caption of axis 0 (bottom), 1 (left) or 2 (right): the name of the values the
+    // axis measures and the unit its labels read in, "Load (lbf)"; empty for an axis of
+    // point numbers or without a series. Drawn above the plot (left, right) and below
+    // the bottom labels while the axis is shown.
+    QString axisCaption(int axis) const;
     // The colour of a trace (see setYYDataColor); invalid when none was set.
     QColor traceColor(int x, int y) const
     {
@@ -132,6 +138,8 @@ private:
         double lo = 0, hi = 1;
     };
     Span xSpanOf(int index) const;
+    // The caption of series `index`'s values (its y range's name and display unit).
+    QString captionOf(int index) const;
     Span ySpanOf(int index) const;
     void drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const;
     // The trace of series `y` against series `x` (or against the point number, `xs`

@@ -196,3 +196,39 @@ TEST_F(ScopeViewTest, MovingASliderRedrawsTheGraph)
     EXPECT_GT(viewer->refreshCount(), before) << "the graph was not drawn again";
     EXPECT_TRUE(viewer->isRefreshOn());
 }
+
+TEST_F(ScopeViewTest, EachAxisCarriesItsSignalsNameAndUnit)
+{
+    // Axial measures force (kN); Torque stays in volts.
+    ASSERT_EQ(axial->dimensionList.setSelectedName(Text(u"Force")), 1);
+    axial->fullScaleRange.setLimits(-10.0f, 10.0f);
+    axial->setDefined(1);
+    CvScope* s = scope();
+    defineScope(s, timeSignal(), axial, torque);
+    ScopeView* v = makeView(s);
+    XYViewer* viewer = v->viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(axial->dimId.name(), Text(u"Force"));
+    EXPECT_EQ(viewer->axisCaption(0).toStdString(), "Time (s)");
+    EXPECT_EQ(viewer->axisCaption(1).toStdString(), "Axial (kN)");
+    EXPECT_EQ(viewer->axisCaption(2).toStdString(), "Torque (" + torque->unitList.getSelectedName().toUtf8() + ")");
+
+    // The operator picks lbf for Axial: its axis says so and its labels read in lbf
+    // (1 kN = 224.809 lbf), while the points stay in kN.
+    ASSERT_EQ(axial->unitList.setSelectedName(Text(u"lbf")), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer->axisCaption(1).toStdString(), "Axial (lbf)");
+    SubRange* y1 = s->channelAt(1)->points->getYSubRange();
+    ASSERT_NE(y1, nullptr);
+    EXPECT_FLOAT_EQ(y1->getMaximum(), 10.0f);
+    EXPECT_NEAR(y1->toDisplay(y1->getMaximum()), 10.0 / 4.4482216152605e-3, 1e-3);
+
+    // Renamed, the caption follows; Y2 undefined, the right axis reads as the left.
+    Text load(u"Load");
+    ASSERT_EQ(axial->getNameParm().puts(load), 1);
+    EXPECT_EQ(viewer->axisCaption(1).toStdString(), "Load (lbf)");
+    ASSERT_EQ(choose(s->channelAt(2)->signalList, undefinedSignal()), 1);
+    EXPECT_EQ(viewer->axisCaption(2).toStdString(), "Load (lbf)");
+    // The graph still draws its trace with the captions taking their room.
+    EXPECT_EQ(tracesDrawn(viewer), 1);
+}

@@ -198,6 +198,56 @@ TEST_F(DCInputTest, FullScaleOfTheFirstRangeInEveryRunMode)
     }
 }
 
+TEST_F(DCInputTest, ASensorRecordInPoundsIsHeldInKilonewtonsOnBothSides)
+{
+    // A 1000 lbf cell (4.448 kN) with a half-size second range. The program and the
+    // controller hold its full scale, ranges and limits in kN; the pane shows them in
+    // the signal's unit. 1 lbf = 4.4482216 N.
+    writeSensors(kSensors + "[DC:Pound Cell]\nDimension=Force\nUnit=lbf\nModel=LB\nSerial=LB-1\n"
+                            "Range1=1000 lbf|1000|0.0|2025-11-26\nRange2=500 lbf|500|0.0|2025-11-26\n");
+    const double kN = 1000.0 * 4.4482216152605 / 1000.0;
+    for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
+        SCOPED_TRACE(mode);
+        start(mode);
+        DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
+        RecordingDetector* detector = giveDetector(input);
+        MStatus status;
+        ASSERT_EQ(assign(input, u"Pound Cell", &status), 1) << status.displayText();
+        EXPECT_EQ(input.sensorUnitId.symbol(), Text(u"lbf"));
+        EXPECT_NEAR(input.adFullScale, kN, 1e-4);
+        EXPECT_NEAR(input.currentRangeValue, kN, 1e-4);
+        EXPECT_NEAR(input.fullScaleMax, kN, 1e-4);
+        EXPECT_NEAR(input.fullScaleMin, -kN, 1e-4);
+        EXPECT_NEAR(detector->upper(), kN, 1e-4);
+        EXPECT_NEAR(detector->limits.back().second, -kN, 1e-4);
+        ASSERT_EQ(input.rangeList.getCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const auto* range = cvCast<Number>(input.rangeList.getList()->getItemAt(i));
+            ASSERT_NE(range, nullptr);
+            EXPECT_NEAR(range->getValue(), kN / (i + 1), 1e-4) << "range " << i + 1;
+        }
+        if (mode == KRMObject::RealController) {
+            // The controller scales the A/D channel in kN too: a tenth of the full scale.
+            const auto scale = krm_test::property("ADScale", {int32_t(4)});
+            ASSERT_TRUE(scale.has_value());
+            EXPECT_NEAR(ControllerCall::toFloat((*scale)[0]), kN / 10.0, 1e-5);
+            // The half range goes to the card in kN as well.
+            ASSERT_EQ(input.rangeList.setSelectedIndex(1, &status), 1) << status.displayText();
+            EXPECT_NEAR(input.adFullScale, kN / 2.0, 1e-4);
+            EXPECT_NEAR(input.currentRangeValue, kN / 2.0, 1e-4);
+            ASSERT_EQ(input.rangeList.setSelectedIndex(0, &status), 1) << status.displayText();
+        }
+        // At full scale the pane reads the record's 1000 in lbf and 4.448 in kN.
+        Text line;
+        for (const auto& [unit, shown] : {std::pair{u"lbf", u"1000.000"}, std::pair{u"kN", u"4.448"}}) {
+            ASSERT_EQ(input.unitList.setSelectedName(Text(unit)), 1);
+            input.setCurrentValue(input.fullScaleMax);
+            ASSERT_EQ(input.getPaneLine(line), 1);
+            EXPECT_NE(line.str().find(shown), std::u16string::npos) << line.toUtf8();
+        }
+    }
+}
+
 TEST_F(DCInputTest, ShuntPolarityAndReference)
 {
     DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);

@@ -166,10 +166,11 @@ TEST_F(ExternalInputTest, SensorAssignmentInTheSimulationsTakesTheFirstRecord)
     MStatus status;
     ASSERT_EQ(assign(*in, u"Gauge", &status), 1) << status.displayText();
     EXPECT_TRUE(krm_test::calls("Cond").empty());
-    EXPECT_FLOAT_EQ(in->adFullScale, 100.0f);
+    // The gauge's record is in N: its 100 N range is held as 0.1 kN; the offset is volts.
+    EXPECT_FLOAT_EQ(in->adFullScale, 0.1f);
     EXPECT_FLOAT_EQ(in->adOffset, 0.5f);
-    EXPECT_FLOAT_EQ(in->fullScaleMax, 95.0f);
-    EXPECT_FLOAT_EQ(in->fullScaleMin, -105.0f);
+    EXPECT_FLOAT_EQ(in->fullScaleMax, 0.095f);
+    EXPECT_FLOAT_EQ(in->fullScaleMin, -0.105f);
 
     // An inverted sensor shows its magnitude with the inverted polarity, so that its
     // full-scale limits stay in order.
@@ -184,6 +185,46 @@ TEST_F(ExternalInputTest, SensorAssignmentInTheSimulationsTakesTheFirstRecord)
     // The controller keeps six ranges: a sensor with eight offers the first six.
     ASSERT_EQ(assign(*in, u"Eight", &status), 1) << status.displayText();
     EXPECT_EQ(in->rangeList.getCount(), ExternalInput::kMaxRanges);
+}
+
+TEST_F(ExternalInputTest, SensorRecordsInAnotherUnitAreHeldInTheStorageUnit)
+{
+    // Each record's full scale is an amount of the sensor's unit; program and
+    // controller hold it in kN (1 lbf = 4.4482216 N, 1 kip = 1000 lbf). An inverted
+    // record stays inverted through the conversion.
+    writeSensors(std::string(kSensors) +
+                 "[EXT:Pounds]\nDimension=Force\nUnit=lbf\nModel=P\nSerial=P1\n"
+                 "Range1=1000 lbf|1000|0.0|2025-01-01\nRange2=250 lbf|250|0.0|2025-01-01\n"
+                 "[EXT:Kips]\nDimension=Force\nUnit=kip\nModel=K\nSerial=K1\nRange1=-10 kip|-10|0.0|2025-01-01\n");
+    const double lbf = 4.4482216152605e-3;
+    const struct
+    {
+        const char16_t* sensor;
+        std::vector<double> ranges; // kN
+        int polarity;
+    } cases[] = {{u"Pounds", {1000 * lbf, 250 * lbf}, 0}, {u"Kips", {10000 * lbf}, 1}};
+    for (int mode : {KRMObject::TotalSim, KRMObject::RealController}) {
+        start(mode);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Text(c.sensor).toUtf8() + " mode " + std::to_string(mode));
+            auto in = input(9);
+            MStatus status;
+            ASSERT_EQ(assign(*in, Text(c.sensor), &status), 1) << status.displayText();
+            const std::vector<float> held = rangeValues(*in);
+            ASSERT_EQ(held.size(), c.ranges.size());
+            for (std::size_t i = 0; i < held.size(); ++i)
+                EXPECT_NEAR(held[i], c.ranges[i], 1e-4) << "range " << i + 1;
+            EXPECT_NEAR(in->adFullScale, c.ranges[0], 1e-4);
+            EXPECT_NEAR(in->fullScaleMax, c.ranges[0], 1e-4);
+            EXPECT_NEAR(in->fullScaleMin, -c.ranges[0], 1e-4);
+            EXPECT_EQ(in->polarity, c.polarity);
+            if (mode == KRMObject::RealController) {
+                const auto scale = krm_test::property("ADScale", {int32_t(9)});
+                ASSERT_TRUE(scale.has_value());
+                EXPECT_NEAR(ControllerCall::toFloat((*scale)[0]), c.ranges[0] / 10.0, 1e-5);
+            }
+        }
+    }
 }
 
 TEST_F(ExternalInputTest, RefusedSensorsAndRanges)
