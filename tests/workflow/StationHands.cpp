@@ -42,7 +42,11 @@ bool StationHands::hydraulicsOff() const
 {
     if (!click(panel_ ? panel_->hydraulicsOffButton() : nullptr))
         return false;
-    return session_.awaitStation([&] { return session_.system() && session_.system()->hydraulicsOn == 0; });
+    // Done once the program shows them off: the pump's state comes by its own event.
+    return session_.awaitStation([&] {
+        return session_.system() && session_.system()->hydraulicsOn == 0 &&
+               session_.system()->hpsState == System::HpsOff;
+    });
 }
 
 void StationHands::setPump(int state) const
