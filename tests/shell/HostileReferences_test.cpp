@@ -562,7 +562,12 @@ TEST_F(HostileReferences, AnActionNamingAChannelOutsideTheValidListIsReleasedSaf
 
     // Loaded or refused, the configuration that held it is released without touching
     // a freed object (the sanitizer build reports any read), and the program goes on.
-    openHostile(ArchiveSurgery::resealed(shape), original, "a hold naming a channel the valid list does not hold");
+    const std::string bytes = ArchiveSurgery::resealed(shape);
+    if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES"))
+        std::ofstream(std::filesystem::path(folder) / "a-hold-naming-a-channel-the-valid-list-does-not-hold.cvc",
+                      std::ios::binary)
+            << bytes;
+    openHostile(bytes, original, "a hold naming a channel the valid list does not hold");
     MStatus status;
     EXPECT_EQ(open(writeFile("again.cvc", original), status), 1) << status.displayText().toUtf8();
 }
