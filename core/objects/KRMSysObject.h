@@ -39,6 +39,10 @@ public:
     virtual int isNameUsed(const Text& name, MStatus* status);
     // After a rename, before the name-change callbacks: sets the tag.
     virtual void nameChanged();
+    // Before the configuration is released: lets go of every reference that the
+    // objects it names would not take back from it as they go (a reference that the
+    // lists and callbacks it follows do not cover). Nothing here.
+    virtual void dropStrayReferences() {}
 
     // Status tests that also report a lost link to the owner.
     int isStatusOk() override;

@@ -345,6 +345,16 @@ int System::shutdown()
         paneList->freeContents();
     if (paneLinesList)
         paneLinesList->freeContents();
+    // An action naming a channel or a mode that would not tell it of its going lets
+    // go of it before the channels are released.
+    for (int i = 0; actionHardwareList && actionHardwareList->iam() == &MutexGenList::classInfo() &&
+                    i < actionHardwareList->getCount();
+         ++i)
+        if (const auto* slot = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(i)))
+            if (KRMSysObject* action = slot->getHeldObject())
+                action->dropStrayReferences();
+    for (KRMValidObject* orphan : unheld)
+        orphan->dropStrayReferences();
     if (channelHardwareList)
         channelHardwareList->freeContents();
     if (outputHardwareList)

@@ -138,6 +138,30 @@ void ChannelModeAction::clearEntry(int i)
     entries[i].channel = nullptr;
 }
 
+void ChannelModeAction::dropStrayReferences()
+{
+    for (int i = 0; i < kEntries; ++i) {
+        Entry& e = entries[i];
+        if (!e.channel)
+            continue;
+        const bool followed = callbacksBound_ && watchedList && watchedList->getIndexOfItem(e.channel) >= 0;
+        const bool linked = !e.mode || isNoneMode(i, e.mode) || (hasUse(e.mode) && e.mode->hasUser(this));
+        if (followed && linked)
+            continue;
+        if (!linked)
+            e.mode = nullptr; // never linked: nothing to take back from it
+        clearEntry(i);
+        if (i == selectedEntry) {
+            // The mode choice offers the channel's modes: it lets go of them now.
+            selectedEntry = -1;
+            modeChoice.lock(0);
+            modeChoice.releaseList();
+            modeChoice.lock(1);
+            noChannelSelected();
+        }
+    }
+}
+
 void ChannelModeAction::updateDefined()
 {
     int wanted = 0;

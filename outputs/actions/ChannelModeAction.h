@@ -40,6 +40,10 @@ public:
     virtual int modeChoiceCB(ListItem& item, MStatus* status) = 0;
     int channelListChangedCB(GenList& list, MStatus* status);
     int modeChangedCB(Parameter& changed, MStatus* status);
+    // An entry whose channel is not in the valid channel list the action follows, or
+    // whose mode other than None the action is not the user of, is cleared while its
+    // channel and mode are still there: nothing would tell the action when they go.
+    void dropStrayReferences() override;
 
 protected:
     ChannelModeAction() = default;

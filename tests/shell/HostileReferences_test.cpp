@@ -513,3 +513,61 @@ TEST_F(HostileReferences, AMadeOrNamedObjectOfAModeOrACalculationThatIsNotItsOwn
     };
     expectFormatErrors(shapes, original);
 }
+
+// Before: the file loaded, and its release (the next File > Open) read the channel
+// after it was freed: the hold's entry named channel 1 and its None mode while the
+// valid channel list held no channel 1, so nothing told the hold that the channel went,
+// and the hold, released after the channels, looked at the channel to tell its None
+// mode from a mode of its own.
+TEST_F(HostileReferences, AnActionNamingAChannelOutsideTheValidListIsReleasedSafely)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int hold = p.nth("ActionHold");
+    ASSERT_GE(hold, 0);
+    // The hold's entry for channel 1: the channel, then its mode (the PIDF).
+    const std::vector<ArchiveSurgery::Item> holdItems = p.s.items(hold);
+    std::size_t at = 0;
+    while (at + 1 < holdItems.size() &&
+           !(holdItems[at].tag == 'R' && p.className(static_cast<int>(holdItems[at].value)).find("Chan") != std::string::npos &&
+             holdItems[at + 1].tag == 'R'))
+        ++at;
+    ASSERT_LT(at + 1, holdItems.size()) << "the hold names channel 1 and a mode";
+    const auto channel = static_cast<int>(holdItems[at].value);
+    const int noneMode = p.nth("ControlMode", 0, channel);
+    ASSERT_GE(noneMode, 0);
+    const std::string toNone = p.s.withValue(holdItems[at + 1].start, static_cast<std::uint32_t>(noneMode));
+
+    // Channel 1 taken out of the valid channel list: its item, its place in the order
+    // collection and both counts.
+    const ArchiveSurgery a(toNone);
+    const int list = p.listNamed(u"Control Channel Valid List");
+    const std::vector<ArchiveSurgery::Item> items = a.items(list);
+    ASSERT_GE(items.size(), 9u);
+    ASSERT_EQ(items[6].tag, 'L');
+    ASSERT_EQ(items[8].tag, 'R');
+    ASSERT_EQ(static_cast<int>(items[8].value), channel) << "channel 1 comes first in the valid list";
+    const int order = p.child(list, "VOrdCollect");
+    const std::vector<ArchiveSurgery::Item> orderItems = a.items(order);
+    std::size_t ref = 2;
+    while (ref < orderItems.size() && !(orderItems[ref].tag == 'R' && static_cast<int>(orderItems[ref].value) == channel))
+        ++ref;
+    ASSERT_LT(ref, orderItems.size());
+    const ArchiveSurgery counted(
+        ArchiveSurgery(a.withValue(items[6].start, items[6].value - 1)).withValue(orderItems[1].start, orderItems[1].value - 1));
+    const ArchiveSurgery unordered(counted.replaced(order, orderItems[ref].start, orderItems[ref].start + 5, std::string()));
+    const std::string shape = unordered.replaced(list, items[7].start, items[8].start + 5, std::string());
+
+    // Loaded or refused, the configuration that held it is released without touching
+    // a freed object (the sanitizer build reports any read), and the program goes on.
+    const std::string bytes = ArchiveSurgery::resealed(shape);
+    if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES"))
+        std::ofstream(std::filesystem::path(folder) / "a-hold-naming-a-channel-the-valid-list-does-not-hold.cvc",
+                      std::ios::binary)
+            << bytes;
+    openHostile(bytes, original, "a hold naming a channel the valid list does not hold");
+    MStatus status;
+    EXPECT_EQ(open(writeFile("again.cvc", original), status), 1) << status.displayText().toUtf8();
+}
