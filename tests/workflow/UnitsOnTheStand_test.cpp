@@ -345,6 +345,7 @@ void unitsOnTheController(OperatorSession& s)
     const std::optional<double> sent = upperLimitSent(s);
     ASSERT_TRUE(sent) << "the limit went to no controller";
     EXPECT_NEAR(*sent, limitKN, 1e-4);
+    s.picture(7, adjust, "units-adjust-input-signals-lbf");
     adjust->close();
     s.settle();
 
@@ -430,6 +431,7 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     EXPECT_NE(refusal.find("50 kip is outside its range"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("22.48"), std::string::npos) << "100 kN quoted in kip: " << refusal;
     EXPECT_EQ(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 4.0) << "the refused value is not kept";
+    s.picture(7, adjust, "units-adjust-input-signals-kip");
     adjust->close();
     s.settle();
     hands.stopCommand(kAxial);
