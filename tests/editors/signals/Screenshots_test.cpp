@@ -19,7 +19,7 @@ using namespace sigwin;
 
 // Writes pictures of the input-signal windows into the folder named by
 // CORVANTA_SCREENSHOTS (scripts/screenshots); without it, into a temporary folder.
-// Each window pictured is checked as an operator would look at it at 8 and 12
+// Each window pictured is checked as an operator would look at it at 8, 12 and 16
 // points: a control that is empty, clipped, covered or too narrow fails.
 class Screenshots : public SignalWindowsTest
 {
@@ -43,7 +43,7 @@ protected:
             ADD_FAILURE() << name << ": " << p;
     }
 
-    // The manager's window pictured at the default font, then checked at 8 and 12 points.
+    // The manager's window pictured at the default font, then checked at 8, 12 and 16 points.
     void pictureWindow(ViewManager& m, const std::string& name)
     {
         const VFont standard;
