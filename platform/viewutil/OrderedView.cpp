@@ -418,16 +418,26 @@ QMenuBar* OrderedAppView::menuBar()
     return findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+namespace {
+// A popup of the window's menu bar: it shows the window's font, as the bar does.
+void holdPopup(QWidget* window, VPopupMenu* popup)
+{
+    popup->setParent(window, popup->windowFlags());
+    popup->setAttribute(Qt::WA_WindowPropagation);
+    popup->setFont(QFont());
+}
+} // namespace
+
 void OrderedAppView::addPopup(VPopupMenu* popup)
 {
-    popup->setParent(this, popup->windowFlags());
+    holdPopup(this, popup);
     menuBar()->addMenu(popup);
 }
 
 void OrderedAppView::setFirstPopup(VPopupMenu* popup)
 {
     QMenuBar* bar = menuBar();
-    popup->setParent(this, popup->windowFlags());
+    holdPopup(this, popup);
     const QList<QAction*> actions = bar->actions();
     if (actions.isEmpty()) {
         bar->addMenu(popup);

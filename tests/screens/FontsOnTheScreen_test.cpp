@@ -17,6 +17,7 @@
 #include "monitors/MeterDisplay.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/ShellSlots.h"
@@ -139,6 +140,11 @@ std::vector<std::string> fontAndFitProblems(QWidget* window, int points)
     }
     for (auto [size, controls] : otherSizes)
         out.push_back(std::to_string(controls) + " controls show " + std::to_string(size) + " points");
+    // Its menus too (the menu bar's, not the bar's own overflow popups).
+    for (const QMenu* popup : window->findChildren<QMenu*>())
+        if (const auto* menu = dynamic_cast<const VPopupMenu*>(popup); menu && menu->font().pointSize() != points)
+            out.push_back("the menu " + menu->title().toStdString() + " shows " +
+                          std::to_string(menu->font().pointSize()) + " points");
     const QRect screen = window->screen()->availableGeometry();
     if (!screen.contains(window->frameGeometry()))
         out.push_back("the window is not wholly on the screen");
