@@ -12,11 +12,13 @@
 #include "displays/Meter.h"
 #include "displays/ScopeChannel.h"
 #include "displays/SystemMeter.h"
+#include "editors/signals/InChanCondDefView.h"
 #include "editors/signals/SignalEdit.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/MeterDisplay.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowProbe.h"
@@ -292,6 +294,46 @@ TEST_F(FontsOnTheScreen, TheMetersInARowOrABoxOpenWholeWhereTheScreenHoldsThem)
             auto* slot = cvCast<SystemMeter>(system()->meterHardwareList->getItemAt(i));
             ASSERT_EQ(slot->getTypeList().setSelectedIndex(1 + i, &status), 1);
             ASSERT_EQ(slot->getHeldMeter()->signalList.setSelectedObject(i % 2 ? stress : load, &status), 1);
+        }
+    }
+}
+
+// The dialogs the windows open show the chosen font too, whole on the screen.
+TEST_F(FontsOnTheScreen, TheDialogsShowTheChosenFont)
+{
+    struct Dialog
+    {
+        const char* name;
+        std::function<void()> open; // shows the dialog, which the scripted operator closes
+    };
+    const Dialog dialogs[] = {
+        {"Debug Options", [this] { views()->viewModelAt(ShellSlots::Debug)->showWindow(); }},
+        {"Load Path Stiffness", [this] { views()->viewModelAt(ShellSlots::LPStiff)->showWindow(); }},
+        {"Assign Sensor",
+         [this] {
+             ViewManager* edit = views()->viewModelAt(ShellSlots::SignalEdit);
+             ASSERT_EQ(edit->showWindow(), 1);
+             pick(*edit, 3);
+             const auto groups = WindowProbe(edit->getWindow()).all<InChanCondDefView>();
+             ASSERT_FALSE(groups.empty());
+             groups.front()->assignButton()->press();
+         }},
+    };
+    for (int points : {8, 12, 16}) {
+        useFont(points);
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(points) + " points");
+            windowcheck::ScriptedModals modals;
+            bool shown = false;
+            modals.runDialog([&](ModalRequest& r) {
+                shown = true;
+                r.dialog->show();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(fontAndFitProblems(r.dialog, points), std::vector<std::string>{});
+                r.endFromOutside();
+            });
+            d.open();
+            EXPECT_TRUE(shown);
         }
     }
 }
