@@ -266,7 +266,7 @@ ExternalInput::SensorRanges ExternalInput::readSensorRanges(const Text& sensor)
         result.unitName = SensorRecord::textAt(record, kUnitField);
         const double factor = SensorRecord::storageFactor(result.unitName, dimId);
         result.ranges.push_back({Text(rangeName), SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, factor),
-                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
+                                 SensorRecord::storedOffset(record, result.unitName, dimId)});
     }
     SnExtFreeList(names);
     return result;
@@ -279,6 +279,7 @@ std::unique_ptr<GenList> ExternalInput::rangeItemsOf(const SensorRanges& sensor)
         // Ranges hold magnitudes; an inverted sensor's polarity goes to the card.
         auto* number = new Number(std::fabs(range.fullScale));
         number->setRange(&displayRange);
+        number->setDifference(true); // a span: 500 degF is a 277.8 degC range
         list->addItem(range.name, number);
     }
     return list;
@@ -499,6 +500,7 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
     auto list = std::make_unique<GenList>();
     auto* number = new Number(fs);
     number->setRange(&displayRange);
+    number->setDifference(true);
     list->addItem(floatString(fs), number);
     sensorUnitId = unitId;
     setSensorName(name);
@@ -563,6 +565,7 @@ void ExternalInput::restoreAfterLoad()
         const float fs = tempFullScale.getValue();
         auto* number = new Number(fs);
         number->setRange(&displayRange);
+        number->setDifference(true);
         list->addItem(floatString(fs), number);
         takeRangeItems(std::move(list));
         showRange(1);

@@ -27,6 +27,30 @@ double storageFactor(const Text& unit, const Text& dimensionName)
     return storageFactor(unit, Dimension::find(dimensionName));
 }
 
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const DimId& dimension)
+{
+    const float offset = floatAt(record, kOffsetAt);
+    if (dimension.isNone() || unit.isEmpty())
+        return offset;
+    const UnitId from = dimension.findUnit(unit);
+    const UnitId storage = dimension.storageUnit();
+    if (from.isNone() || storage.isNone() || from == storage)
+        return offset;
+    // Where the sensor's zero lies in the storage unit, and the range's full scale there.
+    const double shift = Range::convert(0.0, from, storage, false);
+    const double fullScale = floatAt(record, kFullScaleAt) * storageFactor(unit, dimension);
+    if (!std::isfinite(shift) || shift == 0.0 || !std::isfinite(fullScale) || fullScale == 0.0)
+        return offset;
+    // (V - offset') x FS' / 10 = (V - offset) x FS' / 10 + shift.
+    const double moved = offset - 10.0 * shift / fullScale;
+    return std::isfinite(moved) ? static_cast<float>(moved) : offset;
+}
+
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const Text& dimensionName)
+{
+    return storedOffset(record, unit, Dimension::find(dimensionName));
+}
+
 int refuseNotFound(bool external, const Text& sensor, MStatus* out)
 {
     MStatus refusal(1234);
