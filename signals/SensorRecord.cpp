@@ -32,16 +32,20 @@ float storedOffset(const std::vector<unsigned char>& record, const Text& unit, c
     const float offset = floatAt(record, kOffsetAt);
     if (dimension.isNone() || unit.isEmpty())
         return offset;
-    const UnitId from = dimension.findUnit(unit);
+    return shiftedOffset(offset, floatAt(record, kFullScaleAt) * storageFactor(unit, dimension),
+                         dimension.findUnit(unit), dimension);
+}
+
+float shiftedOffset(float offset, double fullScale, const UnitId& unit, const DimId& dimension)
+{
     const UnitId storage = dimension.storageUnit();
-    if (from.isNone() || storage.isNone() || from == storage)
+    if (unit.isNone() || storage.isNone() || unit == storage || unit.dimensionIndex() != dimension.index())
         return offset;
-    // Where the sensor's zero lies in the storage unit, and the range's full scale there.
-    const double shift = Range::convert(0.0, from, storage, false);
-    const double fullScale = floatAt(record, kFullScaleAt) * storageFactor(unit, dimension);
+    // Where the sensor's zero lies in the storage unit.
+    const double shift = Range::convert(0.0, unit, storage, false);
     if (!std::isfinite(shift) || shift == 0.0 || !std::isfinite(fullScale) || fullScale == 0.0)
         return offset;
-    // (V - offset') x FS' / 10 = (V - offset) x FS' / 10 + shift.
+    // (V - offset') x FS / 10 = (V - offset) x FS / 10 + shift.
     const double moved = offset - 10.0 * shift / fullScale;
     return std::isfinite(moved) ? static_cast<float>(moved) : offset;
 }

@@ -89,6 +89,9 @@ double storageFactor(const Text& unit, const Text& dimensionName);
 // own offset when the units share their zero, or the full scale is 0.
 float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const DimId& dimension);
 float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const Text& dimensionName);
+// The same for a sensor's `offset` (volts) and `fullScale` already in the storage unit
+// (negative for an inverted sensor), its values in `unit` (a temporary sensor's).
+float shiftedOffset(float offset, double fullScale, const UnitId& unit, const DimId& dimension);
 
 // A number of the record, an amount of the sensor's unit, in the storage unit.
 inline float storedAt(const std::vector<unsigned char>& record, std::size_t offset, double factor)

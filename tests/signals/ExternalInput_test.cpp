@@ -365,6 +365,83 @@ TEST_F(ExternalInputTest, TemporarySensor)
     EXPECT_EQ(in->rangeList.getItemNameAt(0), Text(u"10.000"));
 }
 
+TEST_F(ExternalInputTest, ATemporarySensorTypedInTheSignalsUnitReadsAsTyped)
+{
+    // The temporary sensor's full scale is typed in the signal's unit, a span, with an
+    // offset in volts: every voltage reads what the typed sensor says, converted to the
+    // storage unit, also where the unit's zero is not the storage unit's (degF, K).
+    // The dialog shows the values as typed, and the card gets them again after loading.
+    struct Case
+    {
+        const char16_t* unit;
+        float fullScale, offset; // as typed
+        long polarity;
+        double (*toStorage)(double);
+    };
+    const Case cases[] = {
+        {u"degC", 500.0f, 0.5f, 0, [](double c) { return c; }},
+        {u"degF", 500.0f, 0.0f, 0, [](double f) { return (f - 32.0) * 5.0 / 9.0; }},
+        {u"degF", 250.0f, -10.0f, 0, [](double f) { return (f - 32.0) * 5.0 / 9.0; }}, // 0..500 degF
+        {u"degF", 500.0f, 1.0f, 1, [](double f) { return (f - 32.0) * 5.0 / 9.0; }},
+        {u"K", 1000.0f, -10.0f, 0, [](double k) { return k - 273.15; }},                 // 0..2000 K
+    };
+    for (int mode : {KRMObject::TotalSim, KRMObject::RealController}) {
+        start(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Text(c.unit).toUtf8() + " " + std::to_string(c.fullScale) + " around " +
+                         std::to_string(c.offset) + " V, polarity " + std::to_string(c.polarity) + ", mode " +
+                         std::to_string(mode));
+            Text temperature(u"Temperature");
+            auto in = std::make_unique<ExternalInput>(system.get(), 9, nullptr, &temperature, nullptr, 0.0f, 0.0f, 0);
+            ASSERT_EQ(in->unitList.setSelectedName(Text(c.unit)), 1);
+            // The dialog's numbers, as the operator types them.
+            Text name;
+            Number fullScale, offset;
+            TwoState polarity;
+            ASSERT_EQ(in->getTempSensor(name, fullScale, offset, polarity), 1);
+            MStatus status;
+            ASSERT_EQ(fullScale.setDisplayValue(c.fullScale, &status), 1) << status.displayText();
+            ASSERT_EQ(offset.setValue(c.offset, &status), 1);
+            ASSERT_EQ(polarity.setState(static_cast<int>(c.polarity), &status), 1);
+            ASSERT_EQ(in->defineTempSensor(u"Oven", fullScale, offset, polarity, &status), 1) << status.displayText();
+            // What the typed sensor reads at V volts, in the storage unit.
+            const double sign = c.polarity ? -1.0 : 1.0;
+            auto reads = [&](double volts) { return c.toStorage(sign * (volts - c.offset) * c.fullScale / 10.0); };
+            if (!c.polarity) {
+                EXPECT_NEAR(in->fullScaleMax, reads(10.0), 1e-3);
+                EXPECT_NEAR(in->fullScaleMin, reads(-10.0), 1e-3);
+            }
+            if (mode == KRMObject::RealController) {
+                std::string sent;
+                for (int round = 0; round < 2; ++round) {
+                    const auto scale = krm_test::property("ADScale", {int32_t(9)});
+                    ASSERT_TRUE(scale.has_value() && scale->size() == 2);
+                    const double perVolt = ControllerCall::toFloat((*scale)[0]);
+                    const double cardOffset = ControllerCall::toFloat((*scale)[1]);
+                    for (double volts : {-10.0, 0.0, 10.0})
+                        EXPECT_NEAR(sign * (volts - cardOffset) * perVolt, reads(volts), 1e-3)
+                            << volts << " V" << (round ? ", after loading" : "");
+                    const auto calls = krm_test::calls("CondSetADRangeScale");
+                    ASSERT_FALSE(calls.empty());
+                    if (round == 0)
+                        sent = calls.back();
+                    else
+                        EXPECT_EQ(calls.back(), sent) << "the card gets the sensor again as it was sent";
+                    krm_test::setProperty("ADScale", {int32_t(9)}, {1.0f, 0.0f});
+                    in->restoreAfterLoad();
+                }
+            }
+            // The dialog shows the sensor as typed.
+            Number shownScale, shownOffset;
+            TwoState shownPolarity;
+            ASSERT_EQ(in->getTempSensor(name, shownScale, shownOffset, shownPolarity), 1);
+            EXPECT_NEAR(shownScale.getDisplayValue(), c.fullScale, 1e-3);
+            EXPECT_EQ(shownScale.getUnit(), Text(c.unit));
+            EXPECT_FLOAT_EQ(shownOffset.getValue(), c.offset);
+        }
+    }
+}
+
 TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)
 {
     start(KRMObject::RealController);
