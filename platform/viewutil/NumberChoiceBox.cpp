@@ -44,7 +44,7 @@ void NumberChoiceBox::refresh()
 Text NumberChoiceBox::itemText(const OneOfList& choice, int index) const
 {
     const auto* n = cvCast<Number>(choice.getItemAt(index));
-    if (!n || n->getUnitId().isNone())
+    if (!n || !n->getRange() || n->getRange()->isDeleting() || n->getUnitId().isNone())
         return ChoiceBox::itemText(choice, index);
     // Converted without the float's rounding, so that the six digits shown are the
     // value's own (50 kN is 11240.4 lbf).
