@@ -100,6 +100,10 @@ TEST_F(Screenshots, InputSignalWindows)
     pictureWindow(*adjust, "adjust");
     ASSERT_EQ(display->showWindow(), 1);
     pictureWindow(*display, "display");
+    // The range choices in pounds and kips: their longest texts.
+    ASSERT_EQ(input(2)->unitList.setSelectedName(Text(u"lbf")), 1);
+    ASSERT_EQ(input(7)->unitList.setSelectedName(Text(u"kip")), 1);
+    pictureWindow(*display, "display-lbf");
 }
 
 TEST_F(Screenshots, AdjustViews)
