@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollBar>
@@ -14,11 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -141,44 +136,22 @@ TEST(StripPaintStyle, TheApplicationKeepsItsStyleInsideOnce)
     EXPECT_EQ(installed->standardPalette(), same->standardPalette());
 }
 
-// Heap bytes in use as the C library counts them; not known under the sanitizers,
-// whose allocator keeps its own count.
-std::optional<std::size_t> heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return std::nullopt;
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
-// The file dialog of File > Open, as the program makes it (Qt's own dialog).
+// The file dialog of File > Open, as Qt makes it.
 std::unique_ptr<QFileDialog> fileDialog()
 {
     auto dialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Open Configuration File"), QDir::tempPath(),
                                                 QStringLiteral("Corvanta (*.cvc)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
     return dialog;
-}
-
-// The file dialog and the save question of a File > Open, each made, painted and gone.
-void openAndAnswer()
-{
-    (void)fileDialog()->grab();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Corvanta"), QStringLiteral("Save current configuration?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Yes);
-    (void)box.grab();
 }
 
 // Qt keeps the scaled and greyed pictures of an icon in its pixmap cache under the
 // identity of the icon's pictures: every dialog shown with standard icons made anew
-// left new pictures there, and the program grew with each File > Open.
-TEST(StripPaintStyle, DialogsShownOneAfterAnotherLeaveNoPicturesBehind)
+// left new pictures there, and the program grew with each File > Open (the heap over
+// many file dialogs: QtModalDriver's tests).
+TEST(StripPaintStyle, DialogsOneAfterAnotherShowTheSameIcons)
 {
     StripPaintStyle::install();
-    // Two file dialogs show the very same icons.
     const std::unique_ptr<QFileDialog> one = fileDialog();
     const std::unique_ptr<QFileDialog> two = fileDialog();
     for (const char* name : {"backButton", "toParentButton", "newFolderButton", "detailModeButton"}) {
@@ -196,21 +169,8 @@ TEST(StripPaintStyle, DialogsShownOneAfterAnotherLeaveNoPicturesBehind)
     leftToRight.direction = Qt::LeftToRight;
     EXPECT_NE(style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey(),
               style->standardIcon(QStyle::SP_ArrowBack, &leftToRight).cacheKey());
-
-    // Dialog after dialog, the heap stays where it was.
-    if (!heapInUse())
-        GTEST_SKIP() << "the heap in use is not known under the sanitizers";
-    // (With the icons made anew, each round leaves some 16 KiB behind; what Qt's dialog
-    // still keeps of each, its header's sort picture among it, is under 3 KiB.)
-    for (int i = 0; i < 10; ++i)
-        openAndAnswer();
-    const std::size_t before = *heapInUse();
-    constexpr int kRounds = 30;
-    for (int i = 0; i < kRounds; ++i)
-        openAndAnswer();
-    const std::size_t after = *heapInUse();
-    const double perRound = (static_cast<double>(after) - static_cast<double>(before)) / kRounds;
-    EXPECT_LT(perRound, 6 * 1024.0) << "bytes left behind by each dialog and question";
+    EXPECT_EQ(style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey(),
+              style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey());
 }
 
 } // namespace
