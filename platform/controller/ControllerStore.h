@@ -56,6 +56,10 @@ public:
     // A new handle, 0 when the controller has no more.
     int16_t allocateHandle(Handle handle);
     const Handle* handle(int32_t id, const std::string& kind) const;
+    // The settings kept under the handle (properties named one of `names`, or starting
+    // with `prefix` when given, whose first key is the handle) go with it: a released
+    // handle leaves nothing behind, and a handle given out again starts afresh.
+    void eraseHandlePropsLocked(int16_t id, const std::string& prefix, std::initializer_list<const char*> names = {});
     void removeHandleLocked(int16_t id);
 
     void queueLocked(int16_t id);

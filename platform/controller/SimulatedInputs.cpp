@@ -163,6 +163,8 @@ void SimulatedInputs::define()
         if (!store_.handle(intArg(args, 0), "Cond"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
         store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        // Every Cond... setting is kept under the conditioner's handle.
+        store_.eraseHandlePropsLocked(static_cast<int16_t>(intArg(args, 0)), "Cond");
         return okReply();
     };
     store_.handlers["CondGetType"] = [this](const CallArgs& args) {

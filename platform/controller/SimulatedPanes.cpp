@@ -33,6 +33,9 @@ void SimulatedPanes::define()
         if (!store_.handle(intArg(args, 0), "Pane"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
         store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        // The messages are kept by line, not by pane.
+        store_.eraseHandlePropsLocked(static_cast<int16_t>(intArg(args, 0)), {},
+                                      {"PaneName", "PaneRow", "PaneUpdates", "PaneEnabled", "PaneFocus", "PaneKeyLabel"});
         return okReply();
     };
     store_.setter("PaneSetEnabled", "PaneEnabled", 1, 1, 32767, "Pane");

@@ -127,6 +127,45 @@ TEST_F(ControlTest, PanesAreCreatedWrittenAndDestroyedOnce)
     EXPECT_EQ(status, KRM_BAD_HANDLE);
 }
 
+// What a conditioner or a pane was set to goes with its handle: a configuration
+// opened again and again made new ones each time, and the controller kept the
+// settings of every one it had released.
+TEST_F(ControlTest, AReleasedConditionerOrPaneLeavesNoSettingsBehind)
+{
+    int16_t status = -1, card = 0, other = 0, pane = 0;
+    CondAllocate(&card, 3, &status);
+    ASSERT_EQ(status, 0);
+    CondAllocate(&other, 4, &status);
+    ASSERT_EQ(status, 0);
+    for (int16_t h : {card, other}) {
+        CondSetADPolarity(h, 1, &status);
+        EXPECT_EQ(status, 0);
+        CondSetADRangeScale(h, 100.0f, 0.0f, &status);
+        EXPECT_EQ(status, 0);
+    }
+    PaneCreateW(&pane, u"Pane 1", 5023, &status);
+    ASSERT_EQ(status, 0);
+    PaneWriteAttrAtFW(pane, 112, 3, 0, u"%s", u"Load  12.5 kN");
+    PaneSetEnabled(pane, 1, &status);
+
+    CondClose(card, &status);
+    EXPECT_EQ(status, 0);
+    PaneDestroy(pane, &status);
+    EXPECT_EQ(status, 0);
+    struct Kept
+    {
+        const char* name;
+        CallArgs keys;
+    };
+    for (const Kept& gone : {Kept{"CondADPolarity", {card}}, Kept{"CondADRangeScale", {card}},
+                             Kept{"CondRangeADPolarity", {card, 0}}, Kept{"PaneName", {pane}},
+                             Kept{"PaneRow", {pane, 3}}, Kept{"PaneEnabled", {pane}}})
+        EXPECT_FALSE(krm_test::property(gone.name, gone.keys)) << gone.name << " of a released handle";
+    // The conditioner still held keeps what it was set to.
+    EXPECT_EQ(krm_test::property("CondADPolarity", {other}), (CallArgs{1}));
+    EXPECT_TRUE(krm_test::property("CondRangeADPolarity", {other, 0}));
+}
+
 TEST_F(ControlTest, ZeroIsRefusedForTheFeedbackOfARunningMode)
 {
     int16_t status = -1, sgc = 0, adChannel = -1;
