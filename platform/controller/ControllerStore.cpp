@@ -145,6 +145,19 @@ void ControllerStore::removeHandleLocked(int16_t id)
     handles.erase(id);
 }
 
+void ControllerStore::forgetHandleLocked(int16_t id)
+{
+    const auto it = handles.find(id);
+    if (it == handles.end())
+        return;
+    if (it->second.kind == "Cond")
+        eraseHandlePropsLocked(id, "Cond");
+    else if (it->second.kind == "Pane") // its messages are kept by line, not by pane
+        eraseHandlePropsLocked(id, {},
+                               {"PaneName", "PaneRow", "PaneUpdates", "PaneEnabled", "PaneFocus", "PaneKeyLabel"});
+    handles.erase(id);
+}
+
 void ControllerStore::eraseHandlePropsLocked(int16_t id, const std::string& prefix,
                                              std::initializer_list<const char*> names)
 {
