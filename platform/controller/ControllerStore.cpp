@@ -2,6 +2,9 @@
 
 #include "platform/controller/SimulatedCalls.h"
 
+#include <iterator>
+#include <string_view>
+
 using namespace simulated;
 
 std::string ControllerStore::key(const std::string& prop, const CallArgs& args, int keys)
@@ -140,6 +143,39 @@ bool ControllerStore::fireLocked(const std::string& source)
 void ControllerStore::removeHandleLocked(int16_t id)
 {
     handles.erase(id);
+}
+
+void ControllerStore::forgetHandleLocked(int16_t id)
+{
+    const auto it = handles.find(id);
+    if (it == handles.end())
+        return;
+    if (it->second.kind == "Cond")
+        eraseHandlePropsLocked(id, "Cond");
+    else if (it->second.kind == "Pane") // its messages are kept by line, not by pane
+        eraseHandlePropsLocked(id, {},
+                               {"PaneName", "PaneRow", "PaneUpdates", "PaneEnabled", "PaneFocus", "PaneKeyLabel"});
+    handles.erase(id);
+}
+
+void ControllerStore::eraseHandlePropsLocked(int16_t id, const std::string& prefix,
+                                             std::initializer_list<const char*> names)
+{
+    const std::string handleKey = std::to_string(id);
+    for (auto it = props.begin(); it != props.end();) {
+        // A key reads <name>/<first key>[/<more keys>].
+        const std::string& key = it->first;
+        const std::size_t slash = key.find('/');
+        const std::string_view name = std::string_view(key).substr(0, slash);
+        bool named = !prefix.empty() && name.starts_with(prefix);
+        for (const char* n : names)
+            named = named || name == n;
+        const std::size_t end = slash == std::string::npos ? slash : key.find('/', slash + 1);
+        const bool ofHandle = slash != std::string::npos &&
+                              std::string_view(key).substr(slash + 1, end == std::string::npos ? end : end - slash - 1) ==
+                                  handleKey;
+        it = named && ofHandle ? props.erase(it) : std::next(it);
+    }
 }
 
 void ControllerStore::sgcSetter(const std::string& name, const std::string& prop, int extraKeys)

@@ -56,6 +56,12 @@ public:
     // A new handle, 0 when the controller has no more.
     int16_t allocateHandle(Handle handle);
     const Handle* handle(int32_t id, const std::string& kind) const;
+    // The handle goes, and the settings kept under it with it (a conditioner's Cond...
+    // settings, a pane's name, rows and keys): a released handle leaves nothing behind.
+    void forgetHandleLocked(int16_t id);
+    // Properties named one of `names`, or starting with `prefix` when given, whose first
+    // key is the handle.
+    void eraseHandlePropsLocked(int16_t id, const std::string& prefix, std::initializer_list<const char*> names = {});
     void removeHandleLocked(int16_t id);
 
     void queueLocked(int16_t id);

@@ -162,7 +162,7 @@ void SimulatedInputs::define()
     store_.handlers["CondClose"] = [this](const CallArgs& args) {
         if (!store_.handle(intArg(args, 0), "Cond"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        store_.forgetHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     store_.handlers["CondGetType"] = [this](const CallArgs& args) {

@@ -57,7 +57,8 @@ void SimulatedLink::define()
         store_.props["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(store_.prop("BoxResets", {}, {0})[0]);
         store_.props["BoxResets"] = {resets + 1};
-        store_.handles.clear();
+        while (!store_.handles.empty())
+            store_.forgetHandleLocked(store_.handles.begin()->first);
         if (boxReset_)
             boxReset_();
         return okReply();

@@ -32,7 +32,7 @@ void SimulatedPanes::define()
     store_.handlers["PaneDestroy"] = [this](const CallArgs& args) {
         if (!store_.handle(intArg(args, 0), "Pane"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        store_.removeHandleLocked(static_cast<int16_t>(intArg(args, 0)));
+        store_.forgetHandleLocked(static_cast<int16_t>(intArg(args, 0)));
         return okReply();
     };
     store_.setter("PaneSetEnabled", "PaneEnabled", 1, 1, 32767, "Pane");

@@ -9,6 +9,9 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QImage>
 #include <QSpacerItem>
 #include <QMessageBox>
 #include <QDialogButtonBox>
@@ -93,10 +96,39 @@ int runMessageBox(const ModalRequest& r)
     return buttons.size() == 1 ? MessageBoxResult::Ok : buttons.back().result;
 }
 
+// The file list of the dialog as the file system model gives it, but for the blank
+// picture that keeps the Name column's caption in line with the names below: the model
+// makes that picture anew each time the header is painted, and Qt caches a copy of
+// every picture it paints under the picture's identity, so each paint of the header left
+// one more behind. Here the dialog keeps one picture, made once.
+class SteadyHeaderModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant data = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || data.typeId() != QMetaType::QImage)
+            return data;
+        const QImage image = data.value<QImage>();
+        if (blank_.isNull() || blankSize_ != image.size()) {
+            blank_ = QIcon(QPixmap::fromImage(image));
+            blankSize_ = image.size();
+        }
+        return blank_;
+    }
+
+private:
+    mutable QIcon blank_;
+    mutable QSize blankSize_;
+};
+
 int runFileDialog(ModalRequest& r)
 {
     const bool open = r.kind == ModalRequest::Kind::OpenFile;
     QFileDialog dialog(r.parent, qs(r.caption));
+    dialog.setProxyModel(new SteadyHeaderModel(&dialog));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!r.filter.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "platform/viewutil/StripPaintStyle.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -61,6 +62,24 @@ void StripPaintStyle::drawComplexControl(ComplexControl control, const QStyleOpt
         painter->drawImage(QRect(all.left(), top, all.width(), height), strip,
                            QRect(0, 0, all.width() * ratio, height * ratio));
     }
+}
+
+QIcon StripPaintStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    // The arrows of the back and forward buttons point the way the layout reads; the
+    // rest of the icons are the same for every caller.
+    const Qt::LayoutDirection direction = option   ? option->direction
+                                          : widget ? widget->layoutDirection()
+                                                   : QGuiApplication::layoutDirection();
+    const std::pair<int, int> key(static_cast<int>(icon), static_cast<int>(direction));
+    {
+        std::lock_guard lock(iconsMutex_);
+        if (auto found = icons_.find(key); found != icons_.end())
+            return found->second;
+    }
+    QIcon made = QProxyStyle::standardIcon(icon, option, widget);
+    std::lock_guard lock(iconsMutex_);
+    return icons_.try_emplace(key, made).first->second;
 }
 
 void StripPaintStyle::install()

@@ -127,6 +127,57 @@ TEST_F(ControlTest, PanesAreCreatedWrittenAndDestroyedOnce)
     EXPECT_EQ(status, KRM_BAD_HANDLE);
 }
 
+// What a conditioner or a pane was set to goes with its handle, closed by the program
+// or gone with a reset of the box (a configuration read in over another resets it):
+// a configuration opened again and again made new ones each time, and the controller
+// kept the settings of every one it had let go.
+TEST_F(ControlTest, AReleasedConditionerOrPaneLeavesNoSettingsBehind)
+{
+    const std::u16string data = utf16::fromUtf8(krm_test::shippedDataDir().string());
+    for (const bool byReset : {false, true}) {
+        SCOPED_TRACE(byReset ? "a box reset" : "closed and destroyed");
+        int16_t status = -1, card = 0, other = 0, pane = 0;
+        CondAllocate(&card, 3, &status);
+        ASSERT_EQ(status, 0);
+        CondAllocate(&other, 4, &status);
+        ASSERT_EQ(status, 0);
+        for (int16_t h : {card, other}) {
+            CondSetADPolarity(h, 1, &status);
+            EXPECT_EQ(status, 0);
+            CondSetADRangeScale(h, 100.0f, 0.0f, &status);
+            EXPECT_EQ(status, 0);
+        }
+        PaneCreateW(&pane, u"Pane 1", 5023, &status);
+        ASSERT_EQ(status, 0);
+        PaneWriteAttrAtFW(pane, 112, 3, 0, u"%s", u"Load  12.5 kN");
+        PaneSetEnabled(pane, 1, &status);
+
+        if (byReset) {
+            MciResetBoxW((data + u"/firmware/corv915.c04").c_str(), nullptr,
+                         (data + u"/firmware/corv915.btl").c_str(), 100, 0, &status);
+            ASSERT_EQ(status, 0);
+        } else {
+            CondClose(card, &status);
+            EXPECT_EQ(status, 0);
+            PaneDestroy(pane, &status);
+            EXPECT_EQ(status, 0);
+        }
+        struct Setting
+        {
+            const char* name;
+            CallArgs keys;
+        };
+        for (const Setting& gone : {Setting{"CondADPolarity", {card}}, Setting{"CondADRangeScale", {card}},
+                                    Setting{"CondRangeADPolarity", {card, 0}}, Setting{"PaneName", {pane}},
+                                    Setting{"PaneRow", {pane, 3}}, Setting{"PaneEnabled", {pane}}})
+            EXPECT_FALSE(krm_test::property(gone.name, gone.keys)) << gone.name << " of a released handle";
+        // A conditioner still held keeps what it was set to.
+        EXPECT_EQ(krm_test::property("CondADPolarity", {other}).has_value(), !byReset);
+        if (!byReset)
+            CondClose(other, &status);
+    }
+}
+
 TEST_F(ControlTest, ZeroIsRefusedForTheFeedbackOfARunningMode)
 {
     int16_t status = -1, sgc = 0, adChannel = -1;

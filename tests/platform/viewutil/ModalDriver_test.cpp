@@ -1,14 +1,21 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
+#include "platform/viewutil/StripPaintStyle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFont>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <optional>
 
 namespace {
 
@@ -161,6 +168,56 @@ TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
         EXPECT_TRUE(font == seed) << font.toQFont().toString().toStdString() << " for "
                                   << seed.toQFont().toString().toStdString();
     }
+}
+
+namespace {
+// Heap bytes in use as the C library counts them; not known under the sanitizers,
+// whose allocator keeps its own count.
+std::optional<std::size_t> heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return std::nullopt;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+} // namespace
+
+// File > Open after File > Open: the operator opens the file dialog, looks at it and
+// gives up, and the program keeps nothing of it. Qt caches a copy of every icon picture
+// it paints under the picture's identity: the dialog's standard icons made anew each
+// time, and the blank picture its file list's header makes anew at each paint, left
+// some 16 KiB in that cache with every dialog.
+TEST(QtModalDriver, FileDialogAfterFileDialogLeavesNothingBehind)
+{
+    if (!heapInUse())
+        GTEST_SKIP() << "the heap in use is not known under the sanitizers";
+    StripPaintStyle::install(); // the application's style, as the application class has it
+    auto lookAndGiveUp = [] {
+        ModalRequest request;
+        request.kind = ModalRequest::Kind::OpenFile;
+        request.caption = Text(u"Open Configuration File");
+        request.filter = Text(u"Corvanta (*.cvc)|*.cvc");
+        request.path = Text(QDir::tempPath().toStdU16String() + u"/none.cvc");
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                (void)dialog->grab(); // painted as the screen shows it
+                dialog->reject();
+            }
+        });
+        QtModalDriver driver;
+        return driver.run(request);
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(lookAndGiveUp(), 0);
+    const std::size_t before = *heapInUse();
+    constexpr int kRounds = 30;
+    for (int i = 0; i < kRounds; ++i)
+        ASSERT_EQ(lookAndGiveUp(), 0);
+    const double perDialog = (static_cast<double>(*heapInUse()) - static_cast<double>(before)) / kRounds;
+    // (With the icons made once and the header's picture kept, a dialog leaves under
+    // 3 KiB here.)
+    EXPECT_LT(perDialog, 6 * 1024.0) << "bytes left behind by each dialog";
 }
 
 TEST(ModalDriver, OperatorMessagesReachTheInstalledDriver)

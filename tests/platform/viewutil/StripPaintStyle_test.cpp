@@ -1,12 +1,15 @@
 #include "platform/viewutil/StripPaintStyle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,43 @@ TEST(StripPaintStyle, TheApplicationKeepsItsStyleInsideOnce)
     std::unique_ptr<QStyle> same(QStyleFactory::create(name));
     EXPECT_EQ(installed->pixelMetric(QStyle::PM_ScrollBarExtent), same->pixelMetric(QStyle::PM_ScrollBarExtent));
     EXPECT_EQ(installed->standardPalette(), same->standardPalette());
+}
+
+// The file dialog of File > Open, as Qt makes it.
+std::unique_ptr<QFileDialog> fileDialog()
+{
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Open Configuration File"), QDir::tempPath(),
+                                                QStringLiteral("Corvanta (*.cvc)"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+// Qt keeps the scaled and greyed pictures of an icon in its pixmap cache under the
+// identity of the icon's pictures: every dialog shown with standard icons made anew
+// left new pictures there, and the program grew with each File > Open (the heap over
+// many file dialogs: QtModalDriver's tests).
+TEST(StripPaintStyle, DialogsOneAfterAnotherShowTheSameIcons)
+{
+    StripPaintStyle::install();
+    const std::unique_ptr<QFileDialog> one = fileDialog();
+    const std::unique_ptr<QFileDialog> two = fileDialog();
+    for (const char* name : {"backButton", "toParentButton", "newFolderButton", "detailModeButton"}) {
+        const auto* first = one->findChild<QToolButton*>(QString::fromLatin1(name));
+        const auto* second = two->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(first && second) << name;
+        EXPECT_FALSE(first->icon().isNull()) << name;
+        EXPECT_EQ(first->icon().cacheKey(), second->icon().cacheKey()) << name;
+    }
+    // The arrows point the way the layout reads: a right-to-left caller gets its own.
+    QStyle* style = QApplication::style();
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    QStyleOption leftToRight;
+    leftToRight.direction = Qt::LeftToRight;
+    EXPECT_NE(style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey(),
+              style->standardIcon(QStyle::SP_ArrowBack, &leftToRight).cacheKey());
+    EXPECT_EQ(style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey(),
+              style->standardIcon(QStyle::SP_ArrowBack, &rightToLeft).cacheKey());
 }
 
 } // namespace
