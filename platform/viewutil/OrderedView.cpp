@@ -65,6 +65,12 @@ OrderedView::~OrderedView()
     rows_.clear();
 }
 
+namespace {
+// The event a hidden window whose rows changed posts itself, to be laid out when the
+// program next handles its events.
+const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
 OrderedView* OrderedView::keptFor(ViewManager* manager, const std::type_info& windowClass)
 {
     ApplicationClass* application = ApplicationViewManager::getAppClass();
@@ -98,7 +104,16 @@ void OrderedView::emptyForReuse(KeptWindows& pool)
 
 void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* font)
 {
+    // A shown window's content is built out of sight, as in a window not shown yet,
+    // and appears laid out once it is all in.
     rebuilding_ = isVisible();
+    if (rebuilding_) {
+        cells_->hide();
+        if (!layoutPending_) {
+            layoutPending_ = true;
+            QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
+        }
+    }
     enableCloseItem(true);
     viewFont_.reset();
     if (font) {
@@ -251,12 +266,6 @@ void OrderedView::placeCells()
     cells_->resize(contentsSize());
 }
 
-namespace {
-// The event a hidden window whose rows changed posts itself, to be laid out when the
-// program next handles its events.
-const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 void OrderedView::rowsChanged()
 {
     // Each layout measures every control and fits the window to them all: laying a
@@ -271,6 +280,14 @@ void OrderedView::rowsChanged()
     QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
 }
 
+void OrderedView::endRebuilding()
+{
+    if (!rebuilding_)
+        return;
+    rebuilding_ = false;
+    cells_->show();
+}
+
 void OrderedView::layoutRows()
 {
     if (layoutPending_)
@@ -280,8 +297,8 @@ void OrderedView::layoutRows()
 bool OrderedView::event(QEvent* event)
 {
     if (event->type() == kLayoutRowsEvent) {
-        rebuilding_ = false;
         layoutRows();
+        endRebuilding();
         return true;
     }
     return VWindow::event(event);
@@ -292,8 +309,8 @@ void OrderedView::setVisible(bool visible)
     // Laid out before the window system is asked to show it: the window is mapped at
     // the size that shows its rows, never resized to them once mapped.
     if (visible) {
-        rebuilding_ = false;
         layoutRows();
+        endRebuilding();
     }
     VWindow::setVisible(visible);
 }

@@ -123,6 +123,8 @@ private:
     QSize controlSize(const VWindow* control) const;
     // Controls came or went: a shown window is laid out now, a hidden one later, once.
     void rowsChanged();
+    // The content built anew in a shown window is all in: it appears.
+    void endRebuilding();
     // Shows the rows in the view font, or in the largest smaller font in which
     // they are no wider than the window's screen.
     void takeFontThatFits();

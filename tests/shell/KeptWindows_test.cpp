@@ -174,6 +174,7 @@ TEST_F(KeptWindowsTest, AFileWithTheSameWindowsKeepsEachWindowAndBindsItToTheFil
     EXPECT_EQ(shown(constantValueLine()), QStringLiteral("7.25"));
     QWidget* constants = manager(ShellSlots::CalcConstEdit)->getWindow();
     EXPECT_EQ(WindowProbe(constants).byParameter(&loaded->valueNumber), constantValueLine());
+    EXPECT_EQ(shownControlsBoundTo(&loaded->valueNumber), 1) << "the new content is on screen";
     ASSERT_TRUE(WindowProbe(constants).type(constantValueLine(), Text(u"3.5")));
     EXPECT_FLOAT_EQ(loaded->valueNumber.getValue(), 3.5f);
     ASSERT_EQ(loaded->valueNumber.setValue(4.75f, &status), 1);
