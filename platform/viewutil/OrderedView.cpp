@@ -114,6 +114,8 @@ void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* 
             QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
         }
     }
+    // What the manager it served left set on the window is as a new window has it.
+    setEnabled(true);
     enableCloseItem(true);
     viewFont_.reset();
     if (font) {

@@ -40,6 +40,10 @@ class KeptWindowsTest : public ::testing::Test, protected ProgramOnStation
 protected:
     void SetUp() override
     {
+        // Windows another test left on screen are not the program's.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before_.insert(w);
         ASSERT_NO_FATAL_FAILURE(
             startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
     }
@@ -94,11 +98,12 @@ protected:
                 out[i] = w;
         return out;
     }
-    static int shownTopLevelWindows()
+    // The top-level windows shown, menus and windows of others apart.
+    int shownTopLevelWindows() const
     {
         int shown = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            shown += w->isVisible() && !qobject_cast<QMenu*>(w) ? 1 : 0;
+            shown += w->isVisible() && !qobject_cast<QMenu*>(w) && !before_.count(w) ? 1 : 0;
         return shown;
     }
 
@@ -125,6 +130,7 @@ protected:
     static QString shown(VfyEditLineView* line) { return line ? line->lineEdit()->text() : QString(); }
 
     windowcheck::ScriptedModals modals;
+    std::set<QWidget*> before_;
 };
 
 } // namespace
