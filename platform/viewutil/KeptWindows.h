@@ -9,8 +9,8 @@
 // A window given to the pool has been let go by its manager (as when it closes) and its
 // content has been taken out of it: every control, menu, toolbar and child object of
 // the replaced manager is hidden at once and deleted before the replaced configuration
-// is released (deleteRetired), so that nothing on screen stays bound to an object that
-// goes. The view root's own window (the main window) is handed over only when the
+// is released (the application class deletes what takeRetired gives it first), so that
+// nothing on screen stays bound to an object that goes. The view root's own window (the main window) is handed over only when the
 // file's view root asks for it: until then it stays as it is, bound to the
 // configuration on screen.
 
