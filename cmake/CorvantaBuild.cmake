@@ -87,11 +87,15 @@ function(cv_library name)
   cv_link(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cv_test(<name> DIRS <dir>... DEPS <target>...)
+# cv_test(<name> DIRS <dir>... DEPS <target>... [PLATFORM <platform>])
 # One GoogleTest executable from every *_test.cpp of the given folders; each test
-# case is registered with CTest and runs headless.
+# case is registered with CTest and runs headless: on the offscreen platform, or on
+# the one PLATFORM names (the offscreen platform with a screen of its own).
 function(cv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  endif()
   cv_glob_sources(sources ${ARG_DIRS})
   if(NOT sources)
     return()
@@ -104,7 +108,7 @@ function(cv_test name)
     DISCOVERY_TIMEOUT 60
     # The test entry sets the tests' environment itself (tests/support/test_main.cpp):
     # a list of variables here would reach the tests cut to its first entry.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" TIMEOUT 300)
 endfunction()
 
 # The layer order (cmake/layers.txt): for each folder its library and the folders it

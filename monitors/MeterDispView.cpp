@@ -38,7 +38,7 @@ MeterDispView::~MeterDispView()
 
 VFrame MeterDispView::labelFrame(int which)
 {
-    return VFrame::fractions(0.02, which == 0 ? 0.25 : 0.6, 0.41, 0.34);
+    return VFrame::fractions(kMarginShare, which == 0 ? 0.25 : 0.6, kLabelShare, 0.34);
 }
 
 void MeterDispView::build(QWidget* first, QWidget* second)
@@ -55,9 +55,11 @@ void MeterDispView::build(QWidget* first, QWidget* second)
         box->setNumberFormat(1);
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* label : {label1_, label2_})
-        if (label)
-            label->installEventFilter(this);
+    // A label or unit whose text changed (the timed meter's signal names, a unit of
+    // another unit set) may need more room.
+    for (QWidget* text : {label1_, label2_, static_cast<QWidget*>(unit1_), static_cast<QWidget*>(unit2_)})
+        if (text)
+            text->installEventFilter(this);
     takeValueFont(VFont::fromQFont(font()));
 }
 
@@ -100,24 +102,37 @@ void MeterDispView::fitToContents()
         return;
     fitting_ = true;
     const DialogUnits du = dialogUnits();
-    int width = du.toPixelsX(baseWidth_);
     const int height = du.toPixelsY(baseHeight_);
-    // Each column keeps its share of the group: the group is as wide as its most
-    // demanding column asks.
-    auto need = [&](int pixels, double fraction) {
-        width = std::max(width, static_cast<int>(std::ceil(pixels / fraction)));
-    };
+    // Each column (labels, values, units) is as wide as its widest text: the labels
+    // and units as they read, the values with every digit a float reading can show,
+    // in the value font. The group is as wide as its columns and the margins between
+    // them, its title whole, never narrower than the size it was given; room beyond
+    // what the columns need goes to them in their given shares.
+    int columns[3] = {0, 0, 0};
     for (QWidget* label : {label1_, label2_})
         if (label)
-            need(widthFor(inner(label), textOf(inner(label))), 0.41);
+            columns[0] = std::max(columns[0], widthFor(inner(label), textOf(inner(label))));
     for (TextBxView* box : {value1_, value2_})
-        need(widthFor(box->widget(), kWidestValue), 0.25);
+        columns[1] = std::max(columns[1], widthFor(box->widget(), kWidestValue));
     for (TextBxView* box : {unit1_, unit2_})
-        need(widthFor(box->widget(), textOf(box->widget())), 0.28);
+        columns[2] = std::max(columns[2], widthFor(box->widget(), textOf(box->widget())));
+    const double shares[3] = {kLabelShare, kValueShare, kUnitShare};
+    const double inside = shares[0] + shares[1] + shares[2];
+    const int needed = columns[0] + columns[1] + columns[2];
+    int width = std::max(du.toPixelsX(baseWidth_), static_cast<int>(std::ceil(needed / inside)));
     // The title sits on the frame, after an indent of about two characters.
-    need(QFontMetrics(font()).horizontalAdvance(QString::fromStdU16String(groupTitle().str())) +
-             static_cast<int>(4 * du.averageCharWidth()),
-         1.0);
+    width = std::max(width, QFontMetrics(font()).horizontalAdvance(QString::fromStdU16String(groupTitle().str())) +
+                                static_cast<int>(4 * du.averageCharWidth()));
+    const double spare = width * inside - needed;
+    double x = kMarginShare;
+    QWidget* const cells[3][2] = {{label1_, label2_}, {value1_, value2_}, {unit1_, unit2_}};
+    for (int c = 0; c < 3; ++c) {
+        const double w = (columns[c] + spare * shares[c] / inside) / width;
+        for (int line = 0; line < 2; ++line)
+            if (auto* cell = dynamic_cast<VWindow*>(cells[c][line]))
+                cell->setFrame(VFrame::fractions(x, line == 0 ? 0.25 : 0.6, w, 0.34));
+        x += w + kGapShare;
+    }
     if (frame().units() != VFrame::Pixels || frame().width() != width || frame().height() != height) {
         // The group keeps its place; the window's grid places it and fits itself anew.
         const QPoint at = pos();

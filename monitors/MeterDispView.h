@@ -33,15 +33,22 @@ protected:
     // The two label controls, made by the kind; then the values and units.
     void build(QWidget* first, QWidget* second);
     static VFrame labelFrame(int which);
+    // The shares of the group's width: the margin at either side, the gap between
+    // two columns, and the room the label, value and unit columns have of what is
+    // beyond their texts.
+    static constexpr double kMarginShare = 0.02;
+    static constexpr double kGapShare = 0.01;
+    static constexpr double kLabelShare = 0.41;
+    static constexpr double kValueShare = 0.25;
+    static constexpr double kUnitShare = 0.28;
 
     void changeEvent(QEvent* event) override;
     // A label whose text changed (the timed meter's signal names) may need more room.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The group grows from its given size (never shrinks below it) until each of its
-    // columns holds its text whole: the labels and the title as they read, the values
-    // with every digit a float reading can show, in the value font.
+    // Sizes the columns to their texts and the group to its columns and title,
+    // never below its given size.
     void fitToContents();
     // The value font: the group's font, two points larger, its character set not taken.
     void takeValueFont(const VFont& font);

@@ -385,6 +385,7 @@ std::unique_ptr<GenList> CondInputSignal::buildRangeItems(const Text& sensor, Kr
         auto* number = new Number(
             SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, SensorRecord::storageFactor(named, dimId)));
         number->setRange(&displayRange);
+        number->setDifference(true); // a span: 500 degF is a 277.8 degC range
         items->addItem(range, number);
         if (unit)
             *unit = dimId.findUnit(named);
@@ -461,7 +462,7 @@ int CondInputSignal::assignSensor(const Text& sensor, MStatus* status)
             currentRangeValue = SensorRecord::storedAt(record, SensorRecord::kFullScaleAt,
                                                        SensorRecord::storageFactor(unitText, dimId));
             adFullScale = currentRangeValue;
-            adOffset = SensorRecord::floatAt(record, SensorRecord::kOffsetAt);
+            adOffset = SensorRecord::storedOffset(record, unitText, dimId);
         }
         MStatus ignored;
         polarityChoice.setState(0, &ignored);

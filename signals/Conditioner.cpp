@@ -158,9 +158,10 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
         std::fill(record.begin(), record.end(), 0);
         if (!SnGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue; // a range whose record cannot be read uses no card range
-        // The card takes the range's full scale in the storage unit, as the program reads it.
-        const double recordFactor =
-            SensorRecord::storageFactor(SensorRecord::textAt(record, SensorRecord::kCondUnitField), dimension);
+        // The card takes the range's full scale in the storage unit, as the program reads
+        // it, and an offset that holds the shift between the zeros of the two units.
+        const Text recordUnit = SensorRecord::textAt(record, SensorRecord::kCondUnitField);
+        const double recordFactor = SensorRecord::storageFactor(recordUnit, dimension);
         if (real) {
             const int16_t cardRange = static_cast<int16_t>(i + 1);
             clearStatus();
@@ -171,7 +172,7 @@ int Conditioner::runDownload(const Text& dimension, const Text& sensor, int16_t 
                 CondSetIntlk(condHandle, 0, statusWord());
             if (isStatusOk())
                 CondSetADRangeScale(condHandle, SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, recordFactor),
-                                    floatAt(record, SensorRecord::kOffsetAt), statusWord());
+                                    SensorRecord::storedOffset(record, recordUnit, dimension), statusWord());
             if (isStatusOk())
                 CondSetADPolarity(condHandle, 0, statusWord());
             if (!isStatusOk()) {

@@ -103,6 +103,7 @@ void ExternalInput::initFields()
     displayRange.setLimits(-kValueLimit, kValueLimit);
     tempOffsetRange.setRange(-kValueLimit, kValueLimit, Dimension::find(Text(u"Volts")), 0.0f);
     tempFullScale.setup(1.0f, displayRange);
+    tempFullScale.setDifference(true); // a span, as a sensor's ranges are
     tempOffset.setup(0.0f, tempOffsetRange);
 }
 
@@ -266,7 +267,7 @@ ExternalInput::SensorRanges ExternalInput::readSensorRanges(const Text& sensor)
         result.unitName = SensorRecord::textAt(record, kUnitField);
         const double factor = SensorRecord::storageFactor(result.unitName, dimId);
         result.ranges.push_back({Text(rangeName), SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, factor),
-                                 SensorRecord::floatAt(record, SensorRecord::kOffsetAt)});
+                                 SensorRecord::storedOffset(record, result.unitName, dimId)});
     }
     SnExtFreeList(names);
     return result;
@@ -279,6 +280,7 @@ std::unique_ptr<GenList> ExternalInput::rangeItemsOf(const SensorRanges& sensor)
         // Ranges hold magnitudes; an inverted sensor's polarity goes to the card.
         auto* number = new Number(std::fabs(range.fullScale));
         number->setRange(&displayRange);
+        number->setDifference(true); // a span: 500 degF is a 277.8 degC range
         list->addItem(range.name, number);
     }
     return list;
@@ -456,10 +458,19 @@ void ExternalInput::releaseSensor(MStatus* status, bool resetActions)
     setDefined(0);
 }
 
+float ExternalInput::tempCardOffset(float fullScale, float offset, long pol, const UnitId& unit) const
+{
+    // The card turns the reading over after the offset: an inverted sensor's shift
+    // goes the other way.
+    return SensorRecord::shiftedOffset(offset, pol ? -fullScale : fullScale, unit, dimId);
+}
+
 int ExternalInput::getTempSensor(Text& name, Number& fullScale, Number& offset, TwoState& pol)
 {
     name = sensorName;
     MStatus ignored;
+    // The full scale is a span: 500 degF is a 277.8 degC range.
+    fullScale.setDifference(true);
     fullScale.setRange(tempFullScale.getRange());
     fullScale.setValue(tempFullScale.getValue(), &ignored);
     offset.setRange(tempOffset.getRange());
@@ -479,6 +490,10 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
     const long p = pol.getState() > 0 ? 1 : 0;
     if (!(fs > 0.0f))
         return MStatus::refuse(1236, status);
+    // The sensor gives its values in the signal's unit; where that unit's zero is not
+    // the storage unit's (degF), the card offset holds the shift. The operator's
+    // offset is kept as typed.
+    const float cardOffset = tempCardOffset(fs, off, p, unitId);
     if (programRunMode == RealController) {
         clearStatus();
         AioConnectADChannel(channel, statusWord());
@@ -486,7 +501,7 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
             return MStatus::refuse(1232, status);
     }
     MStatus local;
-    if (!rangeOnly || !rangeOnly->setupOneRange(fs, off, p, &local)) {
+    if (!rangeOnly || !rangeOnly->setupOneRange(fs, cardOffset, p, &local)) {
         if (!rangeOnly)
             local = MStatus(1232);
         if (local.getNumber() == 1232 || local.getNumber() == 1231) {
@@ -499,6 +514,7 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
     auto list = std::make_unique<GenList>();
     auto* number = new Number(fs);
     number->setRange(&displayRange);
+    number->setDifference(true);
     list->addItem(floatString(fs), number);
     sensorUnitId = unitId;
     setSensorName(name);
@@ -513,13 +529,13 @@ int ExternalInput::defineTempSensor(const Text& name, Number& fullScale, Number&
         readADSettings();
     } else {
         adFullScale = fs;
-        adOffset = off;
+        adOffset = cardOffset;
     }
     MStatus ignored;
     tempFullScale.setValue(fs, &ignored);
     tempOffset.setValue(off, &ignored);
     showPolarity(p);
-    applyFullScale(fs, off);
+    applyFullScale(fs, cardOffset);
     setDefined(1);
     // The limit actions go back to the default action once the sensor is in place:
     // a refused definition keeps the operator's actions.
@@ -563,11 +579,13 @@ void ExternalInput::restoreAfterLoad()
         const float fs = tempFullScale.getValue();
         auto* number = new Number(fs);
         number->setRange(&displayRange);
+        number->setDifference(true);
         list->addItem(floatString(fs), number);
         takeRangeItems(std::move(list));
         showRange(1);
-        if (!rangeOnly || !rangeOnly->setupOneRange(fs, tempOffset.getValue(),
-                                                    polarityChoice.getState() > 0 ? 1 : 0, &local))
+        const long p = polarityChoice.getState() > 0 ? 1 : 0;
+        if (!rangeOnly ||
+            !rangeOnly->setupOneRange(fs, tempCardOffset(fs, tempOffset.getValue(), p, sensorUnitId), p, &local))
             setInError(rangeOnly ? local : MStatus(1232));
     } else if (isCalibrationSensor(sensorName)) {
         if (!ADInputSignal::setScaleAndPolarity(10.0f, 0.0f, 0, &local))

@@ -109,6 +109,9 @@ private:
     void showPolarity(long code);
     // Full-scale limits, full-scale range and detector limits from a full scale and offset.
     void applyFullScale(float fullScale, float offset);
+    // The card offset (volts) of the temporary sensor: its offset, with the shift
+    // between the zeros of `unit`, the unit its values were given in, and the storage unit.
+    float tempCardOffset(float fullScale, float offset, long polarity, const UnitId& unit) const;
     // The result of an auto zero: 0 done, else the failing controller status.
     int16_t runAutoZero();
 

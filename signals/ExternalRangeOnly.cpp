@@ -74,9 +74,10 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
         std::fill(record.begin(), record.end(), 0);
         if (!SnExtGetSensor(0, record.data(), sensor.gets(), rangeName))
             continue; // a missing record uses no range number
-        // The card takes the full scale in the storage unit, as the program reads it.
-        const double factor = SensorRecord::storageFactor(SensorRecord::textAt(record, SensorRecord::kExtUnitField),
-                                                          dimensionName);
+        // The card takes the full scale in the storage unit, as the program reads it, and
+        // an offset that holds the shift between the zeros of the two units.
+        const Text recordUnit = SensorRecord::textAt(record, SensorRecord::kExtUnitField);
+        const double factor = SensorRecord::storageFactor(recordUnit, dimensionName);
         float fullScale = SensorRecord::storedAt(record, SensorRecord::kFullScaleAt, factor);
         int16_t polarity = 0;
         if (!(fullScale > 0.0f)) {
@@ -91,7 +92,7 @@ int ExternalRangeOnly::setupFromSensor(const Text& dimensionName, const Text& se
                 CondSetRange(condHandle, static_cast<int16_t>(i + 1), statusWord());
             if (isStatusOk())
                 CondSetADRangeScale(condHandle, fullScale,
-                                    SensorRecord::floatAt(record, SensorRecord::kOffsetAt), statusWord());
+                                    SensorRecord::storedOffset(record, recordUnit, dimensionName), statusWord());
             if (isStatusOk())
                 CondSetADPolarity(condHandle, polarity, statusWord());
             if (!isStatusOk()) {

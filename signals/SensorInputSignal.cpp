@@ -295,6 +295,7 @@ int SensorInputSignal::assignCalibrationSensor(MStatus* status)
     auto list = std::make_unique<GenList>();
     auto* number = new Number(10.0f);
     number->setRange(&displayRange);
+    number->setDifference(true);
     list->addItem(Text(u"10.000"), number);
     sensorUnitId = unitId;
     setSensorName(Text::resource(3019));
@@ -422,6 +423,7 @@ void SensorInputSignal::getFrom(VArchiver& archiver)
         if (isCalibrationSensor(sensorName)) {
             auto* number = new Number(10.0f);
             number->setRange(&displayRange);
+            number->setDifference(true);
             items->addItem(Text(u"10.000"), number);
         }
         takeRangeItems(std::move(items));

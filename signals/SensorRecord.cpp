@@ -27,6 +27,34 @@ double storageFactor(const Text& unit, const Text& dimensionName)
     return storageFactor(unit, Dimension::find(dimensionName));
 }
 
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const DimId& dimension)
+{
+    const float offset = floatAt(record, kOffsetAt);
+    if (dimension.isNone() || unit.isEmpty())
+        return offset;
+    return shiftedOffset(offset, floatAt(record, kFullScaleAt) * storageFactor(unit, dimension),
+                         dimension.findUnit(unit), dimension);
+}
+
+float shiftedOffset(float offset, double fullScale, const UnitId& unit, const DimId& dimension)
+{
+    const UnitId storage = dimension.storageUnit();
+    if (unit.isNone() || storage.isNone() || unit == storage || unit.dimensionIndex() != dimension.index())
+        return offset;
+    // Where the sensor's zero lies in the storage unit.
+    const double shift = Range::convert(0.0, unit, storage, false);
+    if (!std::isfinite(shift) || shift == 0.0 || !std::isfinite(fullScale) || fullScale == 0.0)
+        return offset;
+    // (V - offset') x FS / 10 = (V - offset) x FS / 10 + shift.
+    const double moved = offset - 10.0 * shift / fullScale;
+    return std::isfinite(moved) ? static_cast<float>(moved) : offset;
+}
+
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const Text& dimensionName)
+{
+    return storedOffset(record, unit, Dimension::find(dimensionName));
+}
+
 int refuseNotFound(bool external, const Text& sensor, MStatus* out)
 {
     MStatus refusal(1234);

@@ -81,6 +81,18 @@ constexpr TextField kExtUnitField{286, (kCalDateAt - 286) / 2};
 double storageFactor(const Text& unit, const DimId& dimension);
 double storageFactor(const Text& unit, const Text& dimensionName);
 
+// The card offset (volts) of a record's range, the card reading the storage unit. The
+// card reads (V - offset) x fullScale / 10: the full scale converts by the factor, and
+// where the zeros of the two units differ (degF and degC) the shift between them goes
+// into the offset, so that every voltage reads the record's value in the storage unit
+// (a -500..500 degF range reads -17.78 degC at 0 V and 260 degC at 10 V). The record's
+// own offset when the units share their zero, or the full scale is 0.
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const DimId& dimension);
+float storedOffset(const std::vector<unsigned char>& record, const Text& unit, const Text& dimensionName);
+// The same for a sensor's `offset` (volts) and `fullScale` already in the storage unit
+// (negative for an inverted sensor), its values in `unit` (a temporary sensor's).
+float shiftedOffset(float offset, double fullScale, const UnitId& unit, const DimId& dimension);
+
 // A number of the record, an amount of the sensor's unit, in the storage unit.
 inline float storedAt(const std::vector<unsigned char>& record, std::size_t offset, double factor)
 {

@@ -205,11 +205,17 @@ void releaseUnheldDetectors(L* list, VArchiver& archiver, std::initializer_list<
 
 void System::putTo(VArchiver& archiver)
 {
-    updateRate.lock(0);
-    maxRate.lock(0);
+    // An image taken to compare with later only reads the model: what a save does
+    // around its writing (windows, events, the controller) is left as it stands.
+    const bool save = !archiver.isImage();
+    if (save) {
+        updateRate.lock(0);
+        maxRate.lock(0);
+    }
     const long updatesWere = windowUpdatesEnabled;
-    enableWindowUpdates(0);
-    if (dispatch)
+    if (save)
+        enableWindowUpdates(0);
+    if (dispatch && save)
         dispatch->setPostEnabled(0);
 
     KRMObject::putTo(archiver);
@@ -278,6 +284,8 @@ void System::putTo(VArchiver& archiver)
     archiver.putObject(loadPathStiffness);
     writeMarker(archiver, marker, kSections[Done].marker);
 
+    if (!save)
+        return;
     if (channelValidList)
         channelValidList->timerTick();
     windowUpdatesEnabled = updatesWere;

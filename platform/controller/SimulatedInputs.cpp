@@ -367,8 +367,9 @@ void SimulatedInputs::applyCardRangeLocked(int16_t condHandle, int32_t range)
         // The A/D channel holds a tenth of the full scale, as AioSetADScale gives it.
         const float offset = scale->second.size() > 1 ? C::toFloat(scale->second[1]) : 0.0f;
         store_.props[store_.key("ADScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
-        // What the transducer gives on this range: the stand's readings are in its units.
-        store_.props[store_.key("TransducerScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f};
+        // What the transducer gives on this range (its scale and its offset in volts):
+        // the stand's readings are in its units.
+        store_.props[store_.key("TransducerScale", {channel}, 1)] = {C::toFloat(scale->second[0]) / 10.0f, offset};
     }
     const auto polarity = store_.props.find(store_.key("CondRangeADPolarity", {int32_t(condHandle), range}, 2));
     if (polarity != store_.props.end())

@@ -149,6 +149,8 @@ bool SimulatedStation::syncStandLocked()
         TestStand::AdChannel a;
         const CallArgs scale = store_.prop("ADScale", {c}, {1.0f, 0.0f});
         a.fullScale = C::toFloat(scale[0]) * 10.0;
+        // The card reads (V - offset) x fullScale / 10: its offset is in volts.
+        const double cardOffset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
         if (const auto fixed = store_.props.find("Reading/" + std::to_string(c)); fixed != store_.props.end()) {
             a.source = TestStand::AdChannel::Fixed;
             a.value = fixed->second.empty() ? 0.0 : C::toFloat(fixed->second[0]);
@@ -168,7 +170,13 @@ bool SimulatedStation::syncStandLocked()
                                                         : TestStand::AdChannel::Force;
                 a.channel = channel;
                 a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
-                a.offset = (scale.size() > 1 ? C::toFloat(scale[1]) : 0.0) + zeroLocked(c) / 100.0 * a.fullScale;
+                // The transducer gives the volts its range's record describes (its own
+                // offset included), so a card set to that range reads the plant's value;
+                // a card offset that differs from the transducer's moves the reading.
+                const CallArgs transducer = store_.prop("TransducerScale", {c}, {});
+                const double transducerOffset = transducer.size() > 1 ? C::toFloat(transducer[1]) : cardOffset;
+                a.offset = a.sign * (transducerOffset - cardOffset) * C::toFloat(scale[0]) +
+                           zeroLocked(c) / 100.0 * a.fullScale;
                 break;
             }
         }
@@ -176,9 +184,9 @@ bool SimulatedStation::syncStandLocked()
             readThroughCardLocked(c, card[static_cast<std::size_t>(c)], a);
         if (a.source == TestStand::AdChannel::Fallback) {
             // What a channel nothing drives reads turns over with its polarity, around
-            // its card offset; the input's zero moves the reading as it comes.
+            // what the card reads at 0 V; the input's zero moves the reading as it comes.
             a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
-            a.offset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
+            a.offset = -cardOffset * C::toFloat(scale[0]);
             a.zero = zeroLocked(c) / 100.0 * a.fullScale;
         }
         stand_.setAdChannel(c, a);

@@ -39,7 +39,7 @@ public:
         enum Source { Fallback, Fixed, Displacement, Force, Valve, Command, Error } source = Fallback;
         int channel = 0;         // the control channel (1-based) of a plant or internal signal
         double sign = 1.0;       // the transducer's polarity (a fallback: the channel's)
-        double offset = 0.0;     // added in engineering units (card offset and zero; a fallback: the card offset)
+        double offset = 0.0;     // added in engineering units: the card offset (volts) at the card's scale, and the zero
         double zero = 0.0;       // a fallback: the input's zero, added after the polarity turned the reading
         double fullScale = 10.0; // engineering units of the full range: the loops' normalisation
         double value = 0.0;      // Fixed

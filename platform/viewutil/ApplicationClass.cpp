@@ -172,9 +172,8 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
         return 0;
     }
     fileName_ = path;
-    // What was read counts as changed until it is saved: an image of the model
-    // taken here would ask the controller for what the file just defined on it.
-    unchangedImage_.reset();
+    // What was just read is what the file holds: the save question waits for a change.
+    markUnchanged();
     releaseLater(views == oldViews ? nullptr : oldViews, model == oldModel ? nullptr : oldModel);
     return 1;
 }
@@ -210,6 +209,7 @@ std::string ApplicationClass::modelImage() const
         return {};
     VArchiver archiver;
     archiver.openBufferForWrite();
+    archiver.markImage();
     archiver.putObject(model, 1);
     std::string image = archiver.buffer();
     archiver.close();

@@ -66,7 +66,7 @@ void ChoiceBox::refresh()
     }
     QStringList names;
     for (int i = 0; i < c->getCount(); ++i)
-        names << QString::fromStdU16String(c->getItemNameAt(i).str());
+        names << QString::fromStdU16String(itemText(*c, i).str());
     bool same = names.size() == box->count();
     for (int i = 0; same && i < box->count(); ++i)
         same = box->itemText(i) == names[i];
@@ -76,6 +76,11 @@ void ChoiceBox::refresh()
     }
     box->setCurrentIndex(c->getSelectedIndex());
     box->setEnabled(!c->isLocked());
+}
+
+Text ChoiceBox::itemText(const OneOfList& choice, int index) const
+{
+    return choice.getItemNameAt(index);
 }
 
 TextChoiceBox::TextChoiceBox() = default;

@@ -4,6 +4,7 @@
 // to select it, which the model may refuse (the box then shows the unchanged
 // selection and the model's status). Disabled while the choice is locked.
 
+#include "platform/parameters/Text.h"
 #include "platform/viewutil/VControl.h"
 
 #include <functional>
@@ -29,6 +30,10 @@ public:
     void setConfirm(std::function<bool(int index)> confirm) { confirm_ = std::move(confirm); }
 
     void refresh() override;
+
+protected:
+    // The text item `index` of the choice shows: its name.
+    virtual Text itemText(const OneOfList& choice, int index) const;
 
 private:
     std::function<bool(int)> confirm_;

@@ -336,15 +336,6 @@ QSize OrderedView::fittedSize() const
     return QSize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
 }
 
-namespace {
-// The width a top-level window's decoration adds.
-int decorationWidth(const QWidget* window)
-{
-    const QMargins decoration = WindowPlacement::decorationOf(window);
-    return decoration.left() + decoration.right();
-}
-} // namespace
-
 void OrderedView::fitWindow()
 {
     if (!isWindow())
@@ -354,8 +345,12 @@ void OrderedView::fitWindow()
         placeCells();
     }
     if (getNumRows() > 0 && !fittingFont_)
-        takeFontThatFits();
+        takeViewFont();
     fittedContents_ = contentsSize();
+    // The smallest size the menu bar and toolbar allow follows the font now, not once
+    // the program next handles its events: a window going back to a smaller font
+    // shrinks to its rows at once.
+    layout()->activate();
     if (getNumRows() > 0) {
         const QSize wanted = fittedWindowSize();
         if (wanted != size())
@@ -367,32 +362,34 @@ void OrderedView::fitWindow()
 QSize OrderedView::fittedWindowSize() const
 {
     QSize wanted = fittedSize();
-    // Rows wider than the screen scroll sideways: the scroll bar takes its height
-    // below them, not theirs.
-    if (const QScreen* s = screen(); s && wanted.width() > s->availableGeometry().width() - decorationWidth(this))
-        wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return wanted;
+    // The room for the window's client area on its screen.
+    const QMargins decoration = WindowPlacement::decorationOf(this);
+    const QSize room = s->availableGeometry().size().shrunkBy(decoration);
+    // Rows taller than the screen scroll up and down, rows wider than it sideways: a
+    // scroll bar takes its room beside or below the rows, not theirs. A bar below
+    // the rows may in turn make them too tall for the screen.
+    const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+    const int barHeight = scroll_->horizontalScrollBar()->sizeHint().height();
+    bool down = wanted.height() > room.height();
+    const bool sideways = wanted.width() + (down ? barWidth : 0) > room.width();
+    if (sideways) {
+        wanted.rheight() += barHeight;
+        down = wanted.height() > room.height();
+    }
+    if (down)
+        wanted.rwidth() += barWidth;
     return wanted;
 }
 
-
-void OrderedView::takeFontThatFits()
+void OrderedView::takeViewFont()
 {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
     if (!viewFont_)
         viewFont_ = font();
-    const int room = s->availableGeometry().width() - decorationWidth(this);
     fittingFont_ = true;
-    QFont f = *viewFont_;
-    applyFont(f);
-    while (f.pointSize() > kSmallestPoints && fittedSize().width() > room) {
-        f.setPointSize(f.pointSize() - 1);
-        applyFont(f);
-    }
-    // Rows too wide even in the smallest font scroll in the view font.
-    if (fittedSize().width() > room && f != *viewFont_)
-        applyFont(*viewFont_);
+    applyFont(*viewFont_);
     fittingFont_ = false;
 }
 
@@ -411,8 +408,8 @@ void OrderedView::applyFont(const QFont& f)
 
 void OrderedView::setMaxSize()
 {
-    // The rows as they would stand laid out one by one (in a font that fits), then
-    // the window fitted to them.
+    // The rows as they would stand laid out one by one, then the window fitted to
+    // them.
     layoutRows();
     placeCells();
     fittedContents_ = contentsSize();
@@ -455,8 +452,9 @@ void OrderedView::setScrollPosition(int x, int y)
 void OrderedView::setViewFont(const VFont* font)
 {
     viewFont_ = font ? font->toQFont() : QFont();
-    fittingFont_ = true; // the font asked for is fitted once, below
+    fittingFont_ = true; // the window is laid out once, below
     VWindow::setViewFont(font);
+    applyFont(*viewFont_);
     fittingFont_ = false;
     relayout();
     if (isWindow())
@@ -492,16 +490,26 @@ QMenuBar* OrderedAppView::menuBar()
     return menuBarWidget();
 }
 
+namespace {
+// A popup of the window's menu bar: it shows the window's font, as the bar does.
+void holdPopup(QWidget* window, VPopupMenu* popup)
+{
+    popup->setParent(window, popup->windowFlags());
+    popup->setAttribute(Qt::WA_WindowPropagation);
+    popup->setFont(QFont());
+}
+} // namespace
+
 void OrderedAppView::addPopup(VPopupMenu* popup)
 {
-    popup->setParent(this, popup->windowFlags());
+    holdPopup(this, popup);
     menuBar()->addMenu(popup);
 }
 
 void OrderedAppView::setFirstPopup(VPopupMenu* popup)
 {
     QMenuBar* bar = menuBar();
-    popup->setParent(this, popup->windowFlags());
+    holdPopup(this, popup);
     const QList<QAction*> actions = bar->actions();
     if (actions.isEmpty()) {
         bar->addMenu(popup);

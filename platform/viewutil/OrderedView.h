@@ -74,17 +74,14 @@ public:
     bool isLayoutPending() const { return layoutPending_; }
     // Fits the window to its rows: it takes the size that shows them all (it grows
     // and shrinks with them and with its font), within the available screen, and
-    // stays whole on the screen. Rows wider than the screen in the view font are
-    // shown in the largest smaller font in which they fit (down to kSmallestPoints);
-    // rows taller than the screen scroll.
+    // stays whole on the screen. The rows keep the view font whatever its size: rows
+    // wider or taller than the screen scroll, in a window as large as the screen.
     void fitWindow() override;
     // The window size that shows every row without scrolling.
     QSize fittedSize() const;
-    // The size the window takes to show its rows: fittedSize(), with the height of the
-    // scroll bar below rows wider than the screen.
+    // The size the window takes to show its rows: fittedSize(), with the room of the
+    // scroll bars beside rows taller and below rows wider than the screen.
     QSize fittedWindowSize() const;
-    // The smallest font a window takes to fit its screen.
-    static constexpr int kSmallestPoints = 6;
 
     // The toolbar above the rows: addToolBar(1) makes it.
     CVToolBar* addToolBar(int on = 1);
@@ -125,9 +122,8 @@ private:
     void rowsChanged();
     // The content built anew in a shown window is all in: it appears.
     void endRebuilding();
-    // Shows the rows in the view font, or in the largest smaller font in which
-    // they are no wider than the window's screen.
-    void takeFontThatFits();
+    // Gives the rows the view font (the controls holding a font of their own too).
+    void takeViewFont();
     // The font of the window and of the controls in its rows that hold a font of their own.
     void applyFont(const QFont& font);
 
@@ -137,7 +133,7 @@ private:
     CVToolBar* toolBar_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QSize fittedContents_;
-    std::optional<QFont> viewFont_; // the font asked for; the window may show a smaller one
+    std::optional<QFont> viewFont_; // the font asked for, which the rows show
     bool fittingFont_ = false;
     bool layoutPending_ = false;
     // A shown window whose content is being built anew: its rows are laid out once

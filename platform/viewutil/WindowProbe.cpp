@@ -23,6 +23,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QThread>
 #include <QWindow>
@@ -346,6 +348,31 @@ int textHeight(const QWidget* w)
 // A text may lose a pixel above and below unseen: the line height holds room
 // over the tallest glyphs.
 constexpr int kTextHeightSlack = 2;
+
+// The scroll area whose scrolled contents hold `w` (the contents themselves
+// included), none when it stands in no scroll area of the window.
+const QScrollArea* scrolledIn(const QWidget* w, const QWidget* top)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (const auto* area = qobject_cast<const QScrollArea*>(p);
+            area && area->widget() && (area->widget() == w || area->widget()->isAncestorOf(w)))
+            return area;
+    return nullptr;
+}
+
+// Whether the operator can scroll every part of the area's contents into view: where
+// the contents are larger than the view, a scroll bar shows that reaches them.
+bool scrollsToAll(const QScrollArea* area)
+{
+    const QSize contents = area->widget()->size();
+    const QSize view = area->viewport()->size();
+    const QScrollBar* across = area->horizontalScrollBar();
+    const QScrollBar* down = area->verticalScrollBar();
+    return (contents.width() <= view.width() || (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                                                 across->maximum() >= contents.width() - view.width())) &&
+           (contents.height() <= view.height() || (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                                                   down->maximum() >= contents.height() - view.height()));
+}
 } // namespace
 
 std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) const
@@ -372,7 +399,6 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) 
                     .arg(frame.y())
                     .arg(frame.width())
                     .arg(frame.height()));
-    const QRect windowRect = top->rect();
     const QList<QWidget*> all = top->findChildren<QWidget*>();
     for (QWidget* w : all) {
         if (w->isWindow() || !w->isVisibleTo(top) || !checked(w))
@@ -382,12 +408,17 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) 
             problem(name + QStringLiteral(" has no size"));
             continue;
         }
-        const QRect inTop(w->mapTo(top, QPoint(0, 0)), w->size());
-        if (!windowRect.contains(inTop))
+        // A control in a window's scrolled contents lies in the contents, which the
+        // operator scrolls to.
+        const QScrollArea* area = scrolledIn(w, top);
+        const QWidget* within = area ? area->widget() : top;
+        const QRect inside(w->mapTo(within, QPoint(0, 0)), w->size());
+        if (!within->rect().contains(inside)) {
             problem(name + QStringLiteral(" lies outside its window"));
-        else if (QWidget* p = w->parentWidget();
-                 p && !p->rect().contains(w->geometry()) && !p->inherits("QScrollArea"))
+        } else if (QWidget* p = w->parentWidget();
+                   p && !p->rect().contains(w->geometry()) && !p->inherits("QScrollArea")) {
             problem(name + QStringLiteral(" lies outside ") + describe(p));
+        }
         const int need = textWidth(w);
         if (need > w->width())
             problem(name + QStringLiteral(" is %1 px wide, its text needs %2").arg(w->width()).arg(need));
@@ -395,6 +426,10 @@ std::vector<std::string> WindowProbe::geometryProblems(const QSize& screenSize) 
         if (needHigh - kTextHeightSlack > w->height())
             problem(name + QStringLiteral(" is %1 px high, its text needs %2").arg(w->height()).arg(needHigh));
     }
+    // Scrolled contents larger than their view: the operator scrolls to all of them.
+    for (QScrollArea* area : top->findChildren<QScrollArea*>())
+        if (area->widget() && area->isVisibleTo(top) && !scrollsToAll(area))
+            problem(describe(area) + QStringLiteral(" cannot scroll to all it holds"));
     // Groups: a control in a titled frame stands inside it, clear of its title and
     // frame lines (the group's contents area).
     for (QWidget* w : all) {

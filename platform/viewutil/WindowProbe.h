@@ -73,8 +73,9 @@ public:
     // (font metrics against its width) or too low for it (its text cut at the top
     // or bottom), or crossing the title or frame of the group it stands in; the
     // window larger than `screen` (none: the screen it stands on, whose size the
-    // windows fit themselves to) or not wholly on its screen. The window is settled
-    // first.
+    // windows fit themselves to) or not wholly on its screen. Controls in a window's
+    // scrolled contents are judged in the contents, which must scroll into view
+    // wherever they are larger than the window shows. The window is settled first.
     std::vector<std::string> geometryProblems(const QSize& screen = QSize()) const;
 
 private:

@@ -114,6 +114,7 @@ void VArchiver::reset()
     end_ = 0;
     formatVersion_ = 0;
     sealed_ = false;
+    image_ = false;
 }
 
 void VArchiver::openBufferForWrite(bool sealed)

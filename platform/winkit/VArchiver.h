@@ -91,6 +91,10 @@ public:
     bool isOpen() const { return mode_ != Mode::Closed; }
     bool isReading() const { return mode_ == Mode::Read; }
     bool isWriting() const { return mode_ == Mode::Write; }
+    // An image of objects for comparison, not a save: writers leave alone what a save
+    // does beside writing (the controller in particular).
+    void markImage() { image_ = true; }
+    bool isImage() const { return image_; }
     // The file this archive writes or reads (empty for a memory stream).
     const VPathString& path() const { return path_; }
     // The bytes written so far, or the bytes being read.
@@ -306,6 +310,7 @@ private:
     std::size_t end_ = 0;
     std::uint32_t formatVersion_ = 0;
     bool sealed_ = false;
+    bool image_ = false;
     bool registered_ = false;
     // The open reference zone: the class refused in full, below which frame depth.
     const VClass* zoneRefused_ = nullptr;

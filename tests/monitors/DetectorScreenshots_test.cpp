@@ -1,6 +1,6 @@
 // Pictures of the monitoring windows for scripts/screenshots, each checked as an
 // operator would look at it (every control visible with a size, inside its window,
-// its text not clipped) at 8 and 12 points.
+// its text not clipped) at 8, 12 and 16 points.
 
 #include "monitors/ActionEdit.h"
 #include "monitors/AdjustUnderPeak.h"
@@ -29,7 +29,7 @@ protected:
     static void look(ViewManager& m, const std::string& name)
     {
         ASSERT_EQ(m.showWindow(), 1) << name;
-        for (int points : {8, 12})
+        for (int points : windowcheck::fontSizes())
             windowcheck::lookAtInFont(m.getWindow(), points, "monitors-" + name);
         m.destroyWindow();
     }

@@ -143,10 +143,11 @@ TEST_F(MeterDisplayTest, PlacementFollowsTheAlignment)
     }
 }
 
-// Two meters side by side at every size the font dialog offers: the window lies
-// wholly on the screen and shows every meter without scrolling sideways (in a
-// smaller font where the one chosen is too large for the screen); back at the
-// first font it has its first size again.
+// Two meters side by side at every size the font dialog offers: the meters show the
+// font chosen, never a smaller one; the window lies wholly on the screen and shows
+// every meter without scrolling where the screen holds them, and where it does not
+// it takes the screen's width and scrolls sideways. Back at the first font it has its
+// first size again.
 TEST_F(MeterDisplayTest, TheWindowFitsTheScreenAtEveryFontOffered)
 {
     defineMeters(2);
@@ -168,16 +169,18 @@ TEST_F(MeterDisplayTest, TheWindowFitsTheScreenAtEveryFontOffered)
     for (int points : QFontDatabase::standardSizes()) {
         useFont(points);
         SCOPED_TRACE(::testing::Message() << points << " points");
-        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
-        // Meters wider than the screen even in the smallest font scroll sideways.
-        if (w->fittedSize().width() <= w->screen()->availableGeometry().width()) {
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(w->frameGeometry()));
+        for (MeterDispView* v : WindowProbe(w).all<MeterDispView>())
+            EXPECT_EQ(v->labelControl(0)->font().pointSize(), points);
+        const QSize decoration = w->frameGeometry().size() - w->size();
+        if (w->fittedSize().width() + decoration.width() <= screen.width())
             EXPECT_GE(w->width(), w->fittedSize().width()) << "it scrolls sideways";
-        }
+        else
+            EXPECT_EQ(w->frameGeometry().width(), screen.width()) << "it scrolls in a window narrower than the screen";
     }
     useFont(8);
-    EXPECT_EQ(w->width(), at8.width());
-    // A sideways scroll bar may stand under the meters once they scrolled.
-    EXPECT_NEAR(w->height(), at8.height(), w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    EXPECT_EQ(w->size(), at8);
 }
 
 TEST_F(MeterDisplayTest, RunStopAndResetActOnEveryMeter)

@@ -1,6 +1,6 @@
 // Pictures of the monitoring windows for scripts/screenshots (the folder named by
 // CORVANTA_SCREENSHOTS; a temporary one without it), each checked as an operator
-// would look at it, at 8 and at 12 points: every control visible with a size,
+// would look at it, at 8, 12 and 16 points: every control visible with a size,
 // inside its window, not covered and wide enough for its text.
 
 #include "MonitorFixture.h"
@@ -39,21 +39,14 @@ protected:
         EXPECT_TRUE(probe.savePng(folder + QStringLiteral("/monitors-") + QString::fromStdString(name) +
                                   QStringLiteral(".png")))
             << name;
-        // A window of rows larger than the screen takes the screen and scrolls: it
-        // must then lie wholly on the screen.
-        const QRect screen = window->screen()->availableGeometry();
-        if (auto* rows = dynamic_cast<OrderedView*>(window);
-            rows &&
-            (rows->fittedSize().width() > screen.width() || rows->fittedSize().height() > screen.height())) {
-            EXPECT_TRUE(screen.contains(window->frameGeometry())) << name;
-            return;
-        }
+        // A window of rows larger than the screen takes the screen and scrolls: its
+        // controls are looked at in its scrolled contents.
         for (const std::string& p : probe.geometryProblems())
             ADD_FAILURE() << name << ": " << p;
     }
 
-    // Both font sizes the windows are checked in.
-    static std::vector<int> sizes() { return {8, 12}; }
+    // The font sizes the windows are checked in.
+    static std::vector<int> sizes() { return windowcheck::fontSizes(); }
     void useFont(int size)
     {
         const VFont font(VFont().faceName(), size);

@@ -1,6 +1,6 @@
 // A window of rows built while hidden is laid out once, before it is shown: it must come
 // up as it would have laid out row by row. Every resource window the menus open, on a
-// configuration with an object of every kind, at 8 and 12 points: shown as the program
+// configuration with an object of every kind, at 8, 12 and 16 points: shown as the program
 // builds it, then its rows taken out and put back one by one while it is shown (each
 // then laid out at once), the window has the same size and every control the same
 // place, and no control lies outside its parent. The suite's name puts it among the
@@ -65,7 +65,7 @@ TEST_F(ScreenshotsRowLayout, AWindowBuiltHiddenComesUpAsLaidOutRowByRow)
 {
     ASSERT_EQ(EveryKind::populate(*system()), "");
     int checked = 0;
-    for (int points : {8, 12}) {
+    for (int points : windowcheck::fontSizes()) {
         const VFont font(views()->viewFont()->faceName(), points);
         views()->setViewFont(&font);
         QCoreApplication::processEvents();

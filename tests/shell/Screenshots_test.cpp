@@ -82,20 +82,22 @@ TEST_F(Screenshots, HelpWindowAtAWindowsTopic)
     QApplication::sendEvent(toolbar->getWindow(), &press);
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("edit-toolbar.html"));
-    picture(HelpWindow::current(), "help-edit-toolbar");
+    // The help window takes its share of the screen it opens on.
+    const QSize screen = HelpWindow::current()->screen()->availableGeometry().size();
+    picture(HelpWindow::current(), "help-edit-toolbar", screen);
     // The main window's topic, with its picture.
     QApplication::sendEvent(views()->getMainWindow(), &press);
     EXPECT_EQ(HelpWindow::current()->currentPage(), QStringLiteral("main-window.html"));
-    picture(HelpWindow::current(), "help-main-window");
+    picture(HelpWindow::current(), "help-main-window", screen);
     HelpWindow::current()->close();
 }
 
 // The main window in larger fonts: every row shows, within the screen. On a
-// screen too small for the rows in that font, the window takes the whole screen
-// and scrolls (pictured, not checked).
+// screen too small for the rows in that font, the window takes the screen's width
+// and scrolls; its controls are checked in its scrolled contents.
 TEST_F(Screenshots, MainWindowInEachFontSize)
 {
-    for (int size : {8, 10, 12}) {
+    for (int size : {8, 10, 12, 16}) {
         const VFont font(views()->viewFont()->faceName(), size);
         views()->setViewFont(&font);
         QCoreApplication::processEvents();
@@ -105,16 +107,15 @@ TEST_F(Screenshots, MainWindowInEachFontSize)
         QCoreApplication::processEvents();
         const QRect screen = main->screen()->availableGeometry();
         const QSize decoration = main->frameGeometry().size() - main->size();
+        picture(main, name.c_str(), screen.size());
+        EXPECT_EQ(main->font().pointSize(), size);
         if (main->fittedSize().width() + decoration.width() <= screen.width() &&
             main->fittedSize().height() + decoration.height() <= screen.height()) {
-            picture(main, name.c_str(), screen.size());
             // Its rows show without scrolling.
             EXPECT_GE(main->width(), main->fittedSize().width()) << size;
             EXPECT_GE(main->height(), main->fittedSize().height()) << size;
         } else {
-            EXPECT_TRUE(WindowProbe(main).savePng(folder + QStringLiteral("/shell-") + QString::fromStdString(name) +
-                                                  QStringLiteral(".png")));
-            EXPECT_TRUE(screen.contains(main->frameGeometry())) << size;
+            EXPECT_EQ(main->frameGeometry().width(), screen.width()) << size;
         }
     }
 }

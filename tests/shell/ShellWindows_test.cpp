@@ -148,6 +148,31 @@ TEST_F(ShellTest, AFileThatFailsToLoadLeavesTheConfigurationOnScreen)
     EXPECT_NE(views()->getMainWindow(), nullptr);
 }
 
+// A file just opened is what the file holds: leaving it asks nothing until it is changed.
+TEST_F(ShellTest, AFileJustOpenedIsNoChangeToSave)
+{
+    MStatus status;
+    ASSERT_EQ(system()->updateRate.setValue(1000.0f, &status), 1);
+    ASSERT_EQ(app->archiveApplication(file("opened.cvc"), &status), 1);
+    ASSERT_EQ(system()->updateRate.setValue(500.0f, &status), 1);
+    {
+        // Opening over a change asks about that change first.
+        ScriptedModals modals;
+        modals.chooseFile(ModalRequest::Kind::OpenFile, file("opened.cvc"));
+        modals.answerMessage(No, Text::resource(2040));
+        ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FLOAT_EQ(system()->updateRate.getValue(), 1000.0f) << "the file's rate was not read";
+    {
+        ScriptedModals modals; // no answer scripted: any question fails
+        ASSERT_NE(views(), nullptr);
+        EXPECT_EQ(views()->closeRequest(), 1);
+        EXPECT_EQ(app->shutdowns, 1);
+    }
+}
+
 TEST_F(ShellTest, SaveThenOpenRestoresTheOpenWindowsAndTheirPlaces)
 {
     // The performance-rate window is open at a place of its own when saved.

@@ -1,7 +1,8 @@
 // Windows on any font and screen: at every size the font dialog offers, the main
-// window and the detector table lie wholly on the screen and show their rows
-// without scrolling sideways (rows too wide for the screen in a large font are
-// shown in a smaller one), and going back to a smaller font shrinks them again.
+// window and the detector table show the font chosen, lie wholly on the screen and
+// show their rows without scrolling where the screen holds them (rows too wide for
+// the screen in a large font scroll sideways in a window as wide as the screen),
+// and going back to a smaller font shrinks them again.
 
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFont.h"
@@ -53,7 +54,12 @@ TEST_F(WindowSizes, WindowsFitTheScreenAtEveryFontOfferedAndShrinkAgain)
             SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(points) + " points");
             const QRect screen = w.window->screen()->availableGeometry();
             EXPECT_TRUE(screen.contains(w.window->frameGeometry()));
-            EXPECT_GE(w.window->width(), w.window->fittedSize().width()) << "it scrolls sideways";
+            EXPECT_EQ(w.window->font().pointSize(), points);
+            const QSize decoration = w.window->frameGeometry().size() - w.window->size();
+            if (w.window->fittedSize().width() + decoration.width() <= screen.width())
+                EXPECT_GE(w.window->width(), w.window->fittedSize().width()) << "it scrolls sideways";
+            else
+                EXPECT_EQ(w.window->frameGeometry().width(), screen.width()) << "it scrolls in a narrower window";
             // The rows fill the window: it is no wider than they are.
             EXPECT_LE(w.window->width(), std::max(w.window->fittedSize().width(), w.window->minimumWidth()));
         }

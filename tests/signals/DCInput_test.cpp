@@ -200,50 +200,126 @@ TEST_F(DCInputTest, FullScaleOfTheFirstRangeInEveryRunMode)
 
 TEST_F(DCInputTest, ASensorRecordInPoundsIsHeldInKilonewtonsOnBothSides)
 {
-    // A 1000 lbf cell (4.448 kN) with a half-size second range. The program and the
-    // controller hold its full scale, ranges and limits in kN; the pane shows them in
-    // the signal's unit. 1 lbf = 4.4482216 N.
-    writeSensors(kSensors + "[DC:Pound Cell]\nDimension=Force\nUnit=lbf\nModel=LB\nSerial=LB-1\n"
-                            "Range1=1000 lbf|1000|0.0|2025-11-26\nRange2=500 lbf|500|0.0|2025-11-26\n");
-    const double kN = 1000.0 * 4.4482216152605 / 1000.0;
-    for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
-        SCOPED_TRACE(mode);
-        start(mode);
-        DCInput input(system.get(), 4, nullptr, &force, nullptr, 0.0f, 0.0f, 0);
-        RecordingDetector* detector = giveDetector(input);
-        MStatus status;
-        ASSERT_EQ(assign(input, u"Pound Cell", &status), 1) << status.displayText();
-        EXPECT_EQ(input.sensorUnitId.symbol(), Text(u"lbf"));
-        EXPECT_NEAR(input.adFullScale, kN, 1e-4);
-        EXPECT_NEAR(input.currentRangeValue, kN, 1e-4);
-        EXPECT_NEAR(input.fullScaleMax, kN, 1e-4);
-        EXPECT_NEAR(input.fullScaleMin, -kN, 1e-4);
-        EXPECT_NEAR(detector->upper(), kN, 1e-4);
-        EXPECT_NEAR(detector->limits.back().second, -kN, 1e-4);
-        ASSERT_EQ(input.rangeList.getCount(), 2);
-        for (int i = 0; i < 2; ++i) {
-            const auto* range = cvCast<Number>(input.rangeList.getList()->getItemAt(i));
-            ASSERT_NE(range, nullptr);
-            EXPECT_NEAR(range->getValue(), kN / (i + 1), 1e-4) << "range " << i + 1;
-        }
-        if (mode == KRMObject::RealController) {
-            // The controller scales the A/D channel in kN too: a tenth of the full scale.
-            const auto scale = krm_test::property("ADScale", {int32_t(4)});
-            ASSERT_TRUE(scale.has_value());
-            EXPECT_NEAR(ControllerCall::toFloat((*scale)[0]), kN / 10.0, 1e-5);
-            // The half range goes to the card in kN as well.
-            ASSERT_EQ(input.rangeList.setSelectedIndex(1, &status), 1) << status.displayText();
-            EXPECT_NEAR(input.adFullScale, kN / 2.0, 1e-4);
-            EXPECT_NEAR(input.currentRangeValue, kN / 2.0, 1e-4);
-            ASSERT_EQ(input.rangeList.setSelectedIndex(0, &status), 1) << status.displayText();
-        }
-        // At full scale the pane reads the record's 1000 in lbf and 4.448 in kN.
-        Text line;
-        for (const auto& [unit, shown] : {std::pair{u"lbf", u"1000.000"}, std::pair{u"kN", u"4.448"}}) {
-            ASSERT_EQ(input.unitList.setSelectedName(Text(unit)), 1);
-            input.setCurrentValue(input.fullScaleMax);
-            ASSERT_EQ(input.getPaneLine(line), 1);
-            EXPECT_NE(line.str().find(shown), std::u16string::npos) << line.toUtf8();
+    // Sensors whose records give their values in another unit than the storage unit of
+    // the dimension. The program and the controller hold full scales, ranges and limits
+    // in the storage unit, and every voltage reads the record's value converted: by the
+    // factor alone for lbf (1 lbf = 4.4482216 N), and with the shift between the zeros
+    // for degF (a 0..500 degF range reads 260 degC at full scale, 121.1 degC at 0 V).
+    // The card reads (V - offset) x full scale / 10, the offset in volts.
+    struct Range
+    {
+        double fullScale, offset; // as the record gives them
+    };
+    struct Case
+    {
+        const char* sensor;
+        const char16_t* dimension;
+        const char16_t* unit;
+        const char16_t* storage;
+        Range ranges[2];
+        short index;                    // the input, at a plant's transducer on the stand
+        double (*toStorage)(double);    // a value of the sensor's unit in the storage unit
+        double (*fromStorage)(double);
+        double factor;                  // a span of the sensor's unit in the storage unit
+    };
+    constexpr double kNPerLbf = 4.4482216152605 / 1000.0;
+    const Case cases[] = {
+        {"Pound Cell", u"Force", u"lbf", u"kN", {{1000.0, 0.0}, {500.0, 0.0}}, 4,
+         [](double lbf) { return lbf * 4.4482216152605 / 1000.0; },
+         [](double kN) { return kN / (4.4482216152605 / 1000.0); }, kNPerLbf},
+        {"Furnace RTD", u"Temperature", u"degF", u"degC", {{500.0, 0.0}, {250.0, 0.0}}, 3,
+         [](double f) { return (f - 32.0) * 5.0 / 9.0; }, [](double c) { return c * 9.0 / 5.0 + 32.0; }, 5.0 / 9.0},
+        // 0..500 degF: full scale 250 around -10 V.
+        {"Oven RTD", u"Temperature", u"degF", u"degC", {{250.0, -10.0}, {125.0, -10.0}}, 4,
+         [](double f) { return (f - 32.0) * 5.0 / 9.0; }, [](double c) { return c * 9.0 / 5.0 + 32.0; }, 5.0 / 9.0},
+    };
+    auto utf8 = [](const char16_t* text) { return Text(text).toUtf8(); };
+    std::string sensors = kSensors;
+    for (const Case& c : cases) {
+        sensors += std::string("[DC:") + c.sensor + "]\nDimension=" + utf8(c.dimension) + "\nUnit=" + utf8(c.unit) +
+                   "\nModel=M\nSerial=S-" + c.sensor + "\n";
+        for (int r = 0; r < 2; ++r)
+            sensors += "Range" + std::to_string(r + 1) + "=range " + std::to_string(r + 1) + "|" +
+                       std::to_string(c.ranges[r].fullScale) + "|" + std::to_string(c.ranges[r].offset) +
+                       "|2025-11-26\n";
+    }
+    writeSensors(sensors);
+    // What a range reads at V volts, in the storage unit.
+    auto reads = [](const Case& c, const Range& r, double volts) {
+        return c.toStorage((volts - r.offset) * r.fullScale / 10.0);
+    };
+    for (const Case& c : cases) {
+        for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
+            SCOPED_TRACE(std::string(c.sensor) + ", run mode " + std::to_string(mode));
+            start(mode);
+            Text dimension(c.dimension);
+            DCInput input(system.get(), c.index, nullptr, &dimension, nullptr, 0.0f, 0.0f, 0);
+            RecordingDetector* detector = giveDetector(input);
+            MStatus status;
+            ASSERT_EQ(assign(input, Text::fromUtf8(c.sensor).gets(), &status), 1) << status.displayText();
+            EXPECT_EQ(input.sensorUnitId.symbol(), Text(c.unit));
+            const Range& first = c.ranges[0];
+            const double top = reads(c, first, 10.0), bottom = reads(c, first, -10.0);
+            EXPECT_NEAR(input.adFullScale, c.factor * first.fullScale, 1e-4);
+            EXPECT_NEAR(input.currentRangeValue, c.factor * first.fullScale, 1e-4);
+            EXPECT_NEAR(input.fullScaleMax, top, 1e-3);
+            EXPECT_NEAR(input.fullScaleMin, bottom, 1e-3);
+            EXPECT_NEAR(detector->upper(), top, 1e-3);
+            EXPECT_NEAR(detector->lower(), bottom, 1e-3);
+            ASSERT_EQ(input.rangeList.getCount(), 2);
+            for (int i = 0; i < 2; ++i) {
+                const auto* range = cvCast<Number>(input.rangeList.getList()->getItemAt(i));
+                ASSERT_NE(range, nullptr);
+                EXPECT_NEAR(range->getValue(), c.factor * c.ranges[i].fullScale, 1e-4) << "range " << i + 1;
+            }
+            if (mode == KRMObject::RealController) {
+                // The controller's A/D channel reads every voltage as the record says, in
+                // the storage unit: its scale is a tenth of the full scale.
+                const short channel = input.channel;
+                for (int i : {1, 0}) {
+                    ASSERT_EQ(input.rangeList.setSelectedIndex(i, &status), 1) << status.displayText();
+                    EXPECT_NEAR(input.currentRangeValue, c.factor * c.ranges[i].fullScale, 1e-4);
+                    const auto scale = krm_test::property("ADScale", {int32_t(channel)});
+                    ASSERT_TRUE(scale.has_value() && scale->size() == 2);
+                    const double perVolt = ControllerCall::toFloat((*scale)[0]);
+                    const double offset = ControllerCall::toFloat((*scale)[1]);
+                    for (double volts : {-10.0, 0.0, 10.0})
+                        EXPECT_NEAR((volts - offset) * perVolt, reads(c, c.ranges[i], volts), 1e-3)
+                            << "range " << i + 1 << " at " << volts << " V";
+                }
+                // On the stand the transducer carries the plant's value: the card reads it
+                // in the storage unit, and the card set to volts reads what the record
+                // says the transducer gives for it.
+                const double plant = krm_test::plantState(c.index == 3 ? 1 : 2).force;
+                EXPECT_NEAR(krm_test::reading(channel), plant, 1e-3) << "the stand's value";
+                int16_t word = 0;
+                float perVolt = 0.0f, offset = 0.0f;
+                AioGetADScale(channel, &perVolt, &offset, &word);
+                AioSetADScale(channel, 1.0f, 0.0f, &word);
+                ASSERT_EQ(word, 0);
+                EXPECT_NEAR(krm_test::reading(channel), c.fromStorage(plant) * 10.0 / first.fullScale + first.offset,
+                            1e-3)
+                    << "the transducer's volts";
+                AioSetADScale(channel, perVolt, offset, &word);
+            }
+            // At full scale the pane reads the record's value in the sensor's unit and
+            // its conversion in the storage unit.
+            Text line;
+            const double recordTop = (10.0 - first.offset) * first.fullScale / 10.0;
+            for (const auto& [unit, shown] : {std::pair{c.unit, recordTop}, std::pair{c.storage, top}}) {
+                ASSERT_EQ(input.unitList.setSelectedName(Text(unit)), 1);
+                input.setCurrentValue(input.fullScaleMax);
+                ASSERT_EQ(input.getPaneLine(line), 1);
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", shown);
+                EXPECT_NE(line.toUtf8().find(text), std::string::npos) << line.toUtf8() << " for " << text;
+            }
+            // The ranges are spans: in the sensor's unit they read the record's full scales.
+            ASSERT_EQ(input.unitList.setSelectedName(Text(c.unit)), 1);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_NEAR(cvCast<Number>(input.rangeList.getItemAt(i))->getDisplayValue(), c.ranges[i].fullScale,
+                            1e-2)
+                    << "range " << i + 1;
         }
     }
 }
@@ -323,11 +399,13 @@ TEST_F(DCInputTest, AShuntCalibrationOnTheStandReadsTheShuntInVolts)
     DCInput input(system.get(), 3, nullptr, &force, nullptr, 0.0f, 0.0f, 0); // channel 1's load cell
     MStatus status;
     ASSERT_EQ(assign(input, u"Cell", &status), 1) << status.displayText();
+    // The cell's 100 kN range records an offset of 0.5 V: the bridge gives 0.5 V at no
+    // load, which the volts read with the shunt and the load the cell carries.
     for (const auto& [state, shunt] : {std::pair{0, 8.0}, std::pair{1, -8.0}}) {
         ASSERT_EQ(input.shuntPolarityChoice.setState(state, &status), 1);
         const double carried = krm_test::plantState(1).force / 100.0 * 10.0; // the 100 kN range in volts
         ASSERT_EQ(input.shuntCalTrigger.fire(&status), 1) << status.displayText();
-        EXPECT_NEAR(input.lastShuntReading, shunt + carried, 0.01) << "shunt " << state;
+        EXPECT_NEAR(input.lastShuntReading, shunt + carried + 0.5, 0.01) << "shunt " << state;
     }
     int16_t word = 0;
     float scale = 0.0f, offset = 0.0f;
@@ -336,7 +414,8 @@ TEST_F(DCInputTest, AShuntCalibrationOnTheStandReadsTheShuntInVolts)
     EXPECT_FLOAT_EQ(scale, 10.0f);
     EXPECT_FLOAT_EQ(offset, 0.5f);
     system->inputValidList->timerTick();
-    EXPECT_NEAR(input.currentValue, krm_test::plantState(1).force + 0.5, 0.05) << "kN again, with the card's offset";
+    EXPECT_NEAR(input.currentValue, krm_test::plantState(1).force, 0.05)
+        << "kN again: the card's offset takes the bridge's 0.5 V away";
 }
 
 TEST_F(DCInputTest, SlotHolderMakesADcInputForType2)

@@ -189,39 +189,74 @@ TEST_F(ExternalInputTest, SensorAssignmentInTheSimulationsTakesTheFirstRecord)
 
 TEST_F(ExternalInputTest, SensorRecordsInAnotherUnitAreHeldInTheStorageUnit)
 {
-    // Each record's full scale is an amount of the sensor's unit; program and
-    // controller hold it in kN (1 lbf = 4.4482216 N, 1 kip = 1000 lbf). An inverted
-    // record stays inverted through the conversion.
+    // Each record's values are amounts of the sensor's unit; program and controller hold
+    // them in the storage unit (1 lbf = 4.4482216 N, 1 kip = 1000 lbf, degF to degC with
+    // the shift between the zeros). The card reads (V - offset) x full scale / 10 (the
+    // offset in volts), turned over for an inverted record, which stays inverted through
+    // the conversion; every voltage reads the record's value converted.
+    struct Range
+    {
+        double fullScale, offset; // as the record gives them
+    };
+    struct Case
+    {
+        const char16_t* sensor;
+        const char16_t* dimension;
+        std::vector<Range> ranges;
+        int polarity;
+        double (*toStorage)(double);
+        double factor; // a span of the sensor's unit in the storage unit
+    };
+    const Case cases[] = {
+        {u"Pounds", u"Force", {{1000.0, 0.0}, {250.0, 0.0}}, 0, [](double lbf) { return lbf * 4.4482216152605e-3; },
+         4.4482216152605e-3},
+        {u"Kips", u"Force", {{-10.0, 0.0}}, 1, [](double kip) { return kip * 4.4482216152605; }, 4.4482216152605},
+        // A 0..500 degF thermocouple: full scale 250 around -10 V, and a 0..250 degF range.
+        {u"Thermo F", u"Temperature", {{250.0, -10.0}, {125.0, -10.0}}, 0,
+         [](double f) { return (f - 32.0) * 5.0 / 9.0; }, 5.0 / 9.0},
+    };
     writeSensors(std::string(kSensors) +
                  "[EXT:Pounds]\nDimension=Force\nUnit=lbf\nModel=P\nSerial=P1\n"
                  "Range1=1000 lbf|1000|0.0|2025-01-01\nRange2=250 lbf|250|0.0|2025-01-01\n"
-                 "[EXT:Kips]\nDimension=Force\nUnit=kip\nModel=K\nSerial=K1\nRange1=-10 kip|-10|0.0|2025-01-01\n");
-    const double lbf = 4.4482216152605e-3;
-    const struct
-    {
-        const char16_t* sensor;
-        std::vector<double> ranges; // kN
-        int polarity;
-    } cases[] = {{u"Pounds", {1000 * lbf, 250 * lbf}, 0}, {u"Kips", {10000 * lbf}, 1}};
-    for (int mode : {KRMObject::TotalSim, KRMObject::RealController}) {
+                 "[EXT:Kips]\nDimension=Force\nUnit=kip\nModel=K\nSerial=K1\nRange1=-10 kip|-10|0.0|2025-01-01\n"
+                 "[EXT:Thermo F]\nDimension=Temperature\nUnit=degF\nModel=TF\nSerial=TF1\n"
+                 "Range1=0 to 500 degF|250|-10|2025-01-01\nRange2=0 to 250 degF|125|-10|2025-01-01\n");
+    // What a range reads at V volts, in the storage unit.
+    auto reads = [](const Case& c, const Range& r, double volts) {
+        return c.toStorage((volts - r.offset) * r.fullScale / 10.0);
+    };
+    for (int mode : {KRMObject::TotalSim, KRMObject::ControllerDefSim, KRMObject::RealController}) {
         start(mode);
         for (const auto& c : cases) {
             SCOPED_TRACE(Text(c.sensor).toUtf8() + " mode " + std::to_string(mode));
-            auto in = input(9);
+            Text dimension(c.dimension);
+            auto in = std::make_unique<ExternalInput>(system.get(), 9, nullptr, &dimension, nullptr, 0.0f, 0.0f, 0);
             MStatus status;
             ASSERT_EQ(assign(*in, Text(c.sensor), &status), 1) << status.displayText();
             const std::vector<float> held = rangeValues(*in);
             ASSERT_EQ(held.size(), c.ranges.size());
             for (std::size_t i = 0; i < held.size(); ++i)
-                EXPECT_NEAR(held[i], c.ranges[i], 1e-4) << "range " << i + 1;
-            EXPECT_NEAR(in->adFullScale, c.ranges[0], 1e-4);
-            EXPECT_NEAR(in->fullScaleMax, c.ranges[0], 1e-4);
-            EXPECT_NEAR(in->fullScaleMin, -c.ranges[0], 1e-4);
+                EXPECT_NEAR(held[i], c.factor * std::fabs(c.ranges[i].fullScale), 1e-4) << "range " << i + 1;
+            const Range& first = c.ranges[0];
+            const double ends[] = {reads(c, first, 10.0), reads(c, first, -10.0)};
+            EXPECT_NEAR(in->adFullScale, c.factor * std::fabs(first.fullScale), 1e-4);
+            EXPECT_NEAR(in->fullScaleMax, std::max(ends[0], ends[1]), 1e-3);
+            EXPECT_NEAR(in->fullScaleMin, std::min(ends[0], ends[1]), 1e-3);
             EXPECT_EQ(in->polarity, c.polarity);
             if (mode == KRMObject::RealController) {
+                // The controller's A/D channel reads every voltage as the record says.
                 const auto scale = krm_test::property("ADScale", {int32_t(9)});
-                ASSERT_TRUE(scale.has_value());
-                EXPECT_NEAR(ControllerCall::toFloat((*scale)[0]), c.ranges[0] / 10.0, 1e-5);
+                ASSERT_TRUE(scale.has_value() && scale->size() == 2);
+                const double perVolt = ControllerCall::toFloat((*scale)[0]);
+                const double offset = ControllerCall::toFloat((*scale)[1]);
+                const double sign = c.polarity ? -1.0 : 1.0;
+                EXPECT_NEAR(perVolt, c.factor * std::fabs(first.fullScale) / 10.0, 1e-5);
+                for (double volts : {-10.0, 0.0, 10.0})
+                    EXPECT_NEAR(sign * (volts - offset) * perVolt, reads(c, first, volts), 1e-3) << volts << " V";
+                // Nothing drives the channel on the stand: it carries a slow sine of a
+                // quarter of the card's volts, read as the record says.
+                const double volts = 2.5 * std::sin(2.0 * M_PI * 0.2 * krm_test::standTime() + 9.0);
+                EXPECT_NEAR(krm_test::reading(9), reads(c, first, volts), 1e-3) << "the stand's value";
             }
         }
     }
@@ -328,6 +363,83 @@ TEST_F(ExternalInputTest, TemporarySensor)
     ASSERT_EQ(assign(*in, Text::resource(3019), &status), 1);
     EXPECT_EQ(in->tempSensorDefined, 0);
     EXPECT_EQ(in->rangeList.getItemNameAt(0), Text(u"10.000"));
+}
+
+TEST_F(ExternalInputTest, ATemporarySensorTypedInTheSignalsUnitReadsAsTyped)
+{
+    // The temporary sensor's full scale is typed in the signal's unit, a span, with an
+    // offset in volts: every voltage reads what the typed sensor says, converted to the
+    // storage unit, also where the unit's zero is not the storage unit's (degF, K).
+    // The dialog shows the values as typed, and the card gets them again after loading.
+    struct Case
+    {
+        const char16_t* unit;
+        float fullScale, offset; // as typed
+        long polarity;
+        double (*toStorage)(double);
+    };
+    const Case cases[] = {
+        {u"degC", 500.0f, 0.5f, 0, [](double c) { return c; }},
+        {u"degF", 500.0f, 0.0f, 0, [](double f) { return (f - 32.0) * 5.0 / 9.0; }},
+        {u"degF", 250.0f, -10.0f, 0, [](double f) { return (f - 32.0) * 5.0 / 9.0; }}, // 0..500 degF
+        {u"degF", 500.0f, 1.0f, 1, [](double f) { return (f - 32.0) * 5.0 / 9.0; }},
+        {u"K", 1000.0f, -10.0f, 0, [](double k) { return k - 273.15; }},                 // 0..2000 K
+    };
+    for (int mode : {KRMObject::TotalSim, KRMObject::RealController}) {
+        start(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Text(c.unit).toUtf8() + " " + std::to_string(c.fullScale) + " around " +
+                         std::to_string(c.offset) + " V, polarity " + std::to_string(c.polarity) + ", mode " +
+                         std::to_string(mode));
+            Text temperature(u"Temperature");
+            auto in = std::make_unique<ExternalInput>(system.get(), 9, nullptr, &temperature, nullptr, 0.0f, 0.0f, 0);
+            ASSERT_EQ(in->unitList.setSelectedName(Text(c.unit)), 1);
+            // The dialog's numbers, as the operator types them.
+            Text name;
+            Number fullScale, offset;
+            TwoState polarity;
+            ASSERT_EQ(in->getTempSensor(name, fullScale, offset, polarity), 1);
+            MStatus status;
+            ASSERT_EQ(fullScale.setDisplayValue(c.fullScale, &status), 1) << status.displayText();
+            ASSERT_EQ(offset.setValue(c.offset, &status), 1);
+            ASSERT_EQ(polarity.setState(static_cast<int>(c.polarity), &status), 1);
+            ASSERT_EQ(in->defineTempSensor(u"Oven", fullScale, offset, polarity, &status), 1) << status.displayText();
+            // What the typed sensor reads at V volts, in the storage unit.
+            const double sign = c.polarity ? -1.0 : 1.0;
+            auto reads = [&](double volts) { return c.toStorage(sign * (volts - c.offset) * c.fullScale / 10.0); };
+            if (!c.polarity) {
+                EXPECT_NEAR(in->fullScaleMax, reads(10.0), 1e-3);
+                EXPECT_NEAR(in->fullScaleMin, reads(-10.0), 1e-3);
+            }
+            if (mode == KRMObject::RealController) {
+                std::string sent;
+                for (int round = 0; round < 2; ++round) {
+                    const auto scale = krm_test::property("ADScale", {int32_t(9)});
+                    ASSERT_TRUE(scale.has_value() && scale->size() == 2);
+                    const double perVolt = ControllerCall::toFloat((*scale)[0]);
+                    const double cardOffset = ControllerCall::toFloat((*scale)[1]);
+                    for (double volts : {-10.0, 0.0, 10.0})
+                        EXPECT_NEAR(sign * (volts - cardOffset) * perVolt, reads(volts), 1e-3)
+                            << volts << " V" << (round ? ", after loading" : "");
+                    const auto calls = krm_test::calls("CondSetADRangeScale");
+                    ASSERT_FALSE(calls.empty());
+                    if (round == 0)
+                        sent = calls.back();
+                    else
+                        EXPECT_EQ(calls.back(), sent) << "the card gets the sensor again as it was sent";
+                    krm_test::setProperty("ADScale", {int32_t(9)}, {1.0f, 0.0f});
+                    in->restoreAfterLoad();
+                }
+            }
+            // The dialog shows the sensor as typed.
+            Number shownScale, shownOffset;
+            TwoState shownPolarity;
+            ASSERT_EQ(in->getTempSensor(name, shownScale, shownOffset, shownPolarity), 1);
+            EXPECT_NEAR(shownScale.getDisplayValue(), c.fullScale, 1e-3);
+            EXPECT_EQ(shownScale.getUnit(), Text(c.unit));
+            EXPECT_FLOAT_EQ(shownOffset.getValue(), c.offset);
+        }
+    }
 }
 
 TEST_F(ExternalInputTest, RefusedAssignmentsKeepTheLimitActions)

@@ -84,7 +84,7 @@ TEST_P(InputPollingTest, InputsOfANewConfigurationFollowTheirChannels)
         const short calcChannel = input(*system, calcSlot)->channel;
         ASSERT_GT(dcChannel, 0);
         ASSERT_GT(calcChannel, dcChannel);
-        krm_test::setProperty("ADScale", {int32_t(dcChannel)}, {0.0f, 3.25f});
+        krm_test::setProperty("Reading", {int32_t(dcChannel)}, {3.25f});
         EXPECT_EQ(poll(5), (Seen(5, {3.25f, 6.5f})));
     }
 }

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace windowcheck {
 
@@ -41,6 +42,14 @@ struct ScriptedModals : ScriptedModalDriver
     }
     ScopedModalDriver scope;
 };
+
+// The font sizes windows are looked at in: a small and a large font an operator
+// picks, and 16 points, at which the larger windows scroll on a small screen.
+inline const std::vector<int>& fontSizes()
+{
+    static const std::vector<int> sizes{8, 12, 16};
+    return sizes;
+}
 
 // The folder a test writes its pictures to: the one CORVANTA_SCREENSHOTS names
 // (scripts/screenshots), made when missing; without it, `temp`.
@@ -74,8 +83,8 @@ inline void lookAt(QWidget* window, const std::string& name)
 
 // The same in the view font of `points` points. A window of rows that needs more
 // than the whole screen in that font takes the screen and scrolls, as on a small
-// screen: then it is pictured and must lie wholly on the screen (the offscreen
-// platform's screen is 800 x 600).
+// screen (the offscreen platform's screen is 800 x 800): its controls are then
+// looked at in its scrolled contents.
 inline void lookAtInFont(VWindow* window, int points, const std::string& name)
 {
     ASSERT_NE(window, nullptr) << name;
@@ -83,23 +92,7 @@ inline void lookAtInFont(VWindow* window, int points, const std::string& name)
     window->setViewFont(&font);
     if (!window->parentWidget())
         window->fitWindow();
-    const std::string shown = name + "-" + std::to_string(points) + "pt";
-    auto* rows = dynamic_cast<OrderedView*>(window);
-    window->show();
-    QCoreApplication::processEvents();
-    const QScreen* screen = window->screen();
-    const QSize decoration = window->frameGeometry().size() - window->size();
-    if (rows && screen &&
-        (rows->fittedSize().width() + decoration.width() > screen->availableGeometry().width() ||
-         rows->fittedSize().height() + decoration.height() > screen->availableGeometry().height())) {
-        const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
-        if (!folder.isEmpty())
-            WindowProbe(window).savePng(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
-                                        QString::fromStdString(shown) + QStringLiteral(".png"));
-        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry())) << shown;
-        return;
-    }
-    lookAt(window, shown);
+    lookAt(window, name + "-" + std::to_string(points) + "pt");
 }
 
 // A configuration and a window manager written to one stream as the program writes

@@ -1,7 +1,8 @@
 // Pictures of the station's panel for scripts/screenshots, each page at 8 and at 12
 // points checked as an operator would look at it (every control visible with a size,
 // inside the window, its text not clipped), on a simulated station of four channels;
-// at 16 points it still fits a 1280 x 1024 screen.
+// at 16 points it still fits a 1280 x 1024 screen, and is looked at on a screen that
+// holds it.
 
 #include "platform/controller/SimulatedController.h"
 #include "platform/stationpanel/StationPanel.h"
@@ -11,6 +12,11 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+namespace {
+// Room for a window manager's title bar above a window.
+constexpr int kTitleBar = 40;
+} // namespace
 
 TEST(ScreenshotsOfTheStationPanel, EachPageAt8And12PointsAndTheWholePanelFitsAt16)
 {
@@ -42,7 +48,11 @@ TEST(ScreenshotsOfTheStationPanel, EachPageAt8And12PointsAndTheWholePanelFitsAt1
                 const QSize size = panel.sizeHint();
                 EXPECT_LE(size.width(), 1280) << "page " << page;
                 EXPECT_LE(size.height(), 1000) << "page " << page;
-                continue;
+                // Looked at too where the screen holds it with its title bar (the
+                // 1280 x 1024 screen of scripts/screenshots).
+                const QSize screen = panel.screen()->availableGeometry().size();
+                if (size.width() > screen.width() || size.height() + kTitleBar > screen.height())
+                    continue;
             }
             const std::string name = "station-panel-" +
                                      panel.pages()->tabText(page).toLower().toStdString() + "-" +

@@ -345,6 +345,10 @@ void unitsOnTheController(OperatorSession& s)
     const std::optional<double> sent = upperLimitSent(s);
     ASSERT_TRUE(sent) << "the limit went to no controller";
     EXPECT_NEAR(*sent, limitKN, 1e-4);
+    // The cell's 100 kN range reads in lbf as well.
+    char range[32];
+    std::snprintf(range, sizeof range, "%g lbf", 100.0 * kLbfPerKN);
+    EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range);
     s.picture(7, adjust, "units-adjust-input-signals-lbf");
     adjust->close();
     s.settle();
@@ -431,6 +435,9 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     EXPECT_NE(refusal.find("50 kip is outside its range"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("22.48"), std::string::npos) << "100 kN quoted in kip: " << refusal;
     EXPECT_EQ(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 4.0) << "the refused value is not kept";
+    char range[32];
+    std::snprintf(range, sizeof range, "%g kip", 100.0 * kLbfPerKN / 1000.0);
+    EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range) << "the cell's 100 kN range in kip";
     s.picture(7, adjust, "units-adjust-input-signals-kip");
     adjust->close();
     s.settle();

@@ -9,7 +9,7 @@ using namespace ctrledit;
 
 // Writes pictures of the control editors and the drive window into the folder named by
 // CORVANTA_SCREENSHOTS (scripts/screenshots); without it, into a temporary folder. Each
-// window pictured is checked as an operator would look at it at 8 and 12 points.
+// window pictured is checked as an operator would look at it at 8, 12 and 16 points.
 class ScreenshotsOfControlEditors : public ControlWindowsTest
 {
 protected:

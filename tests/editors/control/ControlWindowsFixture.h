@@ -187,10 +187,10 @@ protected:
     }
     static std::size_t callCount(const std::string& name) { return krm_test::calls(name).size(); }
 
-    // Every problem an operator would see with the window at 8 and 12 points.
+    // Every problem an operator would see with the window in each font looked at.
     static void expectLooksRight(ViewManager& m, const std::string& name)
     {
-        for (int size : {8, 12}) {
+        for (int size : windowcheck::fontSizes()) {
             const VFont f(VFont().faceName(), size);
             m.setViewFont(&f);
             if (m.getWindow())

@@ -186,7 +186,7 @@ TEST_F(ScreenshotsOfTheStiffnessDialog, LoadPathStiffnessDialogInEachFont)
     ScriptedModals modals;
     open(modals, [&](LPStiffDialog& d) {
         EXPECT_EQ(d.getHelpId(), 327);
-        for (int points : {8, 12})
+        for (int points : windowcheck::fontSizes())
             windowcheck::lookAtInFont(&d, points, "lpstiff-dialog");
         d.cancel();
     });

@@ -1,7 +1,7 @@
 // Pictures of the tuning window with each tuning group, the three auto-tuning
 // dialogs and the compensator adjust window with each adjust group, written into
 // the folder named by CORVANTA_SCREENSHOTS (scripts/screenshots), each checked as an
-// operator would look at it, at 8 and at 12 points.
+// operator would look at it, in each font looked at (8, 12 and 16 points).
 #include "tests/editors/control/TuningFixture.h"
 
 #include "control/PacCompensator.h"
@@ -23,11 +23,11 @@ protected:
         TuningTest::SetUp();
         folder = windowcheck::screenshotFolder(temp);
     }
-    // Checks the window at 8 and 12 points and pictures it at each.
+    // Checks the window in each font looked at and pictures it in each.
     void shoot(QWidget* window, const std::string& name, const std::function<void(const VFont&)>& setFont)
     {
         ASSERT_NE(window, nullptr) << name;
-        for (int size : {8, 12}) {
+        for (int size : windowcheck::fontSizes()) {
             VFont font = VFont::fromQFont(QApplication::font());
             font.setPointSize(size);
             setFont(font);
@@ -46,7 +46,7 @@ protected:
     }
     template <class Dialog, class... Args> void shootDialog(const std::string& name, Args... args)
     {
-        for (int size : {8, 12}) {
+        for (int size : windowcheck::fontSizes()) {
             VFont font = VFont::fromQFont(QApplication::font());
             font.setPointSize(size);
             Dialog d(&font, args...);

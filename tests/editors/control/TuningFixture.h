@@ -233,10 +233,10 @@ protected:
             1);
     }
 
-    // The window's problems an operator would see, at 8 and at 12 points.
+    // The window's problems an operator would see, in each font looked at.
     static void checkGeometry(ViewManager& manager, const char* what)
     {
-        for (int size : {8, 12}) {
+        for (int size : windowcheck::fontSizes()) {
             VFont font = VFont::fromQFont(QApplication::font());
             font.setPointSize(size);
             manager.setViewFont(&font);

@@ -19,7 +19,7 @@ using namespace sigwin;
 
 // Writes pictures of the input-signal windows into the folder named by
 // CORVANTA_SCREENSHOTS (scripts/screenshots); without it, into a temporary folder.
-// Each window pictured is checked as an operator would look at it at 8 and 12
+// Each window pictured is checked as an operator would look at it at 8, 12 and 16
 // points: a control that is empty, clipped, covered or too narrow fails.
 class Screenshots : public SignalWindowsTest
 {
@@ -43,7 +43,7 @@ protected:
             ADD_FAILURE() << name << ": " << p;
     }
 
-    // The manager's window pictured at the default font, then checked at 8 and 12 points.
+    // The manager's window pictured at the default font, then checked at 8, 12 and 16 points.
     void pictureWindow(ViewManager& m, const std::string& name)
     {
         const VFont standard;
@@ -100,6 +100,10 @@ TEST_F(Screenshots, InputSignalWindows)
     pictureWindow(*adjust, "adjust");
     ASSERT_EQ(display->showWindow(), 1);
     pictureWindow(*display, "display");
+    // The range choices in pounds and kips: their longest texts.
+    ASSERT_EQ(input(2)->unitList.setSelectedName(Text(u"lbf")), 1);
+    ASSERT_EQ(input(7)->unitList.setSelectedName(Text(u"kip")), 1);
+    pictureWindow(*display, "display-lbf");
 }
 
 TEST_F(Screenshots, AdjustViews)

@@ -418,3 +418,63 @@ TEST_F(SensorGroupTest, TheCalculationGroupRefusesBadValuesAndShowsTheChosenUnit
     }
     EXPECT_EQ(modals->pendingSteps(), 0u);
 }
+
+TEST_F(SensorGroupTest, TheRangeChoiceShowsTheRangesInTheUnitPickedForTheSignal)
+{
+    // The shipped 100 kN load cell's ranges (100, 50, 25 and 10 kN, as the database
+    // names them) read in the unit picked for the signal in "Edit Input Signals" and
+    // "Adjust Input Signals", converted by a factor the test computes; a pick still
+    // takes the database's range.
+    const int dc = firstSlotOffering(kDC);
+    ASSERT_GT(dc, 0);
+    auto* in = cvCast<SensorInputSignal>(make(dc, kDC, u"Load", u"Force"));
+    ASSERT_EQ(in->sensorName, Text(u"Load Cell 100 kN"));
+    ASSERT_NE(openOn<InChanCondDefView>(dc), nullptr);
+    ASSERT_EQ(adjust->showWindow(), 1);
+    ASSERT_EQ(adjust->signalChoice().setSelectedObject(in), 1);
+    auto boundTo = [&](VWindow* window, Parameter* parameter) {
+        std::vector<ChoiceBox*> boxes;
+        for (ChoiceBox* box : WindowProbe(window).all<ChoiceBox>())
+            if (box->getParameter() == parameter)
+                boxes.push_back(box);
+        return boxes;
+    };
+    // The unit as the operator picks it, in the input's definition.
+    const std::vector<ChoiceBox*> unitBoxes = boundTo(edit->getWindow(), &in->unitList);
+    ASSERT_EQ(unitBoxes.size(), 1u);
+    std::vector<ChoiceBox*> rangeBoxes = boundTo(edit->getWindow(), &in->rangeList);
+    const std::vector<ChoiceBox*> adjustBoxes = boundTo(adjust->getWindow(), &in->rangeList);
+    ASSERT_EQ(rangeBoxes.size(), 1u) << "Edit Input Signals";
+    ASSERT_EQ(adjustBoxes.size(), 1u) << "Adjust Input Signals";
+    rangeBoxes.push_back(adjustBoxes.front());
+
+    const double kNPerLbf = 4.4482216152605e-3;
+    const struct
+    {
+        const char16_t* unit;
+        double perKN;
+    } cases[] = {{u"kN", 1.0}, {u"N", 1000.0}, {u"lbf", 1.0 / kNPerLbf}, {u"kip", 1.0 / (1000.0 * kNPerLbf)}};
+    const double ranges[] = {100.0, 50.0, 25.0, 10.0}; // kN
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.unit).toUtf8());
+        const int unit = in->unitList.getList()->getIndexOfName(Text(c.unit));
+        ASSERT_GE(unit, 0);
+        ASSERT_EQ(unitBoxes.front()->choose(unit), 1);
+        for (ChoiceBox* box : rangeBoxes) {
+            QComboBox* combo = box->comboBox();
+            ASSERT_EQ(combo->count(), 4);
+            for (int i = 0; i < 4; ++i) {
+                char expected[32];
+                std::snprintf(expected, sizeof expected, "%g %s", ranges[i] * c.perKN, Text(c.unit).toUtf8().c_str());
+                EXPECT_EQ(combo->itemText(i).toStdString(), expected) << "range " << i + 1;
+            }
+        }
+    }
+    // A range picked under kip is the database's range, as the controller knows it.
+    ASSERT_EQ(rangeBoxes.back()->choose(1), 1);
+    EXPECT_EQ(in->rangeList.getSelectedName(), Text(u"50 kN"));
+    EXPECT_EQ(in->currentRangeNumber, 2);
+    EXPECT_FLOAT_EQ(in->currentRangeValue, 50.0f);
+    EXPECT_EQ(rangeBoxes.front()->comboBox()->currentIndex(), 1);
+    EXPECT_EQ(modals->pendingSteps(), 0u);
+}

@@ -189,12 +189,13 @@ protected:
         return out;
     }
 
-    // Every problem an operator would see with the window at 8 and 12 points. A
-    // window whose rows need more than the test screen at the larger font (the
-    // offscreen screen is 800 x 600) must still lie wholly on it, scrolling.
+    // Every problem an operator would see with the window in each font looked at. A
+    // window whose rows need more than the test screen in a larger font (the
+    // offscreen screen is 800 x 800) takes the screen and scrolls: its controls are
+    // looked at in its scrolled contents.
     static void expectLooksRight(ViewManager& m, const char* name)
     {
-        for (int size : {8, 12}) {
+        for (int size : windowcheck::fontSizes()) {
             const VFont f(VFont().faceName(), size);
             m.setViewFont(&f);
             if (m.getWindow())
@@ -206,12 +207,6 @@ protected:
             w->relayout();
             QCoreApplication::processEvents();
             const QRect screen = w->screen()->availableGeometry();
-            const QSize decoration = w->frameGeometry().size() - w->size();
-            const QSize needed = w->fittedSize() + decoration;
-            if (needed.width() > screen.width() || needed.height() > screen.height()) {
-                EXPECT_TRUE(screen.contains(w->frameGeometry())) << name << " at " << size << " pt";
-                continue;
-            }
             for (const std::string& p : WindowProbe(w).geometryProblems(screen.size()))
                 ADD_FAILURE() << name << " at " << size << " pt: " << p;
         }

@@ -292,7 +292,7 @@ TEST_F(LibraryTest, JournalIsKeptOnlyWhileATestRecords)
 TEST_F(LibraryTest, MeasurementsArePlausible)
 {
     int16_t status = -1;
-    AioSetADScale(2, 10.0f, 5.0f, &status); // 100 units full scale around 5
+    AioSetADScale(2, 10.0f, -0.5f, &status); // 100 units full scale, offset -0.5 V: around 5
     float values[KRM_AD_VALUE_COUNT];
     AioADReadAllPlusSgc(values, &status);
     ASSERT_EQ(status, 0);

@@ -65,7 +65,7 @@ TEST_F(StandFollowsSettingsTest, CallsThatKeepSettingsAreFollowedOnceAtTheNextTi
     const std::size_t before = krm_test::standSyncs();
     int16_t status = 0;
     for (int16_t channel = 20; channel < 40; ++channel) {
-        AioSetADScale(channel, 4.0f, 1.0f, &status); // full scale 40, offset 1
+        AioSetADScale(channel, 4.0f, -0.25f, &status); // full scale 40, offset -0.25 V: around 1
         AioSetConstant(channel - 19, 2.0f, &status);
         CdSetInputNameW(channel, u"Spare", &status);
     }
@@ -74,7 +74,7 @@ TEST_F(StandFollowsSettingsTest, CallsThatKeepSettingsAreFollowedOnceAtTheNextTi
 
     krm_test::stepTime(0.001);
     EXPECT_EQ(krm_test::standSyncs(), before + 1);
-    // The tick ran on the new scale: the sine swings a quarter of 40 around the offset.
+    // The tick ran on the new scale: the sine swings a quarter of 40 around 1.
     const double t = krm_test::standTime();
     EXPECT_NEAR(read(20), 1.0 + 10.0 * std::sin(2.0 * M_PI * 0.2 * t + 20.0), 1e-4);
     EXPECT_EQ(krm_test::standSyncs(), before + 1) << "a read after the tick follows nothing new";
@@ -83,7 +83,7 @@ TEST_F(StandFollowsSettingsTest, CallsThatKeepSettingsAreFollowedOnceAtTheNextTi
 TEST_F(StandFollowsSettingsTest, AReadAfterSettingsSeesThemWithoutATick)
 {
     int16_t status = 0;
-    AioSetADScale(20, 2.0f, -3.0f, &status); // full scale 20 around -3
+    AioSetADScale(20, 2.0f, 1.5f, &status); // full scale 20, offset 1.5 V: around -3
     const double t = krm_test::standTime();
     EXPECT_NEAR(read(20), -3.0 + 5.0 * std::sin(2.0 * M_PI * 0.2 * t + 20.0), 1e-4);
 
@@ -136,7 +136,7 @@ TEST_F(StandFollowsSettingsTest, ALimitTheSineCannotReachIsWatchedAgainWhenTheSe
          }, 1},
         {"an offset that carries the swing under the lower limit", [] {
              int16_t status = 0;
-             AioSetADScale(20, 1.0f, -8.0f, &status);
+             AioSetADScale(20, 1.0f, 8.0f, &status); // around -8
          }, 0},
     };
     for (const auto& c : cases) {

@@ -207,8 +207,9 @@ TEST_F(StandReadingsTest, AStreamingReadDeliversOnlyWhatTheGridProduced)
     }
 }
 
-// A channel nothing drives reads a slow sine of a quarter of its full scale around its
-// offset, turned over by its polarity; a calculated input's channel reads the
+// A channel nothing drives reads a slow sine of a quarter of its full scale around what
+// the card reads at 0 V ((0 - offset) x scale, the offset in volts), turned over by its
+// polarity; a calculated input's channel reads the
 // calculation, wherever the count of inputs puts it; an A/D limit armed there is
 // watched at every tick. Each follows the settings as soon as they are sent.
 TEST_F(StandReadingsTest, AChannelNothingDrivesFollowsItsSettingsAtOnce)
@@ -220,19 +221,21 @@ TEST_F(StandReadingsTest, AChannelNothingDrivesFollowsItsSettingsAtOnce)
         float scale, offset;
         int16_t polarity;
     };
-    // Offsets beyond the swing, so that the side the polarity puts the reading on shows.
-    for (const Case c : {Case{1.0f, 5.0f, 0}, Case{1.0f, 5.0f, 1}, Case{4.0f, -20.0f, 0}, Case{4.0f, -20.0f, 1}}) {
+    // Offsets that carry the centre beyond the swing, so that the side the polarity puts
+    // the reading on shows.
+    for (const Case c : {Case{1.0f, -5.0f, 0}, Case{1.0f, -5.0f, 1}, Case{4.0f, 5.0f, 0}, Case{4.0f, 5.0f, 1}}) {
         AioSetADScale(channel, c.scale, c.offset, &status);
         AioSetADPolarity(channel, c.polarity, &status);
         ASSERT_EQ(status, 0);
         const float swing = 0.25f * c.scale * 10.0f;
+        const float centre = -c.offset * c.scale;
         for (const float value : {read(channel), krm_test::reading(channel)}) {
             const float unturned = c.polarity ? -value : value;
-            EXPECT_NEAR(unturned, c.offset, swing * 1.0001f)
+            EXPECT_NEAR(unturned, centre, swing * 1.0001f)
                 << "scale " << c.scale << ", offset " << c.offset << ", polarity " << c.polarity << ": " << value;
         }
         tick();
-        EXPECT_NEAR(c.polarity ? -read(channel) : read(channel), c.offset, swing * 1.0001f) << "after a tick";
+        EXPECT_NEAR(c.polarity ? -read(channel) : read(channel), centre, swing * 1.0001f) << "after a tick";
     }
 
     // Calculation 1 on the channel after the hardware inputs, as many as there are.
@@ -249,7 +252,7 @@ TEST_F(StandReadingsTest, AChannelNothingDrivesFollowsItsSettingsAtOnce)
 
     // A limit inside the sine's swing trips at the next tick, once.
     ActSetType(2, 1, &status); // indicate
-    AioSetADScale(channel, 1.0f, 5.0f, &status);
+    AioSetADScale(channel, 1.0f, -5.0f, &status); // around 5
     AioSetADPolarity(channel, 0, &status);
     AioEventConnect(channel, 1, 77, &status);
     AioSetADLimit(channel, 1, 8.0f, &status);

@@ -10,6 +10,7 @@
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/NumberChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/NumberScrollBar.h"
 #include "platform/viewutil/RangeButton.h"
@@ -279,6 +280,49 @@ TEST_F(BoundControls, DeletedChoiceLeavesControlsEmptyAndSafe)
     EXPECT_EQ(box->comboBox()->count(), 0);
     EXPECT_EQ(box->choose(0), 0);
     EXPECT_EQ(shown->getText(), Text(u"Off")) << "the last text stays";
+}
+
+// A choice of numbers (a sensor's ranges) shows each number in its governing unit and
+// follows a unit picked for its source; an item that holds no number keeps its name,
+// and a range deleted under the box leaves it showing the names, safely.
+TEST_F(BoundControls, NumberChoiceBoxWritesItsNumbersInTheirUnit)
+{
+    const DimId force = Dimension::find(u"Force");
+    auto* fullScale = new Range(-100.0f, 100.0f, force);
+    auto* ranges = new Range(-1000.0f, 1000.0f, force);
+    ranges->setUnitSource(fullScale);
+    GenList items;
+    for (float kN : {100.0f, 50.0f}) {
+        auto* n = new Number(kN);
+        n->setRange(ranges);
+        n->setDifference(true);
+        items.addItem(Text(kN == 100.0f ? u"big" : u"half"), n);
+    }
+    items.addItem(Text(u"no number"), nullptr);
+    OneOfList choice;
+    choice.setList(&items);
+    auto* box = new NumberChoiceBox(&choice, at(0.0), &group);
+    QComboBox* combo = box->comboBox();
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo->count(); ++i)
+            out.push_back(combo->itemText(i).toStdString());
+        return out;
+    };
+    fullScale->setDisplayUnit(force.findUnit(u"kN"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"100 kN", "50 kN", "no number"}));
+    fullScale->setDisplayUnit(force.findUnit(u"lbf"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"22480.9 lbf", "11240.4 lbf", "no number"}));
+    EXPECT_EQ(box->choose(1), 1);
+    EXPECT_EQ(choice.getSelectedName(), Text(u"half"));
+
+    delete fullScale;
+    EXPECT_EQ(texts(), (std::vector<std::string>{"100 kN", "50 kN", "no number"})) << "the unit set's kN";
+    delete ranges;
+    EXPECT_EQ(texts(), (std::vector<std::string>{"big", "half", "no number"}));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    for (int i = 0; i < 2; ++i)
+        delete items.getItemAt(i);
 }
 
 TEST_F(BoundControls, CheckBoxAndTriggerButton)

@@ -202,6 +202,27 @@ TEST(WindowFitting, TheGeometryCheckFindsCutTextAndControlsOnAGroupsFrame)
     }
 }
 
+// The check looks at the controls of a scrolling window in its scrolled contents:
+// rows far wider than the screen pass while the window scrolls to all of them, and
+// fail once it cannot (its sideways scroll bar turned off).
+TEST(WindowFitting, TheGeometryCheckLooksAtScrolledRowsInTheirContents)
+{
+    Rows rows;
+    const int units = rows.du().fromPixelsX(available().width() * 2);
+    rows.window.insertControlAt(new StrTextBox(Text(u"Station"), VFrame(0, 0, units, 20), &rows.window), 0, 0);
+    rows.window.insertControlAt(new StrTextBox(Text(u"Far right"), VFrame(0, 0, 60, 20), &rows.window), 0, 1);
+    rows.window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowProbe(&rows.window).geometryProblems(), std::vector<std::string>{});
+    auto* area = rows.window.findChild<QScrollArea*>();
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QCoreApplication::processEvents();
+    const auto problems = WindowProbe(&rows.window).geometryProblems();
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                            [](const std::string& p) { return p.find("cannot scroll") != std::string::npos; }))
+        << ::testing::PrintToString(problems);
+}
+
 // A titled group places its controls by fractions of the area inside its frame
 // and below its title: a control framed from the group's top left corner or to
 // its far corner stands clear of the title and the frame lines.
@@ -243,35 +264,68 @@ TEST(WindowFitting, AWindowShrinksToItsRowsAgain)
     EXPECT_EQ(window.size(), at8);
 }
 
-// Rows wider than the screen in the view font are shown in the largest smaller
-// font in which they fit, never below the smallest; the view font comes back
-// when it fits again.
-TEST(WindowFitting, RowsWiderThanTheScreenTakeASmallerFont)
+// Rows larger than the screen in the view font keep that font: the window takes the
+// screen's room in the direction they are larger in and scrolls there only, every
+// control reachable; back in a font in which they fit, the window shows them whole
+// again without scrolling.
+TEST(WindowFitting, RowsLargerThanTheScreenKeepTheViewFontAndScroll)
 {
-    const int screenWidth = available().width();
-    OrderedView window(nullptr, VFrame(10, 10, 100, 50));
-    const VFont normal(VFont().faceName(), 9);
-    window.setViewFont(&normal);
-    // Three quarters of the screen wide at 9 points: too wide at 16.
-    const int units = window.dialogUnits().fromPixelsX(screenWidth * 3 / 4);
-    window.insertControlAt(new StrTextBox(Text(u"Station"), VFrame(0, 0, units, 20), &window), 0, 0);
-    window.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.font().pointSize(), 9);
-    const VFont large(VFont().faceName(), 16);
-    window.setViewFont(&large);
-    QCoreApplication::processEvents();
-    EXPECT_LT(window.font().pointSize(), 16);
-    EXPECT_GE(window.font().pointSize(), 9);
-    EXPECT_LE(window.frameGeometry().width(), screenWidth);
-    EXPECT_GE(window.width(), window.fittedSize().width()) << "no horizontal scrolling";
-    EXPECT_TRUE(available().contains(window.frameGeometry()));
-    window.setViewFont(&normal);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.font().pointSize(), 9);
+    struct Case
+    {
+        const char* name;
+        double width;  // of the row at 9 points, a share of the screen's
+        double height;
+        bool sideways; // scrolls at 16 points
+        bool down;
+    };
+    const Case cases[] = {
+        {"Wider", 0.75, 0.1, true, false},
+        {"Taller", 0.1, 0.75, false, true},
+        {"WiderAndTaller", 0.75, 0.75, true, true},
+    };
+    const QRect screen = available();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderedView window(nullptr, VFrame(10, 10, 100, 50));
+        const VFont normal(VFont().faceName(), 9);
+        window.setViewFont(&normal);
+        const DialogUnits du = window.dialogUnits();
+        auto* row = new StrTextBox(Text(u"Station"),
+                                   VFrame(0, 0, du.fromPixelsX(static_cast<int>(screen.width() * c.width)),
+                                          du.fromPixelsY(static_cast<int>(screen.height() * c.height))),
+                                   &window);
+        window.insertControlAt(row, 0, 0);
+        window.show();
+        QCoreApplication::processEvents();
+        const QSize at9 = window.size();
+        auto* scroll = window.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+
+        const VFont large(VFont().faceName(), 16);
+        window.setViewFont(&large);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.font().pointSize(), 16);
+        EXPECT_EQ(row->font().pointSize(), 16);
+        EXPECT_TRUE(screen.contains(window.frameGeometry()));
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.sideways);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.down);
+        if (c.sideways) {
+            EXPECT_EQ(window.frameGeometry().width(), screen.width());
+        }
+        if (c.down) {
+            EXPECT_EQ(window.frameGeometry().height(), screen.height());
+        }
+        EXPECT_EQ(WindowProbe(&window).geometryProblems(), std::vector<std::string>{});
+
+        window.setViewFont(&normal);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), at9);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    }
 }
 
-// Rows too wide for the screen even in the smallest font scroll sideways only: the
+// Rows too wide for the screen scroll sideways only: the
 // window, fitted when shown and when fitted to its rows again, is as much taller as
 // the scroll bar below the rows takes, and no row is cut off at the bottom.
 TEST(WindowFitting, RowsTooWideForTheScreenScrollOnlySideways)
