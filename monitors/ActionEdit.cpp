@@ -89,7 +89,7 @@ OneOfList* ActionEdit::getTypeChoice() const { return currentSlot_ ? &currentSlo
 
 int ActionEdit::createWindow()
 {
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     buildFlag_ = 1;

@@ -61,7 +61,7 @@ int ChannelWindow::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     setRowsPending();

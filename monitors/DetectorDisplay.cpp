@@ -50,7 +50,7 @@ void DetectorDisplay::initialize()
 
 int DetectorDisplay::createWindow()
 {
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     window->insertControlAt(new DetSelectView(&detectorKindChoice_, window, kRowWidth, 40), 0, 0);

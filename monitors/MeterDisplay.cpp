@@ -123,7 +123,7 @@ int MeterDisplay::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedAppView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedAppView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     buildMenus(w);
     buildToolBar(w);

@@ -110,7 +110,7 @@ int MeterEdit::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     rowsPending_ = 1;

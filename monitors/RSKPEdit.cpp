@@ -62,7 +62,7 @@ int RSKPEdit::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     currentPane_ = nullptr;

@@ -146,7 +146,7 @@ int ScopeDisplay::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedRelSizeView(this, getFrame(), 0, &displayFont_);
+    auto* w = OrderedView::forManager<OrderedRelSizeView>(this, getFrame(), 0, &displayFont_);
     setWindow(w);
     buildMenus(w);
     buildToolBar(w);

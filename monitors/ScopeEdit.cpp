@@ -97,7 +97,7 @@ int ScopeEdit::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     buildFlag_ = 1;

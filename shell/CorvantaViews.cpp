@@ -204,7 +204,7 @@ void CorvantaViews::selectDefaultToolbar()
 
 int CorvantaViews::createWindow()
 {
-    auto* main = new OrderedAppView(this, getFrame(), 0, viewFont_.get(), -1);
+    auto* main = OrderedView::forManager<OrderedAppView>(this, getFrame(), 0, viewFont_.get());
     setWindow(main);
     buildMenus();
     initWindowParms();

@@ -47,7 +47,7 @@ void FaultModel::disconnectFaultList()
 
 int FaultModel::createWindow()
 {
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     paneNeeded_ = 1;

@@ -83,7 +83,7 @@ int ToolBarEdit::selectionChanged(ManyOfList& choice, MStatus*)
 int ToolBarEdit::createWindow()
 {
     fillChoice();
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     const Text left = Text::resource(2101);

@@ -39,7 +39,7 @@ int UpdateRateViewManager::isEqual(const VObject* other) const
 
 int UpdateRateViewManager::createWindow()
 {
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     window->insertControlAt(new UpdateRateView(system_, window, 250, 55), 0, 0);

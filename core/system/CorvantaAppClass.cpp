@@ -7,6 +7,7 @@
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/OperatorMessageBatch.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/KeptWindows.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFrame.h"
 #include "platform/winkit/VArchiver.h"
@@ -436,8 +437,13 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     // its windows close (a scope display stops its scope, a meter display its meters),
     // so that none of them calls the controller once the file's configuration has
     // defined it. A file that does not load gives the operator the windows back.
+    // The window system's windows stay on the screen, emptied: the file's windows of
+    // the same kind in the same places take them over (or, for a file that does not
+    // load, the windows' own managers take them back); the others close once the
+    // file's windows are shown.
     struct ClosedWindows
     {
+        KeptWindows& kept;
         std::vector<ViewManager*> managers;
         bool replaced = false;
         ~ClosedWindows()
@@ -445,10 +451,11 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
             if (!replaced)
                 for (ViewManager* m : managers)
                     m->showWindow();
+            kept.closeRest();
         }
-    } closed;
+    } closed{keptWindows(), {}, false};
     if (views)
-        closed.managers = views->closeOpenViews();
+        closed.managers = views->closeOpenViews(&closed.kept);
     pauseModel(previous);
 
     // Only a System may stand here: any other class is refused without being made.
@@ -503,6 +510,7 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     showTitle(titleFor(path));
     if (views)
         views->displayViewManagers();
+    keptWindows().closeRest();
     if (configurationShown)
         configurationShown();
     if (viewsDamaged) {

@@ -87,7 +87,7 @@ int ChannelAdjustWindow::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     barsPending_ = 1;

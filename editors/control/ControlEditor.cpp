@@ -113,7 +113,7 @@ TypeGroupView* ControlEditor::typeView() const
 
 int ControlEditor::createWindow()
 {
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     buildFlag_ = 1;

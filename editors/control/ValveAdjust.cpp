@@ -258,7 +258,7 @@ int ValveAdjust::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* w = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* w = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(w);
     initWindowParms();
     selectorBarPending_ = 1;

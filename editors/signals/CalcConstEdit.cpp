@@ -126,7 +126,7 @@ int CalcConstEdit::createWindow()
 {
     if (!hasItems())
         return 0;
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     contentsStale_ = 1;

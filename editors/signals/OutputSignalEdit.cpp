@@ -181,7 +181,7 @@ void OutputSignalEdit::buildContents()
 
 int OutputSignalEdit::createWindow()
 {
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     contentsStale_ = 1;

@@ -215,7 +215,7 @@ int SignalAdjust::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     contentsStale_ = 1;

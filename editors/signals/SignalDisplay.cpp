@@ -105,7 +105,7 @@ int SignalDisplay::createWindow()
 {
     if (!isViewValid())
         return 0;
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     if (signalList_)

@@ -217,7 +217,7 @@ InChanTypeView* SignalEdit::typeView() const
 
 int SignalEdit::createWindow()
 {
-    auto* window = new OrderedView(this, getFrame(), 0, getViewFont());
+    auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
     contentsStale_ = 1;

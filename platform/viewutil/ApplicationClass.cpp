@@ -2,6 +2,7 @@
 
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/KeptWindows.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
 #include "platform/winkit/ArchivePlace.h"
@@ -52,7 +53,7 @@ void fillStatus(MStatus* status, const VArchiveError& error)
 }
 } // namespace
 
-ApplicationClass::ApplicationClass()
+ApplicationClass::ApplicationClass() : keptWindows_(std::make_unique<KeptWindows>())
 {
     ApplicationViewManager::setAppClass(this);
     StripPaintStyle::install();
@@ -119,7 +120,11 @@ void ApplicationClass::releaseLater(ApplicationViewManager* oldViews, VObject* o
 {
     if (oldViews)
         oldViews->hideViews();
-    auto release = [oldViews, oldModel] {
+    // The content taken out of kept windows is still bound to the replaced objects: it
+    // goes first.
+    auto release = [oldViews, oldModel, retired = keptWindows_->takeRetired()] {
+        for (const QPointer<QObject>& object : retired)
+            delete object.data();
         delete oldViews;
         if (oldModel)
             oldModel->deleteSelf();

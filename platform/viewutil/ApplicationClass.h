@@ -8,10 +8,12 @@
 #include "platform/parameters/Text.h"
 #include "platform/winkit/VObject.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class ApplicationViewManager;
+class KeptWindows;
 class MStatus;
 class VArchiver;
 class VPathString;
@@ -68,6 +70,10 @@ public:
     // The view root is going: forget it.
     void forgetViews() { views = nullptr; }
 
+    // The windows of the configuration on screen kept while a file is read, for the
+    // file's windows to take over.
+    KeptWindows& keptWindows() { return *keptWindows_; }
+
 protected:
     // The model root and view root of the configuration on screen; the program's
     // application object sets them while it reads or builds a configuration.
@@ -81,5 +87,6 @@ private:
 
     Text fileName_;
     bool quitRequested_ = false;
+    std::unique_ptr<KeptWindows> keptWindows_;
     std::optional<std::string> unchangedImage_;
 };

@@ -5,6 +5,7 @@
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/HelpWindow.h"
+#include "platform/viewutil/KeptWindows.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowPlacement.h"
@@ -207,17 +208,21 @@ void ApplicationViewManager::closeViews()
         m->destroyWindow();
 }
 
-std::vector<ViewManager*> ApplicationViewManager::closeOpenViews()
+std::vector<ViewManager*> ApplicationViewManager::closeOpenViews(KeptWindows* keep)
 {
     std::vector<ViewManager*> closed;
     for (auto& m : managers_) {
         if (!m->getWindow())
             continue;
         closed.push_back(m.get());
+        if (keep && keep->keep(*m))
+            continue;
         // A window that refuses to close goes all the same.
         if (!m->closeWindow() || m->getWindow())
             m->destroyWindow();
     }
+    if (keep)
+        keep->offer(*this);
     return closed;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ApplicationClass;
+class KeptWindows;
 class OrderedAppView;
 
 class ApplicationViewManager : public ViewManager
@@ -65,7 +66,10 @@ public:
     // Closes every manager's open window as the operator closes it (each manager
     // lets go of what its window held; the window itself goes once the present event
     // is handled); the main window stays. Answers the managers whose window was open.
-    std::vector<ViewManager*> closeOpenViews();
+    // Given `keep`, the windows whose content can be built anew in place stay on the
+    // screen, emptied, for the managers of the file read next, and so does the main
+    // window until the file's view root asks for it.
+    std::vector<ViewManager*> closeOpenViews(KeptWindows* keep = nullptr);
     // Hides every window, the main window too.
     void hideViews();
 

@@ -1,12 +1,16 @@
 #include "platform/viewutil/OrderedView.h"
 
+#include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/CVToolBar.h"
+#include "platform/viewutil/KeptWindows.h"
 #include "platform/viewutil/VControl.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/ViewManager.h"
 #include "platform/viewutil/WindowPlacement.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -59,6 +63,69 @@ OrderedView::~OrderedView()
 {
     // The controls go with the cells; the rows only list them.
     rows_.clear();
+}
+
+namespace {
+// The event a hidden window whose rows changed posts itself, to be laid out when the
+// program next handles its events.
+const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
+OrderedView* OrderedView::keptFor(ViewManager* manager, const std::type_info& windowClass)
+{
+    ApplicationClass* application = ApplicationViewManager::getAppClass();
+    if (!manager || !application)
+        return nullptr;
+    return dynamic_cast<OrderedView*>(application->keptWindows().take(*manager, windowClass));
+}
+
+void OrderedView::emptyForReuse(KeptWindows& pool)
+{
+    // Controls are hidden and deleted where they stand, none moved to another parent:
+    // the window keeps its scroll area and the area its cells.
+    rows_.clear();
+    const QObjectList controls = cells_->children();
+    for (QObject* child : controls)
+        pool.retire(child);
+    const QObjectList held = children();
+    for (QObject* child : held)
+        if (child != scroll_ && child != layout() && !child->isWindowType())
+            pool.retire(child);
+    if (menuBar_) {
+        layout()->setMenuBar(nullptr);
+        menuBar_ = nullptr;
+    }
+    toolBar_ = nullptr;
+    for (QAction* action : actions())
+        removeAction(action);
+    fittedContents_ = QSize();
+    layoutPending_ = false;
+}
+
+void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* font)
+{
+    // A shown window's content is built out of sight, as in a window not shown yet,
+    // and appears laid out once it is all in.
+    rebuilding_ = isVisible();
+    if (rebuilding_) {
+        cells_->hide();
+        if (!layoutPending_) {
+            layoutPending_ = true;
+            QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
+        }
+    }
+    // What the manager it served left set on the window is as a new window has it.
+    setEnabled(true);
+    enableCloseItem(true);
+    viewFont_.reset();
+    if (font) {
+        viewFont_ = font->toQFont();
+        VWindow::setViewFont(font);
+    }
+    if (!frame.isEmpty())
+        setFrame(frame);
+    if (manager)
+        manager->setWindow(this);
 }
 
 namespace {
@@ -201,17 +268,11 @@ void OrderedView::placeCells()
     cells_->resize(contentsSize());
 }
 
-namespace {
-// The event a hidden window whose rows changed posts itself, to be laid out when the
-// program next handles its events.
-const QEvent::Type kLayoutRowsEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-} // namespace
-
 void OrderedView::rowsChanged()
 {
     // Each layout measures every control and fits the window to them all: laying a
     // window out at each of its rows made building it quadratic in its rows.
-    if (isVisible()) {
+    if (isVisible() && !rebuilding_) {
         relayout();
         return;
     }
@@ -219,6 +280,14 @@ void OrderedView::rowsChanged()
         return;
     layoutPending_ = true;
     QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
+}
+
+void OrderedView::endRebuilding()
+{
+    if (!rebuilding_)
+        return;
+    rebuilding_ = false;
+    cells_->show();
 }
 
 void OrderedView::layoutRows()
@@ -231,6 +300,7 @@ bool OrderedView::event(QEvent* event)
 {
     if (event->type() == kLayoutRowsEvent) {
         layoutRows();
+        endRebuilding();
         return true;
     }
     return VWindow::event(event);
@@ -240,8 +310,10 @@ void OrderedView::setVisible(bool visible)
 {
     // Laid out before the window system is asked to show it: the window is mapped at
     // the size that shows its rows, never resized to them once mapped.
-    if (visible)
+    if (visible) {
         layoutRows();
+        endRebuilding();
+    }
     VWindow::setVisible(visible);
 }
 
@@ -413,9 +485,9 @@ OrderedAppView::~OrderedAppView() = default;
 
 QMenuBar* OrderedAppView::menuBar()
 {
-    if (!findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!menuBarWidget())
         setMenuBarWidget(new QMenuBar(this));
-    return findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return menuBarWidget();
 }
 
 namespace {
@@ -453,7 +525,7 @@ void OrderedAppView::setFirstPopup(VPopupMenu* popup)
 std::vector<VPopupMenu*> OrderedAppView::popups() const
 {
     std::vector<VPopupMenu*> out;
-    if (auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (QMenuBar* bar = menuBarWidget())
         for (QAction* a : bar->actions())
             if (auto* p = dynamic_cast<VPopupMenu*>(a->menu()))
                 out.push_back(p);

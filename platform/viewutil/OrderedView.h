@@ -10,9 +10,11 @@
 #include <QFont>
 
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 class CVToolBar;
+class KeptWindows;
 class QMenuBar;
 class QScrollArea;
 class ViewManager;
@@ -26,6 +28,24 @@ public:
     // A window of `manager`, placed by `frame`, in `font` (none: the default font).
     OrderedView(ViewManager* manager, const VFrame& frame, int style = 0, const VFont* font = nullptr);
     ~OrderedView() override;
+
+    // A window of class W (an OrderedView) for `manager`: the window kept for the
+    // manager's place over File > Open when there is one of that class (emptied, it
+    // takes the manager, frame and font as a new one would, and stays on the screen
+    // while its content is built), else a new one.
+    template <class W>
+    static W* forManager(ViewManager* manager, const VFrame& frame, int style = 0, const VFont* font = nullptr)
+    {
+        if (OrderedView* kept = keptFor(manager, typeid(W))) {
+            kept->reuse(manager, frame, font);
+            return static_cast<W*>(kept);
+        }
+        return new W(manager, frame, style, font);
+    }
+    // Takes everything the window holds out of it (rows, menus, toolbar, every child
+    // object of its manager, its actions) to `pool`, which hides it and deletes it
+    // later: the window itself stays as it stands, empty.
+    void emptyForReuse(KeptWindows& pool);
 
     // Puts `control` at (row, column): rows up to `row` are made as needed; within a
     // row the controls from `column` on move one column right. The window owns it.
@@ -89,11 +109,19 @@ protected:
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* cells() const { return cells_; }
     void setMenuBarWidget(QMenuBar* bar);
+    QMenuBar* menuBarWidget() const { return menuBar_; }
 
 private:
+    // The kept window for `manager` of class `windowClass`, none when there is none.
+    static OrderedView* keptFor(ViewManager* manager, const std::type_info& windowClass);
+    // An emptied window taken over: it takes the manager, frame and font as the
+    // constructor gives them; its rows are laid out once they are in.
+    void reuse(ViewManager* manager, const VFrame& frame, const VFont* font);
     QSize controlSize(const VWindow* control) const;
     // Controls came or went: a shown window is laid out now, a hidden one later, once.
     void rowsChanged();
+    // The content built anew in a shown window is all in: it appears.
+    void endRebuilding();
     // Gives the rows the view font (the controls holding a font of their own too).
     void takeViewFont();
     // The font of the window and of the controls in its rows that hold a font of their own.
@@ -108,6 +136,9 @@ private:
     std::optional<QFont> viewFont_; // the font asked for, which the rows show
     bool fittingFont_ = false;
     bool layoutPending_ = false;
+    // A shown window whose content is being built anew: its rows are laid out once
+    // they are in (when shown again, or when the program next handles its events).
+    bool rebuilding_ = false;
 };
 
 class OrderedAppView : public OrderedView

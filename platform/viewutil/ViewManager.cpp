@@ -104,6 +104,17 @@ int ViewManager::closeWindow()
     return window_->close() ? 1 : 0;
 }
 
+VWindow* ViewManager::handOverWindow()
+{
+    VWindow* w = window_;
+    if (!w)
+        return nullptr;
+    w->setManager(nullptr);
+    viewClosed();
+    window_ = nullptr;
+    return w;
+}
+
 int ViewManager::isViewValid() { return 1; }
 
 void ViewManager::connectToMenuItem(VMenuItem* item)

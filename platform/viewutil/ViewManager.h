@@ -52,6 +52,10 @@ public:
     virtual int restoreDisplay();
     virtual int showWindow(VWindow* caller = nullptr);
     virtual int closeWindow();
+    // Lets go of the window as when it closes (viewClosed), without closing it: the
+    // window stays on the screen for the manager that takes this one's place (File >
+    // Open keeping the windows). Answers the window, none while closed.
+    VWindow* handOverWindow();
     virtual int isViewValid();
     virtual void connectToMenuItem(VMenuItem* item);
     virtual void connectToButton(VButton* button);
