@@ -27,6 +27,7 @@
 #include "tests/support/TestStation.h"
 
 #include "bench/FullestConfiguration.h"
+#include "bench/OperatorWindows.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>
@@ -57,31 +58,10 @@
 
 namespace {
 
+using benchwindows::openWindows;
+using benchwindows::settle;
+
 using Clock = std::chrono::steady_clock;
-
-// Lets the program handle what is queued: the replaced configuration is released
-// from the event loop.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// The windows an operator keeps open beside the main window: every window of the
-// view root that is a window (not a dialog run from a menu) and may open.
-void openWindows(CorvantaViews& views)
-{
-    for (int i = 0; i < views.getNumViewManagers(); ++i) {
-        ViewManager* manager = views.viewModelAt(i);
-        if (!manager || cvCast<DialogModel>(manager) || i == ShellSlots::ToolBarEdit || i == ShellSlots::Debug ||
-            i == ShellSlots::ConfigPreview || !manager->isViewValid())
-            continue;
-        manager->showWindow();
-        settle();
-    }
-}
 
 // The widgets of the windows on screen, the windows themselves included.
 int widgetsOnScreen()

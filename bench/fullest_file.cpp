@@ -15,6 +15,7 @@
 #include "shell/ShellSlots.h"
 
 #include "bench/FullestConfiguration.h"
+#include "bench/OperatorWindows.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,29 +29,8 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Every window of the view root an operator keeps open beside the main window.
-int openWindows(CorvantaViews& views)
-{
-    int open = 0;
-    for (int i = 0; i < views.getNumViewManagers(); ++i) {
-        ViewManager* manager = views.viewModelAt(i);
-        if (!manager || cvCast<DialogModel>(manager) || i == ShellSlots::ToolBarEdit || i == ShellSlots::Debug ||
-            i == ShellSlots::ConfigPreview || !manager->isViewValid())
-            continue;
-        manager->showWindow();
-        settle();
-        open += manager->getWindow() ? 1 : 0;
-    }
-    return open;
-}
+using benchwindows::openWindows;
+using benchwindows::settle;
 
 int usage()
 {

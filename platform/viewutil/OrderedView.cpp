@@ -49,14 +49,7 @@ OrderedView::OrderedView(ViewManager* manager, const VFrame& frame, int, const V
     cells_->resize(0, 0);
     scroll_->setWidget(cells_);
     layout->addWidget(scroll_, 1);
-    if (font) {
-        viewFont_ = font->toQFont();
-        VWindow::setViewFont(font);
-    }
-    if (!frame.isEmpty())
-        setFrame(frame);
-    if (manager)
-        manager->setWindow(this);
+    serve(manager, frame, font);
 }
 
 OrderedView::~OrderedView()
@@ -117,6 +110,11 @@ void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* 
     // What the manager it served left set on the window is as a new window has it.
     setEnabled(true);
     enableCloseItem(true);
+    serve(manager, frame, font);
+}
+
+void OrderedView::serve(ViewManager* manager, const VFrame& frame, const VFont* font)
+{
     viewFont_.reset();
     if (font) {
         viewFont_ = font->toQFont();

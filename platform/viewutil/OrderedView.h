@@ -117,6 +117,8 @@ private:
     // An emptied window taken over: it takes the manager, frame and font as the
     // constructor gives them; its rows are laid out once they are in.
     void reuse(ViewManager* manager, const VFrame& frame, const VFont* font);
+    // Takes the font and place asked for and becomes the manager's window.
+    void serve(ViewManager* manager, const VFrame& frame, const VFont* font);
     QSize controlSize(const VWindow* control) const;
     // Controls came or went: a shown window is laid out now, a hidden one later, once.
     void rowsChanged();

@@ -268,14 +268,7 @@ TEST_F(KeptWindowsTest, AFileThatDoesNotLoadLeavesTheWindowsBoundToTheConfigurat
     const std::map<int, QPointer<QWidget>> before = windowsOnScreen();
     // A file whose configuration record is not one: the header reads, the rest is refused.
     const std::filesystem::path damaged = station->dir() / "damaged.cvc";
-    {
-        std::ifstream in(station->dir() / "area.cvc", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto at = bytes.find("System");
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, 6, "Sxstem");
-        std::ofstream(damaged, std::ios::binary) << bytes;
-    }
+    ASSERT_TRUE(writeRefusedCopy(station->dir() / "area.cvc", damaged));
     modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
     modals.answerMessage(MessageBoxResult::No);
     modals.answerMessage(MessageBoxResult::Ok); // the file is refused

@@ -129,15 +129,7 @@ TEST_F(OpenOverOpenWindowsTest, AFileThatDoesNotLoadGivesTheWindowsBack)
     System* onScreen = &system();
     // A file whose configuration record is not one: the header reads, the rest is refused.
     const std::filesystem::path damaged = station->dir() / "damaged.cvc";
-    {
-        std::ifstream in(station->dir() / "scope.cvc", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string system = "System";
-        const auto at = bytes.find(system);
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, system.size(), "Sxstem");
-        std::ofstream(damaged, std::ios::binary) << bytes;
-    }
+    ASSERT_TRUE(writeRefusedCopy(station->dir() / "scope.cvc", damaged));
     modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
     modals.answerMessage(MessageBoxResult::No);
     modals.answerMessage(MessageBoxResult::Ok); // the file is refused
