@@ -371,7 +371,7 @@ TEST_F(HostileReferences, AModeWithoutItsNameRecordIsRefusedAndTheRefusalRelease
 
 // Before: each object was made and never released (the leak checker of the sanitizer
 // build names them): a place that only names an object stored elsewhere now takes
-// nothing in full, and a place that holds a list makes nothing else.
+// nothing in full, and a place that holds a list of one class makes nothing else.
 TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMade)
 {
     populateAll();
@@ -406,7 +406,26 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
             VClass::find(p.className(item.record))->isA("GenList"))
             driveList = item;
     ASSERT_NE(driveList.tag, 0) << "the drive's slot keeps a list";
+    // A mode's list of the external signals it offers (its own list, naming them).
+    const int externals = p.child(pidf, "MutexGenList");
+    // A window that names the System; the channel's list of compensators and of the
+    // valid ones.
+    const int window = p.nth("FileOpenViewManager");
+    const auto lastChild = [&](int holder, const std::string& cls) {
+        int last = -1;
+        for (const auto& item : p.s.items(holder))
+            if (item.record >= 0 && p.className(item.record) == cls)
+                last = item.record;
+        return last;
+    };
+    const int compensators = lastChild(one, "MutexGenList");
+    const int validCompensators = lastChild(one, "ValidGenList");
+    ASSERT_NE(compensators, p.child(one, "MutexGenList")) << "the mode slots come first";
     const std::vector<Shape> shapes = {
+        {"a constant slot made in a mode's list of external signals",
+         p.replacedItem(externals, p.item(externals, 'R'), p.s.emptyObject("SystemCalculatedConstant"))},
+        {"a channel's compensators and its valid compensators swapped",
+         p.s.swapped(std::min(compensators, validCompensators), std::max(compensators, validCompensators))},
         {"a text made in the objects a valid list follows",
          p.replacedItem(watched, p.item(watched, 'R'), p.s.emptyObject("Text"))},
         {"a text made where a valve drive's slot keeps its list", p.replacedItem(drive, driveList, p.s.emptyObject("Text"))},
@@ -422,6 +441,11 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
          p.replacedItem(slot, p.item(slot, 'R', system), p.s.emptyObject("System"))},
     };
     expectFormatErrors(shapes, original);
+    // The windows of a file are read after its model: damaged, they are reset and the
+    // configuration loads (with its one box).
+    EXPECT_TRUE(openHostile(
+        ArchiveSurgery::resealed(p.replacedItem(window, p.item(window, 'R', system), p.s.emptyObject("Text"))), original,
+        "a text made where a window names the System"));
 }
 
 // Every list the System record holds: its first item naming object 0 (the file's
