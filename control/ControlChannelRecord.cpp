@@ -216,6 +216,18 @@ void ControlChannel::getFrom(VArchiver& archiver)
         sgOnlyModes->setPlusObject(noneMode);
         podModes->setFallbackObject(noneMode);
     }
+    // The mode lists fall back on the channel's own None mode, and the current and the
+    // pod mode are chosen from them: another channel's mode there, or a mode its list
+    // does not offer, is a damaged file.
+    const auto offered = [this](ControlMode* mode, GenList* list) {
+        return !mode || mode == noneMode || (list && list->getIndexOfItem(mode) >= 0);
+    };
+    const auto ownOrNone = [this](KRMValidObject* fallback) { return !fallback || fallback == noneMode; };
+    if (archiver.ok() &&
+        (!ownOrNone(validPlusModes->getPlusObject()) || !ownOrNone(sgOnlyModes->getPlusObject()) ||
+         !ownOrNone(podModes->getFallbackObject()) || !offered(currentMode, validPlusModes) ||
+         !offered(podMode, podModes)))
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
     podControl.setStateNames(Text::resource(7040), Text::resource(7041));
     podControl.setState(0);
     podActive = 0;

@@ -537,7 +537,12 @@ void ControlMode::getFrom(VArchiver& archiver)
             feedback = archiver.getReferenceAs<Signal>();
             archiver.getObject(&feedbackChoice);
             externalSource = archiver.getReferenceAs<Signal>();
-            externalSourceList = owned::made<MutexGenList>(archiver);
+            {
+                // The list is the mode's own; the signals it offers are stored elsewhere
+                // and only named in it.
+                const VArchiver::ReferenceZone zone(archiver, KRMSysObject::classInfo());
+                externalSourceList = owned::made<MutexGenList>(archiver);
+            }
             archiver.getObject(&externalSourceChoice);
             archiver.getObject(&dependencies);
             // The choices' lists are not part of their records: they are bound again.

@@ -516,6 +516,11 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
     if (version >= 3) {
         autoTuneMode = owned::named<ControlMode>(archiver);
         archiver.getObject(&autoTuneModeChoice);
+        // The auto-tune mode is the channel's None mode or one of its PIDF modes that
+        // the command-source list offers: any other is a damaged file.
+        if (autoTuneMode && autoTuneMode != noneMode &&
+            (!autoTuneMode->isA<PIDF>() || !sgOnlyModes || sgOnlyModes->getIndexOfItem(autoTuneMode) < 0))
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
     }
     bindAutoTuneChoice();
     buildDriveTypeList();

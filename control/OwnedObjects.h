@@ -25,11 +25,12 @@ inline void releaseUnkept(VArchiver& archiver, std::size_t mark, VObject* object
 }
 
 // An owned object read from a record: taken when it is of the class and nobody holds
-// it yet (a damaged file may name it twice).
+// it yet (a damaged file may name it twice). An object of another class is not made
+// at all (a format error): made, it would bring along objects that nobody holds.
 template <class T> T* take(VArchiver& archiver)
 {
     const std::size_t mark = archiver.createdObjects().size();
-    VObject* object = archiver.getObject();
+    VObject* object = archiver.getObjectOf(T::classInfo());
     T* typed = cvCast<T>(object);
     if (typed && KRMObject::takeCharge(typed))
         return typed;

@@ -21,7 +21,8 @@ inline bool getSystem(VArchiver& a, const VClass& cls, System*& system)
 {
     if (!MStatus::readVersion(a, cls, 1))
         return false;
-    if (System* s = cvCast<System>(a.getObject()))
+    // The System is stored before the windows: here it is only named.
+    if (System* s = a.getReferenceAs<System>())
         system = s;
     return a.ok();
 }

@@ -323,7 +323,8 @@ void Conditioner::getFrom(VArchiver& archiver)
     }
     unfollowOwner();
     ownerInput = archiver.getOwnerAs<CondInputSignal>();
-    const long count = archiver.getCount();
+    // A date and a word (two longs, ten bytes) for each range.
+    const long count = archiver.getCount(10);
     for (long i = 0; i < count && archiver.ok(); ++i) {
         const long date = archiver.getLong();
         const long word = archiver.getLong();

@@ -180,7 +180,8 @@ void DCConditioner::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, DCConditioner::classInfo());
         return;
     }
-    const long count = archiver.getCount();
+    // Two shunt references (two doubles, eighteen bytes) for each range.
+    const long count = archiver.getCount(18);
     for (long i = 0; i < count && archiver.ok(); ++i) {
         const double pos = archiver.getDouble();
         const double neg = archiver.getDouble();

@@ -204,7 +204,8 @@ void ExternalRangeOnly::getFrom(VArchiver& archiver)
     if (version == 1) {
         inputNumber = static_cast<short>(archiver.getLong());
         ownerInput = archiver.getOwnerAs<ExternalInput>();
-        const long count = archiver.getCount();
+        // A date and a word (two longs, ten bytes) for each range.
+        const long count = archiver.getCount(10);
         for (long i = 0; i < count && archiver.ok(); ++i) {
             const long date = archiver.getLong();
             const long word = archiver.getLong();

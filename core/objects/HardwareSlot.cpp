@@ -133,7 +133,8 @@ void HardwareSlot::getFrom(VArchiver& archiver)
     busInUse_ = archiver.getLong() ? 1 : 0;
     busNumber_ = static_cast<short>(archiver.getLong());
     selectedIndex_ = static_cast<short>(archiver.getLong());
-    VObject* choice = archiver.getObject();
+    // Only a list stands here: anything else is not made.
+    VObject* choice = archiver.getObjectOf(GenList::classInfo());
     signalChoice_.reset();
     // The slot owns its signal choice; one that another slot already owns (a damaged
     // file) is not taken.

@@ -7,11 +7,13 @@ CV_REGISTER(SysGenList, MutexGenList)
 SysGenList::SysGenList()
 {
     setCaseSensitive(0);
+    watched_.namesStoredObjects();
 }
 
 SysGenList::SysGenList(const Text& name) : MutexGenList(name)
 {
     setCaseSensitive(0);
+    watched_.namesStoredObjects();
 }
 
 SysGenList::~SysGenList()

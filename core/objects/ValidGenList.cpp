@@ -8,11 +8,13 @@ CV_REGISTER(ValidGenList, MutexGenList)
 ValidGenList::ValidGenList()
 {
     setCaseSensitive(0);
+    watched_.namesStoredObjects();
 }
 
 ValidGenList::ValidGenList(const Text& name) : MutexGenList(name)
 {
     setCaseSensitive(0);
+    watched_.namesStoredObjects();
 }
 
 ValidGenList::~ValidGenList()

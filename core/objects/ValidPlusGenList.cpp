@@ -72,4 +72,7 @@ void ValidPlusGenList::getFrom(VArchiver& archiver)
     }
     plus_ = archiver.getReferenceAs<KRMValidObject>();
     ensureFollowed(plus_);
+    // The plus object is offered among the items: a list without it lost it to damage.
+    if (plus_ && getIndexOfItem(plus_) < 0)
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
 }

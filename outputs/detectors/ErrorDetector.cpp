@@ -216,9 +216,12 @@ void ErrorDetector::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, ErrorDetector::classInfo());
     }
-    // A channel that has its error detector already keeps it: this one watches nothing.
-    if (channel && channel->errorDetector && channel->errorDetector != this)
+    // A channel has one error detector: a second naming it (one that names another
+    // channel than its own) is a damaged file, and watches nothing.
+    if (channel && channel->errorDetector && channel->errorDetector != this) {
         channel = nullptr;
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
+    }
     if (channel) {
         channel->setErrorDetector(this);
         restoreConnections();

@@ -389,9 +389,12 @@ void UnderPeakDetector::getFrom(VArchiver& archiver)
     } else {
         reportInvalidVersion(archiver, UnderPeakDetector::classInfo());
     }
-    // A channel that has its underpeak detector already keeps it: this one watches nothing.
-    if (channel && channel->underPeakDetector && channel->underPeakDetector != this)
+    // A channel has one underpeak detector: a second naming it (one that names another
+    // channel than its own) is a damaged file, and watches nothing.
+    if (channel && channel->underPeakDetector && channel->underPeakDetector != this) {
         channel = nullptr;
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
+    }
     // The input choice follows the System's inputs again (a choice's record keeps no list)
     // and the levels the input's full scale.
     if (owner_ && owner_->inputPlusUndefinedList) {

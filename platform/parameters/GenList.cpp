@@ -326,7 +326,8 @@ void GenList::getFrom(VArchiver& archiver)
         return;
     Parameter::getFrom(archiver);
     setCaseSensitive(archiver.getLong() != 0 ? 1 : 0);
-    long count = archiver.getCount();
+    // Each item is a name and an object: at least a string's and a none's six bytes.
+    long count = archiver.getCount(6);
     bool any = false;
     std::unordered_set<const VObject*> held;
     if (distinctItems_)

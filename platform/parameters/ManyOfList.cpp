@@ -228,7 +228,8 @@ void ManyOfList::getFrom(VArchiver& archiver)
         return;
     Parameter::getFrom(archiver);
     pendingNames_.clear();
-    long count = archiver.getCount();
+    // Each name is a string of at least five bytes.
+    long count = archiver.getCount(5);
     for (long i = 0; i < count && archiver.ok(); ++i)
         pendingNames_.push_back(Text(archiver.getString()));
 }

@@ -27,6 +27,7 @@
 #include "platform/winkit/VObjectIndex.h"
 #include "platform/winkit/VPathString.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -191,10 +192,17 @@ public:
         std::size_t previousDepth_;
     };
 
-    // Reads a count of items that follow (a list's length) and checks it against the
-    // bytes left in the current record, so a damaged count cannot run a loop on
-    // without end; a bad count stops the stream with 1320 and gives 0.
-    long getCount();
+    // Reads a count of items that follow (a list's length) and checks it before
+    // anything is read or allocated for them: each item takes at least `itemBytes`
+    // bytes, so a count the bytes left in the current record cannot hold is damage,
+    // and so is one above `most`, what the place can hold. A damaged count cannot run a
+    // loop on without end or grow memory; a bad count stops the stream with 1320 and
+    // gives 0.
+    long getCount(std::size_t itemBytes = 1, long most = LONG_MAX);
+
+    // The objects read so far (made or named): a place that only names objects stored
+    // before it, each once, cannot name more.
+    std::size_t objectsRead() const { return readObjects_.size(); }
 
     // The objects this stream made by class name while reading, in the order made.
     // They belong to whoever received them; the list lets a caller that keeps none

@@ -8,6 +8,7 @@
 #include "platform/winkit/VClass.h"
 #include "platform/winkit/VObject.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -67,13 +68,16 @@ long VArchiver::getLong()
     return static_cast<std::int32_t>(readU32());
 }
 
-long VArchiver::getCount()
+long VArchiver::getCount(std::size_t itemBytes, long most)
 {
     long count = getLong();
     if (!ok() || isRefused())
         return 0;
-    // Every item takes at least one byte, so a true count cannot exceed the bytes left.
-    if (count < 0 || static_cast<std::size_t>(count) > limit() - pos_) {
+    // The items stand inside the record being read: a true count of them cannot exceed
+    // what its bytes left can hold.
+    const std::size_t end = frames_.empty() ? limit() : std::min(frames_.back().end, limit());
+    const std::size_t left = end > pos_ ? end - pos_ : 0;
+    if (count < 0 || count > most || static_cast<std::size_t>(count) > left / std::max<std::size_t>(itemBytes, 1)) {
         formatError();
         return 0;
     }

@@ -2,7 +2,10 @@
 
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <unordered_set>
 
 CV_REGISTER(VOrdCollect, VObject)
 
@@ -113,8 +116,23 @@ void VOrdCollect::getFrom(VArchiver& archiver)
         archiver.refuseVersion(classInfo());
         return;
     }
-    long n = archiver.getCount();
-    for (long i = 0; i < n && archiver.ok(); ++i)
-        if (VObject* item = archiver.getObject())
+    if (!namesStored_) {
+        const long n = archiver.getCount();
+        for (long i = 0; i < n && archiver.ok(); ++i)
+            if (VObject* item = archiver.getObject())
+                add(item);
+        return;
+    }
+    // A reference takes five bytes; there are no more objects to name than were read.
+    const long n = archiver.getCount(5, static_cast<long>(std::min<std::size_t>(archiver.objectsRead(), LONG_MAX)));
+    std::unordered_set<const VObject*> named;
+    for (long i = 0; i < n && archiver.ok(); ++i) {
+        VObject* item = archiver.getReference();
+        if (item && !named.insert(item).second) {
+            archiver.fail({VArchiver::fileFormatError, u"File format error"});
+            return;
+        }
+        if (item)
             add(item);
+    }
 }

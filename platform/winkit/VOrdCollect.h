@@ -45,6 +45,12 @@ public:
     // that a callback changed it.
     std::uint64_t changeCount() const { return changes_; }
 
+    // A set that follows objects stored elsewhere, each once (a list's watched
+    // objects): read, it takes its items only as references to objects stored before
+    // it, none twice, and a count above the objects read so far is damage, refused
+    // before anything is read for it.
+    void namesStoredObjects() { namesStored_ = true; }
+
     // Same count and pairwise equal objects.
     int isEqual(const VObject* other) const override;
     // Record: long version 1, long count, the objects.
@@ -54,4 +60,5 @@ public:
 private:
     std::vector<VObject*> items_;
     std::uint64_t changes_ = 0;
+    bool namesStored_ = false;
 };

@@ -8,10 +8,11 @@
 // Rules checked for every input:
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration as it was: its model, written before and
-//   after, is the same byte for byte;
+//   after, is the same byte for byte (both are left beside the input when not);
 // - a file that loads is written again and what it writes loads; one that loaded
 //   without a box reads back to the same bytes; then the program goes back to its
-//   own configuration;
+//   own configuration, which writes the same bytes as before (nothing of the file
+//   stays behind);
 // - one read shows at most one box.
 //
 // Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder>: the model of every kind
@@ -88,7 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!read(baseline))
             broken("the program's own model no longer loads");
-    } else if (modelBytes() != baseline) {
+        // Nothing of the file stays behind once the program holds its own model again.
+        if (const std::string restored = modelBytes(); restored != baseline) {
+            std::ofstream("model-expected", std::ios::binary) << baseline;
+            std::ofstream("model-restored", std::ios::binary) << restored;
+            broken("the program's own model reads back changed after a file that loaded");
+        }
+    } else if (const std::string after = modelBytes(); after != baseline) {
+        std::ofstream("model-expected", std::ios::binary) << baseline;
+        std::ofstream("model-after-refusal", std::ios::binary) << after;
         broken("a refused file changed the configuration");
     }
     if (boxes > 1)

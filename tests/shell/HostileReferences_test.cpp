@@ -26,11 +26,14 @@
 #include "signals/CalculatedInput.h"
 #include "signals/CondInputSignal.h"
 #include "signals/Conditioner.h"
+#include "tests/shell/EveryKind.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,7 +371,7 @@ TEST_F(HostileReferences, AModeWithoutItsNameRecordIsRefusedAndTheRefusalRelease
 
 // Before: each object was made and never released (the leak checker of the sanitizer
 // build names them): a place that only names an object stored elsewhere now takes
-// nothing in full.
+// nothing in full, and a place that holds a list of one class makes nothing else.
 TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMade)
 {
     populateAll();
@@ -394,7 +397,38 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
             p.className(static_cast<int>(item.value)) == "ControlMode")
             currentMode = item;
     ASSERT_EQ(currentMode.tag, 'R');
+    // The objects a valid list follows, and the list a valve drive's slot keeps.
+    const int watched = p.child(p.listNamed(u"Control Channel Valid List"), "VOrdCollect");
+    const int drive = p.nth("Driver375");
+    ArchiveSurgery::Item driveList;
+    for (const auto& item : p.s.items(drive))
+        if (item.record >= 0 && driveList.tag == 0 && VClass::find(p.className(item.record)) &&
+            VClass::find(p.className(item.record))->isA("GenList"))
+            driveList = item;
+    ASSERT_NE(driveList.tag, 0) << "the drive's slot keeps a list";
+    // A mode's list of the external signals it offers (its own list, naming them).
+    const int externals = p.child(pidf, "MutexGenList");
+    // A window that names the System; the channel's list of compensators and of the
+    // valid ones.
+    const int window = p.nth("FileOpenViewManager");
+    const auto lastChild = [&](int holder, const std::string& cls) {
+        int last = -1;
+        for (const auto& item : p.s.items(holder))
+            if (item.record >= 0 && p.className(item.record) == cls)
+                last = item.record;
+        return last;
+    };
+    const int compensators = lastChild(one, "MutexGenList");
+    const int validCompensators = lastChild(one, "ValidGenList");
+    ASSERT_NE(compensators, p.child(one, "MutexGenList")) << "the mode slots come first";
     const std::vector<Shape> shapes = {
+        {"a constant slot made in a mode's list of external signals",
+         p.replacedItem(externals, p.item(externals, 'R'), p.s.emptyObject("SystemCalculatedConstant"))},
+        {"a channel's compensators and its valid compensators swapped",
+         p.s.swapped(std::min(compensators, validCompensators), std::max(compensators, validCompensators))},
+        {"a text made in the objects a valid list follows",
+         p.replacedItem(watched, p.item(watched, 'R'), p.s.emptyObject("Text"))},
+        {"a text made where a valve drive's slot keeps its list", p.replacedItem(drive, driveList, p.s.emptyObject("Text"))},
         {"a valid list made where a channel keeps its command signal",
          p.replacedItem(one, p.childItem(one, "SgcSignal"), p.s.emptyObject("NonCLCValidGenList"))},
         {"a mode made where a channel names its current mode",
@@ -407,6 +441,11 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereOnlyAReferenceBelongsIsNotMa
          p.replacedItem(slot, p.item(slot, 'R', system), p.s.emptyObject("System"))},
     };
     expectFormatErrors(shapes, original);
+    // The windows of a file are read after its model: damaged, they are reset and the
+    // configuration loads (with its one box).
+    EXPECT_TRUE(openHostile(
+        ArchiveSurgery::resealed(p.replacedItem(window, p.item(window, 'R', system), p.s.emptyObject("Text"))), original,
+        "a text made where a window names the System"));
 }
 
 // Every list the System record holds: its first item naming object 0 (the file's
@@ -570,4 +609,115 @@ TEST_F(HostileReferences, AnActionNamingAChannelOutsideTheValidListIsReleasedSaf
     openHostile(bytes, original, "a hold naming a channel the valid list does not hold");
     MStatus status;
     EXPECT_EQ(open(writeFile("again.cvc", original), status), 1) << status.displayText().toUtf8();
+}
+
+// Every reference an object keeps to another one (an output, detector, mode, meter,
+// pane or scope entry to its signal, a detector or an action to its channel, mode or
+// action, a calculation to what it names, a bus to its card) pointed at an object of
+// the same kind that the list offering it does not hold (an input without a type, a
+// channel's own None mode) or that goes earlier in the release (a channel's command
+// signal, the other channel's mode). Refused, or loaded and released without reading
+// a freed object (the sanitizer build reports any such read) and without changing
+// the release of a healthy configuration.
+TEST_F(HostileReferences, EveryReferenceToAnObjectOutsideItsListIsReleasedSafely)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int records = static_cast<int>(p.s.records().size());
+    const auto classOf = [&](int i) { return VClass::find(p.className(i)); };
+    // The kinds an object names another by, and the objects of each kind that a
+    // reference may be turned to: the first two of every class of that kind (the
+    // second channel's, the second input's).
+    const std::vector<std::string> kinds = {"Signal", "ControlChannel", "ControlMode", "Action", "HardwareSlot"};
+    std::map<std::string, std::vector<int>> candidates;
+    for (const std::string& kind : kinds) {
+        std::map<std::string, int> seen;
+        for (int i = 0; i < records; ++i)
+            if (const VClass* c = classOf(i); c && c->isA(kind) && ++seen[p.className(i)] <= 2)
+                candidates[kind].push_back(i);
+    }
+    // Each place once: the referring class (with its holder's, for a list an object
+    // keeps of what it names) and the place of the item in its record.
+    std::set<std::pair<std::string, std::size_t>> places;
+    std::vector<Shape> shapes;
+    for (int i = 0; i < records; ++i) {
+        const VClass* referrer = classOf(i);
+        const int holder = p.s.records()[static_cast<std::size_t>(i)].parent;
+        const VClass* holderClass = holder >= 0 ? classOf(holder) : nullptr;
+        const bool kept = referrer && referrer->isA("GenList") && holderClass && holderClass->isA("KRMSysObject") &&
+                          p.className(holder) != "System";
+        if (!referrer || !(referrer->isA("KRMSysObject") || kept))
+            continue;
+        const std::string where = kept ? p.className(holder) + "'s " + p.className(i) : p.className(i);
+        const std::vector<ArchiveSurgery::Item> items = p.s.items(i);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const ArchiveSurgery::Item& it = items[k];
+            if (it.tag != 'R' || it.value == 0 || it.value >= static_cast<std::uint32_t>(records))
+                continue;
+            const VClass* named = classOf(static_cast<int>(it.value));
+            for (const std::string& kind : kinds) {
+                if (!named || !named->isA(kind) || !places.insert({where, k}).second)
+                    continue;
+                for (int to : candidates[kind])
+                    if (to != static_cast<int>(it.value) && !p.holds(to, i) && to != i)
+                        shapes.push_back({where + " item " + std::to_string(k) + " naming a " +
+                                              p.className(static_cast<int>(it.value)) + " names a " + p.className(to) +
+                                              " (" + std::to_string(to) + ")",
+                                          p.s.withValue(it.start, static_cast<std::uint32_t>(to))});
+            }
+        }
+    }
+    EXPECT_GE(places.size(), 12u) << "a place of every kind of reference";
+    for (const Shape& shape : shapes) {
+        openHostile(ArchiveSurgery::resealed(shape.bytes), original, shape.what);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A count read from the file is checked before anything is read or allocated for it:
+// one that the bytes left in its record cannot hold, or one above what its owner can
+// hold, is a format error. Before, a watched set of forty million entries (a 200 MB
+// file) was read whole before it was checked.
+TEST_F(HostileReferences, ACountBeyondTheBytesLeftOrWhatItsOwnerHoldsIsAFormatError)
+{
+    populateAll();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    constexpr std::uint32_t fortyMillion = 40000000;
+    const int channelValid = p.listNamed(u"Control Channel Valid List");
+    const auto watched = p.s.items(p.child(channelValid, "VOrdCollect"));
+    ASSERT_GE(watched.size(), 3u);
+    ASSERT_EQ(watched[1].tag, 'L');
+    ASSERT_EQ(watched[2].tag, 'R');
+    const auto listItems = p.s.items(channelValid);
+    ASSERT_GE(listItems.size(), 7u);
+    ASSERT_EQ(listItems[6].tag, 'L');
+    // A card's ranges: a count of six, then a date and a word (ten bytes) for each.
+    const int card = p.nth("ACConditioner");
+    const auto cardItems = p.s.items(card);
+    std::size_t ranges = 0;
+    while (ranges + 12 < cardItems.size() &&
+           !(cardItems[ranges].tag == 'L' && cardItems[ranges].value == 6 && cardItems[ranges + 12].tag == 'L'))
+        ++ranges;
+    ASSERT_LT(ranges + 12, cardItems.size());
+    const std::size_t cardLeft = p.s.records()[static_cast<std::size_t>(card)].end - (cardItems[ranges].start + 5);
+    // A name whose length says two thousand million characters.
+    const int name = p.child(p.nth("DCInput"), "Text");
+    ArchiveSurgery::Item nameString;
+    for (const auto& it : p.s.items(name))
+        if (it.tag == 'S' && nameString.tag == 0)
+            nameString = it;
+    ASSERT_EQ(nameString.tag, 'S');
+    const std::vector<Shape> shapes = {
+        {"a watched set of forty million entries", p.s.withValue(watched[1].start, fortyMillion)},
+        {"a list of forty million items", p.s.withValue(listItems[6].start, fortyMillion)},
+        {"a card with more ranges than the bytes left in its record hold",
+         p.s.withValue(cardItems[ranges].start, static_cast<std::uint32_t>(cardLeft / 10 + 1))},
+        {"a name of two thousand million characters", p.s.withValue(nameString.start, 0x7FFFFFFFu)},
+    };
+    expectFormatErrors(shapes, original);
 }
