@@ -220,7 +220,7 @@ void ActionEdit::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     const long flag = a.getLong();
     if (!ChoiceRecord::get(a, actionChoice_) || !system)
         return;

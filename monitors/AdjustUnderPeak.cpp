@@ -88,7 +88,7 @@ void AdjustUnderPeak::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     const long pending = a.getLong();
     if (!ChoiceRecord::get(a, channelChoice_))
         return;

@@ -221,7 +221,7 @@ void DetectorDisplay::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
-    system_ = cvCast<System>(a.getObject());
+    system_ = a.getReferenceAs<System>();
     const long kind = a.getLong();
     if (!a.ok())
         return;

@@ -176,7 +176,7 @@ void ErrDetAdjust::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     if (!ChoiceRecord::get(a, channelChoice_) || !ChoiceRecord::get(a, modeChoice_))
         return;
     rebindAfterReading(system);

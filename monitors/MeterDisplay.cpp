@@ -358,7 +358,7 @@ void MeterDisplay::getFrom(VArchiver& a)
         refuseRecordVersion(a, classInfo());
         return;
     }
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     long alignment = Vertical;
     if (version == 2)
         alignment = a.getLong();

@@ -192,7 +192,8 @@ void MeterEdit::getFrom(VArchiver& a)
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
     const long rows = a.getLong();
-    auto* system = cvCast<System>(a.getObject());
+    // The System is stored before the windows: here it is only named.
+    auto* system = a.getReferenceAs<System>();
     // The choice is read in place: its list and selection come with it.
     a.getObject(&meterChoice_);
     if (!a.ok())

@@ -159,7 +159,7 @@ void RSKPEdit::getFrom(VArchiver& a)
         return;
     }
     const long flag = a.getLong();
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     if (!ChoiceRecord::get(a, paneChoice_) || !system)
         return;
     system_ = system;

@@ -536,7 +536,7 @@ void ScopeDisplay::getFrom(VArchiver& a)
         refuseRecordVersion(a, classInfo());
         return;
     }
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     Text face;
     a.getObject(&face);
     const long size = a.getLong();

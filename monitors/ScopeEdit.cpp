@@ -176,7 +176,7 @@ void ScopeEdit::getFrom(VArchiver& a)
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
     const long flag = a.getLong();
-    auto* system = cvCast<System>(a.getObject());
+    auto* system = a.getReferenceAs<System>();
     disconnectCallbacks();
     a.getObject(&scopeChoice_);
     if (!a.ok()) {

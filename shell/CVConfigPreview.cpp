@@ -396,7 +396,7 @@ void CVConfigPreview::getFrom(VArchiver& a)
         refuseRecordVersion(a, classInfo());
         return;
     }
-    if (System* s = cvCast<System>(a.getObject()))
+    if (System* s = a.getReferenceAs<System>())
         system_ = s;
     fontFaceName_ = ShellFonts::faceFromRecord(Text(a.getString()));
     const long size = a.getLong();

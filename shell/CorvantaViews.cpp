@@ -539,7 +539,7 @@ void CorvantaViews::getFrom(VArchiver& a)
         refuseRecordVersion(a, classInfo());
         return;
     }
-    system_ = cvCast<System>(a.getObject());
+    system_ = a.getReferenceAs<System>();
     // Records of versions 1 and 2 hold one more object, which is not used. Only an
     // object this record brought is released: a reference to one the stream had
     // already (the System, this view root) belongs to its owner.

@@ -255,7 +255,7 @@ void ChannelAdjustWindow::putOwnPart(VArchiver& a)
 
 void ChannelAdjustWindow::getOwnPart(VArchiver& a)
 {
-    if (System* s = cvCast<System>(a.getObject()))
+    if (System* s = a.getReferenceAs<System>())
         system_ = s;
     const long pending = a.getLong();
     barsPending_ = pending ? 1 : 0;

@@ -184,7 +184,7 @@ void CtrlChanEdit::getFrom(VArchiver& a)
     if (!version)
         return;
     buildFlag_ = a.getLong() ? 1 : 0;
-    adoptSystem(cvCast<System>(a.getObject()));
+    adoptSystem(a.getReferenceAs<System>());
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });
     a.getObject(&channelChoice_);
     connectChoice();

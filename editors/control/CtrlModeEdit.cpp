@@ -236,7 +236,7 @@ void CtrlModeEdit::getFrom(VArchiver& a)
         return;
     ViewManager::getFrom(a);
     buildFlag_ = a.getLong() ? 1 : 0;
-    adoptSystem(cvCast<System>(a.getObject()));
+    adoptSystem(a.getReferenceAs<System>());
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });
     a.getObject(&channelChoice_);
     unlocked(channelChoice_, [&] { channelChoice_.setSelectCB(this, &CtrlModeEdit::channelChosen); });

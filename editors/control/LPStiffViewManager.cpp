@@ -61,7 +61,8 @@ void LPStiffViewManager::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), kRecordVersion))
         return;
-    if (auto* s = cvCast<System>(a.getObject()))
+    // The System is stored before the windows: here it is only named.
+    if (auto* s = a.getReferenceAs<System>())
         system_ = s;
 }
 

@@ -303,7 +303,7 @@ void ValveAdjust::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!ControlWindowText::readVersion(a, classInfo(), kRecordVersion, kRecordVersion))
         return;
-    bindSystem(cvCast<System>(a.getObject()));
+    bindSystem(a.getReferenceAs<System>());
     selectorBarPending_ = a.getLong() ? 1 : 0;
     a.getObject(&channelChoice_);
     if (!a.ok())

@@ -138,7 +138,7 @@ void SignalDisplay::getFrom(VArchiver& a)
     ViewManager::getFrom(a);
     if (!MStatus::readVersion(a, classInfo(), 1))
         return;
-    System* system = cvCast<System>(a.getObject());
+    System* system = a.getReferenceAs<System>();
     if (system && a.ok()) {
         system_ = system;
         followSignalList();

@@ -63,7 +63,7 @@ bool getRecordHead(VArchiver& a, const VClass& cls, int& contentsStale, System*&
     if (!MStatus::readVersion(a, cls, 1))
         return false;
     contentsStale = a.getLong() ? 1 : 0;
-    system = cvCast<System>(a.getObject());
+    system = a.getReferenceAs<System>();
     return a.ok();
 }
 

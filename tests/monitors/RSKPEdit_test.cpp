@@ -99,8 +99,10 @@ TEST_F(RSKPEditTest, RecordsOfBothVersions)
     }
     {
         // Version 1: the choice is bound to the pane list anew, at its first pane.
+        // The System stands before the windows, as in a file; the window only names it.
         VArchiver out;
         out.openBufferForWrite();
+        out.putObject(system.get());
         ViewManager().putTo(out);
         out.putLong(1);
         out.putLong(1);
@@ -108,10 +110,11 @@ TEST_F(RSKPEditTest, RecordsOfBothVersions)
         out.putObject(&editor->paneChoice());
         VArchiver in;
         ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+        std::unique_ptr<System> read(in.getObjectAs<System>());
+        ASSERT_NE(read, nullptr);
         RSKPEdit old;
         old.getFrom(in);
-        std::unique_ptr<System> read(old.getSystem());
-        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(old.getSystem(), read.get());
         EXPECT_EQ(old.paneChoice().getList(), read->paneList);
         EXPECT_EQ(old.paneChoice().getSelectedIndex(), 0);
         ASSERT_EQ(old.showWindow(), 1);
