@@ -485,8 +485,8 @@ bool Meter::readMeterRecord(VArchiver& archiver)
         Text dropped;
         archiver.getObject(&dropped);
     }
-    VObject* read = archiver.getObject();
-    signal = cvCast<Signal>(read);
+    // Only a signal may stand here: any other class is refused without being made.
+    signal = archiver.getObjectAs<Signal>();
     whileUnlocked(signalList, [&] { archiver.getObject(&signalList); });
     archiver.getObject(&range1);
     value1Number.releaseRange();
