@@ -696,8 +696,9 @@ void ExternalInput::getFrom(VArchiver& archiver)
         archiver.getObject(&tempOffset);
         tempFullScale.setRange(&displayRange);
         tempOffset.setRange(&tempOffsetRange);
-        VObject* read = archiver.getObject();
-        auto* card = cvCast<ExternalRangeOnly>(read);
+        // Only the input's range record may stand here: any other class is refused
+        // without being made.
+        auto* card = archiver.getObjectAs<ExternalRangeOnly>();
         if (card && takeCharge(card)) {
             if (ExternalRangeOnly* old = rangeOnly) {
                 releaseCharge(old);
