@@ -483,6 +483,9 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     bool viewsDamaged = false;
     if (readMarker(archiver, markers, viewHeader)) {
         ApplicationViewManager::setAppClass(this);
+        // The window records only name the configuration's objects: one written in
+        // full there would be a second, unowned copy of a part of the station.
+        const VArchiver::ReferenceZone zone(archiver, KRMObject::classInfo());
         readViews = archiver.getObjectAs<ApplicationViewManager>();
         if (!readViews || !archiver.ok() || !readMarker(archiver, markers, viewFooter)) {
             delete readViews;

@@ -150,12 +150,3 @@ void ControlEditor::destroyWindow()
     ViewManager::destroyWindow();
 }
 
-void ControlEditor::readAndDrop(VArchiver& a)
-{
-    const std::size_t known = a.createdObjects().size();
-    VObject* object = a.getObject();
-    const auto& created = a.createdObjects();
-    if (object && std::find(created.begin() + static_cast<std::ptrdiff_t>(known), created.end(), object) !=
-                      created.end())
-        object->deleteSelf();
-}

@@ -82,9 +82,6 @@ protected:
     void adoptSystem(System* system);
     // What a manager connects once it has a System (lists, selections).
     virtual void systemAdopted() = 0;
-    // Reads an object the record no longer uses and releases it when the read made it
-    // (a reference to an object the stream had already belongs to its owner).
-    static void readAndDrop(VArchiver& archiver);
 
     System* system_ = nullptr;
     int buildFlag_ = 1;

@@ -188,8 +188,8 @@ void CtrlChanEdit::getFrom(VArchiver& a)
     unlocked(channelChoice_, [&] { channelChoice_.clearSelectCB(); });
     a.getObject(&channelChoice_);
     connectChoice();
-    a.getObject(); // the slot and channel: the choice's selection tells them again
-    a.getObject();
+    readAndDrop(a); // the slot and channel: the choice's selection tells them again
+    readAndDrop(a);
     OneOfList storedLabels; // the labels are offered afresh from the channel's own
     a.getObject(&storedLabels);
     if (version == 1) {

@@ -242,13 +242,13 @@ void CtrlModeEdit::getFrom(VArchiver& a)
     unlocked(channelChoice_, [&] { channelChoice_.setSelectCB(this, &CtrlModeEdit::channelChosen); });
     if (a.ok())
         followChannelHolder(cvCast<SystemControlChannel>(channelChoice_.getSelectedObject()));
-    a.getObject(); // the holder and channel: the choice's selection tells them again
-    a.getObject();
+    readAndDrop(a); // the holder and channel: the choice's selection tells them again
+    readAndDrop(a);
     unlocked(modeChoice_, [&] { modeChoice_.clearSelectCB(); });
     a.getObject(&modeChoice_);
     unlocked(modeChoice_, [&] { modeChoice_.setSelectCB(this, &CtrlModeEdit::modeChosen); });
-    a.getObject();
-    a.getObject();
+    readAndDrop(a); // the holder and mode: the choice's selection tells them again
+    readAndDrop(a);
     OneOfList storedLabels; // offered afresh from the mode's own label
     a.getObject(&storedLabels);
     if (a.ok())

@@ -220,8 +220,8 @@ void OutputSignalEdit::getFrom(VArchiver& a)
             outputChoice_.setList(system_->outputHardwareList);
     }
     a.getObject(&outputChoice_);
-    a.getObject(); // the chosen slot: the choice's selection tells it again
-    a.getObject(); // always none
+    readAndDrop(a); // the chosen slot: the choice's selection tells it again
+    readAndDrop(a); // always none
     currentSlot_ = cvCast<SystemOutputSignal>(outputChoice_.getSelectedObject());
     if (currentSlot_)
         currentSlot_->conOutputReplacedCB(ReplacedCB(this, &OutputSignalEdit::placeDefinitionView));

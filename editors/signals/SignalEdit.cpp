@@ -287,8 +287,8 @@ void SignalEdit::getFrom(VArchiver& a)
     unlocked(signalChoice_, [&] { signalChoice_.clearSelectCB(); });
     a.getObject(&signalChoice_);
     unlocked(signalChoice_, [&] { signalChoice_.setSelectCB(this, &SignalEdit::signalSelected); });
-    a.getObject(); // the chosen slot and signal: the choice's selection tells them again
-    a.getObject();
+    readAndDrop(a); // the chosen slot and signal: the choice's selection tells them again
+    readAndDrop(a);
     OneOfList storedLabels;
     a.getObject(&storedLabels);
     if (a.ok())

@@ -7,6 +7,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 CV_REGISTER(ViewManager, Parameter)
 
 namespace {
@@ -257,6 +259,16 @@ void ViewManager::refuseRecordVersion(VArchiver& archiver, const VClass& cls)
     MStatus status(1);
     status << Text(e.text.empty() ? VArchiver::invalidVersionText(cls.name()) : e.text);
     MStatus::handleIt(status, nullptr);
+}
+
+void ViewManager::readAndDrop(VArchiver& a)
+{
+    const std::size_t known = a.createdObjects().size();
+    VObject* object = a.getObject();
+    const auto& created = a.createdObjects();
+    if (object && std::find(created.begin() + static_cast<std::ptrdiff_t>(known), created.end(), object) !=
+                      created.end())
+        object->deleteSelf();
 }
 
 void ViewManager::getFrom(VArchiver& a)

@@ -139,6 +139,9 @@ public:
     // take: the rest of the record is skipped and the operator is told "Invalid
     // version of object <class>.".
     static void refuseRecordVersion(VArchiver& archiver, const VClass& cls);
+    // Reads an object the record no longer uses and releases it when the read made it
+    // (a reference to an object the stream had already belongs to its owner).
+    static void readAndDrop(VArchiver& archiver);
 
 private:
     void captureWindowState();

@@ -721,3 +721,45 @@ TEST_F(HostileReferences, ACountBeyondTheBytesLeftOrWhatItsOwnerHoldsIsAFormatEr
     };
     expectFormatErrors(shapes, original);
 }
+
+// The window records only name the configuration's objects. Every reference they hold
+// (to the System, a slot, a signal, a channel, a mode, a meter) in turn replaced by an
+// object written in full: a text, a meter, a signal, a System. Before, such an object
+// was made and nobody released it (the slot and signal an editor names again through
+// its choice, the System a meter names as its owner). Now the window records are reset
+// or the file is refused, and nothing is left behind (the leak checker of the
+// sanitizer build).
+TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int records = static_cast<int>(p.s.records().size());
+    const int views = p.nth("CorvantaViews");
+    ASSERT_GE(views, 0);
+    const std::vector<std::string> madeInstead = {"Text", "PeakValleyMeter", "DCInput", "System"};
+    std::set<std::string> referrers;
+    int tried = 0;
+    for (int i = views; i < records; ++i) {
+        if (i != views && !p.holds(views, i))
+            continue;
+        for (const auto& it : p.s.items(i)) {
+            if (it.tag != 'R' || it.value == 0 || it.value >= static_cast<std::uint32_t>(views))
+                continue;
+            // One place of each window class naming each class of object.
+            if (!referrers.insert(p.className(i) + " " + p.className(static_cast<int>(it.value))).second)
+                continue;
+            for (const std::string& cls : madeInstead) {
+                const std::string what = p.className(i) + " naming a " + p.className(static_cast<int>(it.value)) +
+                                         ": a " + cls + " in full";
+                openHostile(ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject(cls))), original, what);
+                ++tried;
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GE(referrers.size(), 10u) << "the editors, adjusters and displays name the System and its objects";
+    SCOPED_TRACE(tried);
+}
