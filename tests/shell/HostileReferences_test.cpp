@@ -164,6 +164,20 @@ protected:
         return true;
     }
 
+    // With CORVANTA_WRITE_SHAPES=<folder>, `bytes` (a sealed file) is written there,
+    // named after `what` (the regression seeds of the whole-file fuzz target,
+    // tests/fuzz/corpus/config/).
+    static void writeSeed(const std::string& what, const std::string& bytes)
+    {
+        if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES")) {
+            std::string name;
+            for (char c : what)
+                name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+            name = name.substr(0, 100) + ".cvc";
+            std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
+        }
+    }
+
     // Each shape (a sealed file) is refused with the format error. With
     // CORVANTA_WRITE_SHAPES=<folder> each is also written there (the regression seeds
     // of the whole-file fuzz target, tests/fuzz/corpus/config/).
@@ -171,13 +185,7 @@ protected:
     {
         for (const Shape& shape : shapes) {
             const std::string bytes = ArchiveSurgery::resealed(shape.bytes);
-            if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES")) {
-                std::string name;
-                for (char c : shape.what)
-                    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-                name = name.substr(0, 100) + ".cvc";
-                std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
-            }
+            writeSeed(shape.what, bytes);
             EXPECT_FALSE(openHostile(bytes, original, shape.what)) << shape.what;
             MStatus status;
             open(writeFile("refused.cvc", bytes), status);
@@ -602,10 +610,7 @@ TEST_F(HostileReferences, AnActionNamingAChannelOutsideTheValidListIsReleasedSaf
     // Loaded or refused, the configuration that held it is released without touching
     // a freed object (the sanitizer build reports any read), and the program goes on.
     const std::string bytes = ArchiveSurgery::resealed(shape);
-    if (const char* folder = std::getenv("CORVANTA_WRITE_SHAPES"))
-        std::ofstream(std::filesystem::path(folder) / "a-hold-naming-a-channel-the-valid-list-does-not-hold.cvc",
-                      std::ios::binary)
-            << bytes;
+    writeSeed("a hold naming a channel the valid list does not hold", bytes);
     openHostile(bytes, original, "a hold naming a channel the valid list does not hold");
     MStatus status;
     EXPECT_EQ(open(writeFile("again.cvc", original), status), 1) << status.displayText().toUtf8();
@@ -753,7 +758,11 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
             for (const std::string& cls : madeInstead) {
                 const std::string what = p.className(i) + " naming a " + p.className(static_cast<int>(it.value)) +
                                          ": a " + cls + " in full";
-                openHostile(ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject(cls))), original, what);
+                const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject(cls)));
+                if ((p.className(i) == "SignalEdit" || p.className(i) == "CtrlModeEdit") &&
+                    (cls == "Text" || cls == "PeakValleyMeter"))
+                    writeSeed(what, bytes);
+                openHostile(bytes, original, what);
                 ++tried;
                 if (HasFailure())
                     return;
