@@ -1,6 +1,8 @@
 #include "monitors/MeterDispView.h"
 
 #include "displays/Meter.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/Range.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VControl.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 CV_REGISTER(MeterDispView, CtrlGroupBox)
 
@@ -55,16 +58,18 @@ void MeterDispView::build(QWidget* first, QWidget* second)
         box->setNumberFormat(1);
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
-    // A label or unit whose text changed (the timed meter's signal names, a unit of
-    // another unit set) may need more room.
-    for (QWidget* text : {label1_, label2_, static_cast<QWidget*>(unit1_), static_cast<QWidget*>(unit2_)})
+    // A label, unit or value whose text changed (the timed meter's signal names, a
+    // unit of another unit set, a reading beyond the range) may need more room.
+    for (QWidget* text : {label1_, label2_, static_cast<QWidget*>(unit1_), static_cast<QWidget*>(unit2_),
+                          static_cast<QWidget*>(value1_), static_cast<QWidget*>(value2_)})
         if (text)
             text->installEventFilter(this);
     takeValueFont(VFont::fromQFont(font()));
 }
 
 namespace {
-// The widest value the boxes show: nine significant digits, a sign and an exponent.
+// The widest value a box shows that follows no meter: nine significant digits, a sign
+// and an exponent.
 const QString kWidestValue = QStringLiteral("-8.88888888e-38");
 
 // The width a label needs to show `text` on one line: the text, its frame and margins.
@@ -85,6 +90,9 @@ QWidget* inner(QWidget* control)
 {
     if (auto* c = dynamic_cast<VControl*>(control); c && c->widget())
         return c->widget();
+    // A text box (a window holding its label).
+    if (auto* label = control->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        return label;
     return control;
 }
 
@@ -93,6 +101,27 @@ QString textOf(QWidget* w)
     if (const auto* l = qobject_cast<const QLabel*>(w))
         return l->text();
     return {};
+}
+
+// The readings a value of `number` shows within its range, in the shown unit, as the
+// value box writes them: the range's ends and the largest magnitude with every
+// decimal of the resolution, negative.
+std::vector<QString> readingsWithin(const Number& number)
+{
+    const Range* range = number.getRange();
+    if (!range)
+        return {kWidestValue};
+    const double low = number.toDisplay(range->getMinimum());
+    const double high = number.toDisplay(range->getMaximum());
+    double resolution = range->getResolution();
+    if (resolution > 0.0)
+        resolution = std::fabs(number.toDisplay(resolution) - number.toDisplay(0.0));
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    std::vector<QString> texts;
+    for (double v : {low, high, -largest, resolution > 0.0 && largest > resolution ? -(largest - resolution) : -largest})
+        texts.push_back(QString::fromStdU16String(
+            TextBxView::formatValue(static_cast<float>(v), static_cast<float>(resolution)).str()));
+    return texts;
 }
 } // namespace
 
@@ -106,20 +135,35 @@ void MeterDispView::fitToContents()
     // Each column (labels, values, units) is as wide as its widest text: the labels
     // and units as they read, the values with every digit a float reading can show,
     // in the value font. The group is as wide as its columns and the margins between
-    // them, its title whole, never narrower than the size it was given; room beyond
+    // them, its title whole, never narrower than the size it was given (in the
+    // program's own font); room beyond
     // what the columns need goes to them in their given shares.
     int columns[3] = {0, 0, 0};
     for (QWidget* label : {label1_, label2_})
         if (label)
             columns[0] = std::max(columns[0], widthFor(inner(label), textOf(inner(label))));
-    for (TextBxView* box : {value1_, value2_})
-        columns[1] = std::max(columns[1], widthFor(box->widget(), kWidestValue));
+    // A value column is as wide as the readings of its range, and never narrower than
+    // a reading it has shown since the font changed (a peak beyond the range): no
+    // digit is ever cut off, and the column does not shrink and grow as values come.
+    const Number* numbers[2] = {meter_ ? &meter_->value1Number : nullptr, meter_ ? &meter_->value2Number : nullptr};
+    TextBxView* const values[2] = {value1_, value2_};
+    for (int line = 0; line < 2; ++line) {
+        TextBxView* box = values[line];
+        const std::vector<QString> readings = numbers[line] ? readingsWithin(*numbers[line]) : std::vector{kWidestValue};
+        for (const QString& text : readings)
+            columns[1] = std::max(columns[1], widthFor(box->widget(), text));
+        widestShown_ = std::max(widestShown_, widthFor(box->widget(), textOf(box->widget())));
+    }
+    columns[1] = std::max(columns[1], widestShown_);
     for (TextBxView* box : {unit1_, unit2_})
         columns[2] = std::max(columns[2], widthFor(box->widget(), textOf(box->widget())));
     const double shares[3] = {kLabelShare, kValueShare, kUnitShare};
     const double inside = shares[0] + shares[1] + shares[2];
     const int needed = columns[0] + columns[1] + columns[2];
-    int width = std::max(du.toPixelsX(baseWidth_), static_cast<int>(std::ceil(needed / inside)));
+    // The given size holds in the program's own font: in a larger one the texts alone
+    // widen the group, so that meters in a row stay on the screen as long as their
+    // texts allow.
+    int width = std::max(DialogUnits().toPixelsX(baseWidth_), static_cast<int>(std::ceil(needed / inside)));
     // The title sits on the frame, after an indent of about two characters.
     width = std::max(width, QFontMetrics(font()).horizontalAdvance(QString::fromStdU16String(groupTitle().str())) +
                                 static_cast<int>(4 * du.averageCharWidth()));
@@ -149,7 +193,10 @@ void MeterDispView::fitToContents()
 
 bool MeterDispView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest && (watched == label1_ || watched == label2_))
+    // A text that changed its width (a label, a unit, a value) may need more room.
+    if (event->type() == QEvent::LayoutRequest &&
+        (watched == label1_ || watched == label2_ || watched == unit1_ || watched == unit2_ || watched == value1_ ||
+         watched == value2_))
         fitToContents();
     return CtrlGroupBox::eventFilter(watched, event);
 }
@@ -167,6 +214,7 @@ void MeterDispView::takeValueFont(const VFont& font)
     if (size <= 0)
         size = QFontInfo(font.toQFont()).pointSize();
     valueFont_ = VFont(font.faceName(), size + 2, font.attributes());
+    widestShown_ = 0;
     for (TextBxView* box : {value1_, value2_})
         if (box)
             box->setViewFont(&valueFont_);

@@ -43,7 +43,8 @@ protected:
     static constexpr double kUnitShare = 0.28;
 
     void changeEvent(QEvent* event) override;
-    // A label whose text changed (the timed meter's signal names) may need more room.
+    // A label, unit or value whose text changed (the timed meter's signal names, a
+    // reading beyond the range) may need more room.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -58,6 +59,8 @@ private:
     int baseWidth_ = 0;
     int baseHeight_ = 0;
     bool fitting_ = false;
+    // The widest value text shown since the value font was taken, in pixels.
+    int widestShown_ = 0;
     TextBxView* value1_ = nullptr;
     TextBxView* unit1_ = nullptr;
     TextBxView* value2_ = nullptr;

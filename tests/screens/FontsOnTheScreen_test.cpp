@@ -251,6 +251,8 @@ TEST_F(FontsOnTheScreen, TheMetersInARowOrABoxOpenWholeWhereTheScreenHoldsThem)
     };
     const Case cases[] = {
         {"FourInARowAt8", 8, 4, false},
+        {"FourInARowAt12", 12, 4, false},
+        {"FourInARowAt16", 16, 4, false},
         {"TwoInARowAt12", 12, 2, false},
         {"BoxOfFourAt8", 8, 4, true},
         {"BoxOfFourAt12", 12, 4, true},
