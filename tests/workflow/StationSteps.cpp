@@ -143,10 +143,19 @@ float cycleUntilTripped(OperatorSession& s, VTestClock& clock, const StationHand
 {
     float peak = -1e9f;
     EXPECT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, amplitude, 0.3));
-    for (int i = 0; i < static_cast<int>(seconds / 0.02) && s.system()->hydraulicsOn == 1; ++i) {
+    EXPECT_TRUE(s.awaitStation([&] { return s.stand().manifold(kAxial) != StationControls::Off; }))
+        << "the hydraulics came on at the panel, not at the stand";
+    // Until the stand's manifold goes off (or the program already says so); the
+    // program hears of it through the station's events, which a loaded machine may
+    // deliver a little later.
+    for (int i = 0; i < static_cast<int>(seconds / 0.02) && s.system()->hydraulicsOn == 1 &&
+                    s.stand().manifold(kAxial) != StationControls::Off;
+         ++i) {
         run(s, clock, 0.02);
         peak = std::max(peak, s.standReading(loadChannel));
     }
+    if (s.stand().manifold(kAxial) == StationControls::Off)
+        s.awaitStation([&] { return s.system()->hydraulicsOn == 0; });
     return peak;
 }
 
@@ -370,7 +379,9 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
             ASSERT_TRUE(hands.hydraulicsOn());
             const float again = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
             EXPECT_EQ(session.system()->hydraulicsOn, 0) << "the armed detector tripped again";
-            EXPECT_GT(again, limit);
+            // The limit reaches the card in volts and the stand's reading comes back from
+            // them: the two agree to a float's rounding.
+            EXPECT_GT(again, limit * (1.0f - 1e-5f));
             EXPECT_LT(again, limit + 1.0f) << "the detector watches again: it trips as the load crosses";
             EXPECT_TRUE(tripShown());
         }
