@@ -7,7 +7,9 @@
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/OperatorMessageBatch.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "core/objects/ViewMakers.h"
 #include "platform/viewutil/KeptWindows.h"
+#include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFrame.h"
 #include "platform/winkit/VArchiver.h"
@@ -138,6 +140,11 @@ CorvantaAppClass::CorvantaAppClass()
     keepFreedMemoryForReuse();
     setMarkers();
     currentApplication = this;
+    // A model's sub-view asked for by name is first looked for among the controls a
+    // window kept on the screen over File > Open.
+    keptViewFinder() = [](const char* viewClass, VObject* model, QWidget* parent) -> QWidget* {
+        return OrderedView::takeKeptView(viewClass, model, parent);
+    };
 }
 
 CorvantaAppClass::~CorvantaAppClass()

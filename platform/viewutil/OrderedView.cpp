@@ -21,7 +21,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 CV_REGISTER(OrderedView, VWindow)
 CV_REGISTER(OrderedAppView, OrderedView)
@@ -74,12 +76,18 @@ OrderedView* OrderedView::keptFor(ViewManager* manager, const std::type_info& wi
 
 void OrderedView::emptyForReuse(KeptWindows& pool)
 {
-    // Controls are hidden and deleted where they stand, none moved to another parent:
-    // the window keeps its scroll area and the area its cells.
+    // The controls of the rows stay where they stand, on the screen, until the new
+    // manager has asked for the ones it shows again; anything else in the cells is
+    // hidden and deleted where it stands, none moved to another parent: the window
+    // keeps its scroll area and the area its cells.
+    retireKept();
+    for (const auto& r : rows_)
+        kept_.insert(kept_.end(), r.begin(), r.end());
     rows_.clear();
     const QObjectList controls = cells_->children();
     for (QObject* child : controls)
-        pool.retire(child);
+        if (std::find(kept_.begin(), kept_.end(), child) == kept_.end())
+            pool.retire(child);
     const QObjectList held = children();
     for (QObject* child : held)
         if (child != scroll_ && child != layout() && !child->isWindowType())
@@ -97,11 +105,17 @@ void OrderedView::emptyForReuse(KeptWindows& pool)
 
 void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* font)
 {
+    // Controls kept from the rows shown before are shown again only in the font they
+    // were laid out in.
+    if (!kept_.empty() && font && font->toQFont() != QWidget::font())
+        retireKept();
     // A shown window's content is built out of sight, as in a window not shown yet,
-    // and appears laid out once it is all in.
+    // and appears laid out once it is all in; where its rows' controls are kept, the
+    // rows stay on the screen and the controls asked for again are bound in place.
     rebuilding_ = isVisible();
     if (rebuilding_) {
-        cells_->hide();
+        if (kept_.empty())
+            cells_->hide();
         if (!layoutPending_) {
             layoutPending_ = true;
             QCoreApplication::postEvent(this, new QEvent(kLayoutRowsEvent));
@@ -181,9 +195,53 @@ void OrderedView::insertControlAt(VWindow* control, int row, int column)
     auto& r = rows_[static_cast<size_t>(row)];
     const auto at = column < 0 || column > static_cast<int>(r.size()) ? r.end() : r.begin() + column;
     r.insert(at, control);
-    control->setParent(cells_);
-    control->show();
+    // A kept control is in the cells already: given its parent again it would be
+    // hidden and shown, and repainted whole.
+    if (control->parentWidget() != cells_)
+        control->setParent(cells_);
+    if (control->isHidden())
+        control->show();
     rowsChanged();
+}
+
+VWindow* OrderedView::takeKept(const VClass& cls, VObject* model)
+{
+    const auto at = std::find_if(kept_.begin(), kept_.end(), [&cls](VWindow* c) { return c->iam() == &cls; });
+    if (at == kept_.end())
+        return nullptr;
+    VWindow* control = *at;
+    if (!control->rebind(model))
+        return nullptr;
+    kept_.erase(at);
+    return control;
+}
+
+VWindow* OrderedView::takeKeptView(const char* className, VObject* model, QWidget* parent)
+{
+    auto* window = dynamic_cast<OrderedView*>(parent);
+    if (!window || window->kept_.empty() || !className)
+        return nullptr;
+    const auto at = std::find_if(window->kept_.begin(), window->kept_.end(), [className](VWindow* c) {
+        return std::strcmp(c->iam()->name(), className) == 0;
+    });
+    return at == window->kept_.end() ? nullptr : window->takeKept(*(*at)->iam(), model);
+}
+
+void OrderedView::retireKept()
+{
+    if (kept_.empty())
+        return;
+    std::vector<VWindow*> rest;
+    rest.swap(kept_);
+    ApplicationClass* application = ApplicationViewManager::getAppClass();
+    for (VWindow* control : rest) {
+        if (application) {
+            application->keptWindows().retire(control);
+        } else {
+            control->hide();
+            control->deleteLater();
+        }
+    }
 }
 
 VWindow* OrderedView::controlAt(int row, int column) const
@@ -288,6 +346,16 @@ void OrderedView::endRebuilding()
     cells_->show();
 }
 
+void OrderedView::finishRebuilding()
+{
+    // The kept controls not asked for again go before the rows are laid out: they
+    // would stand under the new ones.
+    if (rebuilding_)
+        retireKept();
+    layoutRows();
+    endRebuilding();
+}
+
 void OrderedView::layoutRows()
 {
     if (layoutPending_)
@@ -297,8 +365,7 @@ void OrderedView::layoutRows()
 bool OrderedView::event(QEvent* event)
 {
     if (event->type() == kLayoutRowsEvent) {
-        layoutRows();
-        endRebuilding();
+        finishRebuilding();
         return true;
     }
     return VWindow::event(event);
@@ -308,10 +375,8 @@ void OrderedView::setVisible(bool visible)
 {
     // Laid out before the window system is asked to show it: the window is mapped at
     // the size that shows its rows, never resized to them once mapped.
-    if (visible) {
-        layoutRows();
-        endRebuilding();
-    }
+    if (visible)
+        finishRebuilding();
     VWindow::setVisible(visible);
 }
 

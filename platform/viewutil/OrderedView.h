@@ -14,6 +14,7 @@
 #include <vector>
 
 class CVToolBar;
+class VClass;
 class KeptWindows;
 class QMenuBar;
 class QScrollArea;
@@ -42,6 +43,30 @@ public:
         }
         return new W(manager, frame, style, font);
     }
+    // Over File > Open a kept window keeps the controls of its rows on the screen,
+    // bound to the replaced configuration, while its new manager builds its rows: a
+    // control asked for again is bound to the file's object and stays where it stands,
+    // so only what differs is repainted. The controls not asked for again are retired
+    // once the rows are in.
+    //
+    // The first kept control of class T (exactly) that shows `model` once bound to it
+    // (VWindow::rebind; `model` is none for a control bound to nothing), taken back into
+    // the window to be inserted again; else a new one from `make`.
+    template <class T, class Make> T* keptOr(VObject* model, Make&& make)
+    {
+        if (auto* kept = static_cast<T*>(takeKept(T::classInfo(), model)))
+            return kept;
+        return make();
+    }
+    // The first kept control of class `cls` (exactly) bound to `model`, or none (no kept
+    // control of that class is left, or the first one cannot show `model`).
+    VWindow* takeKept(const VClass& cls, VObject* model);
+    // The same for a control asked for by its class name (a model's sub-view, made by
+    // name): `parent` is the window the view is asked for.
+    static VWindow* takeKeptView(const char* className, VObject* model, QWidget* parent);
+    // Controls kept from the rows the window showed before, not asked for again yet.
+    int keptCount() const { return static_cast<int>(kept_.size()); }
+
     // Takes everything the window holds out of it (rows, menus, toolbar, every child
     // object of its manager, its actions) to `pool`, which hides it and deletes it
     // later: the window itself stays as it stands, empty.
@@ -124,12 +149,20 @@ private:
     void rowsChanged();
     // The content built anew in a shown window is all in: it appears.
     void endRebuilding();
+    // The rows are in: kept controls not asked for again are retired, the rows laid
+    // out and the content shown.
+    void finishRebuilding();
+    // Hides the kept controls and deletes them before the configuration they show is
+    // released.
+    void retireKept();
     // Gives the rows the view font (the controls holding a font of their own too).
     void takeViewFont();
     // The font of the window and of the controls in its rows that hold a font of their own.
     void applyFont(const QFont& font);
 
     std::vector<std::vector<VWindow*>> rows_;
+    // Controls of the rows shown before File > Open, in row order, still on the screen.
+    std::vector<VWindow*> kept_;
     QScrollArea* scroll_ = nullptr;
     QWidget* cells_ = nullptr;
     CVToolBar* toolBar_ = nullptr;

@@ -29,6 +29,12 @@ public:
 
     void placeChildren() override;
 
+    // Binds the control to `parameter` (of the kind it was made for) in place of the
+    // one it shows, as a kept view does over File > Open; it shows the new parameter at
+    // once. A control that holds more than its parameter (a unit, a second parameter)
+    // binds those again too.
+    virtual void rebindParameter(Parameter* parameter) { bindParameter(parameter); }
+
 protected:
     // Makes the control's widget as a child of the given parent. The widget is born
     // inside the control, so it takes the control's font at once: a widget moved into

@@ -69,6 +69,18 @@ public:
     // The view font of this window and its children; none restores the parent's font.
     virtual void setViewFont(const VFont* font);
 
+    // A view kept on the screen over File > Open binds itself to `model`, the object of
+    // the file's configuration that stands where the one it shows stood, and then shows
+    // it as a new view of `model` would, repainting only what differs. False when it
+    // cannot (another kind of object, another layout): nothing has changed, and a new
+    // view is made in its place. A view that answers true holds nothing of the object
+    // it showed before (no pointer, no callback), nor do its controls.
+    virtual bool rebind(VObject* model)
+    {
+        (void)model;
+        return false;
+    }
+
     // The kit's enable and hide operations.
     void enable(int on) { setEnabled(on != 0); }
     void hideWindow(int hide) { setVisible(hide == 0); }
