@@ -116,8 +116,12 @@ void ActionEdit::buildContents()
     if (!w || !buildFlag_)
         return;
     buildFlag_ = 0;
-    w->insertControlAt(new SelectorBar(&actionChoice_, 6431, VFrame(0, 0, kWidth, 24), w), 0, 0);
-    w->insertControlAt(new ActionTypeView(this, w, kWidth, 40), 1, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choice and
+    // action in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&actionChoice_, [&] {
+        return new SelectorBar(&actionChoice_, 6431, VFrame(0, 0, kWidth, 24), w);
+    }), 0, 0);
+    w->insertControlAt(w->keptOr<ActionTypeView>(this, [&] { return new ActionTypeView(this, w, kWidth, 40); }), 1, 0);
 }
 
 int ActionEdit::actionListChanged(Parameter& p, MStatus*)

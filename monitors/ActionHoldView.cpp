@@ -22,3 +22,15 @@ ActionHoldView::ActionHoldView(ActionHold* action, QWidget* parent, int width, i
 }
 
 ActionHoldView::~ActionHoldView() = default;
+
+bool ActionHoldView::rebind(VObject* model)
+{
+    auto* hold = cvCast<ActionHold>(model);
+    if (!hold)
+        return false;
+    action_ = hold;
+    channelBar_->setup(&hold->getChannelChoice());
+    modeBox_->setup(&hold->getModeChoice());
+    rebindSettings(hold->getOwner());
+    return true;
+}

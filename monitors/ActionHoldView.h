@@ -16,6 +16,9 @@ public:
     ActionHoldView(ActionHold* action, QWidget* parent, int width, int height);
     ~ActionHoldView() override;
 
+    // Kept over File > Open: shows `model`, a hold action.
+    bool rebind(VObject* model) override;
+
     ActionHold* getAction() const { return action_; }
     SelectorBar* channelBar() const { return channelBar_; }
     ChoiceBox* modeBox() const { return modeBox_; }

@@ -19,7 +19,7 @@ ActionRampView::ActionRampView(ActionRamp* action, QWidget* parent, int width, i
     new StrTextBox(6437, VFrame::fractions(0.01, 0.1, 0.295, 0.17), this);
     rampTime_ = new VfyEditLineView(time, VFrame::fractions(0.35, 0.08, 0.32, 0.17), this);
     addTwin(rampTime_);
-    new TextBxView(time, 1, VFrame::fractions(0.7, 0.1, 0.29, 0.15), this);
+    timeUnit_ = new TextBxView(time, 1, VFrame::fractions(0.7, 0.1, 0.29, 0.15), this);
     channelBar_ = new SelectorBar(action ? &action->getChannelChoice() : nullptr, 6435,
                                   VFrame(0, VFrame::encodeFraction(0.27), VFrame::encodeFraction(1.0),
                                          VFrame::encodeFraction(0.34)),
@@ -31,8 +31,24 @@ ActionRampView::ActionRampView(ActionRamp* action, QWidget* parent, int width, i
     new StrTextBox(6438, VFrame::fractions(0.01, 0.81, 0.295, 0.15), this);
     endLevel_ = new VfyEditLineView(level, VFrame::fractions(0.35, 0.8, 0.32, 0.17), this);
     addTwin(endLevel_);
-    new TextBxView(level, 1, VFrame::fractions(0.7, 0.81, 0.29, 0.15), this);
+    levelUnit_ = new TextBxView(level, 1, VFrame::fractions(0.7, 0.81, 0.29, 0.15), this);
     followTests();
 }
 
 ActionRampView::~ActionRampView() = default;
+
+bool ActionRampView::rebind(VObject* model)
+{
+    auto* ramp = cvCast<ActionRamp>(model);
+    if (!ramp)
+        return false;
+    action_ = ramp;
+    rampTime_->setupNumber(&ramp->getRampTime());
+    timeUnit_->setupNumber(&ramp->getRampTime(), 1);
+    channelBar_->setup(&ramp->getChannelChoice());
+    modeBox_->setup(&ramp->getModeChoice());
+    endLevel_->setupNumber(&ramp->getEndLevel());
+    levelUnit_->setupNumber(&ramp->getEndLevel(), 1);
+    rebindSettings(ramp->getOwner());
+    return true;
+}

@@ -18,6 +18,9 @@ public:
     ActionRampView(ActionRamp* action, QWidget* parent, int width, int height);
     ~ActionRampView() override;
 
+    // Kept over File > Open: shows `model`, a ramp action.
+    bool rebind(VObject* model) override;
+
     ActionRamp* getAction() const { return action_; }
     VfyEditLineView* rampTimeLine() const { return rampTime_; }
     SelectorBar* channelBar() const { return channelBar_; }
@@ -30,4 +33,6 @@ private:
     SelectorBar* channelBar_ = nullptr;
     ChoiceBox* modeBox_ = nullptr;
     VfyEditLineView* endLevel_ = nullptr;
+    TextBxView* timeUnit_ = nullptr;
+    TextBxView* levelUnit_ = nullptr;
 };

@@ -26,6 +26,17 @@ void ActionSettingsView::followTests()
     testsRunningCB(system_->testsRunning);
 }
 
+void ActionSettingsView::rebindSettings(System* system)
+{
+    if (following_ && system_)
+        system_->disconTestsRunningCB(System::StateCB(this, &ActionSettingsView::testsRunningCB));
+    following_ = false;
+    system_ = system;
+    for (ReadOnlyTwin& t : twins_)
+        t.rebindTwin();
+    followTests();
+}
+
 int ActionSettingsView::testsRunningCB(long running)
 {
     for (ReadOnlyTwin& t : twins_)

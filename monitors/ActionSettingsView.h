@@ -29,6 +29,10 @@ protected:
     void addTwin(VControl* editor) { twins_.emplace_back(editor); }
     // Connects the tests-running callback and shows the present state.
     void followTests();
+    // After the editing controls were bound to another action of `system` (a view kept
+    // over File > Open): the twins show the new parameters and the view follows that
+    // System's tests-running state in place of the one it followed.
+    void rebindSettings(System* system);
 
 private:
     System* system_ = nullptr;

@@ -36,6 +36,16 @@ void ActionTypeView::bindModel(ActionEdit* owner)
     kindTwin_.twin()->setupOneOfList(kind);
 }
 
+bool ActionTypeView::rebind(VObject* model)
+{
+    auto* owner = cvCast<ActionEdit>(model);
+    if (!owner)
+        return false;
+    bindModel(owner);
+    applyLockState();
+    return true;
+}
+
 void ActionTypeView::applyLockState()
 {
     const bool tests = owner_ && owner_->isTestsRunning();

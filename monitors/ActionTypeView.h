@@ -21,6 +21,8 @@ public:
 
     void bindModel(ActionEdit* owner);
     void applyLockState();
+    // Kept over File > Open: shows what `model`, an action editor, shows.
+    bool rebind(VObject* model) override;
 
     VfyEditLineView* nameLine() const { return nameLine_; }
     ChoiceBox* kindBox() const { return kindBox_; }

@@ -130,8 +130,12 @@ void MeterEdit::buildRows()
     if (!rowsPending_ || !w)
         return;
     rowsPending_ = 0;
-    w->insertControlAt(new SelectorBar(&meterChoice_, 5434, VFrame::fromSize(210, 24), w), 0, 0);
-    w->insertControlAt(new MeterTypeView(this, w, 210, 45), 1, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choice and
+    // slot in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&meterChoice_, [&] {
+        return new SelectorBar(&meterChoice_, 5434, VFrame::fromSize(210, 24), w);
+    }), 0, 0);
+    w->insertControlAt(w->keptOr<MeterTypeView>(this, [&] { return new MeterTypeView(this, w, 210, 45); }), 1, 0);
 }
 
 int MeterEdit::selectionSetupCB(Parameter& choice, MStatus*)

@@ -19,6 +19,17 @@ MeterTypeView::MeterTypeView(MeterEdit* editor, QWidget* parent, int width, int 
 
 MeterTypeView::~MeterTypeView() = default;
 
+bool MeterTypeView::rebind(VObject* model)
+{
+    auto* editor = cvCast<MeterEdit>(model);
+    if (!editor)
+        return false;
+    editor_ = editor;
+    type_->setup(editor->getMeterTypeList());
+    display_->setup(editor->getDisplayState());
+    return true;
+}
+
 void MeterTypeView::setEditor(MeterEdit* editor)
 {
     editor_ = editor;

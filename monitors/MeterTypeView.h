@@ -20,6 +20,8 @@ public:
     // Binds the two boxes to the editor's present slot and meter; the type box takes
     // the keyboard focus.
     void setEditor(MeterEdit* editor);
+    // Kept over File > Open: shows what `model`, a meter editor, shows.
+    bool rebind(VObject* model) override;
 
     ChoiceBox* typeBox() const { return type_; }
     ChoiceBox* displayBox() const { return display_; }

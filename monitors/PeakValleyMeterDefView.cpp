@@ -15,7 +15,8 @@ PeakValleyMeterDefView::PeakValleyMeterDefView(Meter* meter, QWidget* parent, in
 
 PeakValleyMeterDefView::PeakValleyMeterDefView(int captionId, Meter* meter, QWidget* parent, int width,
                                                int height)
-    : CtrlGroupBox(captionId, VFrame::fromSize(width, height), parent), meter_(meter)
+    : CtrlGroupBox(captionId, VFrame::fromSize(width, height), parent), meter_(meter),
+      meterClass_(meter ? meter->iam() : nullptr)
 {
     auto* peakValley = cvCast<PeakValleyMeter>(meter);
     Number* sensitivity = peakValley ? &peakValley->sensitivity : nullptr;
@@ -29,3 +30,15 @@ PeakValleyMeterDefView::PeakValleyMeterDefView(int captionId, Meter* meter, QWid
 }
 
 PeakValleyMeterDefView::~PeakValleyMeterDefView() = default;
+
+bool PeakValleyMeterDefView::rebind(VObject* model)
+{
+    auto* peakValley = cvCast<PeakValleyMeter>(model);
+    if (!peakValley || peakValley->iam() != meterClass_)
+        return false;
+    meter_ = peakValley;
+    signal_->setup(&peakValley->signalList);
+    unit_->setupNumber(&peakValley->sensitivity, 1);
+    sensitivity_->setupNumber(&peakValley->sensitivity);
+    return true;
+}

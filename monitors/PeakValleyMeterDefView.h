@@ -19,6 +19,9 @@ public:
     PeakValleyMeterDefView(Meter* meter, QWidget* parent, int width, int height);
     ~PeakValleyMeterDefView() override;
 
+    // Kept over File > Open: shows `model`, a meter of the class the view was made for.
+    bool rebind(VObject* model) override;
+
     ChoiceBox* signalBox() const { return signal_; }
     VfyEditLineView* sensitivityLine() const { return sensitivity_; }
     TextBxView* unitBox() const { return unit_; }
@@ -28,6 +31,7 @@ protected:
 
 private:
     Meter* meter_ = nullptr;
+    const VClass* meterClass_ = nullptr;
     StrTextBox* signalLabel_ = nullptr;
     ChoiceBox* signal_ = nullptr;
     StrTextBox* sensitivityLabel_ = nullptr;

@@ -18,6 +18,15 @@ PodDefinition::PodDefinition(PaneModel* pane, QWidget* parent, int width, int he
 
 PodDefinition::~PodDefinition() = default;
 
+bool PodDefinition::rebind(VObject* model)
+{
+    auto* pane = cvCast<PaneModel>(model);
+    if (!pane && (model || pane_))
+        return false;
+    setPane(pane);
+    return true;
+}
+
 void PodDefinition::setPane(PaneModel* pane)
 {
     transfer_->setup(pane ? &pane->linesList : nullptr);

@@ -18,6 +18,8 @@ public:
     ~PodDefinition() override;
 
     void setPane(PaneModel* pane);
+    // Kept over File > Open: shows `model`, a pane (none only for a view made for none).
+    bool rebind(VObject* model) override;
     PaneModel* getPane() const { return pane_; }
     ListTransferView* transferView() const { return transfer_; }
     CheckBoxView* displayBox() const { return display_; }

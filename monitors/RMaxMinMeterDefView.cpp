@@ -7,7 +7,8 @@
 CV_REGISTER(RMaxMinMeterDefView, CtrlGroupBox)
 
 RMaxMinMeterDefView::RMaxMinMeterDefView(Meter* meter, QWidget* parent, int width, int height)
-    : CtrlGroupBox(5436, VFrame::fromSize(width, height), parent), meter_(meter)
+    : CtrlGroupBox(5436, VFrame::fromSize(width, height), parent), meter_(meter),
+      meterClass_(meter ? meter->iam() : nullptr)
 {
     label_ = new StrTextBox(5437, VFrame::fractions(0.015, 0.1, 0.31, 0.8), this);
     signal_ =
@@ -15,3 +16,13 @@ RMaxMinMeterDefView::RMaxMinMeterDefView(Meter* meter, QWidget* parent, int widt
 }
 
 RMaxMinMeterDefView::~RMaxMinMeterDefView() = default;
+
+bool RMaxMinMeterDefView::rebind(VObject* model)
+{
+    auto* meter = cvCast<Meter>(model);
+    if (!meter || meter->iam() != meterClass_)
+        return false;
+    meter_ = meter;
+    signal_->setup(&meter->signalList);
+    return true;
+}

@@ -16,10 +16,14 @@ public:
     RMaxMinMeterDefView(Meter* meter, QWidget* parent, int width, int height);
     ~RMaxMinMeterDefView() override;
 
+    // Kept over File > Open: shows `model`, a meter of the class the view was made for.
+    bool rebind(VObject* model) override;
+
     ChoiceBox* signalBox() const { return signal_; }
 
 private:
     Meter* meter_ = nullptr;
+    const VClass* meterClass_ = nullptr;
     StrTextBox* label_ = nullptr;
     ChoiceBox* signal_ = nullptr;
 };

@@ -119,9 +119,13 @@ void RSKPEdit::buildContents()
     if (!w || !buildFlag_)
         return;
     buildFlag_ = 0;
-    w->insertControlAt(new SelectorBar(&paneChoice_, 5461, VFrame::fromSize(kWidth, 24), w), 0, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choice and
+    // pane in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&paneChoice_, [&] {
+        return new SelectorBar(&paneChoice_, 5461, VFrame::fromSize(kWidth, 24), w);
+    }), 0, 0);
     currentPane_ = cvCast<PaneModel>(paneChoice_.getSelectedObject());
-    w->insertControlAt(new PodDefinition(currentPane_, w, kWidth, 140), 1, 0);
+    w->insertControlAt(w->keptOr<PodDefinition>(currentPane_, [&] { return new PodDefinition(currentPane_, w, kWidth, 140); }), 1, 0);
 }
 
 int RSKPEdit::paneSelected(OneOfList&, MStatus*)

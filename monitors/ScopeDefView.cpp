@@ -58,6 +58,20 @@ void ScopeDefView::setScope(CvScope* scope)
     bind(scope);
 }
 
+bool ScopeDefView::rebind(VObject* model)
+{
+    auto* scope = cvCast<CvScope>(model);
+    if (!scope && (model || scope_))
+        return false;
+    // The channel labels name the channels of the scope shown.
+    for (int row = 0; row < kChannelRows; ++row) {
+        ScopeChannel* channel = channelOf(scope, row);
+        channelLabels_[static_cast<size_t>(row)]->putText(channel ? channel->getName() : Text());
+    }
+    bind(scope);
+    return true;
+}
+
 void ScopeDefView::bind(CvScope* scope)
 {
     scope_ = scope;

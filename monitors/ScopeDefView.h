@@ -25,6 +25,8 @@ public:
     ~ScopeDefView() override;
 
     void setScope(CvScope* scope);
+    // Kept over File > Open: shows `model`, a scope (none only for a view made for none).
+    bool rebind(VObject* model) override;
     CvScope* getScope() const { return scope_; }
 
     TextChoiceBox* enableBox() const { return enable_; }

@@ -142,9 +142,13 @@ void ScopeEdit::buildContents()
     if (!buildFlag_ || !w)
         return;
     buildFlag_ = 0;
-    w->insertControlAt(new SelectorBar(&scopeChoice_, 10406, VFrame::fromSize(250, 24), w), 0, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choice and
+    // scope in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&scopeChoice_, [&] {
+        return new SelectorBar(&scopeChoice_, 10406, VFrame::fromSize(250, 24), w);
+    }), 0, 0);
     currentScope_ = cvCast<CvScope>(scopeChoice_.getSelectedObject());
-    w->insertControlAt(new ScopeDefView(currentScope_, w, 250, 125), 1, 0);
+    w->insertControlAt(w->keptOr<ScopeDefView>(currentScope_, [&] { return new ScopeDefView(currentScope_, w, 250, 125); }), 1, 0);
 }
 
 int ScopeEdit::scopeSelected(OneOfList& choice, MStatus*)

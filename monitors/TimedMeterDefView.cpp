@@ -7,7 +7,8 @@
 CV_REGISTER(TimedMeterDefView, CtrlGroupBox)
 
 TimedMeterDefView::TimedMeterDefView(Meter* meter, QWidget* parent, int width, int height)
-    : CtrlGroupBox(5441, VFrame::fromSize(width, height), parent), meter_(meter)
+    : CtrlGroupBox(5441, VFrame::fromSize(width, height), parent), meter_(meter),
+      meterClass_(meter ? meter->iam() : nullptr)
 {
     auto* timed = cvCast<TimedMeter>(meter);
     label1_ = new StrTextBox(5437, VFrame::fractions(0.015, 0.3, 0.31, 0.3), this);
@@ -19,3 +20,14 @@ TimedMeterDefView::TimedMeterDefView(Meter* meter, QWidget* parent, int width, i
 }
 
 TimedMeterDefView::~TimedMeterDefView() = default;
+
+bool TimedMeterDefView::rebind(VObject* model)
+{
+    auto* timed = cvCast<TimedMeter>(model);
+    if (!timed || timed->iam() != meterClass_)
+        return false;
+    meter_ = timed;
+    signal1_->setup(&timed->signalList);
+    signal2_->setup(&timed->signal2List);
+    return true;
+}

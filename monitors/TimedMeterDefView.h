@@ -16,10 +16,14 @@ public:
     TimedMeterDefView(Meter* meter, QWidget* parent, int width, int height);
     ~TimedMeterDefView() override;
 
+    // Kept over File > Open: shows `model`, a meter of the class the view was made for.
+    bool rebind(VObject* model) override;
+
     ChoiceBox* signalBox(int which) const { return which == 0 ? signal1_ : signal2_; }
 
 private:
     Meter* meter_ = nullptr;
+    const VClass* meterClass_ = nullptr;
     StrTextBox* label1_ = nullptr;
     ChoiceBox* signal1_ = nullptr;
     StrTextBox* label2_ = nullptr;

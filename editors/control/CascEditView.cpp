@@ -13,3 +13,12 @@ CascEditView::CascEditView(CASC* mode, QWidget* parent, int width, int height)
 }
 
 CascEditView::~CascEditView() = default;
+
+bool CascEditView::rebind(VObject* model)
+{
+    auto* typed = cvCast<CASC>(model);
+    if (!typed)
+        return false;
+    rebindMode(typed, typed->getInnerFeedbackList());
+    return true;
+}

@@ -13,4 +13,7 @@ public:
     CascEditView();
     CascEditView(CASC* mode, QWidget* parent, int width, int height);
     ~CascEditView() override;
+
+    // Kept over File > Open: shows `model`, a CASC mode.
+    bool rebind(VObject* model) override;
 };

@@ -13,3 +13,12 @@ ClcEditView::ClcEditView(CLC* mode, QWidget* parent, int width, int height)
 }
 
 ClcEditView::~ClcEditView() = default;
+
+bool ClcEditView::rebind(VObject* model)
+{
+    auto* typed = cvCast<CLC>(model);
+    if (!typed)
+        return false;
+    rebindMode(typed, &typed->getLimitChannelList());
+    return true;
+}

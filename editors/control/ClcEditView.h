@@ -13,4 +13,7 @@ public:
     ClcEditView();
     ClcEditView(CLC* mode, QWidget* parent, int width, int height);
     ~ClcEditView() override;
+
+    // Kept over File > Open: shows `model`, a CLC mode.
+    bool rebind(VObject* model) override;
 };

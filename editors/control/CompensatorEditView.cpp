@@ -33,6 +33,23 @@ CompensatorEditView::~CompensatorEditView()
         compensator_->enableState.disconSetupChangeCB(this, &CompensatorEditView::enableChanged);
 }
 
+bool CompensatorEditView::rebind(VObject* model)
+{
+    auto* compensator = cvCast<Compensator>(model);
+    if (!compensator)
+        return false;
+    if (compensator_)
+        compensator_->enableState.disconSetupChangeCB(this, &CompensatorEditView::enableChanged);
+    compensator_ = compensator;
+    states_.watch(compensator_->getOwner(), [this] { applyLockState(); });
+    nameCaption_->putText(compensator_->getName());
+    enableBox_->setup(&compensator_->enableState);
+    enableTwin_.rebindTwin();
+    compensator_->enableState.conSetupChangeCB(this, &CompensatorEditView::enableChanged);
+    applyLockState();
+    return true;
+}
+
 int CompensatorEditView::enableChanged(Parameter& parm, MStatus*)
 {
     if (parm.isDeleting()) {

@@ -20,10 +20,13 @@ public:
     CompensatorEditView(Compensator* compensator, QWidget* parent, int width, int height);
     ~CompensatorEditView() override;
 
+    // Kept over File > Open: shows `model`, a compensator.
+    bool rebind(VObject* model) override;
     void applyLockState();
     int enableChanged(Parameter& parm, MStatus* status);
 
     ChoiceBox* enableBox() const { return enableBox_; }
+    StrTextBox* nameCaption() const { return nameCaption_; }
     const ReadOnlyTwin& enableTwin() const { return enableTwin_; }
 
 private:

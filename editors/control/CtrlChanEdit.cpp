@@ -153,8 +153,12 @@ void CtrlChanEdit::buildContents()
     if (!w || buildFlag_ != 1)
         return;
     buildFlag_ = 0;
-    w->insertControlAt(new SelectorBar(&channelChoice_, 7402, VFrame::fromSize(290, 24), w), 0, 0);
-    w->insertControlAt(new CtrlChanTypeView(this, w, 290, 58), 1, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choice and
+    // channel in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 7402, VFrame::fromSize(290, 24), w);
+    }), 0, 0);
+    w->insertControlAt(w->keptOr<CtrlChanTypeView>(this, [&] { return new CtrlChanTypeView(this, w, 290, 58); }), 1, 0);
     refreshViews();
 }
 

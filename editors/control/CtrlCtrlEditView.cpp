@@ -9,6 +9,19 @@
 
 CV_REGISTER(CtrlCtrlEditView, CtrlContainer)
 
+namespace {
+std::vector<const VClass*> compensatorClasses(ControllerCtrlChan* channel)
+{
+    std::vector<const VClass*> classes;
+    if (channel->compensators)
+        for (int i = 0; i < channel->compensators->getCount(); ++i) {
+            VObject* item = channel->compensators->getItemAt(i);
+            classes.push_back(item ? item->iam() : nullptr);
+        }
+    return classes;
+}
+} // namespace
+
 CtrlCtrlEditView::CtrlCtrlEditView() = default;
 
 CtrlCtrlEditView::CtrlCtrlEditView(ControllerCtrlChan* channel, QWidget* parent, int width, int height)
@@ -18,11 +31,17 @@ CtrlCtrlEditView::CtrlCtrlEditView(ControllerCtrlChan* channel, QWidget* parent,
         states_.watch(channel_->getOwner(), [this] { applyLockState(); });
 
     // The compensators that have an editor, in the order of the channel's list.
+    if (channel_) {
+        channelType_ = channel_->channelType;
+        compensatorClasses_ = compensatorClasses(channel_);
+    }
     if (channel_ && channel_->compensators)
         for (int i = 0; i < channel_->compensators->getCount(); ++i)
             if (auto* comp = cvCast<Compensator>(channel_->compensators->getItemAt(i)))
-                if (auto* view = dynamic_cast<VWindow*>(comp->makeView(this, Compensator::ViewEnable)))
+                if (auto* view = dynamic_cast<VWindow*>(comp->makeView(this, Compensator::ViewEnable))) {
                     compensators_.push_back(view);
+                    rowCompensators_.push_back(i);
+                }
     const int n = static_cast<int>(compensators_.size());
     height_ = kRowHeight * n + kRowHeight * kChoiceRows;
     const double h = height_;
@@ -51,6 +70,26 @@ CtrlCtrlEditView::CtrlCtrlEditView(ControllerCtrlChan* channel, QWidget* parent,
 CtrlCtrlEditView::~CtrlCtrlEditView()
 {
     states_.stop();
+}
+
+bool CtrlCtrlEditView::rebind(VObject* model)
+{
+    auto* channel = cvCast<ControllerCtrlChan>(model);
+    if (!channel || !channel_ || channel->channelType != channelType_ ||
+        compensatorClasses(channel) != compensatorClasses_)
+        return false;
+    channel_ = channel;
+    states_.watch(channel_->getOwner(), [this] { applyLockState(); });
+    driveTypeBox_->setup(&channel_->driveTypeChoice);
+    autoTuneBox_->setup(&channel_->autoTuneModeChoice);
+    driveTypeTwin_.rebindTwin();
+    autoTuneTwin_.rebindTwin();
+    // The same compensator classes in the same order: the same rows, each bound to the
+    // compensator in its place.
+    for (std::size_t row = 0; row < compensators_.size(); ++row)
+        compensators_[row]->rebind(channel_->compensators->getItemAt(rowCompensators_[row]));
+    applyLockState();
+    return true;
 }
 
 void CtrlCtrlEditView::applyLockState()

@@ -27,6 +27,10 @@ public:
     CtrlCtrlEditView(ControllerCtrlChan* channel, QWidget* parent, int width, int height);
     ~CtrlCtrlEditView() override;
 
+    // Kept over File > Open: shows `model`, a Controller channel whose compensators
+    // are of the classes, in the order, of the channel the view was made for (so the
+    // same compensators have an editor row); false for any other.
+    bool rebind(VObject* model) override;
     void applyLockState();
 
     ChoiceBox* driveTypeBox() const { return driveTypeBox_; }
@@ -41,6 +45,11 @@ public:
 private:
     ControllerCtrlChan* channel_ = nullptr;
     std::vector<VWindow*> compensators_;
+    // The channel's kind and the classes of its compensators when the view was made,
+    // and the place in that list of each compensator that has a row.
+    int channelType_ = 0;
+    std::vector<const VClass*> compensatorClasses_;
+    std::vector<int> rowCompensators_;
     StrTextBox* driveTypeCaption_ = nullptr;
     StrTextBox* autoTuneCaption_ = nullptr;
     ChoiceBox* driveTypeBox_ = nullptr;

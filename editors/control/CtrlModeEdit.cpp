@@ -202,9 +202,15 @@ void CtrlModeEdit::buildContents()
     if (!w || buildFlag_ != 1)
         return;
     buildFlag_ = 0;
-    w->insertControlAt(new SelectorBar(&channelChoice_, 7402, VFrame::fromSize(290, 24), w), 0, 0);
-    w->insertControlAt(new SelectorBar(&modeChoice_, 7403, VFrame::fromSize(290, 24), w), 1, 0);
-    w->insertControlAt(new CtrlModeTypeView(this, w, 290, 58), 2, 0);
+    // Over File > Open the rows the window kept are bound to this editor's choices and
+    // mode in place.
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 7402, VFrame::fromSize(290, 24), w);
+    }), 0, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&modeChoice_, [&] {
+        return new SelectorBar(&modeChoice_, 7403, VFrame::fromSize(290, 24), w);
+    }), 1, 0);
+    w->insertControlAt(w->keptOr<CtrlModeTypeView>(this, [&] { return new CtrlModeTypeView(this, w, 290, 58); }), 2, 0);
     refreshViews();
 }
 

@@ -40,6 +40,18 @@ ModeDefinitionView::~ModeDefinitionView()
     states_.stop();
 }
 
+void ModeDefinitionView::rebindMode(ControlMode* mode, OneOfList* third)
+{
+    mode_ = mode;
+    states_.watch(mode_ ? mode_->getOwner() : nullptr, [this] { applyLockState(); });
+    boxes_[CommandSource]->setup(mode_ ? &mode_->commandSourceChoice : nullptr);
+    boxes_[Feedback]->setup(mode_ ? &mode_->feedbackChoice : nullptr);
+    boxes_[Third]->setup(third);
+    for (ReadOnlyTwin& twin : twins_)
+        twin.rebindTwin();
+    applyLockState();
+}
+
 int ModeDefinitionView::testsRunningCB(long)
 {
     return applyLockState();

@@ -41,7 +41,13 @@ public:
     int applyLockState();
 
     ChoiceBox* choiceBox(Row row) const { return boxes_[row]; }
+    ControlMode* getMode() const { return mode_; }
     const ReadOnlyTwin& valueBox(Row row) const { return twins_[row]; }
+
+protected:
+    // Binds the group to `mode` and its third choice `third` in place of the mode it
+    // shows (a kind's view kept over File > Open).
+    void rebindMode(ControlMode* mode, OneOfList* third);
 
 private:
     ControlMode* mode_ = nullptr;

@@ -13,3 +13,12 @@ PidfEditView::PidfEditView(PIDF* mode, QWidget* parent, int width, int height)
 }
 
 PidfEditView::~PidfEditView() = default;
+
+bool PidfEditView::rebind(VObject* model)
+{
+    auto* typed = cvCast<PIDF>(model);
+    if (!typed)
+        return false;
+    rebindMode(typed, &typed->externalSourceChoice);
+    return true;
+}

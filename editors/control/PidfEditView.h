@@ -13,4 +13,7 @@ public:
     PidfEditView();
     PidfEditView(PIDF* mode, QWidget* parent, int width, int height);
     ~PidfEditView() override;
+
+    // Kept over File > Open: shows `model`, a PIDF mode.
+    bool rebind(VObject* model) override;
 };

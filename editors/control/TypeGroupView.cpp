@@ -16,7 +16,8 @@ TypeGroupView::TypeGroupView() = default;
 
 TypeGroupView::TypeGroupView(ControlEditor* manager, QWidget* parent, int width, int height,
                              const Texts& texts)
-    : CtrlGroupBox(texts.title, VFrame::fromSize(width, height), parent), manager_(manager)
+    : CtrlGroupBox(texts.title, VFrame::fromSize(width, height), parent), manager_(manager),
+      managerClass_(manager ? manager->iam() : nullptr)
 {
     auto caption = [&](double y) { return VFrame::fractions(0.01, y, 0.44, texts.rowHeight); };
     auto editor = [&](double y) { return VFrame::fractions(0.47, y, 0.505, texts.rowHeight); };
@@ -45,6 +46,16 @@ void TypeGroupView::bindModel(ControlEditor* manager)
     nameTwin_.twin()->setupText(manager_->getNameParm());
     typeTwin_.twin()->setupOneOfList(manager_->getTypeChoice());
     labelTwin_.twin()->setupOneOfList(manager_->getLabelChoice());
+}
+
+bool TypeGroupView::rebind(VObject* model)
+{
+    auto* manager = cvCast<ControlEditor>(model);
+    if (!manager || manager->iam() != managerClass_)
+        return false;
+    bindModel(manager);
+    applyLockState();
+    return true;
 }
 
 void TypeGroupView::applyLockState()

@@ -34,6 +34,9 @@ public:
 
     // Rebinds the six value controls to what the editor shows now.
     void bindModel(ControlEditor* manager);
+    // Kept over File > Open: shows what `model`, an editor of the class the group was
+    // made for, shows.
+    bool rebind(VObject* model) override;
     void applyLockState();
 
     VfyEditLineView* nameLine() const { return nameLine_; }
@@ -45,6 +48,7 @@ public:
 
 private:
     ControlEditor* manager_ = nullptr;
+    const VClass* managerClass_ = nullptr;
     StrTextBox* nameCaption_ = nullptr;
     StrTextBox* typeCaption_ = nullptr;
     StrTextBox* labelCaption_ = nullptr;

@@ -93,23 +93,39 @@ int ListTransferView::removeItem(const Text& name)
     return taken;
 }
 
+namespace {
+// Puts `names` in `list`, leaving it alone (and unpainted) when it holds them already.
+void showNames(QListWidget* list, const QStringList& names)
+{
+    bool same = list->count() == names.size();
+    for (int i = 0; same && i < names.size(); ++i)
+        same = list->item(i)->text() == names[i];
+    if (same)
+        return;
+    list->clear();
+    list->addItems(names);
+}
+} // namespace
+
 void ListTransferView::refresh()
 {
     auto* c = dynamic_cast<ManyOfList*>(getParameter());
-    available_->clear();
-    selected_->clear();
     const bool editable = c && !c->isLocked();
     for (QWidget* w : {static_cast<QWidget*>(add_), static_cast<QWidget*>(remove_)})
         w->setEnabled(editable);
-    if (!c || !c->getList())
-        return;
-    GenList* list = c->getList();
-    for (int i = 0; i < list->getCount(); ++i)
-        if (!c->isIndexSelected(i))
-            available_->addItem(QString::fromStdU16String(list->getItemNameAt(i).str()));
-    const GenList& chosen = c->getSelectedList();
-    for (int i = 0; i < chosen.getCount(); ++i)
-        selected_->addItem(QString::fromStdU16String(chosen.getItemNameAt(i).str()));
+    QStringList available;
+    QStringList chosen;
+    if (c && c->getList()) {
+        GenList* list = c->getList();
+        for (int i = 0; i < list->getCount(); ++i)
+            if (!c->isIndexSelected(i))
+                available << QString::fromStdU16String(list->getItemNameAt(i).str());
+        const GenList& selected = c->getSelectedList();
+        for (int i = 0; i < selected.getCount(); ++i)
+            chosen << QString::fromStdU16String(selected.getItemNameAt(i).str());
+    }
+    showNames(available_, available);
+    showNames(selected_, chosen);
 }
 
 void ListTransferView::placeChildren() { VControl::placeChildren(); }

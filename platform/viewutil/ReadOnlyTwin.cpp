@@ -11,14 +11,23 @@ ReadOnlyTwin::ReadOnlyTwin(VControl* editor) : editor_(editor)
         return;
     twin_ = new TextBxView(editor->frame(), editor->parentWidget());
     twin_->setGeometry(editor->geometry());
-    Parameter* p = editor->getParameter();
+    rebindTwin();
+    showReadOnly(false);
+}
+
+void ReadOnlyTwin::rebindTwin()
+{
+    if (!editor_ || !twin_)
+        return;
+    Parameter* p = editor_->getParameter();
     if (auto* t = dynamic_cast<TextParm*>(p))
         twin_->setupText(t);
     else if (auto* c = dynamic_cast<OneOfList*>(p))
         twin_->setupOneOfList(c);
     else if (auto* n = dynamic_cast<Number*>(p))
         twin_->setupNumber(n, 0);
-    showReadOnly(false);
+    else
+        twin_->rebindParameter(nullptr);
 }
 
 void ReadOnlyTwin::showReadOnly(bool readOnly)

@@ -19,6 +19,9 @@ public:
     // Shows the twin (true) or the editor (false).
     void showReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
+    // Binds the twin to the editor's parameter again, after the editor was bound to
+    // another one (a view kept over File > Open).
+    void rebindTwin();
     // Shows the twin while the parameter is locked, else the editor.
     void followLock();
 

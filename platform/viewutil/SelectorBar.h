@@ -18,6 +18,8 @@ public:
     ~SelectorBar() override;
 
     void setup(OneOfList* choice);
+    // Kept over File > Open: shows `model`, a choice (none only for a bar made for none).
+    bool rebind(VObject* model) override;
     ChoiceBox* choiceBox() const { return box_; }
     StrTextBox* titleBox() const { return title_; }
 
