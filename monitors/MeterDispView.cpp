@@ -20,9 +20,9 @@ CV_REGISTER(MeterDispView, CtrlGroupBox)
 
 MeterDispView::MeterDispView() = default;
 
-MeterDispView::MeterDispView(Meter* meter, QWidget* parent, int width, int height, int titleId)
-    : CtrlGroupBox(Text(), VFrame::fromSize(width, height), parent), meter_(meter), baseWidth_(width),
-      baseHeight_(height)
+MeterDispView::MeterDispView(Meter* meter, long kind, QWidget* parent, int width, int height, int titleId)
+    : CtrlGroupBox(Text(), VFrame::fromSize(width, height), parent), meter_(meter), kind_(kind), titleId_(titleId),
+      baseWidth_(width), baseHeight_(height)
 {
     setFocusPolicy(Qt::NoFocus);
     if (titleId)
@@ -65,6 +65,29 @@ void MeterDispView::build(QWidget* first, QWidget* second)
         if (text)
             text->installEventFilter(this);
     takeValueFont(VFont::fromQFont(font()));
+}
+
+void MeterDispView::bindLabels(Meter&) {}
+
+bool MeterDispView::rebind(VObject* model)
+{
+    if (!model)
+        return meter_ == nullptr;
+    auto* meter = cvCast<Meter>(model);
+    if (!meter || meter->kind != kind_ || !value1_)
+        return false;
+    meter_ = meter;
+    if (!titleId_)
+        setupTitle(&meter->signalList);
+    bindLabels(*meter);
+    value1_->rebindParameter(&meter->value1Number);
+    unit1_->rebindParameter(&meter->value1Number);
+    value2_->rebindParameter(&meter->value2Number);
+    unit2_->rebindParameter(&meter->value2Number);
+    // The value columns are as wide as the new meter's ranges, as in a view made for it.
+    widestShown_ = 0;
+    fitToContents();
+    return true;
 }
 
 namespace {

@@ -25,14 +25,22 @@ public:
 
     void setContainerFont(const VFont* font) override;
     void givenFocus() override {}
+    // Kept over File > Open: the view shows `model`, a meter of the kind it was made
+    // for, in place of its meter, its columns fitted to the new texts. A view made for
+    // none stays for none only.
+    bool rebind(VObject* model) override;
 
 protected:
-    // The group titled by the meter's chosen signal, or by the text `titleId` when it
-    // is not 0; labels come from the kind (`makeLabels`).
-    MeterDispView(Meter* meter, QWidget* parent, int width, int height, int titleId);
+    // The group of a meter of kind `kind` (Meter::KindTimed...), titled by the meter's
+    // chosen signal, or by the text `titleId` when it is not 0; labels come from the
+    // kind (`build`).
+    MeterDispView(Meter* meter, long kind, QWidget* parent, int width, int height, int titleId);
     // The two label controls, made by the kind; then the values and units.
     void build(QWidget* first, QWidget* second);
     static VFrame labelFrame(int which);
+    // Binds the kind's labels to `meter` in place of the one they show (labels that
+    // follow the meter).
+    virtual void bindLabels(Meter& meter);
     // The shares of the group's width: the margin at either side, the gap between
     // two columns, and the room the label, value and unit columns have of what is
     // beyond their texts.
@@ -55,6 +63,9 @@ private:
     void takeValueFont(const VFont& font);
 
     Meter* meter_ = nullptr;
+    // The kind of meter the view shows, and the text of its title (0: the signal's name).
+    long kind_ = 0;
+    int titleId_ = 0;
     // The size the meter asked for, in dialog units.
     int baseWidth_ = 0;
     int baseHeight_ = 0;

@@ -6,7 +6,7 @@
 CV_REGISTER(TimedMeterDispView, MeterDispView)
 
 TimedMeterDispView::TimedMeterDispView(Meter* meter, QWidget* parent, int width, int height)
-    : MeterDispView(meter, parent, width, height, 5456)
+    : MeterDispView(meter, Meter::KindTimed, parent, width, height, 5456)
 {
     auto* timed = cvCast<TimedMeter>(meter);
     build(new TextBxView(meter ? &meter->signalList : nullptr, labelFrame(0), this),
@@ -14,3 +14,12 @@ TimedMeterDispView::TimedMeterDispView(Meter* meter, QWidget* parent, int width,
 }
 
 TimedMeterDispView::~TimedMeterDispView() = default;
+
+void TimedMeterDispView::bindLabels(Meter& meter)
+{
+    auto* timed = cvCast<TimedMeter>(&meter);
+    if (auto* first = dynamic_cast<TextBxView*>(labelControl(0)))
+        first->rebindParameter(&meter.signalList);
+    if (auto* second = dynamic_cast<TextBxView*>(labelControl(1)))
+        second->rebindParameter(timed ? &timed->signal2List : nullptr);
+}

@@ -13,4 +13,8 @@ public:
     TimedMeterDispView() = default;
     TimedMeterDispView(Meter* meter, QWidget* parent, int width, int height);
     ~TimedMeterDispView() override;
+
+protected:
+    // The two labels name the meter's two signals.
+    void bindLabels(Meter& meter) override;
 };

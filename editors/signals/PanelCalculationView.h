@@ -28,9 +28,22 @@ public:
     // The name trigger was renamed with its signal: the button's caption follows.
     int nameChanged(Parameter& trigger, MStatus* status);
 
+    // Kept over File > Open: the row shows `model`, an input of the kind it was made
+    // for (with the same controls), in place of its signal. A row made for none stays
+    // for none only.
+    bool rebind(VObject* model) override;
+
 protected:
+    // An input whose row this view's kind is, with the controls the view was made with.
+    virtual bool shows(InputSignal& signal);
+    // Binds the row's controls to `signal` in place of the one they show.
+    virtual void bindControls(InputSignal& signal);
+
     static constexpr double kZeroX = 0.655, kZeroY = 0.1, kZeroWidth = 0.05, kZeroHeight = 0.8;
     static constexpr double kRangeX = 0.735, kRangeY = 0.1, kRangeWidth = 0.255, kRangeHeight = 0.8;
+
+    // The caption the name button shows for `signal`.
+    static Text nameOf(InputSignal* signal);
 
     InputSignal* signal_ = nullptr;
     TrigButton* nameButton_ = nullptr;

@@ -19,3 +19,19 @@ PanelExternalView::PanelExternalView(ExternalInput* signal, QWidget* parent, int
 }
 
 PanelExternalView::~PanelExternalView() = default;
+
+bool PanelExternalView::shows(InputSignal& signal)
+{
+    // The zero button stands in the row of a load washer only.
+    auto* external = cvCast<ExternalInput>(&signal);
+    return external && (external->isLoadWasher() != 0) == (zeroButton_ != nullptr);
+}
+
+void PanelExternalView::bindControls(InputSignal& signal)
+{
+    PanelCalculationView::bindControls(signal);
+    auto& external = static_cast<ExternalInput&>(signal);
+    if (zeroButton_)
+        zeroButton_->rebindParameter(&external.getAutoZeroTrigger());
+    rangeChoice_->rebindParameter(&external.rangeList);
+}

@@ -19,6 +19,10 @@ public:
     TrigButton* zeroButton() const { return zeroButton_; }
     NumberChoiceBox* rangeChoice() const { return rangeChoice_; }
 
+protected:
+    bool shows(InputSignal& signal) override;
+    void bindControls(InputSignal& signal) override;
+
 private:
     TrigButton* zeroButton_ = nullptr;
     NumberChoiceBox* rangeChoice_ = nullptr;

@@ -19,3 +19,16 @@ PanelInputSignalView::PanelInputSignalView(CondInputSignal* signal, QWidget* par
 }
 
 PanelInputSignalView::~PanelInputSignalView() = default;
+
+bool PanelInputSignalView::shows(InputSignal& signal)
+{
+    return cvCast<CondInputSignal>(&signal) != nullptr;
+}
+
+void PanelInputSignalView::bindControls(InputSignal& signal)
+{
+    PanelCalculationView::bindControls(signal);
+    auto& conditioned = static_cast<CondInputSignal&>(signal);
+    zeroButton_->rebindParameter(&conditioned.autoZeroTrigger);
+    rangeChoice_->rebindParameter(&conditioned.rangeList);
+}

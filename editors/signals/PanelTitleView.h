@@ -14,6 +14,9 @@ public:
     PanelTitleView(QWidget* parent, int width, int height);
     ~PanelTitleView() override;
 
+    // The strip shows no object: kept over File > Open, it stands as it is.
+    bool rebind(VObject* model) override { return model == nullptr; }
+
 private:
     StrTextBox* signalLabel_ = nullptr;
     StrTextBox* outputLabel_ = nullptr;

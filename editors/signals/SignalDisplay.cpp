@@ -86,7 +86,8 @@ void SignalDisplay::rebuildRows()
     for (int row = window->getNumRows() - 1; row >= 0; --row)
         while (window->getNumControls(row) > 0)
             delete window->removeControlAt(row, window->getNumControls(row) - 1);
-    window->insertControlAt(new PanelTitleView(window, 280, 14), 0, 0);
+    window->insertControlAt(window->keptOr<PanelTitleView>(nullptr, [window] { return new PanelTitleView(window, 280, 14); }),
+                            0, 0);
     if (!signalList_ || signalList_->getCount() == 0) {
         window->hide();
         return;

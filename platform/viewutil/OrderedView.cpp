@@ -317,6 +317,13 @@ QSize OrderedView::contentsSize() const
 
 void OrderedView::placeCells()
 {
+    // Until the new manager has put a row in, the controls kept on the screen stay
+    // where they stand and the cells keep their size (shrunk to no rows and grown back,
+    // they would be painted whole): the rows are placed once they are in.
+    if (rows_.empty() && !kept_.empty()) {
+        layoutPending_ = true;
+        return;
+    }
     const auto cells = naturalCells();
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c)

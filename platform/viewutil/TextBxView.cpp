@@ -129,7 +129,20 @@ Text TextBxView::formatShown(const Number& number, int format)
 void TextBxView::setText(const Text& text)
 {
     bindParameter(nullptr);
-    label()->setText(QString::fromStdU16String(text.str()));
+    showText(QString::fromStdU16String(text.str()));
+}
+
+void TextBxView::rebindParameter(Parameter* parameter)
+{
+    bindParameter(parameter);
+    if (!parameter)
+        showText(QString());
+}
+
+void TextBxView::showText(const QString& text)
+{
+    if (label()->text() != text)
+        label()->setText(text);
 }
 
 Text TextBxView::getText() const { return Text(label()->text().toStdU16String()); }
@@ -148,5 +161,5 @@ void TextBxView::refresh()
         shown = Text::resource(kNoValueShown); // a value that is none (a calculation without one)
     else if (auto* n = dynamic_cast<Number*>(p))
         shown = unitFlag_ ? n->getUnit() : formatShown(*n, numberFormat_);
-    label()->setText(QString::fromStdU16String(shown.str()));
+    showText(QString::fromStdU16String(shown.str()));
 }

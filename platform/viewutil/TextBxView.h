@@ -37,10 +37,17 @@ public:
     void setText(const Text& text);
     Text getText() const;
 
+    // Shows `parameter` in place of the one it shows; none leaves the box empty, as a
+    // box made for none is.
+    void rebindParameter(Parameter* parameter) override;
+
     void refresh() override;
 
 private:
     QLabel* label() const;
+    // The label shows `text`; a label given the text it shows already is not touched
+    // (it would be laid out and painted again).
+    void showText(const QString& text);
     int unitFlag_ = 0;
     int numberFormat_ = 0;
 };

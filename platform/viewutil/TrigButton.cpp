@@ -26,7 +26,13 @@ TrigButton::~TrigButton() = default;
 
 void TrigButton::setup(Trigger* trigger) { bindParameter(trigger); }
 
-void TrigButton::setButtonText(const Text& text) { pushButton()->setText(QString::fromStdU16String(text.str())); }
+void TrigButton::setButtonText(const Text& text)
+{
+    // The same caption again would lay the button out and paint it anew.
+    const QString caption = QString::fromStdU16String(text.str());
+    if (pushButton()->text() != caption)
+        pushButton()->setText(caption);
+}
 
 Text TrigButton::getButtonText() const { return Text(pushButton()->text().toStdU16String()); }
 
