@@ -18,6 +18,8 @@ public:
     ~SelectorBar() override;
 
     void setup(OneOfList* choice);
+    // Binds the bar to another choice (a OneOfList; none only for a bar made for none).
+    bool rebind(VObject* model) override;
     ChoiceBox* choiceBox() const { return box_; }
     StrTextBox* titleBox() const { return title_; }
 
