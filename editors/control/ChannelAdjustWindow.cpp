@@ -138,8 +138,13 @@ void ChannelAdjustWindow::buildContents()
         return;
     barsPending_ = 0;
     const VFrame bar = VFrame::fromSize(kBarWidth, kBarHeight);
-    window->insertControlAt(new SelectorBar(&channelChoice_, 7402, bar, window), ChannelRow, 0);
-    window->insertControlAt(new SelectorBar(&objectChoice_, objectTitleId(), bar, window), ObjectRow, 0);
+    window->insertControlAt(
+        window->keptOr<SelectorBar>(&channelChoice_, [&] { return new SelectorBar(&channelChoice_, 7402, bar, window); }),
+        ChannelRow, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&objectChoice_, [&] {
+        return new SelectorBar(&objectChoice_, objectTitleId(), bar, window);
+    }),
+                            ObjectRow, 0);
 }
 
 int ChannelAdjustWindow::channelSelected(OneOfList&, MStatus*)

@@ -16,6 +16,9 @@ public:
     CompValAdjustView(CompensatorValues* compensator, QWidget* parent, int width, int height);
     ~CompValAdjustView() override;
 
+    // Shows another compensator of the kind in place (none only for a group made for none).
+    bool rebind(VObject* model) override;
+
     CompensatorValues* compensator() const { return compensator_; }
     const std::vector<VWindow*>& controls() const { return controls_; }
 

@@ -143,7 +143,10 @@ void ValveAdjust::buildSelectorBar()
     if (!w || selectorBarPending_ != 1)
         return;
     selectorBarPending_ = 0;
-    w->insertControlAt(new SelectorBar(&channelChoice_, 8402, VFrame::fromSize(300, 24), w), SelectorRow, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 8402, VFrame::fromSize(300, 24), w);
+    }),
+                       SelectorRow, 0);
 }
 
 int ValveAdjust::channelSelected(OneOfList&, MStatus*)
