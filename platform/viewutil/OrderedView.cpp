@@ -317,6 +317,11 @@ QSize OrderedView::contentsSize() const
 
 void OrderedView::placeCells()
 {
+    // A shown window whose rows are being built again places them once they are all in
+    // (the layout then pending runs): placed now, the cells would shrink to the rows in
+    // so far and grow back, and the controls kept on the screen be repainted whole.
+    if (rebuilding_ && layoutPending_)
+        return;
     const auto cells = naturalCells();
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c)
@@ -402,6 +407,9 @@ QSize OrderedView::fittedSize() const
 void OrderedView::fitWindow()
 {
     if (!isWindow())
+        return;
+    // As its cells are placed: once its rows are all in.
+    if (rebuilding_ && layoutPending_)
         return;
     if (layoutPending_) {
         layoutPending_ = false;
@@ -519,7 +527,8 @@ void OrderedView::setViewFont(const VFont* font)
     VWindow::setViewFont(font);
     applyFont(*viewFont_);
     fittingFont_ = false;
-    relayout();
+    if (!(rebuilding_ && layoutPending_))
+        relayout();
     if (isWindow())
         fitWindow();
 }
