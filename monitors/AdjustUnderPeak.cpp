@@ -75,7 +75,8 @@ int AdjustUnderPeak::channelSelected(OneOfList&, MStatus*)
         if (UnderPeakView* v = valuesView())
             v->setDetector(shownDetector_);
     }
-    w->setMaxSize();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
     return 1;
 }
 

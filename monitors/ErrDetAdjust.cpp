@@ -117,7 +117,10 @@ int ErrDetAdjust::modeListChanged(Parameter& p, MStatus*)
         selectedMode_ = nullptr;
         if (w) {
             removeModeRows();
-            w->setMaxSize();
+            if (!(w->isVisible() && w->isLayoutPending()))
+                if (!(w->isVisible() && w->isLayoutPending()))
+            if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
         }
         return 1;
     }
@@ -125,6 +128,8 @@ int ErrDetAdjust::modeListChanged(Parameter& p, MStatus*)
         return 1;
     if (modeChoice_.isLocked()) {
         removeModeRows();
+        if (!(w->isVisible() && w->isLayoutPending()))
+            if (!(w->isVisible() && w->isLayoutPending()))
         w->setMaxSize();
         return 1;
     }
@@ -170,7 +175,8 @@ int ErrDetAdjust::modeSelected(OneOfList&, MStatus*)
         if (AdjustErrorDetectorView* v = valuesView())
             v->setMode(selectedMode_);
     }
-    w->setMaxSize();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
     return 1;
 }
 

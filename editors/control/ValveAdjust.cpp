@@ -214,7 +214,8 @@ int ValveAdjust::driverChanged(OneOfList&, MStatus*)
     if (valveDriver_)
         if (auto* panel = dynamic_cast<VWindow*>(valveDriver_->makeView(w, ValveDriver::ViewAdjust)))
             w->insertControlAt(panel, PanelRow, 0);
-    w->relayout();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->relayout();
     return 1;
 }
 
@@ -227,7 +228,8 @@ int ValveAdjust::setupRequested(Trigger&, MStatus*)
     if (w->getNumRows() < SetupRow + 1 && valveDriver_)
         if (auto* setup = dynamic_cast<VWindow*>(valveDriver_->makeView(w, ValveDriver::ViewSetup)))
             w->insertControlAt(setup, SetupRow, 0);
-    w->relayout();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->relayout();
     return 1;
 }
 

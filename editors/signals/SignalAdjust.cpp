@@ -196,7 +196,8 @@ int SignalAdjust::signalSelected(OneOfList&, MStatus*)
                 window->insertControlAt(group, window->getNumRows(), 0);
         }
     }
-    window->relayout();
+    if (!(window->isVisible() && window->isLayoutPending()))
+        window->relayout();
     return 1;
 }
 
