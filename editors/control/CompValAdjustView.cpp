@@ -26,6 +26,9 @@ bool CompValAdjustView::rebind(VObject* model)
         return false;
     if (!compensator_ || !compensator)
         return compensator_ == compensator;
+    // A compensator of another class (a PAC one) shows more rows than this group has.
+    if (compensator->iam() != compensator_->iam())
+        return false;
     size_t at = 0;
     if (!TuneRows::rebindGainRow(controls_, at, compensator->convergenceRate))
         return false;

@@ -16,7 +16,8 @@ public:
     CompValAdjustView(CompensatorValues* compensator, QWidget* parent, int width, int height);
     ~CompValAdjustView() override;
 
-    // Shows another compensator of the kind in place (none only for a group made for none).
+    // Shows another compensator of the class it was made for in place (none only for a
+    // group made for none).
     bool rebind(VObject* model) override;
 
     CompensatorValues* compensator() const { return compensator_; }
