@@ -49,8 +49,8 @@ namespace {
 class PaintCounter : public QObject
 {
 public:
-    PaintCounter(std::vector<QWidget*> watched, std::vector<QWidget*> spared)
-        : watched_(std::move(watched)), spared_(std::move(spared))
+    PaintCounter(const std::vector<QWidget*>& watched, const std::vector<QWidget*>& spared)
+        : watched_(watched.begin(), watched.end()), spared_(spared.begin(), spared.end())
     {
         qApp->installEventFilter(this);
     }
@@ -64,12 +64,13 @@ protected:
             return false;
         auto* widget = static_cast<QWidget*>(object);
         QRegion area = static_cast<QPaintEvent*>(event)->region().translated(widget->mapToGlobal(QPoint(0, 0)));
-        for (QWidget* s : spared_)
-            area -= QRect(s->mapToGlobal(QPoint(0, 0)), s->size());
+        for (const QPointer<QWidget>& s : spared_)
+            if (s)
+                area -= QRect(s->mapToGlobal(QPoint(0, 0)), s->size());
         if (area.isEmpty())
             return false;
-        for (QWidget* w : watched_)
-            if (w == widget || w->isAncestorOf(widget)) {
+        for (const QPointer<QWidget>& w : watched_)
+            if (w && (w == widget || w->isAncestorOf(widget))) {
                 auto* control = dynamic_cast<VWindow*>(w);
                 ++painted_[w->window()->windowTitle().toStdString() + ": " + (control ? control->iam()->name() : "?") +
                            "/" + widget->metaObject()->className()];
@@ -79,8 +80,9 @@ protected:
     }
 
 private:
-    std::vector<QWidget*> watched_;
-    std::vector<QWidget*> spared_;
+    // Controls that go (rebuilt rather than kept) are watched no more.
+    std::vector<QPointer<QWidget>> watched_;
+    std::vector<QPointer<QWidget>> spared_;
     std::map<std::string, int> painted_;
 };
 
