@@ -71,7 +71,7 @@ protected:
             return false;
         for (const QPointer<QWidget>& w : watched_)
             if (w && (w == widget || w->isAncestorOf(widget))) {
-                auto* control = dynamic_cast<VWindow*>(w);
+                auto* control = dynamic_cast<VWindow*>(w.data());
                 ++painted_[w->window()->windowTitle().toStdString() + ": " + (control ? control->iam()->name() : "?") +
                            "/" + widget->metaObject()->className()];
                 break;
