@@ -25,6 +25,15 @@ AdjustErrorDetectorView::AdjustErrorDetectorView(ErrorCtrlMode* mode, QWidget* p
 
 AdjustErrorDetectorView::~AdjustErrorDetectorView() = default;
 
+bool AdjustErrorDetectorView::rebind(VObject* model)
+{
+    auto* shown = cvCast<ErrorCtrlMode>(model);
+    if (model && !shown)
+        return false;
+    setMode(shown);
+    return true;
+}
+
 void AdjustErrorDetectorView::setMode(ErrorCtrlMode* mode)
 {
     mode_ = mode;

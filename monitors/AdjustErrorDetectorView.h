@@ -16,6 +16,8 @@ public:
     AdjustErrorDetectorView(ErrorCtrlMode* mode, QWidget* parent, int width, int height);
     ~AdjustErrorDetectorView() override;
 
+    // Shows another error-based mode (or none) in place, as setMode does.
+    bool rebind(VObject* model) override;
     void setMode(ErrorCtrlMode* mode);
     ErrorCtrlMode* getMode() const { return mode_; }
     const NumberRow& maximumRow() const { return maximum_; }

@@ -52,10 +52,15 @@ void AdjustUnderPeak::buildChannelRows()
     if (!w || !rowsPending_)
         return;
     rowsPending_ = 0;
-    w->insertControlAt(new SelectorBar(&channelChoice_, 6421, VFrame(0, 0, kWidth, 24), w), 0, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 6421, VFrame(0, 0, kWidth, 24), w);
+    }),
+                       0, 0);
     selectedChannel_ = chosenChannel();
     shownDetector_ = underPeakOf(selectedChannel_);
-    w->insertControlAt(new UnderPeakView(shownDetector_, w, kWidth, 110), 1, 0);
+    w->insertControlAt(w->keptOr<UnderPeakView>(shownDetector_,
+                                                [&] { return new UnderPeakView(shownDetector_, w, kWidth, 110); }),
+                       1, 0);
 }
 
 int AdjustUnderPeak::channelSelected(OneOfList&, MStatus*)
@@ -70,7 +75,8 @@ int AdjustUnderPeak::channelSelected(OneOfList&, MStatus*)
         if (UnderPeakView* v = valuesView())
             v->setDetector(shownDetector_);
     }
-    w->setMaxSize();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
     return 1;
 }
 

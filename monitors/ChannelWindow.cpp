@@ -66,7 +66,8 @@ int ChannelWindow::createWindow()
     initWindowParms();
     setRowsPending();
     channelListChanged(channelChoice_, nullptr);
-    if (window())
+    // A window kept over File > Open lays its rows out once they are all in.
+    if (window() && !(window()->isVisible() && window()->isLayoutPending()))
         window()->setMaxSize();
     return 1;
 }

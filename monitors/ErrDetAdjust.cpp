@@ -79,8 +79,14 @@ void ErrDetAdjust::buildChannelRows()
     if (!w || !channelRowsPending_)
         return;
     selectedChannel_ = chosenChannel();
-    w->insertControlAt(new SelectorBar(&channelChoice_, 6402, VFrame::fromSize(kWidth, 24), w), 0, 0);
-    w->insertControlAt(new ErrorDetActionView(errorDetectorOf(selectedChannel_), w, kWidth, 42), 1, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 6402, VFrame::fromSize(kWidth, 24), w);
+    }),
+                       0, 0);
+    ErrorDetector* detector = errorDetectorOf(selectedChannel_);
+    w->insertControlAt(
+        w->keptOr<ErrorDetActionView>(detector, [&] { return new ErrorDetActionView(detector, w, kWidth, 42); }), 1,
+        0);
     channelRowsPending_ = 0;
 }
 
@@ -111,7 +117,10 @@ int ErrDetAdjust::modeListChanged(Parameter& p, MStatus*)
         selectedMode_ = nullptr;
         if (w) {
             removeModeRows();
-            w->setMaxSize();
+            if (!(w->isVisible() && w->isLayoutPending()))
+                if (!(w->isVisible() && w->isLayoutPending()))
+            if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
         }
         return 1;
     }
@@ -119,6 +128,8 @@ int ErrDetAdjust::modeListChanged(Parameter& p, MStatus*)
         return 1;
     if (modeChoice_.isLocked()) {
         removeModeRows();
+        if (!(w->isVisible() && w->isLayoutPending()))
+            if (!(w->isVisible() && w->isLayoutPending()))
         w->setMaxSize();
         return 1;
     }
@@ -133,8 +144,14 @@ void ErrDetAdjust::buildModeRows()
     if (!w || !modeRowsPending_ || channelRowsPending_)
         return;
     selectedMode_ = cvCast<ErrorCtrlMode>(modeChoice_.getSelectedObject());
-    w->insertControlAt(new SelectorBar(&modeChoice_, 6403, VFrame(0, 0, kWidth, 24), w), 2, 0);
-    w->insertControlAt(new AdjustErrorDetectorView(selectedMode_, w, kWidth, 61), 3, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&modeChoice_, [&] {
+        return new SelectorBar(&modeChoice_, 6403, VFrame(0, 0, kWidth, 24), w);
+    }),
+                       2, 0);
+    w->insertControlAt(w->keptOr<AdjustErrorDetectorView>(selectedMode_, [&] {
+        return new AdjustErrorDetectorView(selectedMode_, w, kWidth, 61);
+    }),
+                       3, 0);
     modeRowsPending_ = 0;
 }
 
@@ -158,7 +175,8 @@ int ErrDetAdjust::modeSelected(OneOfList&, MStatus*)
         if (AdjustErrorDetectorView* v = valuesView())
             v->setMode(selectedMode_);
     }
-    w->setMaxSize();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->setMaxSize();
     return 1;
 }
 

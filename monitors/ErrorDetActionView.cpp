@@ -20,6 +20,15 @@ ErrorDetActionView::ErrorDetActionView(ErrorDetector* detector, QWidget* parent,
 
 ErrorDetActionView::~ErrorDetActionView() = default;
 
+bool ErrorDetActionView::rebind(VObject* model)
+{
+    auto* shown = cvCast<ErrorDetector>(model);
+    if (model && !shown)
+        return false;
+    setDetector(shown);
+    return true;
+}
+
 void ErrorDetActionView::setDetector(ErrorDetector* detector)
 {
     detector_ = detector;

@@ -16,6 +16,8 @@ public:
     ErrorDetActionView(ErrorDetector* detector, QWidget* parent, int width, int height);
     ~ErrorDetActionView() override;
 
+    // Shows another error detector (or none) in place, as setDetector does.
+    bool rebind(VObject* model) override;
     void setDetector(ErrorDetector* detector);
     ErrorDetector* getDetector() const { return detector_; }
     ChoiceBox* maximumActionBox() const { return maxAction_; }

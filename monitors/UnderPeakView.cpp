@@ -21,6 +21,15 @@ UnderPeakView::UnderPeakView(UnderPeakDetector* detector, QWidget* parent, int w
 
 UnderPeakView::~UnderPeakView() = default;
 
+bool UnderPeakView::rebind(VObject* model)
+{
+    auto* shown = cvCast<UnderPeakDetector>(model);
+    if (model && !shown)
+        return false;
+    setDetector(shown);
+    return true;
+}
+
 void UnderPeakView::setDetector(UnderPeakDetector* detector)
 {
     detector_ = detector;

@@ -18,6 +18,8 @@ public:
     UnderPeakView(UnderPeakDetector* detector, QWidget* parent, int width, int height);
     ~UnderPeakView() override;
 
+    // Shows another underpeak detector (or none) in place, as setDetector does.
+    bool rebind(VObject* model) override;
     void setDetector(UnderPeakDetector* detector);
     UnderPeakDetector* getDetector() const { return detector_; }
     bool controlsBuilt() const { return controlsBuilt_; }

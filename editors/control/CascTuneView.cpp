@@ -24,3 +24,17 @@ CascTuneView::CascTuneView(CASC* mode, QWidget* parent, int width, int height)
 }
 
 CascTuneView::~CascTuneView() = default;
+
+bool CascTuneView::rebind(VObject* model)
+{
+    auto* mode = cvCast<CASC>(model);
+    if (model ? !mode : mode_ != nullptr)
+        return false;
+    if (!mode_ || !mode)
+        return mode_ == mode;
+    size_t at = 0;
+    for (int g = 0; g < 4; ++g)
+        TuneRows::rebindGainRow(controls_, at, mode->gains.parm(g));
+    mode_ = mode;
+    return true;
+}

@@ -18,6 +18,9 @@ public:
     CascTuneView(CASC* mode, QWidget* parent, int width, int height);
     ~CascTuneView() override;
 
+    // Shows another CASC mode in place (none only for a group made for none).
+    bool rebind(VObject* model) override;
+
     CASC* mode() const { return mode_; }
     // The controls in creation order.
     const std::vector<VWindow*>& controls() const { return controls_; }

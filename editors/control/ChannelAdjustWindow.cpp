@@ -95,15 +95,24 @@ int ChannelAdjustWindow::createWindow()
     shownChannel_ = nullptr;
     channelWatch_.release();
     channelListChanged(channelChoice_, nullptr);
-    window->relayout();
+    if (!(window->isVisible() && window->isLayoutPending()))
+        window->relayout();
     return 1;
 }
 
 int ChannelAdjustWindow::viewClosed()
 {
     barsPending_ = 1;
-    // The group goes with the window.
-    forgetShown();
+    // The group goes with the window; a window handed over to the next manager (File >
+    // Open) keeps its rows on the screen for that manager to bind again.
+    VWindow* window = getWindow();
+    if (window && window->getManager() != this) {
+        shownObject_ = nullptr;
+        objectWatch_.release();
+        shownObjectChanged();
+    } else {
+        forgetShown();
+    }
     return ViewManager::viewClosed();
 }
 
@@ -138,8 +147,13 @@ void ChannelAdjustWindow::buildContents()
         return;
     barsPending_ = 0;
     const VFrame bar = VFrame::fromSize(kBarWidth, kBarHeight);
-    window->insertControlAt(new SelectorBar(&channelChoice_, 7402, bar, window), ChannelRow, 0);
-    window->insertControlAt(new SelectorBar(&objectChoice_, objectTitleId(), bar, window), ObjectRow, 0);
+    window->insertControlAt(
+        window->keptOr<SelectorBar>(&channelChoice_, [&] { return new SelectorBar(&channelChoice_, 7402, bar, window); }),
+        ChannelRow, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&objectChoice_, [&] {
+        return new SelectorBar(&objectChoice_, objectTitleId(), bar, window);
+    }),
+                            ObjectRow, 0);
 }
 
 int ChannelAdjustWindow::channelSelected(OneOfList&, MStatus*)
@@ -195,7 +209,8 @@ int ChannelAdjustWindow::objectSelected(OneOfList&, MStatus*)
     } else {
         rebuildPending_ = true;
     }
-    window->relayout();
+    if (!(window->isVisible() && window->isLayoutPending()))
+        window->relayout();
     return 1;
 }
 

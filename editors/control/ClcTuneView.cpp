@@ -2,8 +2,10 @@
 
 #include "control/CLC.h"
 #include "editors/control/TuneRows.h"
+#include "platform/viewutil/NumberScrollBar.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/VfyEditLineView.h"
 #include "signals/Signal.h"
 
 CV_REGISTER(ClcTuneView, CtrlGroupBox)
@@ -42,6 +44,31 @@ ClcTuneView::ClcTuneView(CLC* mode, QWidget* parent, int width, int height)
 }
 
 ClcTuneView::~ClcTuneView() = default;
+
+bool ClcTuneView::rebind(VObject* model)
+{
+    auto* mode = cvCast<CLC>(model);
+    if (model ? !mode : mode_ != nullptr)
+        return false;
+    if (!mode_ || !mode)
+        return mode_ == mode;
+    // The gain rows, then each limit row: caption, edit line, unit box, scroll bar.
+    size_t at = 0;
+    TuneRows::rebindGainRow(controls_, at, mode->gains.parm(CLC::MasterP));
+    TuneRows::rebindGainRow(controls_, at, mode->gains.parm(CLC::LimitP));
+    const auto rebindLimitRow = [this](size_t line, Number& number) {
+        cvCast<VfyEditLineView>(controls_[line])->setupNumber(&number);
+        cvCast<NumberScrollBar>(controls_[line + 2])->setupNumber(&number);
+    };
+    rebindLimitRow(at + 1, mode->upperLimitParm);
+    rebindLimitRow(at + 5, mode->lowerLimitParm);
+    Signal* limitChannel = mode->getLimitChannel();
+    OneOfList* units = limitChannel ? &limitChannel->unitList : nullptr;
+    upperUnits_->setupOneOfList(units);
+    lowerUnits_->setupOneOfList(units);
+    mode_ = mode;
+    return true;
+}
 
 TextBxView* ClcTuneView::unitBox(double y)
 {

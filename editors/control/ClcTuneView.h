@@ -21,6 +21,10 @@ public:
     ClcTuneView(CLC* mode, QWidget* parent, int width, int height);
     ~ClcTuneView() override;
 
+    // Shows another CLC mode in place (none only for a group made for none), the unit
+    // boxes on its limit channel.
+    bool rebind(VObject* model) override;
+
     CLC* mode() const { return mode_; }
     const std::vector<VWindow*>& controls() const { return controls_; }
     TextBxView* upperUnitBox() const { return upperUnits_; }

@@ -21,3 +21,18 @@ CompPacAdjustView::CompPacAdjustView(PacCompensator* compensator, QWidget* paren
 }
 
 CompPacAdjustView::~CompPacAdjustView() = default;
+
+bool CompPacAdjustView::rebind(VObject* model)
+{
+    auto* compensator = cvCast<PacCompensator>(model);
+    if (model ? !compensator : compensator_ != nullptr)
+        return false;
+    if (!compensator_ || !compensator)
+        return compensator_ == compensator;
+    size_t at = 0;
+    if (!TuneRows::rebindGainRow(controls_, at, compensator->convergenceRate) ||
+        !TuneRows::rebindGainRow(controls_, at, compensator->limit))
+        return false;
+    compensator_ = compensator;
+    return true;
+}

@@ -17,6 +17,9 @@ public:
     CompPacAdjustView(PacCompensator* compensator, QWidget* parent, int width, int height);
     ~CompPacAdjustView() override;
 
+    // Shows another PAC compensator in place (none only for a group made for none).
+    bool rebind(VObject* model) override;
+
     PacCompensator* compensator() const { return compensator_; }
     const std::vector<VWindow*>& controls() const { return controls_; }
 

@@ -18,3 +18,20 @@ CompValAdjustView::CompValAdjustView(CompensatorValues* compensator, QWidget* pa
 }
 
 CompValAdjustView::~CompValAdjustView() = default;
+
+bool CompValAdjustView::rebind(VObject* model)
+{
+    auto* compensator = cvCast<CompensatorValues>(model);
+    if (model ? !compensator : compensator_ != nullptr)
+        return false;
+    if (!compensator_ || !compensator)
+        return compensator_ == compensator;
+    // A compensator of another class (a PAC one) shows more rows than this group has.
+    if (compensator->iam() != compensator_->iam())
+        return false;
+    size_t at = 0;
+    if (!TuneRows::rebindGainRow(controls_, at, compensator->convergenceRate))
+        return false;
+    compensator_ = compensator;
+    return true;
+}

@@ -16,6 +16,10 @@ public:
     CompValAdjustView(CompensatorValues* compensator, QWidget* parent, int width, int height);
     ~CompValAdjustView() override;
 
+    // Shows another compensator of the class it was made for in place (none only for a
+    // group made for none).
+    bool rebind(VObject* model) override;
+
     CompensatorValues* compensator() const { return compensator_; }
     const std::vector<VWindow*>& controls() const { return controls_; }
 

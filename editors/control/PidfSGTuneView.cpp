@@ -59,6 +59,23 @@ PidfSGTuneView::PidfSGTuneView(PIDF* mode, QWidget* parent, int width, int heigh
     button_->enable(KRMObject::programRunMode != KRMObject::TotalSim && canRun() ? 1 : 0);
 }
 
+bool PidfSGTuneView::rebind(VObject* model)
+{
+    auto* mode = cvCast<PIDF>(model);
+    if (model ? !mode : mode_ != nullptr)
+        return false;
+    if (inRun_ || running_ || handlersConnected_ || (!mode_ != !mode))
+        return false;
+    if (mode) {
+        size_t at = 0;
+        for (int g = PIDF::GainP; g <= PIDF::GainF; ++g)
+            TuneRows::rebindGainRow(controls_, at, mode->gainParm(g));
+    }
+    mode_ = mode;
+    button_->enable(KRMObject::programRunMode != KRMObject::TotalSim && canRun() ? 1 : 0);
+    return true;
+}
+
 PidfSGTuneView::~PidfSGTuneView()
 {
     if (button_)

@@ -33,6 +33,10 @@ public:
     PidfSGTuneView(PIDF* mode, QWidget* parent, int width, int height);
     ~PidfSGTuneView() override;
 
+    // Shows another PIDF mode in place (none only for a group made for none); not
+    // while a run is on. The run-end handler stays for the window to set again.
+    bool rebind(VObject* model) override;
+
     PIDF* mode() const { return mode_; }
     const std::vector<VWindow*>& controls() const { return controls_; }
     VButton* autoTuneButton() const { return button_; }

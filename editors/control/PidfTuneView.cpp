@@ -17,3 +17,17 @@ PidfTuneView::PidfTuneView(PIDF* mode, QWidget* parent, int width, int height)
 }
 
 PidfTuneView::~PidfTuneView() = default;
+
+bool PidfTuneView::rebind(VObject* model)
+{
+    auto* mode = cvCast<PIDF>(model);
+    if (model ? !mode : mode_ != nullptr)
+        return false;
+    if (!mode_ || !mode)
+        return mode_ == mode;
+    size_t at = 0;
+    for (int g = PIDF::GainP; g <= PIDF::GainF; ++g)
+        TuneRows::rebindGainRow(controls_, at, mode->gainParm(g));
+    mode_ = mode;
+    return true;
+}

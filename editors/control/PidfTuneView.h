@@ -18,6 +18,9 @@ public:
     PidfTuneView(PIDF* mode, QWidget* parent, int width, int height);
     ~PidfTuneView() override;
 
+    // Shows another PIDF mode in place (none only for a group made for none).
+    bool rebind(VObject* model) override;
+
     PIDF* mode() const { return mode_; }
     // The controls in creation order.
     const std::vector<VWindow*>& controls() const { return controls_; }

@@ -43,4 +43,27 @@ void addNumberRow(QWidget* group, Number& number, const double line[4], const do
     controls.push_back(new NumberScrollBar(&number, frameOf(bar), group));
 }
 
+bool rebindGainRow(const std::vector<VWindow*>& controls, std::size_t& at, SubRangeNumber& gain)
+{
+    auto* button = at < controls.size() ? cvCast<RangeButton>(controls[at]) : nullptr;
+    size_t next = at + 1;
+    if (!button || !rebindNumberRow(controls, next, gain))
+        return false;
+    button->setupNumber(&gain);
+    at = next;
+    return true;
+}
+
+bool rebindNumberRow(const std::vector<VWindow*>& controls, std::size_t& at, Number& number)
+{
+    auto* line = at + 1 < controls.size() ? cvCast<VfyEditLineView>(controls[at]) : nullptr;
+    auto* bar = line ? cvCast<NumberScrollBar>(controls[at + 1]) : nullptr;
+    if (!bar)
+        return false;
+    line->setupNumber(&number);
+    bar->setupNumber(&number);
+    at += 2;
+    return true;
+}
+
 } // namespace TuneRows

@@ -3,6 +3,7 @@
 // (value-box look, flag 1; its face names the gain) on the gain's sub-range, an
 // edit line and a scroll bar to one gain; and the frames of the four-row tuning groups.
 
+#include <cstddef>
 #include <vector>
 
 class Number;
@@ -34,5 +35,11 @@ void addGainRow(QWidget* group, SubRangeNumber& gain, const RowFrames& frames,
 // The same without the range button (plain numbers: an edit line and a scroll bar).
 void addNumberRow(QWidget* group, Number& number, const double line[4], const double bar[4],
                   std::vector<VWindow*>& controls);
+
+// The controls of a gain row, made by addGainRow from controls[at] on, bound to `gain`
+// in place; `at` moves past them. False (nothing bound) when they are not such a row.
+bool rebindGainRow(const std::vector<VWindow*>& controls, std::size_t& at, SubRangeNumber& gain);
+// The same for a row made by addNumberRow.
+bool rebindNumberRow(const std::vector<VWindow*>& controls, std::size_t& at, Number& number);
 
 } // namespace TuneRows

@@ -30,3 +30,23 @@ Valve375::Valve375(Driver375* driver, QWidget* parent, int width, int height)
 }
 
 Valve375::~Valve375() = default;
+
+bool Valve375::rebind(VObject* model)
+{
+    auto* driver = cvCast<Driver375>(model);
+    if (model ? !driver : driver_ != nullptr)
+        return false;
+    if (!driver_ || !driver)
+        return driver_ == driver;
+    driver_ = driver;
+    rebindValueRow(rows_[Balance], driver_->balance());
+    rebindValueRow(rows_[DitherAmplitude], driver_->ditherAmplitude());
+    rebindValueRow(rows_[DitherFrequency], driver_->ditherFrequency());
+    rebindValueRow(rows_[SpoolZero], driver_->spoolZero());
+    rebindValueRow(rows_[AcGain], driver_->acGain());
+    rebindValueRow(rows_[RateGain], driver_->rateGain());
+    rebindValueRow(rows_[InnerLoopGain], driver_->innerLoopGain());
+    rebindValueRow(rows_[InnerLoopPhase], driver_->innerLoopPhase());
+    rebindSetupButton(setup_, driver_->setupTrigger);
+    return true;
+}

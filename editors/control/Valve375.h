@@ -29,6 +29,9 @@ public:
     Valve375(Driver375* driver, QWidget* parent, int width, int height);
     ~Valve375() override;
 
+    // Shows another driver of its kind in place (none only for a panel made for none).
+    bool rebind(VObject* model) override;
+
     const ValvePanelParts::ValueRow& row(int r) const { return rows_[r]; }
     TrigButton* setupButton() const { return setup_; }
 

@@ -143,7 +143,10 @@ void ValveAdjust::buildSelectorBar()
     if (!w || selectorBarPending_ != 1)
         return;
     selectorBarPending_ = 0;
-    w->insertControlAt(new SelectorBar(&channelChoice_, 8402, VFrame::fromSize(300, 24), w), SelectorRow, 0);
+    w->insertControlAt(w->keptOr<SelectorBar>(&channelChoice_, [&] {
+        return new SelectorBar(&channelChoice_, 8402, VFrame::fromSize(300, 24), w);
+    }),
+                       SelectorRow, 0);
 }
 
 int ValveAdjust::channelSelected(OneOfList&, MStatus*)
@@ -211,7 +214,8 @@ int ValveAdjust::driverChanged(OneOfList&, MStatus*)
     if (valveDriver_)
         if (auto* panel = dynamic_cast<VWindow*>(valveDriver_->makeView(w, ValveDriver::ViewAdjust)))
             w->insertControlAt(panel, PanelRow, 0);
-    w->relayout();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->relayout();
     return 1;
 }
 
@@ -224,7 +228,8 @@ int ValveAdjust::setupRequested(Trigger&, MStatus*)
     if (w->getNumRows() < SetupRow + 1 && valveDriver_)
         if (auto* setup = dynamic_cast<VWindow*>(valveDriver_->makeView(w, ValveDriver::ViewSetup)))
             w->insertControlAt(setup, SetupRow, 0);
-    w->relayout();
+    if (!(w->isVisible() && w->isLayoutPending()))
+        w->relayout();
     return 1;
 }
 

@@ -24,3 +24,19 @@ ValveDual371::ValveDual371(DriverDual371* driver, QWidget* parent, int width, in
 }
 
 ValveDual371::~ValveDual371() = default;
+
+bool ValveDual371::rebind(VObject* model)
+{
+    auto* driver = cvCast<DriverDual371>(model);
+    if (model ? !driver : driver_ != nullptr)
+        return false;
+    if (!driver_ || !driver)
+        return driver_ == driver;
+    driver_ = driver;
+    rebindValueRow(rows_[BalanceA], driver_->balanceA());
+    rebindValueRow(rows_[BalanceB], driver_->balanceB());
+    rebindValueRow(rows_[DitherAmplitude], driver_->ditherAmplitude());
+    rebindValueRow(rows_[DitherFrequency], driver_->ditherFrequency());
+    rebindSetupButton(setup_, driver_->setupTrigger);
+    return true;
+}

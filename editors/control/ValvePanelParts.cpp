@@ -50,10 +50,30 @@ ValueRow makeValueRow(QWidget* panel, Number& number, int captionId, int unitId,
     return r;
 }
 
+void rebindValueRow(const ValueRow& row, Number& number)
+{
+    row.editLine->setupNumber(&number);
+    row.scrollBar->setupNumber(&number);
+}
+
+namespace {
+Text setupLabel(Trigger& trigger)
+{
+    return trigger.getParmName().isEmpty() ? Text::resource(kSetupText) : trigger.getParmName();
+}
+} // namespace
+
 TrigButton* makeSetupButton(QWidget* panel, Trigger& trigger, double y, double height)
 {
-    const Text name = trigger.getParmName().isEmpty() ? Text::resource(kSetupText) : trigger.getParmName();
-    return new TrigButton(&trigger, name, VFrame::fractions(0.75, y, 0.20, height), panel);
+    return new TrigButton(&trigger, setupLabel(trigger), VFrame::fractions(0.75, y, 0.20, height), panel);
+}
+
+void rebindSetupButton(TrigButton* button, Trigger& trigger)
+{
+    button->setup(&trigger);
+    const Text name = setupLabel(trigger);
+    if (button->getButtonText() != name)
+        button->setButtonText(name);
 }
 
 ExclusiveListGrp* makeRadioGroup(QWidget* panel, OneOfList& choice, int titleId, double x, double y,

@@ -47,6 +47,10 @@ ValueRow makeValueRow(QWidget* panel, Number& number, int captionId, int unitId,
                       const RowPlace& place);
 // The "Setup" button on the driver's trigger, labelled with the trigger's name.
 TrigButton* makeSetupButton(QWidget* panel, Trigger& trigger, double y, double height);
+// The row's controls bound to `number` in place of the one they show.
+void rebindValueRow(const ValueRow& row, Number& number);
+// The Setup button bound to `trigger` in place, its label the trigger's name.
+void rebindSetupButton(TrigButton* button, Trigger& trigger);
 // A titled radio group over the choice with its buttons made, at the frame given.
 ExclusiveListGrp* makeRadioGroup(QWidget* panel, OneOfList& choice, int titleId, double x, double y,
                                  double width, double height);

@@ -18,3 +18,15 @@ ValveSetup371::ValveSetup371(Driver371* driver, QWidget* parent, int width, int 
 }
 
 ValveSetup371::~ValveSetup371() = default;
+
+bool ValveSetup371::rebind(VObject* model)
+{
+    auto* driver = cvCast<Driver371>(model);
+    if (model ? !driver : driver_ != nullptr)
+        return false;
+    if (!driver_ || !driver)
+        return driver_ == driver;
+    driver_ = driver;
+    polarity_->setup(&driver_->polarity);
+    return true;
+}

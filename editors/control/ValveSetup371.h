@@ -15,6 +15,9 @@ public:
     ValveSetup371(Driver371* driver, QWidget* parent, int width, int height);
     ~ValveSetup371() override;
 
+    // Shows another driver of its kind in place (none only for a container made for none).
+    bool rebind(VObject* model) override;
+
     ExclusiveListGrp* polarityGroup() const { return polarity_; }
 
 private:

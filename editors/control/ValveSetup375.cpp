@@ -25,3 +25,18 @@ ValveSetup375::ValveSetup375(Driver375* driver, QWidget* parent, int width, int 
 }
 
 ValveSetup375::~ValveSetup375() = default;
+
+bool ValveSetup375::rebind(VObject* model)
+{
+    auto* driver = cvCast<Driver375>(model);
+    if (model ? !driver : driver_ != nullptr)
+        return false;
+    if (!driver_ || !driver)
+        return driver_ == driver;
+    driver_ = driver;
+    polarity_->setup(&driver_->polarity);
+    innerLoopPhase_->setup(&driver_->innerLoopPolarity());
+    integrator_->setup(&driver_->integrator());
+    rateInput_->setup(&driver_->rateInput());
+    return true;
+}

@@ -17,6 +17,9 @@ public:
     ValveSetup375(Driver375* driver, QWidget* parent, int width, int height);
     ~ValveSetup375() override;
 
+    // Shows another driver of its kind in place (none only for a container made for none).
+    bool rebind(VObject* model) override;
+
     ExclusiveListGrp* integratorGroup() const { return integrator_; }
     ExclusiveListGrp* innerLoopPhaseGroup() const { return innerLoopPhase_; }
     ExclusiveListGrp* rateInputGroup() const { return rateInput_; }

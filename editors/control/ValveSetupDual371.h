@@ -16,6 +16,9 @@ public:
     ValveSetupDual371(DriverDual371* driver, QWidget* parent, int width, int height);
     ~ValveSetupDual371() override;
 
+    // Shows another driver of its kind in place (none only for a container made for none).
+    bool rebind(VObject* model) override;
+
     ExclusiveListGrp* polarityGroup() const { return polarity_; }
     ExclusiveListGrp* balanceControlsGroup() const { return balanceControls_; }
 

@@ -27,6 +27,16 @@ void AccelCompControls::setHandler(std::function<void()> handler)
     polarityButton->setHandler(std::move(handler));
 }
 
+void AccelCompControls::rebind(AccelCompSettings* accel)
+{
+    Number* gain = accel ? &accel->accelGain : nullptr;
+    gainLine->setupNumber(gain);
+    gainBar->setupNumber(gain);
+    polarityList->setup(accel ? &accel->accelPolarityChoice : nullptr);
+    if (!polarityList->isHidden())
+        polarityList->hide();
+}
+
 int AccelCompControls::showPolarity()
 {
     if (polarityList)

@@ -24,6 +24,9 @@ public:
         setHandler([view] { view->showPolarityCB(); });
     }
     int showPolarity();
+    // The controls shown for `accel` in place, the polarity list hidden again as in
+    // a new group.
+    void rebind(AccelCompSettings* accel);
 
     StrTextBox* gainLabel = nullptr;
     VfyEditLineView* gainLine = nullptr;

@@ -13,3 +13,13 @@ AccelExtView::AccelExtView(AccelCompExtInput* input, QWidget* parent, int width,
 }
 
 AccelExtView::~AccelExtView() = default;
+
+bool AccelExtView::rebind(VObject* model)
+{
+    auto* input = cvCast<AccelCompExtInput>(model);
+    if (model ? !input : input_ != nullptr)
+        return false;
+    input_ = input;
+    controls_.rebind(input_ ? &input_->accel : nullptr);
+    return true;
+}

@@ -16,6 +16,9 @@ public:
     AccelExtView(AccelCompExtInput* input, QWidget* parent, int width, int height);
     ~AccelExtView() override;
 
+    // Shows another compensated input in place (none only for a view made for none).
+    bool rebind(VObject* model) override;
+
     // The "Polarity >>" button: shows the polarity list; nothing hides it again.
     int showPolarityCB() { return controls_.showPolarity(); }
     const AccelCompControls& controls() const { return controls_; }

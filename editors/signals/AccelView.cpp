@@ -13,3 +13,13 @@ AccelView::AccelView(AccelCompDCInput* input, QWidget* parent, int width, int he
 }
 
 AccelView::~AccelView() = default;
+
+bool AccelView::rebind(VObject* model)
+{
+    auto* input = cvCast<AccelCompDCInput>(model);
+    if (model ? !input : input_ != nullptr)
+        return false;
+    input_ = input;
+    controls_.rebind(input_ ? &input_->accel : nullptr);
+    return true;
+}

@@ -15,6 +15,15 @@ AdjACCondView::AdjACCondView(ACInput* input, QWidget* parent, int width, int hei
     controls_.zeroList->show();
 }
 
+bool AdjACCondView::rebind(VObject* model)
+{
+    auto* input = cvCast<ACInput>(model);
+    if (model ? !input : controls_.input() != nullptr)
+        return false;
+    controls_.rebind(input);
+    return true;
+}
+
 AdjACCondView::~AdjACCondView()
 {
     controls_.release();

@@ -17,6 +17,9 @@ public:
     AdjACCondView(ACInput* input, QWidget* parent, int width, int height);
     ~AdjACCondView() override;
 
+    // Shows another AC input in place (none only for a view made for none).
+    bool rebind(VObject* model) override;
+
     int zeroChangedCB(Parameter& zero, MStatus* status) { return controls_.zeroChangedCB(zero, status); }
 
     const CondAdjustControls& controls() const { return controls_; }

@@ -26,3 +26,15 @@ AdjCalcView::AdjCalcView(CalculatedInput* input, QWidget* parent, int width, int
 }
 
 AdjCalcView::~AdjCalcView() = default;
+
+bool AdjCalcView::rebind(VObject* model)
+{
+    auto* input = cvCast<CalculatedInput>(model);
+    if (model ? !input : input_ != nullptr)
+        return false;
+    input_ = input;
+    outputBox_->setupNumber(input_ ? &input_->valueNumber : nullptr);
+    unitBox_->setupOneOfList(input_ ? &input_->unitList : nullptr);
+    equationBox_->setupText(input_ ? &input_->equationParm : nullptr);
+    return true;
+}

@@ -17,6 +17,9 @@ public:
     AdjCalcView(CalculatedInput* input, QWidget* parent, int width, int height);
     ~AdjCalcView() override;
 
+    // Shows another calculated input in place (none only for a view made for none).
+    bool rebind(VObject* model) override;
+
     TextBxView* equationBox() const { return equationBox_; }
     TextBxView* outputBox() const { return outputBox_; }
 

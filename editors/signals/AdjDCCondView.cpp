@@ -34,6 +34,27 @@ AdjDCCondView::AdjDCCondView(DCInput* input, QWidget* parent, int width, int hei
     controls_.zeroList->show();
 }
 
+bool AdjDCCondView::rebind(VObject* model)
+{
+    auto* input = cvCast<DCInput>(model);
+    if (model ? !input : controls_.input() != nullptr)
+        return false;
+    if (heldDialog() && input != controls_.input())
+        return false;
+    if (shuntTrigger_ && controls_.input())
+        shuntTrigger_->disconTrigFireCB(this, &AdjDCCondView::shuntCalFiredCB);
+    shuntTrigger_ = input ? &input->shuntCalTrigger : nullptr;
+    if (shuntTrigger_)
+        shuntTrigger_->conTrigFireCB(this, &AdjDCCondView::shuntCalFiredCB);
+    controls_.rebind(input);
+    shuntList_->setup(input ? &input->shuntPolarityChoice : nullptr);
+    shuntButton_->setup(shuntTrigger_);
+    const Text label = shuntTrigger_ ? shuntTrigger_->getParmName() : Text();
+    if (shuntButton_->getButtonText() != label)
+        shuntButton_->setButtonText(label);
+    return true;
+}
+
 AdjDCCondView::~AdjDCCondView()
 {
     dialog_.end();

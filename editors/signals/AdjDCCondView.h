@@ -22,6 +22,10 @@ public:
     AdjDCCondView(DCInput* input, QWidget* parent, int width, int height);
     ~AdjDCCondView() override;
 
+    // Shows another DC input in place (none only for a view made for none); not while
+    // it holds the shunt calibration dialog of another input.
+    bool rebind(VObject* model) override;
+
     int zeroChangedCB(Parameter& zero, MStatus* status) { return controls_.zeroChangedCB(zero, status); }
     // The fire callback of the "Shunt Cal" trigger: runs after a calibration that went through.
     int shuntCalFiredCB(Trigger& trigger, MStatus* status);

@@ -23,3 +23,15 @@ AdjExtView::AdjExtView(ExternalInput* input, QWidget* parent, int width, int hei
 }
 
 AdjExtView::~AdjExtView() = default;
+
+bool AdjExtView::rebind(VObject* model)
+{
+    auto* input = cvCast<ExternalInput>(model);
+    if (model ? !input : input_ != nullptr)
+        return false;
+    input_ = input;
+    rangeChoice_->setup(input_ ? &input_->rangeList : nullptr);
+    outputBox_->setupNumber(input_ ? &input_->valueNumber : nullptr);
+    unitBox_->setupOneOfList(input_ ? &input_->unitList : nullptr);
+    return true;
+}

@@ -17,6 +17,9 @@ public:
     AdjExtView(ExternalInput* input, QWidget* parent, int width, int height);
     ~AdjExtView() override;
 
+    // Shows another external input in place (none only for a view made for none).
+    bool rebind(VObject* model) override;
+
     NumberChoiceBox* rangeChoice() const { return rangeChoice_; }
     TextBxView* outputBox() const { return outputBox_; }
 

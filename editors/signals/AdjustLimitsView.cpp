@@ -24,6 +24,15 @@ AdjustLimitsView::AdjustLimitsView(InputSignal* signal, QWidget* parent, int wid
 
 AdjustLimitsView::~AdjustLimitsView() = default;
 
+bool AdjustLimitsView::rebind(VObject* model)
+{
+    auto* signal = cvCast<InputSignal>(model);
+    if (model && !signal)
+        return false;
+    setSignal(signal);
+    return true;
+}
+
 void AdjustLimitsView::setSignal(InputSignal* signal)
 {
     shownSignal_ = signal;

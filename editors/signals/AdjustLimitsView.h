@@ -22,6 +22,8 @@ public:
     ~AdjustLimitsView() override;
 
     void setSignal(InputSignal* signal);
+    // Shows another signal (or none) in place, as setSignal does.
+    bool rebind(VObject* model) override;
     InputSignal* shownSignal() const { return shownSignal_; }
     int areControlsBuilt() const { return controlsBuilt_; }
     VfyEditLineView* upperLine() const { return upperLine_; }

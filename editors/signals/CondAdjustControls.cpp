@@ -89,6 +89,33 @@ void CondAdjustControls::release()
     input_->disconSetupChangeCB(this, &CondAdjustControls::inputChangedCB);
 }
 
+void CondAdjustControls::rebind(CondInputSignal* input)
+{
+    release();
+    input_ = input;
+    SubRangeNumber* zero = input_ ? &input_->zeroOffsetNumber : nullptr;
+    zeroList->setup(input_ ? &input_->zeroLock : nullptr);
+    const Text symbol = zeroUnitSymbol(input_);
+    if (unitLabel->getText() != symbol)
+        unitLabel->putText(symbol);
+    rangeButton->setupNumber(zero);
+    zeroLine->setupNumber(zero);
+    zeroBox->setupNumber(zero);
+    zeroBar->setupNumber(zero);
+    autoZeroButton->setup(input_ ? &input_->autoZeroTrigger : nullptr);
+    outputBox->setupNumber(input_ ? &input_->valueNumber : nullptr);
+    unitBox->setupOneOfList(input_ ? &input_->unitList : nullptr);
+    rangeChoice->setup(input_ ? &input_->rangeList : nullptr);
+    if (input_) {
+        input_->zeroOffsetNumber.conSetupChangeCB(this, &CondAdjustControls::zeroChangedCB);
+        input_->conSetupChangeCB(this, &CondAdjustControls::inputChangedCB);
+        connected_ = true;
+        zeroChangedCB(input_->zeroOffsetNumber, nullptr);
+    } else {
+        zeroBox->hide();
+    }
+}
+
 void CondAdjustControls::unbindControls()
 {
     if (zeroList)

@@ -38,6 +38,9 @@ public:
     void buildSensor(CtrlContainer* view);
     // Takes the callbacks off the input (nothing when it went first).
     void release();
+    // The controls made for one input shown for `input` in their place: every
+    // control and callback moves to it.
+    void rebind(CondInputSignal* input);
 
     // Setup change of the zero value: the twin while it is locked, else the edit line.
     int zeroChangedCB(Parameter& zero, MStatus* status);

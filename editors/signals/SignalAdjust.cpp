@@ -196,7 +196,8 @@ int SignalAdjust::signalSelected(OneOfList&, MStatus*)
                 window->insertControlAt(group, window->getNumRows(), 0);
         }
     }
-    window->relayout();
+    if (!(window->isVisible() && window->isLayoutPending()))
+        window->relayout();
     return 1;
 }
 
@@ -207,8 +208,13 @@ void SignalAdjust::buildContents()
         return;
     contentsStale_ = 0;
     auto* selected = cvCast<InputSignal>(signalChoice_.getSelectedObject());
-    window->insertControlAt(new SelectorBar(&signalChoice_, 3431, VFrame::fromSize(320, 24), window), 0, 0);
-    window->insertControlAt(new AdjustLimitsView(selected, window, 320, 65), 1, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&signalChoice_, [&] {
+        return new SelectorBar(&signalChoice_, 3431, VFrame::fromSize(320, 24), window);
+    }),
+                            0, 0);
+    window->insertControlAt(
+        window->keptOr<AdjustLimitsView>(selected, [&] { return new AdjustLimitsView(selected, window, 320, 65); }),
+        1, 0);
 }
 
 int SignalAdjust::createWindow()

@@ -317,13 +317,16 @@ QSize OrderedView::contentsSize() const
 
 void OrderedView::placeCells()
 {
-    // Until the new manager has put a row in, the controls kept on the screen stay
-    // where they stand and the cells keep their size (shrunk to no rows and grown back,
-    // they would be painted whole): the rows are placed once they are in.
+    // The controls kept on the screen stay where they stand and the cells keep their
+    // size until the rows are all in: placed before (with no row yet, or with the rows
+    // in so far), the cells would shrink and grow back, and every kept control be
+    // painted whole. The layout then pending places them once.
     if (rows_.empty() && !kept_.empty()) {
         layoutPending_ = true;
         return;
     }
+    if (rebuilding_ && layoutPending_)
+        return;
     const auto cells = naturalCells();
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c)
@@ -409,6 +412,9 @@ QSize OrderedView::fittedSize() const
 void OrderedView::fitWindow()
 {
     if (!isWindow())
+        return;
+    // As its cells are placed: once its rows are all in.
+    if (rebuilding_ && layoutPending_)
         return;
     if (layoutPending_) {
         layoutPending_ = false;
@@ -526,7 +532,8 @@ void OrderedView::setViewFont(const VFont* font)
     VWindow::setViewFont(font);
     applyFont(*viewFont_);
     fittingFont_ = false;
-    relayout();
+    if (!(rebuilding_ && layoutPending_))
+        relayout();
     if (isWindow())
         fitWindow();
 }

@@ -59,7 +59,15 @@ void VWindow::placeInParent()
         // nothing beyond the screen (keepOnScreen, through fitWindow).
         // The frame's position is the window's, its size the client area's.
         const DialogUnits du = dialogUnits();
-        resize(std::max(r.width(), du.toPixelsX(kMinimumWidth)), std::max(r.height(), du.toPixelsY(kMinimumHeight)));
+        const QSize wanted(std::max(r.width(), du.toPixelsX(kMinimumWidth)),
+                           std::max(r.height(), du.toPixelsY(kMinimumHeight)));
+        // A shown window as large as the frame to the dialog unit keeps its size: a
+        // frame saved in dialog units gives it back rounded, and a pixel's resize
+        // repaints the whole window.
+        const bool sameUnits = du.fromPixelsX(width()) == du.fromPixelsX(wanted.width()) &&
+                               du.fromPixelsY(height()) == du.fromPixelsY(wanted.height());
+        if (!(isVisible() && sameUnits))
+            resize(wanted);
         moveFrameTo(r.topLeft());
         fitWindow();
     } else {
