@@ -143,6 +143,24 @@ private:
     bool opened_ = false;
 };
 
+// Counts the widgets painted (paint events) while it is installed.
+class PaintCount : public QObject
+{
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    PaintCount(const PaintCount&) = delete;
+    PaintCount& operator=(const PaintCount&) = delete;
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // Argument 2: which file each open reads: the same file again (0), or, in turn, the
 // other file with the same windows and the first again (1).
 void fileOpenFullest(benchmark::State& state, bool anotherFile)
@@ -151,6 +169,7 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
     bool failed = !program.opened();
     const int windows = openWindowCount(program.views());
     bool onOther = false;
+    long painted = 0;
     for (auto _ : state) {
         if (failed)
             break;
@@ -159,11 +178,13 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
         onOther = readOther;
         program.modals().chooseFile(ModalRequest::Kind::OpenFile, readOther ? program.otherPath() : program.path());
         program.modals().answerMessage(MessageBoxResult::No);
+        PaintCount count;
         const Clock::time_point start = Clock::now();
         const int opened = open ? open->openConfiguration() : 0;
         settle();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
+        painted += count.paints;
         if (opened != 1 || program.modals().pendingSteps() != 0)
             failed = true;
     }
@@ -172,6 +193,9 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
     state.counters["boxes"] = program.boxes;
     state.counters["windows"] = windows;
     state.counters["widgets"] = widgetsOnScreen();
+    // Widgets painted per open: a window kept with its controls repaints only what
+    // changed.
+    state.counters["painted"] = state.iterations() > 0 ? double(painted) / double(state.iterations()) : 0;
     state.counters["inputs"] = program.made.inputs;
     state.counters["modes"] = program.made.modes;
     const std::filesystem::path file = program.file();
