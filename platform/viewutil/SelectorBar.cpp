@@ -1,5 +1,6 @@
 #include "platform/viewutil/SelectorBar.h"
 
+#include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/StrTextBox.h"
 
@@ -22,3 +23,12 @@ SelectorBar::SelectorBar(OneOfList* choice, const Text& title, const VFrame& fra
 SelectorBar::~SelectorBar() = default;
 
 void SelectorBar::setup(OneOfList* choice) { box_->setup(choice); }
+
+bool SelectorBar::rebind(VObject* model)
+{
+    auto* choice = cvCast<OneOfList>(model);
+    if (!choice)
+        return false;
+    setup(choice);
+    return true;
+}

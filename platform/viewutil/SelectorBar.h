@@ -18,6 +18,9 @@ public:
     ~SelectorBar() override;
 
     void setup(OneOfList* choice);
+    // Kept over File > Open: the drop-down follows `model`, a choice (of the window's
+    // new manager); anything else is refused.
+    bool rebind(VObject* model) override;
     ChoiceBox* choiceBox() const { return box_; }
     StrTextBox* titleBox() const { return title_; }
 
