@@ -317,6 +317,10 @@ QSize OrderedView::contentsSize() const
 
 void OrderedView::placeCells()
 {
+    if (keepsRowsInPlace()) {
+        rowsChanged();
+        return;
+    }
     const auto cells = naturalCells();
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c)
@@ -382,6 +386,12 @@ void OrderedView::setVisible(bool visible)
 
 void OrderedView::relayout()
 {
+    // While kept controls wait to be asked for again, the rows built so far are not
+    // laid out: the kept ones stay where they stand until all are in.
+    if (keepsRowsInPlace()) {
+        rowsChanged();
+        return;
+    }
     layoutPending_ = false;
     placeCells();
     if (isWindow() && contentsSize() != fittedContents_)
@@ -403,6 +413,11 @@ void OrderedView::fitWindow()
 {
     if (!isWindow())
         return;
+    // The window is fitted to its rows once they are all in.
+    if (keepsRowsInPlace()) {
+        keepOnScreen(this);
+        return;
+    }
     if (layoutPending_) {
         layoutPending_ = false;
         placeCells();
