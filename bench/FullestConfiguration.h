@@ -204,4 +204,23 @@ inline Counts fill(System& system)
     return made;
 }
 
+// Another file of the same station with the same windows: what an operator shows
+// differs (each constant's value, each input's name), what stands where does not.
+inline void vary(System& system)
+{
+    MStatus status;
+    for (int n = 1; n <= system.constantHardwareList->getCount(); ++n) {
+        auto* holder = cvCast<SystemCalculatedConstant>(system.constantHardwareList->getItemAt(n - 1));
+        if (auto* constant = holder ? cvCast<CalculatedConstant>(holder->getHeldObject()) : nullptr)
+            constant->valueNumber.setValue(static_cast<float>(n) / 2.0f, &status);
+    }
+    for (int n = 1; n <= system.inputHardwareList->getCount(); ++n) {
+        auto* slot = cvCast<SystemInputSignal>(system.inputHardwareList->getItemAt(n - 1));
+        InputSignal* input = slot ? slot->getHeldSignal() : nullptr;
+        // In 3 stands in the calculations' equation by its name.
+        if (input && input->isDefined() && !cvCast<CalculatedInput>(input) && n != 3)
+            input->getNameParm().puts(Text::format(Text(u"Input %d"), static_cast<long>(n)));
+    }
+}
+
 } // namespace fullest

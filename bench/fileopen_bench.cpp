@@ -1,7 +1,8 @@
 // File > Open as the operator chooses it: the fullest configuration (FullestConfiguration.h:
 // the extended board, four channels, every list filled) with its windows open, saved
 // and opened again, and opened once more from the File menu over the configuration it
-// was itself read into, in total simulation (argument 1) and on the simulated
+// was itself read into (or, in turn, another file with the same windows and that one
+// again), in total simulation (argument 1) and on the simulated
 // controller (argument 3). Each iteration is the whole command: the file dialog's
 // choice, the save question answered No, the file read, its windows shown, and the
 // configuration it replaces released. Reported in milliseconds, with the file's size
@@ -102,7 +103,10 @@ public:
             return;
         made = fullest::fill(*app_->getSystem());
         openWindows(*views());
-        opened_ = app_->archiveApplication(path(), &status) && app_->restoreApplication(path(), &status);
+        opened_ = app_->archiveApplication(path(), &status);
+        fullest::vary(*app_->getSystem());
+        opened_ = opened_ && app_->archiveApplication(otherPath(), &status) &&
+                  app_->restoreApplication(path(), &status);
         settle();
         boxes = 0;
     }
@@ -124,6 +128,8 @@ public:
     CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app_->getViews()); }
     std::filesystem::path file() const { return station_.dir() / "fullest.cvc"; }
     Text path() const { return Text::fromUtf8(file().string()); }
+    // Another file with the same windows (fullest::vary).
+    Text otherPath() const { return Text::fromUtf8((station_.dir() / "fullest-other.cvc").string()); }
     ScriptedModalDriver& modals() { return modals_; }
 
     fullest::Counts made;
@@ -137,16 +143,21 @@ private:
     bool opened_ = false;
 };
 
-void BM_FileOpenFullestConfiguration(benchmark::State& state)
+// Argument 2: which file each open reads: the same file again (0), or, in turn, the
+// other file with the same windows and the first again (1).
+void fileOpenFullest(benchmark::State& state, bool anotherFile)
 {
     FullestOnScreen program(static_cast<int>(state.range(0)));
     bool failed = !program.opened();
     const int windows = openWindowCount(program.views());
+    bool onOther = false;
     for (auto _ : state) {
         if (failed)
             break;
         auto* open = cvCast<FileOpenViewManager>(program.views()->viewModelAt(ShellSlots::FileOpen));
-        program.modals().chooseFile(ModalRequest::Kind::OpenFile, program.path());
+        const bool readOther = anotherFile && !onOther;
+        onOther = readOther;
+        program.modals().chooseFile(ModalRequest::Kind::OpenFile, readOther ? program.otherPath() : program.path());
         program.modals().answerMessage(MessageBoxResult::No);
         const Clock::time_point start = Clock::now();
         const int opened = open ? open->openConfiguration() : 0;
@@ -166,7 +177,23 @@ void BM_FileOpenFullestConfiguration(benchmark::State& state)
     const std::filesystem::path file = program.file();
     state.counters["file_bytes"] = std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
 }
+void BM_FileOpenFullestConfiguration(benchmark::State& state)
+{
+    fileOpenFullest(state, false);
+}
 BENCHMARK(BM_FileOpenFullestConfiguration)
+    ->Arg(KRMObject::TotalSim)
+    ->Arg(KRMObject::RealController)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The other file with the same windows, opened over the one on screen, and back.
+void BM_FileOpenAnotherFileSameWindows(benchmark::State& state)
+{
+    fileOpenFullest(state, true);
+}
+BENCHMARK(BM_FileOpenAnotherFileSameWindows)
     ->Arg(KRMObject::TotalSim)
     ->Arg(KRMObject::RealController)
     ->UseManualTime()

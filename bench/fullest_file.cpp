@@ -2,8 +2,9 @@
 // station folder for the program to read, as the File > Open benchmark makes it:
 //   fullest_file <folder> <run mode 1|2|3>
 // gives <folder>/corvanta.ini (the station's profile: the extended board, four channels
-// with their valve cards, in the run mode) and <folder>/fullest.cvc (the configuration,
-// its windows open), then prints the counts of what the configuration holds. The
+// with their valve cards, in the run mode), <folder>/fullest.cvc (the configuration,
+// its windows open) and <folder>/fullest-other.cvc (another file with the same windows:
+// fullest::vary), then prints the counts of what the configuration holds. The
 // program started with CORVANTA_PROFILE=<folder>/corvanta.ini reads the file on the
 // station it was made on (scripts/xopen-bench). Runs offscreen.
 #include "core/objects/KRMObject.h"
@@ -83,7 +84,11 @@ int main(int argc, char** argv)
             const fullest::Counts counts = fullest::fill(*app.getSystem());
             auto* views = dynamic_cast<CorvantaViews*>(app.getViews());
             const int windows = views ? openWindows(*views) : 0;
-            if (app.archiveApplication(path, &made) && boxes == 0) {
+            const Text other = Text::fromUtf8((folder / "fullest-other.cvc").string());
+            bool written = app.archiveApplication(path, &made);
+            fullest::vary(*app.getSystem());
+            written = written && app.archiveApplication(other, &made);
+            if (written && boxes == 0) {
                 std::printf("inputs=%d constants=%d modes=%d outputs=%d actions=%d meters=%d pane_lines=%d "
                             "scopes=%d windows=%d\n",
                             counts.inputs, counts.constants, counts.modes, counts.outputs, counts.actions,
