@@ -27,11 +27,12 @@
 #include "signals/CalculatedInput.h"
 #include "signals/SystemCalculatedConstant.h"
 #include "tests/editors/signals/SignalWindowsFixture.h"
-#include "tests/signals/ConfigurationSlots.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+
+#include <tuple>
 
 using namespace sigwin;
 
@@ -52,9 +53,14 @@ struct Places
     static constexpr int kAnalogBusSlot = 1;
 };
 
+SystemInputSignal* slotOf(System& s, int number)
+{
+    return cvCast<SystemInputSignal>(s.inputHardwareList->getItemAt(number - 1));
+}
 InputSignal* inputOf(System& s, int number)
 {
-    return configslots::input(s, number);
+    SystemInputSignal* slot = slotOf(s, number);
+    return slot ? slot->getHeldSignal() : nullptr;
 }
 OutputSignal* outputOf(System& s, int number)
 {
@@ -84,11 +90,19 @@ protected:
         at.calculated = system->numHardwareInputs + 1;
         ASSERT_GT(at.dc, 0);
         ASSERT_GT(at.external, 0);
-        ASSERT_NO_FATAL_FAILURE(configslots::make(*system, at.dc, u"DC Conditioner", u"Load", u"Force"));
-        // An external input without a sensor (none is offered on this station).
-        ASSERT_EQ(slot(at.external)->getTypeList().setSelectedName(kExternal), 1);
-        ASSERT_EQ(input(at.external)->getNameParm().puts(Text(u"Temperature")), 1);
-        ASSERT_NO_FATAL_FAILURE(configslots::make(*system, at.calculated, u"Calculation", u"Stress"));
+        for (auto [number, type, name] : {std::tuple{at.dc, kDC, u"Load"}, std::tuple{at.external, kExternal, u"Temperature"},
+                                          std::tuple{at.calculated, kCalculation, u"Stress"}}) {
+            ASSERT_EQ(slot(number)->getTypeList().setSelectedName(type), 1) << type.toUtf8();
+            ASSERT_EQ(input(number)->getNameParm().puts(Text(name)), 1);
+        }
+        // The conditioned input takes the first sensor offered, as the assignment dialog
+        // gives it: a defined input, which a readout can show.
+        MStatus status;
+        ASSERT_EQ(input(at.dc)->dimensionList.setSelectedName(Text(u"Force"), &status), 1);
+        auto* load = cvCast<SensorInputSignal>(input(at.dc));
+        ASSERT_TRUE(load && load->getSensorList() && load->getSensorList()->getCount() > 1);
+        ListItem sensor(load->getSensorList()->getList()->getItemNameAt(1), nullptr);
+        ASSERT_EQ(load->selectSensor(&sensor, &status), 1) << status.displayText().toUtf8();
         for (auto [number, kind] : {std::pair{Places::kReadoutSlot, kReadout},
                                     std::pair{Places::kProgrammableSlot, kProgrammable},
                                     std::pair{Places::kAnalogBusSlot, kAnalogBus}}) {
@@ -97,7 +111,6 @@ protected:
         }
         auto* readout = cvCast<Readout>(outputOf(*system, Places::kReadoutSlot));
         ASSERT_NE(readout, nullptr);
-        MStatus status;
         ASSERT_EQ(readout->signalChoice.setSelectedObject(input(at.dc), &status), 1) << status.displayText().toUtf8();
         other = writtenAndRead(*system);
         ASSERT_NE(other, nullptr);
@@ -150,7 +163,7 @@ TEST_F(KeptSignalViewsTest, ALineGroupShowsAndEditsTheObjectItIsBoundTo)
          [](VObject* m) { return &cvCast<CalculatedInput>(m)->maximumNumber; }},
         {"constant",
          [](System& s) -> VObject* { return constantSlotOf(s); },
-         [p](System& s) -> VObject* { return configslots::slot(s, p.dc); },
+         [p](System& s) -> VObject* { return slotOf(s, p.dc); },
          [](VObject* m, QWidget* w) { return new CalcVarDefView(cvCast<SystemCalculatedConstant>(m), w, 240, 100); },
          [](QWidget* v) -> VfyEditLineView* { return dynamic_cast<CalcVarDefView*>(v)->valueLine(); },
          [](VObject* m) { return &cvCast<SystemCalculatedConstant>(m)->getConstant()->valueNumber; }},
@@ -325,7 +338,7 @@ TEST_F(KeptSignalViewsTest, TheEditorsOwnGroupsFollowTheNewEditor)
               &cvCast<SystemOutputSignal>(other->outputHardwareList->getItemAt(0))->getTypeList());
     // The bar picks in the new editor's choice: the type group follows its slot.
     ASSERT_TRUE(WindowProbe(parent.get()).pick(bar->choiceBox(), other->inputHardwareList->getItemNameAt(at.dc - 1)));
-    EXPECT_EQ(otherEdit->getCurrentSlot(), configslots::slot(*other, at.dc));
+    EXPECT_EQ(otherEdit->getCurrentSlot(), slotOf(*other, at.dc));
     // B's tests make the name read-only.
     setTestsRunning(*other, 1);
     inputs->updateEditState();
