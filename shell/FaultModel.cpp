@@ -51,22 +51,36 @@ int FaultModel::createWindow()
     setWindow(window);
     initWindowParms();
     paneNeeded_ = 1;
-    if (faultList_)
-        faultListChanged(*faultList_, nullptr);
+    if (faultList_) {
+        setValidity();
+        showPane(*faultList_);
+    }
     return 1;
+}
+
+bool FaultModel::showPane(GenList& list)
+{
+    auto* window = dynamic_cast<OrderedView*>(getWindow());
+    if (!window)
+        return false;
+    if (list.isLocked()) {
+        window->hide();
+        return false;
+    }
+    insertFaultView();
+    window->relayout();
+    window->show();
+    return true;
 }
 
 int FaultModel::faultListChanged(GenList& list, MStatus*)
 {
     setValidity();
-    auto* window = dynamic_cast<OrderedView*>(getWindow());
-    if (window) {
-        if (list.isLocked()) {
-            window->hide();
-        } else {
-            insertFaultView();
-            window->relayout();
-            window->show();
+    // A fault that arrives brings the window forward; the window made (or kept on the
+    // screen over File > Open) is shown where it stands, by whoever shows it.
+    if (getWindow()) {
+        if (showPane(list)) {
+            VWindow* window = getWindow();
             window->raise();
             window->activateWindow();
             window->setFocus();
@@ -83,7 +97,8 @@ void FaultModel::insertFaultView()
     if (!window || paneNeeded_ != 1)
         return;
     paneNeeded_ = 0;
-    window->insertControlAt(new FaultView(system_, window, 240, 80), 0, 0);
+    window->insertControlAt(
+        window->keptOr<FaultView>(system_, [&] { return new FaultView(system_, window, 240, 80); }), 0, 0);
 }
 
 int FaultModel::viewClosed()

@@ -33,6 +33,9 @@ public:
 
 private:
     void followFaultList();
+    // The pane in the window, shown, unless the list is locked (the window hides then);
+    // whether it is shown.
+    bool showPane(GenList& list);
 
     System* system_ = nullptr;
     GenList* faultList_ = nullptr;

@@ -17,3 +17,13 @@ FaultView::FaultView(System* system, QWidget* parent, int width, int height)
 }
 
 FaultView::~FaultView() = default;
+
+bool FaultView::rebind(VObject* model)
+{
+    auto* system = cvCast<System>(model);
+    if (!list_ || (!system && (model || system_)))
+        return false;
+    system_ = system;
+    list_->setup(system_ ? &system_->faultList : nullptr);
+    return true;
+}

@@ -16,6 +16,10 @@ public:
     FaultView(System* system, QWidget* parent, int width, int height);
     ~FaultView() override;
 
+    // Kept over File > Open: follows the fault list of `model`, a System (none only
+    // for a pane made for none); anything else is refused.
+    bool rebind(VObject* model) override;
+
     TextList* list() const { return list_; }
     StrTextBox* heading() const { return heading_; }
 

@@ -26,3 +26,22 @@ UpdateRateView::UpdateRateView(System* system, QWidget* parent, int width, int h
 }
 
 UpdateRateView::~UpdateRateView() = default;
+
+bool UpdateRateView::rebind(VObject* model)
+{
+    auto* system = cvCast<System>(model);
+    if (!system && model)
+        return false;
+    // The rate controls are made only for a System.
+    if ((system == nullptr) != (maxBox_ == nullptr))
+        return false;
+    system_ = system;
+    if (!system_)
+        return true;
+    maxBox_->rebindParameter(&system_->maxRate);
+    maxUnits_->rebindParameter(&system_->maxRate);
+    rateLine_->rebindParameter(&system_->updateRate);
+    rateUnits_->rebindParameter(&system_->updateRate);
+    maxButton_->rebindParameter(&system_->applyMaxRate);
+    return true;
+}

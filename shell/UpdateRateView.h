@@ -20,6 +20,11 @@ public:
     UpdateRateView(System* system, QWidget* parent, int width, int height);
     ~UpdateRateView() override;
 
+    // Kept over File > Open: binds every control to the rates of `model`, a System;
+    // a group made for none (no rate controls) takes none only, and anything else is
+    // refused.
+    bool rebind(VObject* model) override;
+
     TextBxView* maxRateBox() const { return maxBox_; }
     TextLine* rateLine() const { return rateLine_; }
     TrigButton* maxButton() const { return maxButton_; }

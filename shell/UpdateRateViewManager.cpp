@@ -42,7 +42,8 @@ int UpdateRateViewManager::createWindow()
     auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
-    window->insertControlAt(new UpdateRateView(system_, window, 250, 55), 0, 0);
+    window->insertControlAt(
+        window->keptOr<UpdateRateView>(system_, [&] { return new UpdateRateView(system_, window, 250, 55); }), 0, 0);
     window->setMaxSize();
     window->show();
     return 1;

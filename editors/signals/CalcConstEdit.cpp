@@ -117,9 +117,16 @@ void CalcConstEdit::buildContents()
     if (!window || contentsStale_ != 1)
         return;
     contentsStale_ = 0;
-    window->insertControlAt(new SelectorBar(&constantChoice_, 3411, VFrame::fromSize(240, 24), window), 0, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&constantChoice_,
+                                                        [&] {
+                                                            return new SelectorBar(&constantChoice_, 3411,
+                                                                                   VFrame::fromSize(240, 24), window);
+                                                        }),
+                            0, 0);
     currentSlot_ = cvCast<SystemCalculatedConstant>(constantChoice_.getSelectedObject());
-    window->insertControlAt(new CalcVarDefView(currentSlot_, window, 240, 100), 1, 0);
+    window->insertControlAt(window->keptOr<CalcVarDefView>(
+                                currentSlot_, [&] { return new CalcVarDefView(currentSlot_, window, 240, 100); }),
+                            1, 0);
 }
 
 int CalcConstEdit::createWindow()

@@ -90,3 +90,12 @@ void CalcVarDefView::updateEditState(int)
     dimensionTwin_.showReadOnly(testsRunning || hydraulicsOn);
     valueTwin_.showReadOnly(testsRunning || hydraulicsOn);
 }
+
+bool CalcVarDefView::rebind(VObject* model)
+{
+    auto* slot = cvCast<SystemCalculatedConstant>(model);
+    if (!nameLine_ || (!slot && (model || slot_)))
+        return false;
+    bindConstant(slot);
+    return true;
+}

@@ -26,6 +26,9 @@ public:
 
     // Binds every control to the constant that `slot` holds now.
     void bindConstant(SystemCalculatedConstant* slot);
+    // Kept over File > Open: binds to `model`, a constant slot (none only for a group
+    // made for none); anything else is refused.
+    bool rebind(VObject* model) override;
     // Editors or their twins by the System's test and hydraulics states.
     void updateEditState(int unused = 0);
 

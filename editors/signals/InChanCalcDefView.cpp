@@ -29,3 +29,17 @@ InChanCalcDefView::InChanCalcDefView(CalculatedInput* model, QWidget* parent, in
 }
 
 InChanCalcDefView::~InChanCalcDefView() = default;
+
+bool InChanCalcDefView::rebind(VObject* model)
+{
+    auto* input = cvCast<CalculatedInput>(model);
+    if (!input || !model_ || !maximumLine_)
+        return false;
+    model_ = input;
+    maximumUnit_->rebindParameter(&model_->unitList);
+    minimumUnit_->rebindParameter(&model_->unitList);
+    maximumLine_->rebindParameter(&model_->maximumNumber);
+    minimumLine_->rebindParameter(&model_->minimumNumber);
+    equationEntry_->rebindParameter(&model_->equationParm);
+    return true;
+}

@@ -19,6 +19,10 @@ public:
     InChanCalcDefView(CalculatedInput* model, QWidget* parent, int width, int height);
     ~InChanCalcDefView() override;
 
+    // Kept over File > Open: binds every control to `model`, a calculated input;
+    // anything else is refused.
+    bool rebind(VObject* model) override;
+
     TextLine* maximumLine() const { return maximumLine_; }
     TextLine* minimumLine() const { return minimumLine_; }
     TextEntry* equationEntry() const { return equationEntry_; }

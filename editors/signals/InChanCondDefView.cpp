@@ -8,6 +8,7 @@
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VerifyModalDialog.h"
+#include "signals/CondInputSignal.h"
 #include "signals/SensorInputSignal.h"
 
 CV_REGISTER(InChanCondDefView, CtrlGroupBox)
@@ -92,4 +93,31 @@ void InChanCondDefView::setContainerFont(const VFont* font)
 {
     CtrlGroupBox::setContainerFont(font);
     assignDialog_.passFont(font);
+}
+
+bool InChanCondDefView::rebind(VObject* model)
+{
+    auto* input = cvCast<SensorInputSignal>(model);
+    if (!input || !showsKind(model) || !model_ || !sensorBox_)
+        return false;
+    assignDialog_.end();
+    System* was = followsSystem_ && model_ ? model_->getOwner() : nullptr;
+    if (was)
+        was->disconTestsRunningCB(System::StateCB(this, &InChanCondDefView::testsRunningChanged));
+    followsSystem_ = false;
+    model_ = input;
+    if (System* system = model_->getOwner()) {
+        system->conTestsRunningCB(System::StateCB(this, &InChanCondDefView::testsRunningChanged));
+        followsSystem_ = true;
+    }
+    sensorBox_->rebindParameter(&model_->sensorNameParm);
+    rangeBox_->rebindParameter(&model_->rangeList);
+    unitBox_->rebindParameter(&model_->unitList);
+    lockButtons(testsRunningNow());
+    return true;
+}
+
+bool InChanCondDefView::showsKind(VObject* model) const
+{
+    return cvCast<CondInputSignal>(model) != nullptr;
 }

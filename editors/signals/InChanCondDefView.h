@@ -33,6 +33,10 @@ public:
     int assignSensorPressed();
     void setContainerFont(const VFont* font) override;
     int testsRunningChanged(long running);
+    // Kept over File > Open: binds to `model`, an input of the kind the group shows
+    // (see showsKind), and follows its System; a dialog the group holds open ends (it
+    // edits the input shown before). Anything else is refused.
+    bool rebind(VObject* model) override;
 
     // Whether the dialogs run a modal loop (the default) or stay open without one.
     void setDialogsModal(int on) { dialogsModal_ = on != 0; }
@@ -48,6 +52,9 @@ protected:
     // Opens the dialog that `make` builds, or brings the one `held` holds forward.
     int openHeld(HeldDialog& held, const std::function<VerifyModalDialog*()>& make, int helpId);
     int testsRunningNow() const;
+    // Whether `model` is an input of the kind this group is made for: a conditioned
+    // input here.
+    virtual bool showsKind(VObject* model) const;
 
     SensorInputSignal* model_ = nullptr;
     NumberChoiceBox* rangeBox_ = nullptr;

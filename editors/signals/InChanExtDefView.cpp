@@ -60,3 +60,16 @@ void InChanExtDefView::setContainerFont(const VFont* font)
     InChanCondDefView::setContainerFont(font);
     temporaryDialog_.passFont(font);
 }
+
+bool InChanExtDefView::rebind(VObject* model)
+{
+    if (!showsKind(model) || !temporaryButton_)
+        return false;
+    temporaryDialog_.end();
+    return InChanCondDefView::rebind(model);
+}
+
+bool InChanExtDefView::showsKind(VObject* model) const
+{
+    return cvCast<ExternalInput>(model) != nullptr;
+}

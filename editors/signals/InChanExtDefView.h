@@ -17,11 +17,18 @@ public:
     ~InChanExtDefView() override;
 
     int lockButtons(int locked) override;
+    // Kept over File > Open: binds to `model`, an external input (see the base);
+    // anything else is refused.
+    bool rebind(VObject* model) override;
     int assignTemporaryPressed();
     void setContainerFont(const VFont* font) override;
 
     ExtTempSensorView* heldTemporaryDialog() const;
     VButton* temporaryButton() const { return temporaryButton_; }
+
+protected:
+    // An external input.
+    bool showsKind(VObject* model) const override;
 
 private:
     VButton* temporaryButton_ = nullptr;

@@ -141,3 +141,13 @@ void InChanTypeView::updateEditState(int)
     dimensionTwin_.showReadOnly(testsRunning || hydraulicsOn);
     unitBox_->show();
 }
+
+bool InChanTypeView::rebind(VObject* model)
+{
+    auto* host = cvCast<SignalEdit>(model);
+    if (!host || !nameLine_)
+        return false;
+    bindSignal(host);
+    updateEditState(0);
+    return true;
+}

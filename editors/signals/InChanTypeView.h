@@ -24,6 +24,9 @@ public:
 
     // Rebinds every control to what the host holds now.
     void bindSignal(SignalEdit* host);
+    // Kept over File > Open: binds to `model`, the window's new editor, and shows
+    // what it holds; anything but an input signal editor is refused.
+    bool rebind(VObject* model) override;
     // Shows editors or twins by the System's states, read through the host.
     void updateEditState(int unused = 0);
 

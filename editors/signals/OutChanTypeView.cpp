@@ -41,3 +41,13 @@ void OutChanTypeView::updateEditState(int)
     // The kind choice is never hidden: the slot's list decides what it offers.
     nameTwin_.showReadOnly(host_->testsRunning() != 0);
 }
+
+bool OutChanTypeView::rebind(VObject* model)
+{
+    auto* host = cvCast<OutputSignalEdit>(model);
+    if (!host || !nameLine_)
+        return false;
+    bindOutput(host);
+    updateEditState(0);
+    return true;
+}

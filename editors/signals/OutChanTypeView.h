@@ -22,6 +22,9 @@ public:
     ~OutChanTypeView() override;
 
     void bindOutput(OutputSignalEdit* host);
+    // Kept over File > Open: binds to `model`, the window's new editor, and shows
+    // what it holds; anything but an output editor is refused.
+    bool rebind(VObject* model) override;
     void updateEditState(int unused = 0);
 
     VfyEditLineView* nameLine() const { return nameLine_; }

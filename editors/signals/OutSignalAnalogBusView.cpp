@@ -20,3 +20,14 @@ OutSignalAnalogBusView::OutSignalAnalogBusView(AnalogBus* output, QWidget* paren
 }
 
 OutSignalAnalogBusView::~OutSignalAnalogBusView() = default;
+
+bool OutSignalAnalogBusView::rebind(VObject* model)
+{
+    auto* output = cvCast<AnalogBus>(model);
+    if (!output || !output_ || !deviceBox_)
+        return false;
+    output_ = output;
+    deviceBox_->rebindParameter(output_->getDeviceList());
+    signalBox_->rebindParameter(output_->getSignalList());
+    return true;
+}

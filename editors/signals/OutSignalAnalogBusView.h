@@ -17,6 +17,10 @@ public:
     OutSignalAnalogBusView(AnalogBus* output, QWidget* parent, int width, int height);
     ~OutSignalAnalogBusView() override;
 
+    // Kept over File > Open: binds both choices to `model`, an analog-bus output;
+    // anything else is refused.
+    bool rebind(VObject* model) override;
+
     ChoiceBox* deviceBox() const { return deviceBox_; }
     ChoiceBox* signalBox() const { return signalBox_; }
 

@@ -24,9 +24,7 @@ OutSignalProgView::OutSignalProgView(Programmable* output, QWidget* parent, int 
 
 OutSignalProgView::~OutSignalProgView()
 {
-    if (followsSystem_ && output_ && output_->getOwner())
-        output_->getOwner()->disconTestsRunningCB(
-            System::StateCB(this, &OutSignalProgView::testsRunningChanged));
+    disconnectSystem();
     labelChoice_.unlock();
     labelChoice_.clearSelectCB();
     if (labelBox_)
@@ -42,6 +40,32 @@ void OutSignalProgView::connectCallbacks()
     }
     SignalWindowText::unlocked(labelChoice_,
                                [&] { labelChoice_.setSelectCB(this, &OutSignalProgView::labelSelected); });
+}
+
+void OutSignalProgView::disconnectSystem()
+{
+    if (followsSystem_ && output_ && output_->getOwner())
+        output_->getOwner()->disconTestsRunningCB(
+            System::StateCB(this, &OutSignalProgView::testsRunningChanged));
+    followsSystem_ = false;
+}
+
+bool OutSignalProgView::rebind(VObject* model)
+{
+    auto* output = cvCast<Programmable>(model);
+    if (!output || !output_ || !labelBox_)
+        return false;
+    disconnectSystem();
+    output_ = output;
+    if (System* system = output_->getOwner()) {
+        system->conTestsRunningCB(System::StateCB(this, &OutSignalProgView::testsRunningChanged));
+        followsSystem_ = true;
+    }
+    // The choice is the group's own: it takes the output's labels even while locked,
+    // and is then locked by the output's System.
+    SignalWindowText::unlocked(labelChoice_, [&] { buildLabelChoices(); });
+    updateLock();
+    return true;
 }
 
 void OutSignalProgView::buildLabelChoices()

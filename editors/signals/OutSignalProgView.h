@@ -29,12 +29,17 @@ public:
     // The select callback of the label choice: connects the output to the label's source.
     int labelSelected(ListItem& item, MStatus* status);
     int testsRunningChanged(long running);
+    // Kept over File > Open: binds to `model`, a programmable output, as a new group
+    // would (its free labels offered, its own chosen) and follows its System; anything
+    // else is refused.
+    bool rebind(VObject* model) override;
 
     OneOfList& labelChoice() { return labelChoice_; }
     ChoiceBox* labelBox() const { return labelBox_; }
 
 private:
     void connectCallbacks();
+    void disconnectSystem();
     void buildLabelChoices();
     void updateLock();
 

@@ -34,3 +34,17 @@ OutSignalReadoutView::OutSignalReadoutView(Readout* output, QWidget* parent, int
 }
 
 OutSignalReadoutView::~OutSignalReadoutView() = default;
+
+bool OutSignalReadoutView::rebind(VObject* model)
+{
+    auto* output = cvCast<Readout>(model);
+    if (!output || !output_ || !signalBox_)
+        return false;
+    output_ = output;
+    signalBox_->rebindParameter(&output_->signalChoice);
+    gainLine_->rebindParameter(&output_->scale);
+    gainUnit_->rebindParameter(&output_->scale);
+    offsetLine_->rebindParameter(&output_->offset);
+    offsetUnit_->rebindParameter(&output_->offset);
+    return true;
+}

@@ -18,6 +18,10 @@ public:
     OutSignalReadoutView(Readout* output, QWidget* parent, int width, int height);
     ~OutSignalReadoutView() override;
 
+    // Kept over File > Open: binds every control to `model`, a readout output;
+    // anything else is refused.
+    bool rebind(VObject* model) override;
+
     ChoiceBox* signalBox() const { return signalBox_; }
     VfyEditLineView* gainLine() const { return gainLine_; }
     TextBxView* gainUnit() const { return gainUnit_; }

@@ -175,8 +175,14 @@ void OutputSignalEdit::buildContents()
     if (!window || contentsStale_ != 1)
         return;
     contentsStale_ = 0;
-    window->insertControlAt(new SelectorBar(&outputChoice_, 4401, VFrame::fromSize(230, 24), window), 0, 0);
-    window->insertControlAt(new OutChanTypeView(this, window, 230, 44), 1, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&outputChoice_,
+                                                        [&] {
+                                                            return new SelectorBar(&outputChoice_, 4401,
+                                                                                   VFrame::fromSize(230, 24), window);
+                                                        }),
+                            0, 0);
+    window->insertControlAt(
+        window->keptOr<OutChanTypeView>(this, [&] { return new OutChanTypeView(this, window, 230, 44); }), 1, 0);
 }
 
 int OutputSignalEdit::createWindow()

@@ -232,8 +232,14 @@ void SignalEdit::buildContents()
     if (!window || contentsStale_ != 1)
         return;
     contentsStale_ = 0;
-    window->insertControlAt(new SelectorBar(&signalChoice_, 3401, VFrame::fromSize(250, 24), window), 0, 0);
-    window->insertControlAt(new InChanTypeView(this, window, 250, 93), 1, 0);
+    window->insertControlAt(window->keptOr<SelectorBar>(&signalChoice_,
+                                                        [&] {
+                                                            return new SelectorBar(&signalChoice_, 3401,
+                                                                                   VFrame::fromSize(250, 24), window);
+                                                        }),
+                            0, 0);
+    window->insertControlAt(
+        window->keptOr<InChanTypeView>(this, [&] { return new InChanTypeView(this, window, 250, 93); }), 1, 0);
     placeDefinitionView();
 }
 

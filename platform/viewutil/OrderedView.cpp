@@ -325,6 +325,10 @@ void OrderedView::placeCells()
         layoutPending_ = true;
         return;
     }
+    if (keepsRowsInPlace()) {
+        rowsChanged();
+        return;
+    }
     if (rebuilding_ && layoutPending_)
         return;
     const auto cells = naturalCells();
@@ -392,6 +396,12 @@ void OrderedView::setVisible(bool visible)
 
 void OrderedView::relayout()
 {
+    // While kept controls wait to be asked for again, the rows built so far are not
+    // laid out: the kept ones stay where they stand until all are in.
+    if (keepsRowsInPlace()) {
+        rowsChanged();
+        return;
+    }
     layoutPending_ = false;
     placeCells();
     if (isWindow() && contentsSize() != fittedContents_)
@@ -413,9 +423,11 @@ void OrderedView::fitWindow()
 {
     if (!isWindow())
         return;
-    // As its cells are placed: once its rows are all in.
-    if (rebuilding_ && layoutPending_)
+    // The window is fitted to its rows once they are all in.
+    if (keepsRowsInPlace() || (rebuilding_ && layoutPending_)) {
+        keepOnScreen(this);
         return;
+    }
     if (layoutPending_) {
         layoutPending_ = false;
         placeCells();

@@ -155,6 +155,8 @@ private:
     // Hides the kept controls and deletes them before the configuration they show is
     // released.
     void retireKept();
+    // A shown window being built again while controls it kept are not asked for yet.
+    bool keepsRowsInPlace() const { return rebuilding_ && !kept_.empty(); }
     // Gives the rows the view font (the controls holding a font of their own too).
     void takeViewFont();
     // The font of the window and of the controls in its rows that hold a font of their own.

@@ -33,6 +33,11 @@ void TextList::setup(GenList* list)
     bindParameter(list);
 }
 
+void TextList::rebindParameter(Parameter* parameter)
+{
+    setup(dynamic_cast<GenList*>(parameter));
+}
+
 int TextList::listChangedCB(GenList&, MStatus*)
 {
     refresh();
@@ -45,12 +50,19 @@ void TextList::refresh()
     if (!list && followed_) {
         followed_ = nullptr; // the list went: its callbacks went with it
     }
+    // The items are made again only when the names differ: a list widget cleared and
+    // filled repaints whole even with the same names.
+    QStringList names;
+    for (int i = 0; list && i < list->getCount(); ++i)
+        names << QString::fromStdU16String(list->getItemNameAt(i).str());
     QListWidget* w = listWidget();
-    w->clear();
-    if (!list)
+    bool same = names.size() == w->count();
+    for (int i = 0; same && i < w->count(); ++i)
+        same = w->item(i)->text() == names[i];
+    if (same)
         return;
-    for (int i = 0; i < list->getCount(); ++i)
-        w->addItem(QString::fromStdU16String(list->getItemNameAt(i).str()));
+    w->clear();
+    w->addItems(names);
 }
 
 std::vector<Text> TextList::shownNames() const

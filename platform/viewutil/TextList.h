@@ -16,6 +16,8 @@ public:
     ~TextList() override;
 
     void setup(GenList* list);
+    // Follows the list's contents too (see setup).
+    void rebindParameter(Parameter* parameter) override;
     QListWidget* listWidget() const;
     std::vector<Text> shownNames() const;
 

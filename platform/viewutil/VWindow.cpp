@@ -35,6 +35,17 @@ void VWindow::setFrame(const VFrame& frame)
 {
     frame_ = frame;
     framed_ = true;
+    // A shown top-level window that stands at the frame already, to the dialog unit
+    // (a window kept over File > Open, given the frame it was saved at), stays as it
+    // stands: placed again it would move and resize by the units' rounding, and be
+    // painted whole.
+    if (isWindow() && isVisible() && frame.units() == VFrame::DialogUnitsKind) {
+        const DialogUnits du = dialogUnits();
+        const QPoint p = framePosition();
+        if (frame == VFrame(du.fromPixelsX(p.x()), du.fromPixelsY(p.y()), du.fromPixelsX(width()),
+                            du.fromPixelsY(height())))
+            return;
+    }
     placeInParent();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <algorithm>
 
@@ -88,14 +89,26 @@ int ViewManager::restoreDisplay()
 
 int ViewManager::showWindow(VWindow*)
 {
+    bool stood = false;
     if (!window_) {
+        std::vector<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown.push_back(w);
         createWindow();
         if (!window_)
             return 0;
+        // A window that stood on the screen before the manager took it (kept over
+        // File > Open) keeps its place among the windows, and the active window stays
+        // active: raised and activated, it and the window it took the focus from would
+        // be painted whole again.
+        stood = std::find(shown.begin(), shown.end(), window_) != shown.end();
     }
     window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (!stood) {
+        window_->raise();
+        window_->activateWindow();
+    }
     return 1;
 }
 
