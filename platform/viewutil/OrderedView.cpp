@@ -440,7 +440,11 @@ void OrderedView::fitWindow()
     // shrinks to its rows at once.
     layout()->activate();
     if (getNumRows() > 0) {
-        const QSize wanted = fittedWindowSize();
+        QSize wanted = fittedWindowSize();
+        // At most as large as the screen takes, as keepOnScreen makes it: a shown window
+        // grown beyond the screen and shrunk back at once is painted whole.
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+            wanted = wanted.boundedTo(s->availableGeometry().size().shrunkBy(WindowPlacement::decorationOf(this)));
         if (wanted != size())
             resize(wanted);
     }
