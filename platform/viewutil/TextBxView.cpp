@@ -132,6 +132,8 @@ void TextBxView::setText(const Text& text)
     label()->setText(QString::fromStdU16String(text.str()));
 }
 
+bool TextBxView::rebind(VObject* model) { return !model && !getParameter(); }
+
 Text TextBxView::getText() const { return Text(label()->text().toStdU16String()); }
 
 void TextBxView::refresh()

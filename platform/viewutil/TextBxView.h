@@ -38,6 +38,9 @@ public:
     Text getText() const;
 
     void refresh() override;
+    // A box showing a text given to it (bound to no parameter) is kept for none; its
+    // text stays until it is given another.
+    bool rebind(VObject* model) override;
 
 private:
     QLabel* label() const;
