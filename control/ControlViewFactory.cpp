@@ -1,5 +1,8 @@
 #include "control/ControlViewFactory.h"
 
+#include "core/objects/KRMValidObject.h"
+#include "core/objects/ViewMakers.h"
+
 #include <map>
 
 namespace ControlViewFactory {
@@ -24,6 +27,10 @@ QWidget* make(const std::string& viewClass, KRMValidObject* model, QWidget* pare
     auto it = makers().find(viewClass);
     if (it == makers().end() || !it->second)
         return nullptr;
+    // A view the window kept on the screen over File > Open, bound to the model, first.
+    if (KeptViewFinder find = keptViewFinder())
+        if (QWidget* kept = find(viewClass.c_str(), model, parent))
+            return kept;
     return it->second(model, parent, width, height);
 }
 

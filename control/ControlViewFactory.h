@@ -3,7 +3,8 @@
 // build for the windows (channel editor and detector rows, mode definition and
 // tuning). The window subsystems register a maker under the view's class name; the
 // models ask for a view by that name and size, so the models do not depend on the
-// windows. With no maker registered for a name, no view is made.
+// windows. With no maker registered for a name, no view is made. As with ViewMakers,
+// a view the window layer kept on the screen over File > Open is offered first.
 
 #include <functional>
 #include <string>
