@@ -92,6 +92,10 @@ int ViewManager::showWindow(VWindow*)
         createWindow();
         if (!window_)
             return 0;
+        // A window kept on the screen over File > Open stays as it stands: raised and
+        // activated, it would be repainted whole (its palette follows the activation).
+        if (window_->isVisible())
+            return 1;
     }
     window_->show();
     window_->raise();
