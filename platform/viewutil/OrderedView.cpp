@@ -113,6 +113,7 @@ void OrderedView::reuse(ViewManager* manager, const VFrame& frame, const VFont* 
     // and appears laid out once it is all in; where its rows' controls are kept, the
     // rows stay on the screen and the controls asked for again are bound in place.
     rebuilding_ = isVisible();
+    holdSize_ = rebuilding_ && !kept_.empty();
     if (rebuilding_) {
         if (kept_.empty())
             cells_->hide();
@@ -321,7 +322,8 @@ void OrderedView::placeCells()
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c)
             rows_[r][c]->setGeometry(cells[r][c]);
-    cells_->resize(contentsSize());
+    if (!holdSize_)
+        cells_->resize(contentsSize());
 }
 
 void OrderedView::rowsChanged()
@@ -352,7 +354,15 @@ void OrderedView::finishRebuilding()
     // would stand under the new ones.
     if (rebuilding_)
         retireKept();
-    layoutRows();
+    if (holdSize_) {
+        // Laid out once, with every row in: what stood where it stands is not moved.
+        holdSize_ = false;
+        layoutPending_ = false;
+        placeCells();
+        fitWindow();
+    } else {
+        layoutRows();
+    }
     endRebuilding();
 }
 
@@ -414,7 +424,7 @@ void OrderedView::fitWindow()
     // the program next handles its events: a window going back to a smaller font
     // shrinks to its rows at once.
     layout()->activate();
-    if (getNumRows() > 0) {
+    if (getNumRows() > 0 && !holdSize_) {
         const QSize wanted = fittedWindowSize();
         if (wanted != size())
             resize(wanted);

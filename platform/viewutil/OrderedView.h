@@ -66,6 +66,10 @@ public:
     static VWindow* takeKeptView(const char* className, VObject* model, QWidget* parent);
     // Controls kept from the rows the window showed before, not asked for again yet.
     int keptCount() const { return static_cast<int>(kept_.size()); }
+    // While its rows are rebuilt around kept controls, the window is sized to them
+    // once they are all in, not by a frame (a frame's size read back from dialog
+    // units may differ by a pixel from the size the rows gave it).
+    bool keepsSizeWhilePlaced() const override { return holdSize_; }
 
     // Takes everything the window holds out of it (rows, menus, toolbar, every child
     // object of its manager, its actions) to `pool`, which hides it and deletes it
@@ -174,6 +178,10 @@ private:
     // A shown window whose content is being built anew: its rows are laid out once
     // they are in (when shown again, or when the program next handles its events).
     bool rebuilding_ = false;
+    // The rows are rebuilt in place around controls kept on the screen: the cells and
+    // the window keep their size until the rows are all in (sized to the rows made so
+    // far, the kept controls would be cut off and repainted whole).
+    bool holdSize_ = false;
 };
 
 class OrderedAppView : public OrderedView

@@ -59,7 +59,9 @@ void VWindow::placeInParent()
         // nothing beyond the screen (keepOnScreen, through fitWindow).
         // The frame's position is the window's, its size the client area's.
         const DialogUnits du = dialogUnits();
-        resize(std::max(r.width(), du.toPixelsX(kMinimumWidth)), std::max(r.height(), du.toPixelsY(kMinimumHeight)));
+        if (!keepsSizeWhilePlaced())
+            resize(std::max(r.width(), du.toPixelsX(kMinimumWidth)),
+                   std::max(r.height(), du.toPixelsY(kMinimumHeight)));
         moveFrameTo(r.topLeft());
         fitWindow();
     } else {

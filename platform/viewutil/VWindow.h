@@ -62,6 +62,9 @@ public:
     // Where the frame of a top-level window counts from, on the screen: its corner,
     // or for a dialog the client area of the window that owns it.
     virtual QPoint windowOrigin() const { return QPoint(0, 0); }
+    // A top-level window that keeps its size while it is placed by a frame (only its
+    // place is taken): one whose size its contents set once they are all in.
+    virtual bool keepsSizeWhilePlaced() const { return false; }
 
     void setTitle(const Text& title);
     Text title() const;
