@@ -267,7 +267,8 @@ TEST_F(KeptDetectorDisplayTest, AFileWithAChangedValueShowsItInTheKeptControlAnd
 
     openFromFileMenu("three.cvc");
     EXPECT_EQ(rowControls(), before);
-    EXPECT_EQ(rowNamed<DetSignalView>(u"Load"), load);
+    // The row on screen is the one that stood there (else `load` is gone).
+    ASSERT_EQ(rowNamed<DetSignalView>(u"Load"), load);
     EXPECT_EQ(load->upperLimitLine()->lineEdit()->text(), QStringLiteral("3"));
     EXPECT_GT(paints.within(load->upperLimitLine()), 0) << "the changed value is painted";
     // The rows whose values are the same are not repainted.
@@ -303,7 +304,7 @@ TEST_F(KeptDetectorDisplayTest, AFileWithAChangedValueShowsItInTheKeptControlAnd
     ASSERT_NE(row, nullptr);
     const std::vector<QWidget*> channels = rowControls();
     openFromFileMenu("second.cvc");
-    EXPECT_EQ(rowControls(), channels);
+    ASSERT_EQ(rowControls(), channels);
     EXPECT_EQ(row->maximumErrorBox()->comboBox()->currentText(), QString::fromStdU16String(second.str()));
     EXPECT_EQ(row->getChannel(), channelNamed(u"Axial"));
 }
