@@ -10,4 +10,7 @@ public:
     CtrlChanTitleView();
     CtrlChanTitleView(QWidget* parent, int width, int height);
     ~CtrlChanTitleView() override;
+
+    // The titles are bound to nothing: kept for none.
+    bool rebind(VObject* model) override { return model == nullptr; }
 };

@@ -1,7 +1,8 @@
 #pragma once
 // DetControllerCtrlView: one row of the Control table: the channel's name, the
 // action of its underpeak detector and the minimum-error and maximum-error actions
-// of its error detector, each the detector's own choice.
+// of its error detector, each the detector's own choice. Kept over File > Open, the row
+// binds itself to another channel.
 
 #include "platform/viewutil/CtrlContainer.h"
 
@@ -16,6 +17,8 @@ public:
     DetControllerCtrlView();
     DetControllerCtrlView(ControlChannel* channel, QWidget* parent, int width, int height);
     ~DetControllerCtrlView() override;
+
+    bool rebind(VObject* model) override;
 
     ControlChannel* getChannel() const { return channel_; }
     ChoiceBox* underPeakBox() const { return underPeak_; }

@@ -1,5 +1,7 @@
 #include "monitors/DetSelectView.h"
 
+#include "platform/parameters/OneOfList.h"
+
 CV_REGISTER(DetSelectView, ExclusiveListGrp)
 
 DetSelectView::DetSelectView() = default;
@@ -11,3 +13,12 @@ DetSelectView::DetSelectView(OneOfList* choice, QWidget* parent, int width, int 
 }
 
 DetSelectView::~DetSelectView() = default;
+
+bool DetSelectView::rebind(VObject* model)
+{
+    auto* choice = dynamic_cast<OneOfList*>(model);
+    if (!choice)
+        return false;
+    setup(choice);
+    return true;
+}

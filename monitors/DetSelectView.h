@@ -11,4 +11,7 @@ public:
     DetSelectView();
     DetSelectView(OneOfList* choice, QWidget* parent, int width, int height);
     ~DetSelectView() override;
+
+    // Follows the choice `model` (a OneOfList) in place of the one it shows.
+    bool rebind(VObject* model) override;
 };

@@ -2,7 +2,9 @@
 // DetSignalView: one row of the Limits table: the input signal's name, the upper
 // limit of its limit detector with its action, the lower limit with its action, and
 // the signal's unit. Limits and actions are the detector's own parameters. A signal
-// without a limit detector shows empty, disabled limit cells.
+// without a limit detector shows empty, disabled limit cells. Kept over File > Open,
+// the row binds itself to another input signal that has a limit detector as its own
+// had (or has none as its own had none).
 
 #include "platform/viewutil/CtrlContainer.h"
 
@@ -20,6 +22,8 @@ public:
     DetSignalView(InputSignal* signal, QWidget* parent, int width, int height);
     ~DetSignalView() override;
 
+    bool rebind(VObject* model) override;
+
     InputSignal* getSignal() const { return signal_; }
     VfyEditLineView* upperLimitLine() const { return upper_; }
     VfyEditLineView* lowerLimitLine() const { return lower_; }
@@ -31,6 +35,8 @@ public:
 
 private:
     InputSignal* signal_ = nullptr;
+    // Made for a signal with a limit detector: its limit cells are enabled.
+    bool withDetector_ = false;
     TextBxView* name_ = nullptr;
     VfyEditLineView* upper_ = nullptr;
     ChoiceBox* upperAction_ = nullptr;

@@ -53,7 +53,11 @@ int DetectorDisplay::createWindow()
     auto* window = OrderedView::forManager<OrderedView>(this, getFrame(), 0, getViewFont());
     setWindow(window);
     initWindowParms();
-    window->insertControlAt(new DetSelectView(&detectorKindChoice_, window, kRowWidth, 40), 0, 0);
+    // Over File > Open a kept window keeps its rows' controls and binds them to this
+    // manager's choice and the file's signals or channels.
+    auto* select = window->keptOr<DetSelectView>(
+        &detectorKindChoice_, [&] { return new DetSelectView(&detectorKindChoice_, window, kRowWidth, 40); });
+    window->insertControlAt(select, 0, 0);
     detectorKindChoice_.conSelectionChangeCB(this, &DetectorDisplay::detectorKindChanged);
     choiceFollowed_ = true;
     if (system_) {
@@ -185,9 +189,13 @@ void DetectorDisplay::buildRows()
         return;
     removeRows();
     if (shownKind_ == Limits)
-        window->insertControlAt(new SignalTitleView(window, kRowWidth, 16), 1, 0);
+        window->insertControlAt(window->keptOr<SignalTitleView>(
+                                    nullptr, [&] { return new SignalTitleView(window, kRowWidth, 16); }),
+                                1, 0);
     else
-        window->insertControlAt(new CtrlChanTitleView(window, kRowWidth, 16), 1, 0);
+        window->insertControlAt(window->keptOr<CtrlChanTitleView>(
+                                    nullptr, [&] { return new CtrlChanTitleView(window, kRowWidth, 16); }),
+                                1, 0);
     int row = 2;
     for (int i = 0; i < shownList_->getCount(); ++i) {
         VObject* entry = shownList_->getItemAt(i);
@@ -203,7 +211,8 @@ void DetectorDisplay::buildRows()
         else
             delete made;
     }
-    tripped_ = new TextBxView(VFrame::fromSize(kRowWidth, 16), window);
+    tripped_ = window->keptOr<TextBxView>(
+        nullptr, [&] { return new TextBxView(VFrame::fromSize(kRowWidth, 16), window); });
     window->insertControlAt(tripped_, row, 0);
     showTripped();
 }

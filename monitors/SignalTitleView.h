@@ -10,4 +10,7 @@ public:
     SignalTitleView();
     SignalTitleView(QWidget* parent, int width, int height);
     ~SignalTitleView() override;
+
+    // The titles are bound to nothing: kept for none.
+    bool rebind(VObject* model) override { return model == nullptr; }
 };

@@ -486,6 +486,11 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         return 0;
     }
 
+    // The configuration is fitted to the station before its windows are read: they are
+    // made (or kept windows bound) on the objects as they stay, not on objects that
+    // change under them a moment later.
+    system->migrateToHardware(st);
+
     ApplicationViewManager* readViews = nullptr;
     bool viewsDamaged = false;
     if (readMarker(archiver, markers, viewHeader)) {
@@ -503,7 +508,6 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     views = readViews ? readViews : makeDefaultViews(system);
     closed.replaced = true;
 
-    system->migrateToHardware(st);
     // The file's configuration owns the controller link from now on; the one it
     // replaces must not close it when it goes.
     if (previous && previous != system) {

@@ -66,7 +66,6 @@ public:
     static VWindow* takeKeptView(const char* className, VObject* model, QWidget* parent);
     // Controls kept from the rows the window showed before, not asked for again yet.
     int keptCount() const { return static_cast<int>(kept_.size()); }
-
     // Takes everything the window holds out of it (rows, menus, toolbar, every child
     // object of its manager, its actions) to `pool`, which hides it and deletes it
     // later: the window itself stays as it stands, empty.

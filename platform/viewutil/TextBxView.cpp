@@ -145,6 +145,8 @@ void TextBxView::showText(const QString& text)
         label()->setText(text);
 }
 
+bool TextBxView::rebind(VObject* model) { return !model && !getParameter(); }
+
 Text TextBxView::getText() const { return Text(label()->text().toStdU16String()); }
 
 void TextBxView::refresh()

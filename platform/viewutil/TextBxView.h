@@ -42,6 +42,9 @@ public:
     void rebindParameter(Parameter* parameter) override;
 
     void refresh() override;
+    // A box showing a text given to it (bound to no parameter) is kept for none; its
+    // text stays until it is given another.
+    bool rebind(VObject* model) override;
 
 private:
     QLabel* label() const;

@@ -62,7 +62,6 @@ public:
     // Where the frame of a top-level window counts from, on the screen: its corner,
     // or for a dialog the client area of the window that owns it.
     virtual QPoint windowOrigin() const { return QPoint(0, 0); }
-
     void setTitle(const Text& title);
     Text title() const;
 
