@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,54 @@ TEST(WindowFitting, AWindowGrowsToItsRowsWithinTheScreen)
     // Rows far larger than the screen: the window takes the screen and scrolls.
     rows.window.insertControlAt(new StrTextBox(Text(u"x"), VFrame(0, 0, 4000, 3000), &rows.window), 1, 0);
     EXPECT_TRUE(available().contains(rows.window.frameGeometry()));
+}
+
+// A shown window whose rows are taller (or wider) than the screen is fitted in one
+// resize, straight to the screen's size: grown to its rows and shrunk back at once, it
+// would be painted whole each time it is fitted again (a window kept over File > Open).
+TEST(WindowFitting, RowsLargerThanTheScreenAreFittedInOneResize)
+{
+    struct Resizes : QObject
+    {
+        std::vector<QSize> sizes;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                sizes.push_back(static_cast<QResizeEvent*>(event)->size());
+            return false;
+        }
+    };
+    const struct
+    {
+        const char* name;
+        VFrame rows;
+    } cases[] = {{"Taller", VFrame(0, 0, 150, 3000)}, {"Wider", VFrame(0, 0, 4000, 60)},
+                 {"Both", VFrame(0, 0, 4000, 3000)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows;
+        rows.window.show();
+        rows.window.insertControlAt(new StrTextBox(Text(u"x"), c.rows, &rows.window), 0, 0);
+        QCoreApplication::processEvents();
+        const QSize fitted = rows.window.size();
+        ASSERT_TRUE(available().contains(rows.window.frameGeometry()));
+
+        Resizes seen;
+        rows.window.installEventFilter(&seen);
+        rows.window.fitWindow();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen.sizes.empty()) << "fitted again to the same rows: " << seen.sizes.size() << " resizes";
+
+        // Shrunk by the operator, it is fitted back in one step.
+        rows.window.resize(fitted / 2);
+        QCoreApplication::processEvents();
+        seen.sizes.clear();
+        rows.window.fitWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(seen.sizes.size(), 1u);
+        EXPECT_EQ(seen.sizes.front(), fitted);
+        rows.window.removeEventFilter(&seen);
+    }
 }
 
 // A frame read from a file may hold anything: the window is placed wholly on the
