@@ -88,15 +88,20 @@ void OrderedView::emptyForReuse(KeptWindows& pool)
     for (QObject* child : controls)
         if (std::find(kept_.begin(), kept_.end(), child) == kept_.end())
             pool.retire(child);
+    // The menu bar and the toolbar stay where they stand, emptied, for the new manager
+    // to fill: taken out and made anew, they would move the rows down and back up, and
+    // the whole window would be painted again. What they held is retired.
+    if (menuBar_)
+        for (QAction* action : menuBar_->actions())
+            staleMenus_.emplace_back(action);
+    if (toolBar_)
+        while (toolBar_->getNumControls() > 0)
+            pool.retire(toolBar_->removeControlAt(toolBar_->getNumControls() - 1));
+    keptBars_ = menuBar_ || toolBar_;
     const QObjectList held = children();
     for (QObject* child : held)
-        if (child != scroll_ && child != layout() && !child->isWindowType())
+        if (child != scroll_ && child != layout() && child != menuBar_ && child != toolBar_ && !child->isWindowType())
             pool.retire(child);
-    if (menuBar_) {
-        layout()->setMenuBar(nullptr);
-        menuBar_ = nullptr;
-    }
-    toolBar_ = nullptr;
     for (QAction* action : actions())
         removeAction(action);
     fittedContents_ = QSize();
@@ -366,6 +371,18 @@ void OrderedView::finishRebuilding()
     // would stand under the new ones.
     if (rebuilding_)
         retireKept();
+    // A bar kept for the new manager that it did not fill goes.
+    if (keptBars_) {
+        keptBars_ = false;
+        dropStaleMenus();
+        if (menuBar_ && menuBar_->actions().isEmpty()) {
+            layout()->setMenuBar(nullptr);
+            delete menuBar_;
+            menuBar_ = nullptr;
+        }
+        if (toolBar_ && toolBar_->getNumControls() == 0)
+            removeToolBar();
+    }
     layoutRows();
     endRebuilding();
 }
@@ -561,6 +578,29 @@ void OrderedView::changeEvent(QEvent* event)
         relayout();
 }
 
+void OrderedView::dropStaleMenus()
+{
+    std::vector<QPointer<QAction>> stale;
+    stale.swap(staleMenus_);
+    if (!menuBar_)
+        return;
+    for (const QPointer<QAction>& action : stale)
+        if (action)
+            menuBar_->removeAction(action);
+}
+
+QList<QAction*> OrderedView::currentMenus() const
+{
+    QList<QAction*> current;
+    if (!menuBar_)
+        return current;
+    for (QAction* action : menuBar_->actions())
+        if (std::none_of(staleMenus_.begin(), staleMenus_.end(),
+                         [action](const QPointer<QAction>& s) { return s == action; }))
+            current.push_back(action);
+    return current;
+}
+
 void OrderedView::setMenuBarWidget(QMenuBar* bar)
 {
     menuBar_ = bar;
@@ -597,15 +637,17 @@ void OrderedAppView::addPopup(VPopupMenu* popup)
 {
     holdPopup(this, popup);
     menuBar()->addMenu(popup);
+    dropStaleMenus();
 }
 
 void OrderedAppView::setFirstPopup(VPopupMenu* popup)
 {
     QMenuBar* bar = menuBar();
     holdPopup(this, popup);
-    const QList<QAction*> actions = bar->actions();
+    const QList<QAction*> actions = currentMenus();
     if (actions.isEmpty()) {
         bar->addMenu(popup);
+        dropStaleMenus();
         return;
     }
     bar->insertMenu(actions.front(), popup);

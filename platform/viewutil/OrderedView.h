@@ -8,12 +8,15 @@
 #include "platform/viewutil/VWindow.h"
 
 #include <QFont>
+#include <QList>
+#include <QPointer>
 
 #include <optional>
 #include <typeinfo>
 #include <vector>
 
 class CVToolBar;
+class QAction;
 class VClass;
 class KeptWindows;
 class QMenuBar;
@@ -134,6 +137,10 @@ protected:
     QWidget* cells() const { return cells_; }
     void setMenuBarWidget(QMenuBar* bar);
     QMenuBar* menuBarWidget() const { return menuBar_; }
+    // Takes the kept menu bar's menus of the manager served before out of it.
+    void dropStaleMenus();
+    // The menus of the menu bar, those of the manager served before apart.
+    QList<QAction*> currentMenus() const;
 
 private:
     // The kept window for `manager` of class `windowClass`, none when there is none.
@@ -164,6 +171,12 @@ private:
     std::vector<std::vector<VWindow*>> rows_;
     // Controls of the rows shown before File > Open, in row order, still on the screen.
     std::vector<VWindow*> kept_;
+    // The menu bar or toolbar was kept, emptied, for the window's new manager.
+    bool keptBars_ = false;
+    // The menus of the manager the window served before, left in the kept menu bar
+    // until the new manager's first one is in (an empty bar would collapse, and the
+    // rows move up and back down).
+    std::vector<QPointer<QAction>> staleMenus_;
     QScrollArea* scroll_ = nullptr;
     QWidget* cells_ = nullptr;
     CVToolBar* toolBar_ = nullptr;

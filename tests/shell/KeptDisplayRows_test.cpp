@@ -127,16 +127,6 @@ protected:
                         out.push_back(w->controlAt(r, c));
         return out;
     }
-    // Those of the rows of "Display Input Signals". The meter display's rows move
-    // while its menu bar and toolbar are made anew, and are painted again for that.
-    std::vector<QPointer<VWindow>> signalControls(const std::vector<QPointer<VWindow>>& controls)
-    {
-        std::vector<QPointer<VWindow>> out;
-        for (const QPointer<VWindow>& c : controls)
-            if (c && c->window() == window(ShellSlots::SignalDisplay))
-                out.push_back(c);
-        return out;
-    }
     std::vector<PanelCalculationView*> signalRows()
     {
         std::vector<PanelCalculationView*> out;
@@ -253,7 +243,9 @@ TEST_F(KeptDisplayRowsTest, TheSameFileKeepsEveryRowControlUnpaintedAndBindsItTo
     ASSERT_EQ(namesShown(), names);
     ASSERT_EQ(metersShown(), meterTexts);
     System* replaced = &system();
-    const PaintCounter counter(signalControls(before));
+    // Every row control of both windows: the meter display's menu bar and toolbar are
+    // filled again in place, and its rows do not move.
+    const PaintCounter counter(before);
     openFromFileMenu("every.cvc");
     letGo();
     ASSERT_NE(&system(), replaced);
