@@ -28,9 +28,8 @@
 #include "shell/ShellSlots.h"
 #include "signals/InputSignal.h"
 #include "tests/shell/EveryKind.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -90,7 +89,7 @@ constexpr int kAdjustWindows[] = {ShellSlots::SignalAdjust,   ShellSlots::ValveA
                                   ShellSlots::CompensatorAdjust, ShellSlots::CtrlChanAdjust,
                                   ShellSlots::ErrDetAdjust,   ShellSlots::AdjustUnderPeak};
 
-class KeptAdjustWindowsTest : public ::testing::Test, protected ProgramOnStation
+class KeptAdjustWindowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -101,36 +100,11 @@ protected:
     }
     void TearDown() override { endProgram(); }
 
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
-    OrderedView* window(int slot) { return dynamic_cast<OrderedView*>(manager(slot)->getWindow()); }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
-
-    void showFromMenu(int slot)
-    {
-        VMenuItem* item = manager(slot)->getMenuItem();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        letGo();
-        ASSERT_NE(window(slot), nullptr) << slot;
-    }
+    // File > Open from the main window's menu, the windows settled.
     void openFromFileMenu(const Text& file)
     {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, file);
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
-        letGo();
-        for (int slot : kAdjustWindows)
-            if (window(slot))
-                WindowProbe(window(slot)).settle();
-        letGo();
-    }
-    void save(const char* file)
-    {
-        MStatus status;
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
+        OpenOverWindows::openFromFileMenu(file);
+        settle(kAdjustWindows);
     }
 
     // The input the signal window shows and its limit detector.
@@ -207,7 +181,6 @@ protected:
         ASSERT_EQ(firstDriver()->balanceA().setValue(balance, &status), 1) << status.displayText().toUtf8();
     }
 
-    windowcheck::ScriptedModals modals;
 };
 
 } // namespace
@@ -215,7 +188,7 @@ protected:
 TEST_F(KeptAdjustWindowsTest, TheSameFileKeepsEveryRowControlAndRepaintsNone)
 {
     for (int slot : kAdjustWindows)
-        ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
+        ASSERT_NO_FATAL_FAILURE(showFromMenu<OrderedView>(slot));
     ASSERT_NO_FATAL_FAILURE(setValues(7.5f, 0.25f));
     ASSERT_NO_FATAL_FAILURE(save("same.cvc"));
     openFromFileMenu(path("same.cvc"));
@@ -262,7 +235,7 @@ TEST_F(KeptAdjustWindowsTest, TheSameFileKeepsEveryRowControlAndRepaintsNone)
 TEST_F(KeptAdjustWindowsTest, AFileWithAnotherValueShowsItInTheControlThatStoodThere)
 {
     for (int slot : kAdjustWindows)
-        ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
+        ASSERT_NO_FATAL_FAILURE(showFromMenu<OrderedView>(slot));
     ASSERT_NO_FATAL_FAILURE(setValues(7.5f, 0.25f));
     ASSERT_NO_FATAL_FAILURE(save("first.cvc"));
     ASSERT_NO_FATAL_FAILURE(setValues(9.25f, -0.5f));

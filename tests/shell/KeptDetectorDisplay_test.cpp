@@ -24,9 +24,8 @@
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "tests/shell/EveryKind.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,7 +88,7 @@ private:
     std::map<QWidget*, int> painted_;
 };
 
-class KeptDetectorDisplayTest : public ::testing::Test, protected ProgramOnStation
+class KeptDetectorDisplayTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -100,34 +99,13 @@ protected:
     }
     void TearDown() override { endProgram(); }
 
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     DetectorDisplay* display() { return cvCast<DetectorDisplay>(manager(ShellSlots::DetectorDisplay)); }
     OrderedView* window() { return display() ? dynamic_cast<OrderedView*>(display()->getWindow()) : nullptr; }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
-
-    void showFromMenu(int slot)
-    {
-        VMenuItem* item = manager(slot)->getMenuItem();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        letGo();
-        ASSERT_NE(manager(slot)->getWindow(), nullptr) << slot;
-    }
-    void save(const char* file)
-    {
-        MStatus status;
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
-    }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No; the open settled as the event loop settles it.
+    // File > Open from the main window's menu, the open settled as the event loop
+    // settles it.
     void openFromFileMenu(const char* file)
     {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, path(file));
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
+        OpenOverWindows::openFromFileMenu(file);
         letGo();
     }
     // The controls of the window's rows, in row order.
@@ -202,7 +180,6 @@ protected:
         return channel ? cvCast<ErrorDetector>(channel->errorDetector) : nullptr;
     }
 
-    windowcheck::ScriptedModals modals;
 };
 
 TEST_F(KeptDetectorDisplayTest, TheSameFileKeepsEveryRowControlAndRepaintsNone)

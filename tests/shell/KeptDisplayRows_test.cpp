@@ -29,9 +29,8 @@
 #include "signals/SensorInputSignal.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -66,7 +65,7 @@ public:
     std::set<QObject*> painted;
 };
 
-class KeptDisplayRowsTest : public ::testing::Test, protected ProgramOnStation
+class KeptDisplayRowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -80,41 +79,12 @@ protected:
         for (auto [n, dimension] : {std::pair{7, u"Length"}, std::pair{8, u"Force"}})
             ASSERT_NO_FATAL_FAILURE(giveSensor(n, dimension));
         for (int slot : {ShellSlots::SignalDisplay, ShellSlots::MeterDisplay})
-            ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
+            ASSERT_NO_FATAL_FAILURE(showFromMenu<OrderedView>(slot));
         save("every.cvc");
         openFromFileMenu("every.cvc");
         letGo();
     }
     void TearDown() override { endProgram(); }
-
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
-    OrderedView* window(int slot) { return dynamic_cast<OrderedView*>(manager(slot)->getWindow()); }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
-
-    void showFromMenu(int slot)
-    {
-        VMenuItem* item = manager(slot)->getMenuItem();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        letGo();
-        ASSERT_NE(window(slot), nullptr) << slot;
-    }
-    void save(const char* file)
-    {
-        MStatus status;
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
-    }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No.
-    void openFromFileMenu(const char* file)
-    {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, path(file));
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
-    }
 
     // The controls of the rows of both windows, row by row.
     std::vector<QPointer<VWindow>> rowControls()
@@ -230,7 +200,6 @@ protected:
     // meters' titles and first labels.
     const std::vector<std::string> names{"Stroke", "Load", "Accel Load", "Stress", "Temperature", "Washer"};
     const std::vector<std::string> meterTexts{"Timed: Load", "Load", "Stroke", "Stroke"};
-    windowcheck::ScriptedModals modals;
 };
 
 } // namespace
@@ -317,15 +286,7 @@ TEST_F(KeptDisplayRowsTest, AFileThatDoesNotLoadLeavesTheRowsWorkingOnTheConfigu
 {
     const std::vector<QPointer<VWindow>> before = rowControls();
     System* onScreen = &system();
-    const std::filesystem::path damaged = station->dir() / "damaged.cvc";
-    ASSERT_TRUE(writeRefusedCopy(station->dir() / "every.cvc", damaged));
-    modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
-    modals.answerMessage(MessageBoxResult::No);
-    modals.answerMessage(MessageBoxResult::Ok); // the file is refused
-    modals.cancelFile(ModalRequest::Kind::OpenFile);
-    manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-    letGo();
-    EXPECT_EQ(modals.pendingSteps(), 0u);
+    ASSERT_NO_FATAL_FAILURE(openRefusedCopy("every.cvc"));
     ASSERT_EQ(&system(), onScreen);
     const std::vector<QPointer<VWindow>> after = rowControls();
     ASSERT_EQ(after.size(), before.size());

@@ -37,9 +37,8 @@
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "tests/shell/EveryKind.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -94,7 +93,7 @@ private:
 const int kEditors[] = {ShellSlots::CtrlChanEdit, ShellSlots::CtrlModeEdit, ShellSlots::ActionEdit,
                         ShellSlots::MeterEdit,    ShellSlots::RSKPEdit,     ShellSlots::ScopeEdit};
 
-class KeptEditorRowsTest : public ::testing::Test, protected ProgramOnStation
+class KeptEditorRowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -103,38 +102,9 @@ protected:
             startProgram(TestStation::profile("915", "Standard"), KRMObject::TotalSim, shellViewRoot));
         ASSERT_EQ(EveryKind::populate(system()), "");
         for (int slot : kEditors)
-            ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
+            ASSERT_NO_FATAL_FAILURE(showFromMenu<OrderedView>(slot));
     }
     void TearDown() override { endProgram(); }
-
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
-    OrderedView* window(int slot) { return dynamic_cast<OrderedView*>(manager(slot)->getWindow()); }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
-
-    void showFromMenu(int slot)
-    {
-        VMenuItem* item = manager(slot)->getMenuItem();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        letGo();
-        ASSERT_NE(window(slot), nullptr) << slot;
-    }
-    void save(const char* file)
-    {
-        MStatus status;
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
-    }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No.
-    void openFromFileMenu(const char* file)
-    {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, path(file));
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
-    }
 
     // The controls of the rows of the editors, by window and place.
     std::map<std::pair<int, std::pair<int, int>>, QPointer<QWidget>> rowControls()
@@ -206,8 +176,6 @@ protected:
         for (const Parameter* p : shownParameters())
             EXPECT_GE(boundTo({p}), 1);
     }
-
-    windowcheck::ScriptedModals modals;
 };
 
 } // namespace

@@ -31,10 +31,9 @@
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -71,7 +70,7 @@ public:
 const int kWindows[] = {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit,
                         ShellSlots::Fault, ShellSlots::UpdateRate};
 
-class KeptSignalWindowsTest : public ::testing::Test, protected ProgramOnStation
+class KeptSignalWindowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -81,12 +80,6 @@ protected:
         ASSERT_EQ(EveryKind::populate(system()), "");
     }
     void TearDown() override { endProgram(); }
-
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
-    OrderedView* window(int slot) { return dynamic_cast<OrderedView*>(manager(slot)->getWindow()); }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
 
     void showAll()
     {
@@ -106,24 +99,11 @@ protected:
         ASSERT_TRUE(WindowProbe(window(slot)).pick(bar->choiceBox(), holders->getItemNameAt(number - 1)));
         letGo();
     }
-    void save(const char* file)
-    {
-        MStatus status;
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
-    }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No; settled.
+    // File > Open from the main window's menu, the windows settled.
     void openFromFileMenu(const char* file)
     {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, path(file));
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
-        letGo();
-        for (int slot : kWindows)
-            if (OrderedView* w = window(slot))
-                WindowProbe(w).settle();
-        letGo();
+        OpenOverWindows::openFromFileMenu(file);
+        settle(kWindows);
     }
 
     // Every widget of every row of the windows, by window.
@@ -168,7 +148,6 @@ protected:
     VWindow* definitionGroup(int slot) { return window(slot)->getNumRows() > 2 ? window(slot)->controlAt(2, 0) : nullptr; }
     static QString shown(VfyEditLineView* line) { return line ? line->lineEdit()->text() : QString(); }
 
-    windowcheck::ScriptedModals modals;
 };
 
 } // namespace

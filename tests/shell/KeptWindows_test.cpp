@@ -18,10 +18,9 @@
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "signals/CalculatedConstant.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,7 +34,7 @@
 
 namespace {
 
-class KeptWindowsTest : public ::testing::Test, protected ProgramOnStation
+class KeptWindowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override
@@ -49,20 +48,6 @@ protected:
     }
     void TearDown() override { endProgram(); }
 
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
-    Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
-
-    // The operator opens the window from the main window's menu.
-    void showFromMenu(int slot)
-    {
-        VMenuItem* item = manager(slot)->getMenuItem();
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        letGo();
-        ASSERT_NE(manager(slot)->getWindow(), nullptr) << slot;
-    }
     void closeWindow(int slot)
     {
         ASSERT_EQ(manager(slot)->closeWindow(), 1);
@@ -76,16 +61,7 @@ protected:
         MStatus status;
         ASSERT_EQ(c->getNameParm().puts(Text(name)), 1);
         ASSERT_EQ(c->valueNumber.setValue(value, &status), 1) << status.displayText().toUtf8();
-        ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
-    }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No.
-    void openFromFileMenu(const Text& file)
-    {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, file);
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
+        ASSERT_NO_FATAL_FAILURE(save(file));
     }
 
     // The windows on screen, by the place of their manager (-1: the main window).
@@ -129,7 +105,6 @@ protected:
     }
     static QString shown(VfyEditLineView* line) { return line ? line->lineEdit()->text() : QString(); }
 
-    windowcheck::ScriptedModals modals;
     std::set<QWidget*> before_;
 };
 
@@ -266,16 +241,7 @@ TEST_F(KeptWindowsTest, AFileThatDoesNotLoadLeavesTheWindowsBoundToTheConfigurat
     letGo();
     System* onScreen = &system();
     const std::map<int, QPointer<QWidget>> before = windowsOnScreen();
-    // A file whose configuration record is not one: the header reads, the rest is refused.
-    const std::filesystem::path damaged = station->dir() / "damaged.cvc";
-    ASSERT_TRUE(writeRefusedCopy(station->dir() / "area.cvc", damaged));
-    modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
-    modals.answerMessage(MessageBoxResult::No);
-    modals.answerMessage(MessageBoxResult::Ok); // the file is refused
-    modals.cancelFile(ModalRequest::Kind::OpenFile);
-    manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-    letGo();
-    EXPECT_EQ(modals.pendingSteps(), 0u);
+    ASSERT_NO_FATAL_FAILURE(openRefusedCopy("area.cvc"));
     ASSERT_EQ(&system(), onScreen);
     EXPECT_EQ(windowsOnScreen(), before);
 

@@ -16,10 +16,9 @@
 #include "shell/CVConfigPreview.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
-#include "tests/support/ProgramOnStation.h"
-#include "tests/support/WindowCheck.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -29,15 +28,12 @@
 
 namespace {
 
-class OpenOverOpenWindowsTest : public ::testing::Test, protected ProgramOnStation
+class OpenOverOpenWindowsTest : public ::testing::Test, protected OpenOverWindows
 {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot)); }
     void TearDown() override { endProgram(); }
 
-    System& system() { return *app->getSystem(); }
-    CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
-    ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     CvScope* scope() { return cvCast<CvScope>(system().scopeList->getItemAt(0)); }
 
     // A scope over two inputs and the time, its display open from the Display menu,
@@ -70,21 +66,11 @@ protected:
         letGo();
         ASSERT_NE(manager(slot)->getWindow(), nullptr);
     }
-    // File > Open from the main window's menu: the file chosen, the save question
-    // answered No.
-    void openFromFileMenu(const Text& path)
-    {
-        modals.chooseFile(ModalRequest::Kind::OpenFile, path);
-        modals.answerMessage(MessageBoxResult::No);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
-    }
     static bool callsTo(const std::vector<std::string>& calls, const std::string& prefix)
     {
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 
-    windowcheck::ScriptedModals modals;
     Text file;
 };
 
@@ -127,16 +113,7 @@ TEST_F(OpenOverOpenWindowsTest, AFileThatDoesNotLoadGivesTheWindowsBack)
 {
     ASSERT_NO_FATAL_FAILURE(scopeOnScreenFromAFile());
     System* onScreen = &system();
-    // A file whose configuration record is not one: the header reads, the rest is refused.
-    const std::filesystem::path damaged = station->dir() / "damaged.cvc";
-    ASSERT_TRUE(writeRefusedCopy(station->dir() / "scope.cvc", damaged));
-    modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
-    modals.answerMessage(MessageBoxResult::No);
-    modals.answerMessage(MessageBoxResult::Ok); // the file is refused
-    modals.cancelFile(ModalRequest::Kind::OpenFile);
-    manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-    letGo();
-    EXPECT_EQ(modals.pendingSteps(), 0u);
+    ASSERT_NO_FATAL_FAILURE(openRefusedCopy("scope.cvc"));
     EXPECT_EQ(&system(), onScreen);
     EXPECT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
     EXPECT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
