@@ -33,20 +33,15 @@ Valve375::~Valve375() = default;
 
 bool Valve375::rebind(VObject* model)
 {
-    auto* driver = cvCast<Driver375>(model);
-    if (model ? !driver : driver_ != nullptr)
-        return false;
-    if (!driver_ || !driver)
-        return driver_ == driver;
-    driver_ = driver;
-    rebindValueRow(rows_[Balance], driver_->balance());
-    rebindValueRow(rows_[DitherAmplitude], driver_->ditherAmplitude());
-    rebindValueRow(rows_[DitherFrequency], driver_->ditherFrequency());
-    rebindValueRow(rows_[SpoolZero], driver_->spoolZero());
-    rebindValueRow(rows_[AcGain], driver_->acGain());
-    rebindValueRow(rows_[RateGain], driver_->rateGain());
-    rebindValueRow(rows_[InnerLoopGain], driver_->innerLoopGain());
-    rebindValueRow(rows_[InnerLoopPhase], driver_->innerLoopPhase());
-    rebindSetupButton(setup_, driver_->setupTrigger);
-    return true;
+    return rebindDriver(driver_, model, [this](Driver375& driver) {
+        rebindValueRow(rows_[Balance], driver.balance());
+        rebindValueRow(rows_[DitherAmplitude], driver.ditherAmplitude());
+        rebindValueRow(rows_[DitherFrequency], driver.ditherFrequency());
+        rebindValueRow(rows_[SpoolZero], driver.spoolZero());
+        rebindValueRow(rows_[AcGain], driver.acGain());
+        rebindValueRow(rows_[RateGain], driver.rateGain());
+        rebindValueRow(rows_[InnerLoopGain], driver.innerLoopGain());
+        rebindValueRow(rows_[InnerLoopPhase], driver.innerLoopPhase());
+        rebindSetupButton(setup_, driver.setupTrigger);
+    });
 }

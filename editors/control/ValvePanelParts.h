@@ -2,7 +2,9 @@
 // The pieces the valve panels of the drive window are made of: a value row (caption,
 // scroll bar, edit line and unit of one Number of the driver), the Setup button on the
 // driver's trigger and a radio group over one of its two-state choices. The panels
-// place them by fractions of the panel.
+// place them by fractions of the panel, and bind them to another driver in place.
+
+#include "platform/winkit/VObject.h"
 
 class ExclusiveListGrp;
 class Number;
@@ -54,5 +56,21 @@ void rebindSetupButton(TrigButton* button, Trigger& trigger);
 // A titled radio group over the choice with its buttons made, at the frame given.
 ExclusiveListGrp* makeRadioGroup(QWidget* panel, OneOfList& choice, int titleId, double x, double y,
                                  double width, double height);
+
+// A panel showing `driver` (none: a panel made without one) bound in place to `model`:
+// true when it can show it, a driver of the same class for a panel with a driver,
+// nothing for a panel without. On a driver, `driver` becomes it and `bind` binds the
+// panel's controls to it.
+template <class Driver, class Bind> bool rebindDriver(Driver*& driver, VObject* model, Bind bind)
+{
+    auto* next = cvCast<Driver>(model);
+    if (model ? !next : driver != nullptr)
+        return false;
+    if (!driver || !next)
+        return driver == next;
+    driver = next;
+    bind(*driver);
+    return true;
+}
 
 } // namespace ValvePanelParts

@@ -21,12 +21,6 @@ ValveSetup371::~ValveSetup371() = default;
 
 bool ValveSetup371::rebind(VObject* model)
 {
-    auto* driver = cvCast<Driver371>(model);
-    if (model ? !driver : driver_ != nullptr)
-        return false;
-    if (!driver_ || !driver)
-        return driver_ == driver;
-    driver_ = driver;
-    polarity_->setup(&driver_->polarity);
-    return true;
+    return ValvePanelParts::rebindDriver(driver_, model,
+                                         [this](Driver371& driver) { polarity_->setup(&driver.polarity); });
 }

@@ -28,15 +28,10 @@ ValveSetup375::~ValveSetup375() = default;
 
 bool ValveSetup375::rebind(VObject* model)
 {
-    auto* driver = cvCast<Driver375>(model);
-    if (model ? !driver : driver_ != nullptr)
-        return false;
-    if (!driver_ || !driver)
-        return driver_ == driver;
-    driver_ = driver;
-    polarity_->setup(&driver_->polarity);
-    innerLoopPhase_->setup(&driver_->innerLoopPolarity());
-    integrator_->setup(&driver_->integrator());
-    rateInput_->setup(&driver_->rateInput());
-    return true;
+    return ValvePanelParts::rebindDriver(driver_, model, [this](Driver375& driver) {
+        polarity_->setup(&driver.polarity);
+        innerLoopPhase_->setup(&driver.innerLoopPolarity());
+        integrator_->setup(&driver.integrator());
+        rateInput_->setup(&driver.rateInput());
+    });
 }

@@ -24,13 +24,8 @@ ValveSetupDual371::~ValveSetupDual371() = default;
 
 bool ValveSetupDual371::rebind(VObject* model)
 {
-    auto* driver = cvCast<DriverDual371>(model);
-    if (model ? !driver : driver_ != nullptr)
-        return false;
-    if (!driver_ || !driver)
-        return driver_ == driver;
-    driver_ = driver;
-    polarity_->setup(&driver_->polarity);
-    balanceControls_->setup(&driver_->balanceControls());
-    return true;
+    return ValvePanelParts::rebindDriver(driver_, model, [this](DriverDual371& driver) {
+        polarity_->setup(&driver.polarity);
+        balanceControls_->setup(&driver.balanceControls());
+    });
 }

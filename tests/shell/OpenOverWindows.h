@@ -10,7 +10,7 @@
 //       void SetUp() override
 //       {
 //           ASSERT_NO_FATAL_FAILURE(
-//               startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
+//               startProgram(TestStation::profile("915", "Standard"), KRMObject::TotalSim, shellViewRoot));
 //       }
 //       void TearDown() override { endProgram(); }
 //   };
