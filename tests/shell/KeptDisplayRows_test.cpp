@@ -30,10 +30,10 @@
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
+#include "tests/shell/PaintCounter.h"
 #include "tests/shell/ShellViewRoot.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -43,27 +43,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the paint events that reach the watched widgets or any widget inside them.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(const std::vector<QPointer<VWindow>>& watched)
-    {
-        for (VWindow* w : watched) {
-            w->installEventFilter(this);
-            for (QWidget* child : w->findChildren<QWidget*>())
-                child->installEventFilter(this);
-        }
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted.insert(watched);
-        return false;
-    }
-    std::set<QObject*> painted;
-};
 
 class KeptDisplayRowsTest : public ::testing::Test, protected OpenOverWindows
 {

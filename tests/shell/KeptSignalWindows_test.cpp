@@ -32,11 +32,11 @@
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
+#include "tests/shell/PaintCounter.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/signals/ConfigurationSlots.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -46,25 +46,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject
-{
-public:
-    void watch(QWidget* w)
-    {
-        w->installEventFilter(this);
-        for (QWidget* child : w->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++painted[watched];
-        return false;
-    }
-    std::map<QObject*, int> painted;
-};
 
 // The windows of the test and how the operator opens them.
 const int kWindows[] = {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit,
