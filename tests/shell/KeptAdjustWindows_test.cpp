@@ -27,7 +27,6 @@
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
 #include "signals/InputSignal.h"
-#include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 
@@ -94,9 +93,7 @@ class KeptAdjustWindowsTest : public ::testing::Test, protected OpenOverWindows
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
-        ASSERT_EQ(EveryKind::populate(system()), "");
+        ASSERT_NO_FATAL_FAILURE(startWithEveryKind(TestStation::twoChannelStation(KRMObject::TotalSim)));
     }
     void TearDown() override { endProgram(); }
 

@@ -23,7 +23,6 @@
 #include "platform/viewutil/VfyEditLineView.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
-#include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 
@@ -93,9 +92,7 @@ class KeptDetectorDisplayTest : public ::testing::Test, protected OpenOverWindow
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
-        ASSERT_EQ(EveryKind::populate(system()), "");
+        ASSERT_NO_FATAL_FAILURE(startWithEveryKind(TestStation::twoChannelStation(KRMObject::TotalSim)));
     }
     void TearDown() override { endProgram(); }
 

@@ -36,7 +36,6 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
-#include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/ShellViewRoot.h"
 
@@ -98,9 +97,7 @@ class KeptEditorRowsTest : public ::testing::Test, protected OpenOverWindows
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            startProgram(TestStation::profile("915", "Standard"), KRMObject::TotalSim, shellViewRoot));
-        ASSERT_EQ(EveryKind::populate(system()), "");
+        ASSERT_NO_FATAL_FAILURE(startWithEveryKind(TestStation::profile("915", "Standard")));
         for (int slot : kEditors)
             ASSERT_NO_FATAL_FAILURE(showFromMenu<OrderedView>(slot));
     }

@@ -30,7 +30,6 @@
 #include "signals/CalculatedConstant.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
-#include "tests/shell/EveryKind.h"
 #include "tests/shell/OpenOverWindows.h"
 #include "tests/shell/PaintCounter.h"
 #include "tests/shell/ShellViewRoot.h"
@@ -56,9 +55,7 @@ class KeptSignalWindowsTest : public ::testing::Test, protected OpenOverWindows
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
-        ASSERT_EQ(EveryKind::populate(system()), "");
+        ASSERT_NO_FATAL_FAILURE(startWithEveryKind(TestStation::twoChannelStation(KRMObject::TotalSim)));
     }
     void TearDown() override { endProgram(); }
 

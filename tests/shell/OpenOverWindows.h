@@ -1,6 +1,7 @@
 #pragma once
-// OpenOverWindows: the program on a station of the test's own (ProgramOnStation) with
-// the operator's path to its windows and files: a window shown from its menu item, the
+// OpenOverWindows: the program on a station of the test's own (ProgramOnStation), its
+// configuration filled with an object of every kind if the test wants, with the
+// operator's path to its windows and files: a window shown from its menu item, the
 // configuration saved to a file of the station, File > Open through the main window's
 // File menu with the save question answered No, and a file that does not load. A
 // fixture takes it beside its test base:
@@ -9,8 +10,7 @@
 //   {
 //       void SetUp() override
 //       {
-//           ASSERT_NO_FATAL_FAILURE(
-//               startProgram(TestStation::profile("915", "Standard"), KRMObject::TotalSim, shellViewRoot));
+//           ASSERT_NO_FATAL_FAILURE(startWithEveryKind(TestStation::twoChannelStation(KRMObject::TotalSim)));
 //       }
 //       void TearDown() override { endProgram(); }
 //   };
@@ -22,6 +22,7 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/CorvantaViews.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/EveryKind.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/support/ProgramOnStation.h"
 #include "tests/support/WindowCheck.h"
@@ -30,6 +31,7 @@
 
 #include <filesystem>
 #include <span>
+#include <string>
 
 class OpenOverWindows : protected ProgramOnStation
 {
@@ -38,6 +40,14 @@ protected:
     CorvantaViews& views() { return *dynamic_cast<CorvantaViews*>(app->getViews()); }
     ViewManager* manager(int slot) { return views().viewModelAt(slot); }
     OrderedView* window(int slot) { return dynamic_cast<OrderedView*>(manager(slot)->getWindow()); }
+    // The program in total simulation on the station of `profileText`, shown through the
+    // shell's windows, its configuration holding an object of every kind.
+    void startWithEveryKind(const std::string& profileText)
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram(profileText, KRMObject::TotalSim, shellViewRoot));
+        ASSERT_EQ(EveryKind::populate(system()), "");
+    }
+
     // A file of the station.
     Text path(const char* name) const { return Text::fromUtf8((station->dir() / name).string()); }
 
