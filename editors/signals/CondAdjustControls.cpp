@@ -49,14 +49,7 @@ void CondAdjustControls::buildSensor(CtrlContainer* view)
     rangeLabel = new StrTextBox(3447, VFrame::fractions(0.05, 0.55, 0.30, 0.40), sensorGroup);
     rangeChoice = new NumberChoiceBox(input_ ? &input_->rangeList : nullptr,
                                       VFrame::fractions(0.375, 0.55, 0.60, 0.40), sensorGroup);
-    if (input_) {
-        input_->zeroOffsetNumber.conSetupChangeCB(this, &CondAdjustControls::zeroChangedCB);
-        input_->conSetupChangeCB(this, &CondAdjustControls::inputChangedCB);
-        connected_ = true;
-        zeroChangedCB(input_->zeroOffsetNumber, nullptr);
-    } else {
-        zeroBox->hide();
-    }
+    connectInput();
     sensorGroup->show();
 }
 
@@ -78,6 +71,18 @@ int CondAdjustControls::inputChangedCB(Parameter&, MStatus*)
         input_ = nullptr;
     }
     return 1;
+}
+
+void CondAdjustControls::connectInput()
+{
+    if (input_) {
+        input_->zeroOffsetNumber.conSetupChangeCB(this, &CondAdjustControls::zeroChangedCB);
+        input_->conSetupChangeCB(this, &CondAdjustControls::inputChangedCB);
+        connected_ = true;
+        zeroChangedCB(input_->zeroOffsetNumber, nullptr);
+    } else {
+        zeroBox->hide();
+    }
 }
 
 void CondAdjustControls::release()
@@ -106,14 +111,7 @@ void CondAdjustControls::rebind(CondInputSignal* input)
     outputBox->setupNumber(input_ ? &input_->valueNumber : nullptr);
     unitBox->setupOneOfList(input_ ? &input_->unitList : nullptr);
     rangeChoice->setup(input_ ? &input_->rangeList : nullptr);
-    if (input_) {
-        input_->zeroOffsetNumber.conSetupChangeCB(this, &CondAdjustControls::zeroChangedCB);
-        input_->conSetupChangeCB(this, &CondAdjustControls::inputChangedCB);
-        connected_ = true;
-        zeroChangedCB(input_->zeroOffsetNumber, nullptr);
-    } else {
-        zeroBox->hide();
-    }
+    connectInput();
 }
 
 void CondAdjustControls::unbindControls()

@@ -64,6 +64,9 @@ public:
     NumberChoiceBox* rangeChoice = nullptr;
 
 private:
+    // The input's zero and deletion followed, the zero's controls shown as its lock
+    // has them; with no input, the zero box hidden.
+    void connectInput();
     void unbindControls();
 
     CondInputSignal* input_ = nullptr;
