@@ -419,11 +419,17 @@ void CorvantaViews::buildStationViews(GenList* channels)
     if (!main)
         return;
     removeStationViews();
-    main->insertControlAt(new HydState(system_, main, 350, 10), 0, 0);
+    // The rows kept on the screen over File > Open are bound to the file's System and
+    // channels in place.
+    main->insertControlAt(main->keptOr<HydState>(system_, [&] { return new HydState(system_, main, 350, 10); }), 0,
+                          0);
     if (!channels)
         return;
-    for (int i = 0; i < channels->getCount(); ++i)
-        main->insertControlAt(new StationView(cvCast<KRMValidObject>(channels->getItemAt(i)), main, 350, 45), i + 1, 0);
+    for (int i = 0; i < channels->getCount(); ++i) {
+        auto* channel = cvCast<KRMValidObject>(channels->getItemAt(i));
+        main->insertControlAt(
+            main->keptOr<StationView>(channel, [&] { return new StationView(channel, main, 350, 45); }), i + 1, 0);
+    }
 }
 
 void CorvantaViews::removeStationViews()

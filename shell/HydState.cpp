@@ -22,3 +22,14 @@ HydState::HydState(System* system, QWidget* parent, int width, int height)
 }
 
 HydState::~HydState() = default;
+
+bool HydState::rebind(VObject* model)
+{
+    auto* system = cvCast<System>(model);
+    if (!system || !system_ || (system->frameType != 0) != (system_->frameType != 0))
+        return false;
+    system_ = system;
+    supplyBox_->rebindParameter(&system->hpsStateChoices);
+    stateBox_->rebindParameter(&system->runStateChoices);
+    return true;
+}

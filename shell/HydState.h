@@ -17,6 +17,10 @@ public:
     HydState(System* system, QWidget* parent, int width, int height);
     ~HydState() override;
 
+    // Kept over File > Open: shows another System, one of the same frame (its label
+    // names the same supply).
+    bool rebind(VObject* model) override;
+
     StrTextBox* supplyLabel() const { return supplyLabel_; }
     TextBxView* supplyBox() const { return supplyBox_; }
     StrTextBox* stateLabel() const { return stateLabel_; }

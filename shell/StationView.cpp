@@ -67,3 +67,20 @@ StationView::StationView(KRMValidObject* channel, QWidget* parent, int width, in
 }
 
 StationView::~StationView() = default;
+
+bool StationView::rebind(VObject* model)
+{
+    auto* channel = cvCast<KRMValidObject>(model);
+    HydSM* manifold = channel ? manifoldOf(channel) : nullptr;
+    if (!channel || !channel_ || (manifold != nullptr) != hasHydraulicsPair())
+        return false;
+    channel_ = channel;
+    const Parms p = parmsOf(channel);
+    setupTitle(p.name);
+    if (manifold)
+        hydBox_->rebindParameter(&manifold->getStateChoice());
+    modeBox_->rebindParameter(p.currentMode);
+    apcBox_->rebindParameter(p.apcState);
+    nextBox_->rebindParameter(p.nextMode);
+    return true;
+}

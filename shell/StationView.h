@@ -45,6 +45,10 @@ public:
     StationView(KRMValidObject* channel, QWidget* parent, int width, int height);
     ~StationView() override;
 
+    // Kept over File > Open: shows another channel whose row has the same parts (the
+    // hydraulics pair, or none).
+    bool rebind(VObject* model) override;
+
     KRMValidObject* getChannel() const { return channel_; }
     bool hasHydraulicsPair() const { return hydLabel_ != nullptr; }
     ChoiceBox* nextModeBox() const { return nextBox_; }

@@ -6,6 +6,8 @@
 // Built on the program's application object and view root, in total simulation, on a
 // configuration with inputs and meters of every kind.
 
+#include "control/ControlChannel.h"
+#include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MeterVTGenList.h"
 #include "core/objects/MutexGenList.h"
@@ -17,13 +19,16 @@
 #include "editors/signals/PanelInputSignalView.h"
 #include "editors/signals/PanelTitleView.h"
 #include "monitors/MeterDispView.h"
+#include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/NumberChoiceBox.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "shell/CorvantaViews.h"
+#include "shell/HydState.h"
 #include "shell/ShellSlots.h"
+#include "shell/StationView.h"
 #include "signals/CondInputSignal.h"
 #include "signals/ExternalInput.h"
 #include "signals/SensorInputSignal.h"
@@ -277,4 +282,46 @@ TEST_F(KeptDisplayRowsTest, AFileThatDoesNotLoadLeavesTheRowsWorkingOnTheConfigu
     ASSERT_EQ(input(1)->getNameParm().puts(Text(u"Long Stroke")), 1);
     EXPECT_EQ(signalRows().front()->nameButton()->getButtonText(), Text(u"Long Stroke"));
     EXPECT_EQ(meterViews()[2]->groupTitle(), Text(u"Long Stroke"));
+}
+
+// The main window's rows (the supply and run state, a row per channel) are kept over
+// File > Open and show the file's System and channels: the state boxes follow the
+// file's choices, a channel's next-mode pick goes to the file's channel.
+TEST_F(KeptDisplayRowsTest, TheMainWindowsStationRowsAreKeptAndShowTheFileObjects)
+{
+    auto stationRows = [this] {
+        std::vector<QPointer<VWindow>> rows;
+        auto* main = dynamic_cast<OrderedView*>(views().getWindow());
+        for (int r = 0; main && r < main->getNumRows(); ++r)
+            rows.emplace_back(main->controlAt(r, 0));
+        return rows;
+    };
+    ASSERT_NO_FATAL_FAILURE(save("main.cvc"));
+    const std::vector<QPointer<VWindow>> before = stationRows();
+    ASSERT_EQ(before.size(), 1u + static_cast<size_t>(system().channelValidList->getCount()))
+        << "the state row and a row per channel";
+    ASSERT_GT(before.size(), 1u);
+    System* replaced = &system();
+    openFromFileMenu("main.cvc");
+    letGo();
+    ASSERT_NE(&system(), replaced);
+    const std::vector<QPointer<VWindow>> after = stationRows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(before[i].isNull());
+        EXPECT_EQ(after[i], before[i]);
+    }
+    auto* state = dynamic_cast<HydState*>(after[0].data());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->supplyBox()->getParameter(), &system().hpsStateChoices);
+    EXPECT_EQ(state->stateBox()->getParameter(), &system().runStateChoices);
+    for (size_t i = 1; i < after.size(); ++i) {
+        auto* row = dynamic_cast<StationView*>(after[i].data());
+        ASSERT_NE(row, nullptr);
+        auto* channel = dynamic_cast<ControlChannel*>(system().channelValidList->getItemAt(static_cast<int>(i) - 1));
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(row->getChannel(), channel);
+        EXPECT_EQ(row->nextModeBox()->getParameter(), &channel->podModeChoice);
+    }
 }
