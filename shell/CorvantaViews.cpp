@@ -209,13 +209,19 @@ int CorvantaViews::createWindow()
     buildMenus();
     initWindowParms();
     rebuildToolbar();
-    // The program's icon, on the main window and on every window and box after it.
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(PictureBook::pixmap(Text(u"CV_ICON_S"), size));
-    main->setWindowIcon(icon);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setWindowIcon(icon);
+    // The program's icon, on the main window and on every window and box after it. It
+    // is given once: given again (a main window kept over File > Open), every window's
+    // icon would be sent to the window system anew.
+    const bool application = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    QIcon icon = application ? QApplication::windowIcon() : QIcon();
+    if (icon.isNull()) {
+        for (int size : {16, 24, 32, 48, 64})
+            icon.addPixmap(PictureBook::pixmap(Text(u"CV_ICON_S"), size));
+        if (application)
+            QApplication::setWindowIcon(icon);
+    }
+    if (main->windowIcon().cacheKey() != icon.cacheKey())
+        main->setWindowIcon(icon);
     int x = 0, y = 0;
     getKeptScrollPosition(x, y);
     main->setScrollPosition(x, y);
