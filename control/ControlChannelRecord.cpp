@@ -199,7 +199,10 @@ void ControlChannel::getFrom(VArchiver& archiver)
         archiver.getObject(&choice);
         names.removeAll();
     }
-    archiver.getObject(); // the interlock action: the System's own is taken
+    // The interlock action: the System's own is taken. The record only names it (the
+    // System's fixed actions are stored before its channels): an object written in
+    // full here is a format error and is not made.
+    archiver.getReference();
     interlockAction = owner_ ? owner_->fixedAction3 : nullptr;
     if (version >= 2) {
         compensators = owned::take<MutexGenList>(archiver);

@@ -772,3 +772,35 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
     EXPECT_GE(referrers.size(), 10u) << "the editors, adjusters and displays name the System and its objects";
     SCOPED_TRACE(tried);
 }
+
+// A control channel's record only names the System's interlock action (stored before
+// the channels): an object written in full at that place is a format error and is not
+// made (it was made and leaked, the file loading as if nothing were amiss).
+TEST_F(HostileReferences, AnObjectWrittenInFullWhereAChannelNamesTheInterlockActionIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    ASSERT_NE(system()->fixedAction3, nullptr);
+    const std::string interlock = system()->fixedAction3->iam()->name();
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        if (p.className(i) != "ControllerCtrlChan")
+            continue;
+        for (const auto& it : p.s.items(i)) {
+            if (it.tag != 'R' || it.value == 0 || p.className(static_cast<int>(it.value)) != interlock)
+                continue;
+            for (const std::string& cls : {std::string("Text"), std::string("SgcSignal"), interlock}) {
+                const std::string what = "channel record " + std::to_string(i) + ": a " + cls + " in full";
+                EXPECT_FALSE(
+                    openHostile(ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject(cls))), original, what))
+                    << what;
+                ++tried;
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "every channel names the interlock action";
+}
