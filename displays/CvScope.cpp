@@ -426,21 +426,14 @@ void CvScope::getFrom(VArchiver& archiver)
     archiver.getObject(&pointCountRange);
     archiver.getLong();
     runState = Stopped; // a scope read back never runs on its own
-    // A list of another class that the record brought along has no owner.
-    std::size_t mark = archiver.createdObjects().size();
-    VObject* channels = archiver.getObject();
-    channelList = cvCast<MutexGenList>(channels) && takeCharge(channels) ? cvCast<MutexGenList>(channels) : nullptr;
-    if (!channelList) {
-        owned::releaseUnkept(archiver, mark, channels);
+    // Each list is of its class or is not made at all: one of another class would be
+    // dropped with the channels it brought along left behind.
+    channelList = owned::take<MutexGenList>(archiver);
+    if (!channelList)
         channelList = new MutexGenList();
-    }
-    mark = archiver.createdObjects().size();
-    VObject* defined = archiver.getObject();
-    definedChannels = cvCast<ValidGenList>(defined) && takeCharge(defined) ? cvCast<ValidGenList>(defined) : nullptr;
-    if (!definedChannels) {
-        owned::releaseUnkept(archiver, mark, defined);
+    definedChannels = owned::take<ValidGenList>(archiver);
+    if (!definedChannels)
         definedChannels = new ValidGenList();
-    }
     definedChannelCount = archiver.getLong();
     for (std::size_t c = 0; c < colorChoices.size(); ++c) {
         const long index = archiver.getLong();

@@ -10,6 +10,12 @@
 // The input of each run is written to last-input first: a run that breaks a rule (the
 // target aborts) or crashes leaves it behind. At the end it prints runs, runs a second
 // and how many changed files loaded.
+// Built with LeakSanitizer and run with CORVANTA_FUZZ_LEAK_EACH=N, it looks for leaks
+// after every N runs and, when more is leaked than before, writes the inputs of those
+// N runs to leak-<run>-<i>: a leak reported only at exit does not say which of
+// thousands of inputs made it. The first check is the baseline (what the libraries
+// leak at start-up); a leak that needs one run after another is found all the same.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +26,16 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed);
+
+// LeakSanitizer's check on demand; absent (null) in a build without it.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace {
 std::minstd_rand byteRandom(1);
@@ -48,13 +58,67 @@ std::string readAll(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void run(const std::string& bytes)
+void writeFile(const std::string& name, const std::string& bytes)
 {
-    {
-        std::ofstream out("last-input", std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every how many runs leaks are looked for (0: only at exit).
+const long leakCheckEvery = [] {
+    const char* value = std::getenv("CORVANTA_FUZZ_LEAK_EACH");
+    return value && __lsan_do_recoverable_leak_check != nullptr ? std::max(0L, std::atol(value)) : 0L;
+}();
+// The inputs since the last check, written out when it finds more leaked bytes.
+std::vector<std::string> sinceCheck;
+// Bytes leaked at the last check: a leak stays leaked and is reported again by every
+// later check (with what the system libraries leak once), so only growth is news.
+unsigned long leakedBefore = 0;
+
+// LeakSanitizer's check, its report kept apart: the bytes it finds leaked in all.
+unsigned long leakedNow(std::string& report)
+{
+    std::fflush(stderr);
+    char name[] = "/tmp/leak-check-XXXXXX";
+    const int file = mkstemp(name);
+    if (file < 0)
+        return 0;
+    const int saved = dup(2);
+    dup2(file, 2);
+    __lsan_do_recoverable_leak_check();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    report = readAll(name);
+    std::remove(name);
+    unsigned long bytes = 0;
+    const std::string mark = "SUMMARY: AddressSanitizer: ";
+    const std::size_t at = report.find(mark);
+    if (at != std::string::npos)
+        bytes = std::strtoul(report.c_str() + at + mark.size(), nullptr, 10);
+    return bytes;
+}
+
+void run(const std::string& bytes, long number)
+{
+    writeFile("last-input", bytes);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (leakCheckEvery <= 0)
+        return;
+    sinceCheck.push_back(bytes);
+    if (static_cast<long>(sinceCheck.size()) < leakCheckEvery)
+        return;
+    std::string report;
+    const unsigned long leaked = leakedNow(report);
+    if (leaked > leakedBefore && leakedBefore > 0) {
+        for (std::size_t i = 0; i < sinceCheck.size(); ++i)
+            writeFile("leak-" + std::to_string(number) + "-" + std::to_string(i), sinceCheck[i]);
+        std::fprintf(stderr, "%s\n%lu more bytes leaked in the %zu runs up to run %ld: their inputs are in leak-%ld-*\n",
+                     report.c_str(), leaked - leakedBefore, sinceCheck.size(), number, number);
+    }
+    leakedBefore = std::max(leakedBefore, leaked);
+    sinceCheck.clear();
 }
 
 } // namespace
@@ -84,7 +148,7 @@ int main(int argc, char** argv)
     for (const auto& file : files) {
         corpus.push_back(readAll(file));
         std::fprintf(stderr, "reading %s\n", file.string().c_str());
-        run(corpus.back());
+        run(corpus.back(), -static_cast<long>(corpus.size()));
     }
     std::fprintf(stderr, "%zu files read once\n", corpus.size());
     if (seconds <= 0 || corpus.empty())
@@ -101,7 +165,7 @@ int main(int argc, char** argv)
         const std::size_t size = LLVMFuzzerCustomMutator(reinterpret_cast<std::uint8_t*>(bytes.data()),
                                                          bytes.size() - 4096, maxSize, static_cast<unsigned>(random()));
         bytes.resize(size);
-        run(bytes);
+        run(bytes, runs);
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (runs % 500 == 0)
             std::fprintf(stderr, "#%ld runs, %.1f s, %.1f runs/s\n", runs, elapsed, runs / (elapsed > 0 ? elapsed : 1));

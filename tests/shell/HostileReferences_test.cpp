@@ -804,3 +804,42 @@ TEST_F(HostileReferences, AnObjectWrittenInFullWhereAChannelNamesTheInterlockAct
     }
     EXPECT_GT(tried, 0) << "every channel names the interlock action";
 }
+
+// A scope's record holds its channel list and then the list of its defined channels,
+// which only names channels of the first. A list of another class written in full at
+// either place, with channels of its own, is a format error and is not made (it was
+// made and dropped, and the channels it brought along were left behind).
+TEST_F(HostileReferences, AScopeListOfAnotherClassWithChannelsInFullIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        if (p.className(i) != "CvScope")
+            continue;
+        const auto items = p.s.items(i);
+        for (std::size_t k = 0; k + 1 < items.size(); ++k) {
+            const auto& channels = items[k];
+            const auto& defined = items[k + 1];
+            if (channels.record < 0 || defined.record < 0 || p.className(channels.record) != "MutexGenList" ||
+                p.className(defined.record) != "ValidGenList")
+                continue;
+            const auto& from = p.s.records()[static_cast<std::size_t>(channels.record)];
+            const auto& to = p.s.records()[static_cast<std::size_t>(defined.record)];
+            ASSERT_GT(p.s.items(channels.record).size(), 0u);
+            // The channel list, channels and all, written again where the defined list stands.
+            const std::string bytes = ArchiveSurgery::resealed(
+                p.s.replaced(i, to.start, to.end, original.substr(from.start, from.end - from.start)));
+            const std::string what = "scope record " + std::to_string(i) +
+                                     ": its channel list in full where the defined channels stand";
+            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+            writeSeed(what, bytes);
+            ++tried;
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(tried, 0) << "the configuration holds a scope with its two lists";
+}
