@@ -701,6 +701,12 @@ void CalculatedInput::getFrom(VArchiver& archiver)
                 list->reset();
             }
         }
+        // An input that is not defined follows nothing: the references a file lists
+        // for it are not kept unfollowed (their objects may go before it does).
+        if (sourceDefined == 0) {
+            referencedSignals_.reset();
+            referencedConstants_.reset();
+        }
         sendCalculation(1);
     } else {
         reportInvalidVersion(archiver, CalculatedInput::classInfo());

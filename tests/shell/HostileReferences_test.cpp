@@ -26,6 +26,7 @@
 #include "signals/CalculatedInput.h"
 #include "signals/CondInputSignal.h"
 #include "signals/Conditioner.h"
+#include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
@@ -842,4 +843,29 @@ TEST_F(HostileReferences, AScopeListOfAnotherClassWithChannelsInFullIsRefused)
         }
     }
     EXPECT_GT(tried, 0) << "the configuration holds a scope with its two lists";
+}
+
+// A calculated input follows the signals and constants its equation names only while it
+// is defined: a file that says it is not, yet lists references, must not leave it
+// holding objects it does not follow (they are released before it, and it read them
+// as it went). Such a file loads with the input holding no references, saves, and
+// reads back equal; its release is safe.
+TEST_F(HostileReferences, AnUndefinedCalculatedInputListingReferencesHoldsNone)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    // The shape: every calculated input of the file said not defined, its lists kept.
+    int shaped = 0;
+    for (int i = 0; i < system()->inputHardwareList->getCount(); ++i)
+        if (auto* slot = cvCast<SystemInputSignal>(system()->inputHardwareList->getItemAt(i)))
+            if (auto* calculated = cvCast<CalculatedInput>(slot->getHeldSignal()); calculated && calculated->sourceDefined) {
+                calculated->sourceDefined = 0;
+                ++shaped;
+            }
+    ASSERT_GT(shaped, 0) << "the configuration holds a calculated input";
+    const std::string bytes = savedFile();
+    MStatus status;
+    ASSERT_EQ(open(writeFile("original.cvc", original), status), 1);
+    EXPECT_TRUE(openHostile(bytes, original, "calculated inputs not defined, with their references"));
+    writeSeed("calculated inputs not defined, with their references", bytes);
 }
