@@ -161,20 +161,20 @@ void ControllerStore::forgetHandleLocked(int16_t id)
 void ControllerStore::eraseHandlePropsLocked(int16_t id, const std::string& prefix,
                                              std::initializer_list<const char*> names)
 {
+    // A key reads <name>/<first key>[/<more keys>]; keys sort by name, so only the keys
+    // of the names asked for are looked at, not every setting the controller holds.
     const std::string handleKey = std::to_string(id);
-    for (auto it = props.begin(); it != props.end();) {
-        // A key reads <name>/<first key>[/<more keys>].
-        const std::string& key = it->first;
-        const std::size_t slash = key.find('/');
-        const std::string_view name = std::string_view(key).substr(0, slash);
-        bool named = !prefix.empty() && name.starts_with(prefix);
-        for (const char* n : names)
-            named = named || name == n;
-        const std::size_t end = slash == std::string::npos ? slash : key.find('/', slash + 1);
-        const bool ofHandle = slash != std::string::npos &&
-                              std::string_view(key).substr(slash + 1, end == std::string::npos ? end : end - slash - 1) ==
-                                  handleKey;
-        it = named && ofHandle ? props.erase(it) : std::next(it);
+    const auto ofHandle = [&handleKey](const std::string& key, std::size_t slash) {
+        return slash != std::string::npos && key.compare(slash + 1, handleKey.size(), handleKey) == 0 &&
+               (key.size() == slash + 1 + handleKey.size() || key[slash + 1 + handleKey.size()] == '/');
+    };
+    if (!prefix.empty())
+        for (auto it = props.lower_bound(prefix); it != props.end() && it->first.starts_with(prefix);)
+            it = ofHandle(it->first, it->first.find('/')) ? props.erase(it) : std::next(it);
+    for (const char* n : names) {
+        const std::string head = std::string(n) + "/";
+        for (auto it = props.lower_bound(head); it != props.end() && it->first.starts_with(head);)
+            it = ofHandle(it->first, head.size() - 1) ? props.erase(it) : std::next(it);
     }
 }
 

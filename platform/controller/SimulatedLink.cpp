@@ -52,8 +52,9 @@ void SimulatedLink::define()
         // A reset box has its hydraulics off and its definition, events and handles gone:
         // no segment generator runs any more.
         store_.props["Hydraulics"] = {0};
-        for (auto it = store_.props.begin(); it != store_.props.end();)
-            it = it->first.rfind("SgcEnabled/", 0) == 0 ? store_.props.erase(it) : std::next(it);
+        for (auto it = store_.props.lower_bound("SgcEnabled/");
+             it != store_.props.end() && it->first.starts_with("SgcEnabled/");)
+            it = store_.props.erase(it);
         store_.props["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(store_.prop("BoxResets", {}, {0})[0]);
         store_.props["BoxResets"] = {resets + 1};
