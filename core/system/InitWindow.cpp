@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -48,9 +49,69 @@ void InitWindow::setTitle(int stringId, int iconId)
     iconId_ = iconId;
 }
 
+namespace {
+// The one progress box of the program: made at its first showing and kept, hidden,
+// between showings, so that reading a file does not make and destroy a window on the
+// screen each time (a configuration read anew has an InitWindow of its own). It goes
+// with the application.
+struct ProgressBox
+{
+    QPointer<QWidget> widget;
+    QLabel* icon = nullptr;
+    QLabel* title = nullptr;
+    QLabel* message = nullptr;
+    const InitWindow* shownBy = nullptr; // whose showing the box is
+};
+
+ProgressBox& sharedBox()
+{
+    static ProgressBox box;
+    return box;
+}
+
+ProgressBox& progressBox()
+{
+    ProgressBox& box = sharedBox();
+    if (box.widget)
+        return box;
+    auto* widget = new QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    widget->setObjectName(QStringLiteral("InitWindow"));
+    widget->setWindowTitle(QStringLiteral("KRM Corvanta"));
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    // In front of every window, without taking the keyboard from the window the
+    // operator works in: taken, every widget of that window would be painted anew
+    // (its palette follows activation) as the box comes and again as it goes.
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    // 275 by 62 dialog units: a dialog unit is a quarter of the average character
+    // width across and an eighth of the character height down.
+    const DialogUnits units(widget->font());
+    widget->setFixedSize(units.toPixelsX(InitWindow::kWidthDu), units.toPixelsY(InitWindow::kHeightDu));
+    box.icon = new QLabel(widget);
+    box.title = new QLabel(widget);
+    box.title->setAlignment(Qt::AlignCenter);
+    QFont bold = box.title->font();
+    bold.setBold(true);
+    box.title->setFont(bold);
+    box.message = new QLabel(widget);
+    box.message->setAlignment(Qt::AlignCenter);
+    box.message->setObjectName(QStringLiteral("InitWindowMessage"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(box.icon);
+    top->addWidget(box.title, 1);
+    auto* layout = new QVBoxLayout(widget);
+    layout->addLayout(top);
+    layout->addWidget(box.message);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, widget, &QObject::deleteLater);
+    box.widget = widget;
+    return box;
+}
+} // namespace
+
 void InitWindow::show(int stringId)
 {
     message_ = Text::resource(stringId);
+    if (window_ && !showsBox())
+        clearFields(); // another InitWindow shows the box now, or it is gone
     if (window_) {
         messageLabel_->setText(toQString(message_));
         paintNow();
@@ -62,36 +123,20 @@ void InitWindow::show(int stringId)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
 
-    auto* box = new QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    box->setObjectName(QStringLiteral("InitWindow"));
-    box->setWindowTitle(QStringLiteral("KRM Corvanta"));
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
-
-    // 275 by 62 dialog units: a dialog unit is a quarter of the average character
-    // width across and an eighth of the character height down.
-    const DialogUnits units(box->font());
-    box->setFixedSize(units.toPixelsX(kWidthDu), units.toPixelsY(kHeightDu));
-
-    auto* icon = new QLabel(box);
+    ProgressBox& shared = progressBox();
+    QWidget* box = shared.widget;
+    // Only one progress window exists at a time: another InitWindow's showing ends.
+    if (box->isVisible())
+        box->hide();
+    shared.shownBy = this;
     QIcon picture = QApplication::windowIcon();
     if (picture.isNull())
         picture = box->style()->standardIcon(QStyle::SP_ComputerIcon);
-    icon->setPixmap(picture.pixmap(32, 32));
-    titleLabel_ = new QLabel(toQString(title_), box);
-    titleLabel_->setAlignment(Qt::AlignCenter);
-    QFont bold = titleLabel_->font();
-    bold.setBold(true);
-    titleLabel_->setFont(bold);
-    messageLabel_ = new QLabel(toQString(message_), box);
-    messageLabel_->setAlignment(Qt::AlignCenter);
-    messageLabel_->setObjectName(QStringLiteral("InitWindowMessage"));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon);
-    top->addWidget(titleLabel_, 1);
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(top);
-    layout->addWidget(messageLabel_);
+    shared.icon->setPixmap(picture.pixmap(32, 32));
+    titleLabel_ = shared.title;
+    messageLabel_ = shared.message;
+    titleLabel_->setText(toQString(title_));
+    messageLabel_->setText(toQString(message_));
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -101,7 +146,7 @@ void InitWindow::show(int stringId)
     ++openCount_;
     box->show();
     box->raise();
-    // Let the window system map the new box once; later texts are painted directly.
+    // Let the window system map the box once; later texts are painted directly.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     paintNow();
 }
@@ -137,26 +182,33 @@ void InitWindow::destroyWindow()
 {
     if (!window_)
         return;
-    QWidget* box = window_;
+    // The box is kept for the next showing; one another InitWindow took over is its own.
+    if (showsBox()) {
+        sharedBox().shownBy = nullptr;
+        window_->hide();
+    }
     window_ = nullptr;
     titleLabel_ = nullptr;
     messageLabel_ = nullptr;
-    box->hide();
-    delete box;
 }
 
 void InitWindow::paintNow()
 {
     // The GUI thread is about to be busy for a while: the box is painted now, not
     // when the message loop next runs.
-    if (!window_)
-        return;
-    window_->repaint();
+    if (showsBox())
+        window_->repaint();
+}
+
+bool InitWindow::showsBox() const
+{
+    const ProgressBox& shared = sharedBox();
+    return window_ && shared.shownBy == this && shared.widget == window_;
 }
 
 Text InitWindow::shownMessage() const
 {
-    if (!messageLabel_)
+    if (!showsBox())
         return {};
     const QString s = messageLabel_->text();
     return Text(std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));

@@ -7,8 +7,9 @@
 // The box lives on the GUI thread, as every window does: show() opens it (or, when
 // it is open, only changes its text) and paints it at once, so each step's text is
 // on the screen before the step's long work starts; close() closes it and returns
-// when it is gone. One box per InitWindow however often show() is called; close()
-// returns at once when the box failed to open or has closed itself (showFor).
+// when it is gone. One showing however often show() is called; close() returns at
+// once when the box failed to open or has closed itself (showFor). The program has
+// one box, kept hidden between showings: the InitWindow that shows last has it.
 
 #include "core/objects/KRMObject.h"
 #include "platform/parameters/Text.h"
@@ -53,6 +54,8 @@ private:
     void clearFields();
     void paintNow();
     void destroyWindow();
+    // This object's showing is the one on the screen (the program's box is not gone).
+    bool showsBox() const;
 
     Text message_;
     QWidget* window_ = nullptr;
