@@ -170,6 +170,7 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
     const int windows = openWindowCount(program.views());
     bool onOther = false;
     long painted = 0;
+    const std::size_t syncsBefore = krm_test::standSyncs();
     for (auto _ : state) {
         if (failed)
             break;
@@ -196,6 +197,10 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
     // Widgets painted per open: a window kept with its controls repaints only what
     // changed.
     state.counters["painted"] = state.iterations() > 0 ? double(painted) / double(state.iterations()) : 0;
+    // Times per open the simulated stand followed the controller's settings again (run
+    // mode 3): each goes over every channel of the stand.
+    state.counters["stand_syncs"] =
+        state.iterations() > 0 ? double(krm_test::standSyncs() - syncsBefore) / double(state.iterations()) : 0;
     state.counters["inputs"] = program.made.inputs;
     state.counters["modes"] = program.made.modes;
     const std::filesystem::path file = program.file();
