@@ -1,5 +1,8 @@
 #include "platform/controller/ControllerStore.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "platform/controller/SimulatedCalls.h"
 
 #include <iterator>
@@ -19,6 +22,23 @@ CallArgs ControllerStore::prop(const std::string& name, const CallArgs& keys, Ca
 {
     const auto it = props.find(key(name, keys, static_cast<int>(keys.size())));
     return it == props.end() ? std::move(fallback) : it->second;
+}
+
+std::vector<const CallArgs*> ControllerStore::byKey(const std::string& name, int count) const
+{
+    std::vector<const CallArgs*> out(static_cast<std::size_t>(std::max(count, 0)), nullptr);
+    const std::string head = name + "/";
+    for (auto it = props.lower_bound(head); it != props.end() && it->first.starts_with(head); ++it) {
+        // Only a key as key() writes it: one whole number, no sign or leading zero.
+        const char* first = it->first.data() + head.size();
+        const char* last = it->first.data() + it->first.size();
+        int k = -1;
+        const auto [end, error] = std::from_chars(first, last, k);
+        if (error != std::errc() || end != last || (*first == '0' && last - first > 1) || k < 0 || k >= count)
+            continue;
+        out[static_cast<std::size_t>(k)] = &it->second;
+    }
+    return out;
 }
 
 ControllerReply ControllerStore::checkKeys(const CallArgs& args, int keys, int minKey, int maxKey,

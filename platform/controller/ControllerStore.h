@@ -35,6 +35,10 @@ public:
     // "<prop>/<key>/<key>..." of the first `keys` arguments.
     static std::string key(const std::string& prop, const CallArgs& args, int keys);
     CallArgs prop(const std::string& name, const CallArgs& keys, CallArgs fallback) const;
+    // The settings kept as <name>/<k> (one key) for k in [0, count), by k: none where
+    // nothing is kept. One pass over the name's keys, for a caller that reads a setting of
+    // every channel (the pointers hold until the settings next change).
+    std::vector<const CallArgs*> byKey(const std::string& name, int count) const;
 
     // A setter storing args[keys..] under prop/args[0..keys); each key must lie in
     // [minKey, maxKey]. With a handle kind, the first key is a handle of that kind.

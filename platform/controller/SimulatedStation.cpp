@@ -145,15 +145,27 @@ bool SimulatedStation::syncStandLocked()
             conditioned[static_cast<std::size_t>(h.a)] = true;
             card[static_cast<std::size_t>(h.a)] = id;
         }
+    // Each setting of every channel is gathered in one pass over its keys.
+    const auto scales = store_.byKey("ADScale", KRM_AD_VALUE_COUNT);
+    const auto readings = store_.byKey("Reading", KRM_AD_VALUE_COUNT);
+    const auto polarities = store_.byKey("ADPolarity", KRM_AD_VALUE_COUNT);
+    const auto transducers = store_.byKey("TransducerScale", KRM_AD_VALUE_COUNT);
+    const auto zeros = store_.byKey("InputOffsetZero", KRM_AD_VALUE_COUNT);
+    const auto at = [](const std::vector<const CallArgs*>& values, int32_t c, const CallArgs& fallback) -> const CallArgs& {
+        const CallArgs* value = values[static_cast<std::size_t>(c)];
+        return value ? *value : fallback;
+    };
+    static const CallArgs unitScale{1.0f, 0.0f}, noPolarity{0}, noTransducer{}, noZero{0.0f};
     for (int32_t c = 1; c < KRM_AD_VALUE_COUNT; ++c) {
         TestStand::AdChannel a;
-        const CallArgs scale = store_.prop("ADScale", {c}, {1.0f, 0.0f});
+        const CallArgs& scale = at(scales, c, unitScale);
+        const double zero = C::toFloat(at(zeros, c, noZero)[0]);
         a.fullScale = C::toFloat(scale[0]) * 10.0;
         // The card reads (V - offset) x fullScale / 10: its offset is in volts.
         const double cardOffset = scale.size() > 1 ? C::toFloat(scale[1]) : 0.0;
-        if (const auto fixed = store_.props.find("Reading/" + std::to_string(c)); fixed != store_.props.end()) {
+        if (const CallArgs* fixed = readings[static_cast<std::size_t>(c)]) {
             a.source = TestStand::AdChannel::Fixed;
-            a.value = fixed->second.empty() ? 0.0 : C::toFloat(fixed->second[0]);
+            a.value = fixed->empty() ? 0.0 : C::toFloat((*fixed)[0]);
         } else if (c > 40 && c <= 56) {
             // The control channels' own signals: command, valve drive (volts), command, error.
             static constexpr TestStand::AdChannel::Source internal[] = {
@@ -169,14 +181,14 @@ bool SimulatedStation::syncStandLocked()
                 a.source = plant.displacementInput == c ? TestStand::AdChannel::Displacement
                                                         : TestStand::AdChannel::Force;
                 a.channel = channel;
-                a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
+                a.sign = C::toInt(at(polarities, c, noPolarity)[0]) ? -1.0 : 1.0;
                 // The transducer gives the volts its range's record describes (its own
                 // offset included), so a card set to that range reads the plant's value;
                 // a card offset that differs from the transducer's moves the reading.
-                const CallArgs transducer = store_.prop("TransducerScale", {c}, {});
+                const CallArgs& transducer = at(transducers, c, noTransducer);
                 const double transducerOffset = transducer.size() > 1 ? C::toFloat(transducer[1]) : cardOffset;
                 a.offset = a.sign * (transducerOffset - cardOffset) * C::toFloat(scale[0]) +
-                           zeroLocked(c) / 100.0 * a.fullScale;
+                           zero / 100.0 * a.fullScale;
                 break;
             }
         }
@@ -185,9 +197,9 @@ bool SimulatedStation::syncStandLocked()
         if (a.source == TestStand::AdChannel::Fallback) {
             // What a channel nothing drives reads turns over with its polarity, around
             // what the card reads at 0 V; the input's zero moves the reading as it comes.
-            a.sign = C::toInt(store_.prop("ADPolarity", {c}, {0})[0]) ? -1.0 : 1.0;
+            a.sign = C::toInt(at(polarities, c, noPolarity)[0]) ? -1.0 : 1.0;
             a.offset = -cardOffset * C::toFloat(scale[0]);
-            a.zero = zeroLocked(c) / 100.0 * a.fullScale;
+            a.zero = zero / 100.0 * a.fullScale;
         }
         stand_.setAdChannel(c, a);
     }

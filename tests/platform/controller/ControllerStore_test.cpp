@@ -63,3 +63,26 @@ TEST(ControllerStore, AReleasedHandleTakesItsOwnSettingsOnly)
     EXPECT_EQ(keys(store), expected);
     EXPECT_EQ(store.handle(pane, "Pane"), nullptr);
 }
+
+// A setting of every channel gathered at once reads what the setting of each channel
+// reads one by one: only keys of one whole number, as the setters write them.
+TEST(ControllerStore, ASettingOfEveryChannelReadsAsEachChannelsSetting)
+{
+    ControllerStore store;
+    for (const char* k : {"ADScale/0", "ADScale/3", "ADScale/12", "ADScale/64", "ADScale/65", "ADScale/3/1",
+                          "ADScale/03", "ADScale/-2", "ADScale/x", "ADScales/4", "ADScal/5"})
+        store.props[k] = {static_cast<float>(std::string(k).size())};
+    const auto all = store.byKey("ADScale", 65);
+    ASSERT_EQ(all.size(), 65u);
+    for (int32_t c = 0; c < 65; ++c) {
+        const CallArgs one = store.prop("ADScale", {c}, {});
+        SCOPED_TRACE(c);
+        const CallArgs* gathered = all[static_cast<std::size_t>(c)];
+        if (one.empty()) {
+            EXPECT_EQ(gathered, nullptr);
+        } else {
+            ASSERT_NE(gathered, nullptr);
+            EXPECT_EQ(*gathered, one);
+        }
+    }
+}
