@@ -308,6 +308,7 @@ void InputSignal::getFrom(VArchiver& archiver)
         archiver.getObject(&valueNumber);
         archiver.getObject(&nameTrigger);
         valueNumber.setRange(&displayRange);
+        lendUnitTo(displayRange);
         nameTrigger.setTextName(&getNameParm());
     } else {
         reportInvalidVersion(archiver, InputSignal::classInfo());

@@ -295,6 +295,9 @@ void Signal::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, Signal::classInfo());
     }
     buildDimensionLists();
+    // The file keeps the chosen unit, not the ranges' display units: the signal's
+    // values show in that unit again, as they did when it was saved.
+    showInChosenUnit();
 }
 
 int Signal::isEqual(const VObject* other) const

@@ -6,6 +6,7 @@
 // 0.0393701 in); a limit typed in lbf trips where the stand's force passes it, and a
 // constant typed in N reaches the controller in kN.
 #include "core/objects/KRMObject.h"
+#include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "editors/signals/PanelCalculationView.h"
 #include "monitors/MeterDispView.h"
@@ -458,6 +459,74 @@ void detectorsInEnglishUnits(OperatorSession& s)
     s.settle();
 }
 
+// File > Save... and File > Open... through the main window's File menu; the open's
+// save question answered No.
+void saveThroughMenu(OperatorSession& s, const std::filesystem::path& path)
+{
+    s.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(path.string()));
+    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2502)}));
+    s.settle();
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+}
+void openThroughMenu(OperatorSession& s, const std::filesystem::path& path)
+{
+    s.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(path.string()));
+    s.modals().answerMessage(MessageBoxResult::No);
+    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2501)}));
+    s.settle();
+    ASSERT_EQ(s.application()->getFileName(), Text::fromUtf8(path.string())) << "the file did not open";
+}
+
+// File > Open over an Adjust Input Signals window that stays on the screen with its
+// controls: the file's unit for the force shows in the kept controls, and a limit
+// typed there after the open reaches the controller by that unit.
+void unitsOverAKeptWindow(OperatorSession& s)
+{
+    ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    VWindow* adjust = s.open({Text::resource(2516), Text::resource(2517)}, Text::resource(3430));
+    ASSERT_NE(adjust, nullptr);
+    pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
+    const std::filesystem::path inKN = s.folder() / "load-in-kn.cvc", inLbf = s.folder() / "load-in-lbf.cvc";
+    ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s, inKN));
+    pickUnit(s, u"Load", u"lbf");
+    ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s, inLbf));
+
+    char range[32];
+    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inKN));
+    ASSERT_EQ(s.window(Text::resource(3430)), adjust) << "the window was not kept";
+    EXPECT_EQ(textOf(s, adjust, Text::resource(3401)), "Load");
+    std::snprintf(range, sizeof range, "%g kN", 100.0);
+    EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range);
+    EXPECT_NEAR(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 80.0, 1e-3) << "the 80 kN limit in kN";
+
+    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inLbf));
+    ASSERT_EQ(s.window(Text::resource(3430)), adjust) << "the window was not kept";
+    std::snprintf(range, sizeof range, "%g lbf", 100.0 * kLbfPerKN);
+    EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range) << "the cell's 100 kN range in lbf";
+    EXPECT_NEAR(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 80.0 * kLbfPerKN, 0.1)
+        << "the 80 kN limit in lbf";
+    // Typed into the kept control: 4000 lbf is 17.79 kN on the controller.
+    s.clearCalls();
+    typeLabelled(s, adjust, Text(u"Upper Limit"), Text(u"4000"));
+    const std::optional<double> sent = upperLimitSent(s);
+    ASSERT_TRUE(sent) << "the limit went to no controller";
+    EXPECT_NEAR(*sent, 4000.0 * kPoundForceInKN, 1e-4);
+
+    // And back: the file in kN shows kN in the same controls, and 40 typed is 40 kN.
+    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inKN));
+    ASSERT_EQ(s.window(Text::resource(3430)), adjust);
+    std::snprintf(range, sizeof range, "%g kN", 100.0);
+    EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range);
+    s.clearCalls();
+    typeLabelled(s, adjust, Text(u"Upper Limit"), Text(u"40"));
+    const std::optional<double> again = upperLimitSent(s);
+    ASSERT_TRUE(again) << "the limit went to no controller";
+    EXPECT_NEAR(*again, 40.0, 1e-4);
+    s.picture(8, adjust, "units-kept-adjust-input-signals");
+    adjust->close();
+    s.settle();
+}
+
 } // namespace
 
 TEST(UnitsOnTheStand, PickedUnitsShowInEveryWindowAndTypedValuesReachTheControllerInStorageUnits)
@@ -490,4 +559,12 @@ TEST(UnitsOnTheStand, TheEnglishSetShowsKipAndInchesAndTypedValuesAreConverted)
                             workflow::exitWithoutSaving}),
               1);
     UnitAssignmentTableId::setOperatorTable(UnitAssignmentTableId::defaultTable().name(), nullptr);
+}
+
+TEST(UnitsOnTheStand, AWindowKeptOverFileOpenShowsAndTakesTheFilesUnit)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::setDetectorsAndActions, unitsOverAKeptWindow,
+                            workflow::exitWithoutSaving}),
+              1);
 }
