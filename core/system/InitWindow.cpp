@@ -113,8 +113,10 @@ void InitWindow::show(int stringId)
     if (window_ && !showsBox())
         clearFields(); // another InitWindow shows the box now, or it is gone
     if (window_) {
+        // Only the progress line changes: it alone is painted again.
         messageLabel_->setText(toQString(message_));
-        paintNow();
+        if (showsBox())
+            messageLabel_->repaint();
         return;
     }
     timerArmed_ = 0;
