@@ -32,7 +32,12 @@ CvPicButton* addButton(CVToolBar* bar, const char* bitmapStem, const Text& tip, 
 {
     if (!bar)
         return nullptr;
-    auto* button = new CvPicButton(bitmapNames(bitmapStem), tip, VFrame(), bar);
+    // A window kept over File > Open keeps the buttons of its bar for its new manager.
+    auto* button = CvPicButton::takeKept(*bar, bitmapNames(bitmapStem));
+    if (button)
+        button->setTip(tip);
+    else
+        button = new CvPicButton(bitmapNames(bitmapStem), tip, VFrame(), bar);
     button->setHandler(std::move(handler));
     bar->insertControlAt(bar->getNumControls(), button);
     return button;

@@ -107,16 +107,23 @@ void ApplicationViewManager::rebuildToolbar()
     if (!main)
         return;
     CVToolBar* bar = main->addToolBar(1);
-    bar->removeAll();
+    // A button that stands on the bar with the same pictures stays there, for the
+    // manager it now serves: the bar is not painted anew for the same buttons.
+    bar->keepControls();
     for (int index : toolbar_) {
         ViewManager* m = viewModelAt(index);
         if (!m)
             continue;
-        auto* button = new CvPicButton(m->getBitmapNames(), m->getTipText().isEmpty() ? m->getCaption()
-                                                                                       : m->getTipText());
+        const Text tip = m->getTipText().isEmpty() ? m->getCaption() : m->getTipText();
+        auto* button = CvPicButton::takeKept(*bar, m->getBitmapNames());
+        if (button)
+            button->setTip(tip);
+        else
+            button = new CvPicButton(m->getBitmapNames(), tip);
         bar->insertControlAt(bar->getNumControls(), button);
         m->connectToButton(button);
     }
+    bar->retireKept();
 }
 
 void ApplicationViewManager::initWindowParms(ViewManager* manager)

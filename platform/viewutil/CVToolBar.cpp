@@ -1,5 +1,7 @@
 #include "platform/viewutil/CVToolBar.h"
 
+#include <algorithm>
+
 CV_REGISTER(CVToolBar, VWindow)
 
 namespace {
@@ -17,7 +19,8 @@ void CVToolBar::insertControlAt(int index, VWindow* control)
 {
     if (!control)
         return;
-    control->setParent(this);
+    if (control->parentWidget() != this)
+        control->setParent(this);
     control->clearFrame();
     const auto at = index < 0 || index > getNumControls() ? controls_.end() : controls_.begin() + index;
     controls_.insert(at, control);
@@ -48,6 +51,36 @@ void CVToolBar::removeAll()
 {
     while (!controls_.empty())
         delete removeControlAt(getNumControls() - 1);
+}
+
+void CVToolBar::keepControls()
+{
+    kept_.insert(kept_.end(), controls_.begin(), controls_.end());
+    controls_.clear();
+}
+
+VWindow* CVToolBar::takeKept(const std::function<bool(const VWindow*)>& fits)
+{
+    const auto at = std::find_if(kept_.begin(), kept_.end(), fits);
+    if (at == kept_.end())
+        return nullptr;
+    VWindow* control = *at;
+    kept_.erase(at);
+    return control;
+}
+
+void CVToolBar::retireKept()
+{
+    std::vector<VWindow*> rest;
+    rest.swap(kept_);
+    for (VWindow* control : rest) {
+        control->hide();
+        control->deleteLater();
+    }
+    if (!rest.empty()) {
+        placeChildren();
+        updateGeometry();
+    }
 }
 
 QSize CVToolBar::sizeHint() const

@@ -5,6 +5,7 @@
 
 #include "platform/viewutil/VWindow.h"
 
+#include <functional>
 #include <vector>
 
 class CVToolBar : public VWindow
@@ -24,6 +25,14 @@ public:
     VWindow* controlAt(int index) const;
     void removeAll();
 
+    // A bar kept on the screen for a new owner (a window kept over File > Open): its
+    // controls stay where they stand until the new owner asks for them again
+    // (takeKept: the first that `fits`, out of the bar until inserted again); the rest
+    // go with retireKept.
+    void keepControls();
+    VWindow* takeKept(const std::function<bool(const VWindow*)>& fits);
+    void retireKept();
+
     int layout = 0;
 
     QSize sizeHint() const override;
@@ -31,4 +40,5 @@ public:
 
 private:
     std::vector<VWindow*> controls_;
+    std::vector<VWindow*> kept_;
 };

@@ -1,5 +1,6 @@
 #include "platform/viewutil/CvPicButton.h"
 
+#include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/PictureBook.h"
 
 #include <QIcon>
@@ -41,3 +42,11 @@ void CvPicButton::setTip(const Text& tip)
 }
 
 Text CvPicButton::getTip() const { return Text(toolTip().toStdU16String()); }
+
+CvPicButton* CvPicButton::takeKept(CVToolBar& bar, const std::array<Text, 4>& bitmapNames)
+{
+    return dynamic_cast<CvPicButton*>(bar.takeKept([&bitmapNames](const VWindow* control) {
+        const auto* button = dynamic_cast<const CvPicButton*>(control);
+        return button && button->getBitmapNames() == bitmapNames;
+    }));
+}

@@ -7,6 +7,8 @@
 
 #include <array>
 
+class CVToolBar;
+
 class CvPicButton : public VButton
 {
     CV_CLASS(CvPicButton)
@@ -17,6 +19,9 @@ public:
     ~CvPicButton() override;
 
     void setBitmaps(const std::array<Text, 4>& bitmapNames);
+    // The picture button with these pictures among the controls `bar` keeps for a new
+    // owner, taken out of them; none when there is none.
+    static CvPicButton* takeKept(CVToolBar& bar, const std::array<Text, 4>& bitmapNames);
     const std::array<Text, 4>& getBitmapNames() const { return names_; }
     void setTip(const Text& tip);
     Text getTip() const;

@@ -95,8 +95,7 @@ void OrderedView::emptyForReuse(KeptWindows& pool)
         for (QAction* action : menuBar_->actions())
             staleMenus_.emplace_back(action);
     if (toolBar_)
-        while (toolBar_->getNumControls() > 0)
-            pool.retire(toolBar_->removeControlAt(toolBar_->getNumControls() - 1));
+        toolBar_->keepControls();
     keptBars_ = menuBar_ || toolBar_;
     const QObjectList held = children();
     for (QObject* child : held)
@@ -380,6 +379,8 @@ void OrderedView::finishRebuilding()
             delete menuBar_;
             menuBar_ = nullptr;
         }
+        if (toolBar_)
+            toolBar_->retireKept();
         if (toolBar_ && toolBar_->getNumControls() == 0)
             removeToolBar();
     }

@@ -16,7 +16,15 @@ public:
     VButton(const Text& label, const VFrame& frame, QWidget* parent);
     ~VButton() override;
 
-    void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+    void setHandler(std::function<void()> handler) { setHandler(std::move(handler), nullptr); }
+    // The handler and whose it is: a button kept on the screen for another owner (a
+    // window kept over File > Open) is not cleared by the one it served before.
+    void setHandler(std::function<void()> handler, const void* owner)
+    {
+        handler_ = std::move(handler);
+        handlerOwner_ = owner;
+    }
+    const void* handlerOwner() const { return handlerOwner_; }
     void setLabel(const Text& label);
     Text label() const;
     // Presses the button as the operator would.
@@ -36,4 +44,5 @@ private:
 
     QAbstractButton* button_ = nullptr;
     std::function<void()> handler_;
+    const void* handlerOwner_ = nullptr;
 };

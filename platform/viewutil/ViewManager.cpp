@@ -37,7 +37,7 @@ ViewManager::~ViewManager()
     destroyWindow();
     if (menuItem_)
         menuItem_->setHandler({});
-    if (button_)
+    if (button_ && button_->handlerOwner() == this)
         button_->setHandler({});
     if (keyAction_ && views_)
         views_->removeKeyCode(keyAction_);
@@ -145,11 +145,11 @@ void ViewManager::connectToMenuItem(VMenuItem* item)
 
 void ViewManager::connectToButton(VButton* button)
 {
-    if (button_ && button_ != button)
+    if (button_ && button_ != button && button_->handlerOwner() == this)
         button_->setHandler({});
     button_ = button;
     if (button) {
-        button->setHandler([this] { showWindow(); });
+        button->setHandler([this] { showWindow(); }, this);
         button->enable(isViewValid());
     }
 }
@@ -169,7 +169,8 @@ void ViewManager::setValidity()
     const int valid = isViewValid();
     if (menuItem_)
         menuItem_->enable(valid);
-    if (button_)
+    // A button that now serves another manager (kept over File > Open) is that one's.
+    if (button_ && button_->handlerOwner() == this)
         button_->enable(valid);
     if (keyAction_)
         keyAction_->setEnabled(valid != 0);
@@ -189,7 +190,7 @@ void ViewManager::setWindow(VWindow* window)
 }
 
 VMenuItem* ViewManager::getMenuItem() const { return menuItem_; }
-VButton* ViewManager::getButton() const { return button_; }
+VButton* ViewManager::getButton() const { return button_ && button_->handlerOwner() == this ? button_.data() : nullptr; }
 
 void ViewManager::setBitmapNames(const Text& up, const Text& down, const Text& disabled, const Text& disabledDown)
 {

@@ -19,7 +19,9 @@
 #include "editors/signals/PanelInputSignalView.h"
 #include "editors/signals/PanelTitleView.h"
 #include "monitors/MeterDispView.h"
+#include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/NumberChoiceBox.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
@@ -324,4 +326,75 @@ TEST_F(KeptDisplayRowsTest, TheMainWindowsStationRowsAreKeptAndShowTheFileObject
         EXPECT_EQ(row->getChannel(), channel);
         EXPECT_EQ(row->nextModeBox()->getParameter(), &channel->podModeChoice);
     }
+}
+
+namespace {
+
+// The picture buttons of a window's toolbar, in order.
+std::vector<QPointer<CvPicButton>> toolButtons(OrderedView* window)
+{
+    std::vector<QPointer<CvPicButton>> out;
+    CVToolBar* bar = window ? window->getToolBar() : nullptr;
+    for (int i = 0; bar && i < bar->getNumControls(); ++i)
+        out.emplace_back(dynamic_cast<CvPicButton*>(bar->controlAt(i)));
+    return out;
+}
+
+} // namespace
+
+// The buttons of the main window's toolbar and of "Display Meters" stay on the screen
+// over File > Open as the same widgets, and serve the file's managers: pressed once
+// the replaced configuration is gone, each opens the window of the manager it now
+// serves. A button the old manager held is not cleared or disabled by it as it goes.
+TEST_F(KeptDisplayRowsTest, TheToolbarButtonsAreKeptAndServeTheFilesManagers)
+{
+    OrderedView* main = dynamic_cast<OrderedView*>(views().getWindow());
+    ASSERT_NE(main, nullptr);
+    const auto mainButtons = toolButtons(main);
+    const auto meterButtons = toolButtons(window(ShellSlots::MeterDisplay));
+    ASSERT_FALSE(mainButtons.empty());
+    ASSERT_EQ(meterButtons.size(), 4u);
+    ViewManager* oldMeterEdit = manager(ShellSlots::MeterEdit);
+
+    // The main window's buttons show what they showed: none is painted again (the meter
+    // window's run buttons follow its meters, which stop as the configuration goes).
+    PaintCounter counter;
+    for (const auto& b : mainButtons)
+        counter.watch(b);
+    openFromFileMenu("every.cvc");
+    letGo();
+    letGo(); // the replaced configuration and its managers are gone
+    ASSERT_NE(manager(ShellSlots::MeterEdit), oldMeterEdit) << "the file's managers are new";
+    EXPECT_EQ(toolButtons(main), mainButtons);
+    EXPECT_EQ(toolButtons(window(ShellSlots::MeterDisplay)), meterButtons);
+    for (const auto& [widget, paints] : counter.painted)
+        EXPECT_EQ(paints, 0) << "a kept button was painted again: "
+                             << qobject_cast<QWidget*>(widget)->toolTip().toStdString();
+
+    // Every main toolbar button is its manager's, enabled as that manager says.
+    int served = 0;
+    for (int slot = 0; slot < ShellSlots::Count; ++slot)
+        if (ViewManager* m = manager(slot); m && m->getButton()) {
+            EXPECT_NE(std::find(mainButtons.begin(), mainButtons.end(), m->getButton()), mainButtons.end()) << slot;
+            EXPECT_EQ(m->getButton()->isEnabled(), m->isViewValid() != 0) << slot;
+            ++served;
+        }
+    EXPECT_EQ(served, static_cast<int>(mainButtons.size()));
+    // Pressed, a main toolbar button of a window not open opens the file's window.
+    ViewManager* shown = nullptr;
+    for (int slot = 0; slot < ShellSlots::Count && !shown; ++slot)
+        if (ViewManager* m = manager(slot); m && m->getButton() && m->isViewValid() && !m->getWindow() &&
+                                            slot != ShellSlots::MeterEdit && slot != ShellSlots::FileOpen &&
+                                            slot != ShellSlots::FileSave && slot != ShellSlots::FontSelect &&
+                                            slot != ShellSlots::ConfigPreview)
+            shown = m;
+    ASSERT_NE(shown, nullptr) << "no toolbar button of a window to open";
+    shown->getButton()->press();
+    letGo();
+    EXPECT_NE(shown->getWindow(), nullptr) << "the kept button did not reach the file's manager";
+    // The meter window's first button edits the file's meters.
+    ASSERT_EQ(manager(ShellSlots::MeterEdit)->getWindow(), nullptr);
+    meterButtons.front()->press();
+    letGo();
+    EXPECT_NE(manager(ShellSlots::MeterEdit)->getWindow(), nullptr);
 }
