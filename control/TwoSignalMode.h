@@ -259,7 +259,12 @@ protected:
         // The signal is one read before (an input's); the list is the mode's own.
         second = archiver.getReferenceAs<Signal>();
         MutexGenList* old = secondList;
-        secondList = owned::made<MutexGenList>(archiver);
+        {
+            // The list is the mode's own; the signals it offers are stored elsewhere and
+            // only named in it.
+            const VArchiver::ReferenceZone zone(archiver, KRMSysObject::classInfo());
+            secondList = owned::made<MutexGenList>(archiver);
+        }
         if (old && old != secondList) {
             secondChoice.releaseList();
             delete old;

@@ -428,9 +428,20 @@ void CvScope::getFrom(VArchiver& archiver)
     runState = Stopped; // a scope read back never runs on its own
     // Each list is of its class or is not made at all: one of another class would be
     // dropped with the channels it brought along left behind.
+    const std::size_t mark = archiver.createdObjects().size();
     channelList = owned::take<MutexGenList>(archiver);
     if (!channelList)
         channelList = new MutexGenList();
+    // The channel list owns its channels, each made by this record, and holds nothing
+    // else: anything other came with a damaged file, and goes with a format error.
+    for (int i = channelList->getCount() - 1; i >= 0; --i) {
+        VObject* item = channelList->getItemAt(i);
+        if (cvCast<ScopeChannel>(item) && takeCharge(item))
+            continue;
+        channelList->removeItemAt(i);
+        owned::releaseUnkept(archiver, mark, item);
+        archiver.fail({VArchiver::fileFormatError, u"File format error"});
+    }
     definedChannels = owned::take<ValidGenList>(archiver);
     if (!definedChannels)
         definedChannels = new ValidGenList();

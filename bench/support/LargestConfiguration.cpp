@@ -71,11 +71,6 @@ std::string sensorSection(const std::string& kind, const std::string& name, cons
     return text + "\n";
 }
 
-int inputCount(const System& system)
-{
-    return system.inputHardwareList ? system.inputHardwareList->getCount() : 0;
-}
-
 SystemInputSignal* inputSlot(System& system, int n)
 {
     return cvCast<SystemInputSignal>(system.inputHardwareList->getItemAt(n - 1));

@@ -869,3 +869,82 @@ TEST_F(HostileReferences, AnUndefinedCalculatedInputListingReferencesHoldsNone)
     EXPECT_TRUE(openHostile(bytes, original, "calculated inputs not defined, with their references"));
     writeSeed("calculated inputs not defined, with their references", bytes);
 }
+
+// A two-signal mode's list of second signals is the mode's own, but the signals it
+// offers are stored elsewhere and only named in it: a signal written in full there is a
+// format error and is not made (it was made, and nobody released it).
+TEST_F(HostileReferences, ASignalWrittenInFullInAModesSecondSignalListIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        if (p.className(i) != "CLC" && p.className(i) != "CASC")
+            continue;
+        for (const auto& list : p.s.items(i)) {
+            if (list.record < 0 || p.className(list.record) != "MutexGenList")
+                continue;
+            for (const auto& it : p.s.items(list.record)) {
+                if (it.tag != 'R' || it.value == 0 || p.className(static_cast<int>(it.value)).find("Input") == std::string::npos)
+                    continue;
+                // The signal the list names, written again in full where it is named.
+                const auto& signal = p.s.records()[it.value];
+                const std::string bytes = ArchiveSurgery::resealed(p.s.replaced(
+                    list.record, it.start, it.start + 5, original.substr(signal.start, signal.end - signal.start)));
+                const std::string what = p.className(i) + " record " + std::to_string(i) +
+                                         ": a signal in full in its list of second signals";
+                EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+                if (tried == 0)
+                    writeSeed(what, bytes);
+                ++tried;
+                if (HasFailure())
+                    return;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "the configuration holds a mode with a list of second signals";
+}
+
+// A scope's channel list owns its channels and holds nothing else: a signal written in
+// full in place of a channel is a format error, and the signal goes with the refused
+// file (the list let go of what was not a channel without releasing it).
+TEST_F(HostileReferences, ASignalInFullInAScopesChannelListIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()) && tried == 0; ++i) {
+        if (p.className(i) != "CvScope")
+            continue;
+        for (const auto& list : p.s.items(i)) {
+            if (list.record < 0 || p.className(list.record) != "MutexGenList")
+                continue;
+            int signal = -1;
+            for (int k = 0; k < static_cast<int>(p.s.records().size()) && signal < 0; ++k)
+                if (p.className(k).find("Input") != std::string::npos && p.s.records()[static_cast<std::size_t>(k)].depth > 0)
+                    signal = k;
+            ASSERT_GE(signal, 0);
+            for (const auto& it : p.s.items(list.record)) {
+                if (it.record < 0 || p.className(it.record) != "ScopeChannel")
+                    continue;
+                // The first channel replaced by a signal written in full.
+                const auto& channel = p.s.records()[static_cast<std::size_t>(it.record)];
+                const auto& s = p.s.records()[static_cast<std::size_t>(signal)];
+                const std::string bytes = ArchiveSurgery::resealed(
+                    p.s.replaced(list.record, channel.start, channel.end, original.substr(s.start, s.end - s.start)));
+                const std::string what = "scope record " + std::to_string(i) + ": a signal in full in its channel list";
+                EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+                writeSeed(what, bytes);
+                ++tried;
+                break;
+            }
+            break;
+        }
+    }
+    EXPECT_GT(tried, 0) << "the configuration holds a scope with channels";
+}
