@@ -140,8 +140,9 @@ void ValidGenList::putTo(VArchiver& archiver)
 void ValidGenList::getFrom(VArchiver& archiver)
 {
     // The list never owns what it holds: its items, its watched objects and its plus
-    // or fallback object come only as references to objects stored before it.
-    VArchiver::ReferenceZone zone(archiver, KRMSysObject::classInfo(), VArchiver::ReferenceZone::ThisRecord);
+    // or fallback object come only as references to objects stored before it; no
+    // object of the program's model is made inside it.
+    VArchiver::ReferenceZone zone(archiver, KRMObject::classInfo(), VArchiver::ReferenceZone::ThisRecord);
     // Others follow the list to learn of their objects' changes and ends: a list that
     // was read only in part would leave them pointing at objects already gone.
     archiver.requireWholeRecord();

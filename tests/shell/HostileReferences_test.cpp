@@ -948,3 +948,40 @@ TEST_F(HostileReferences, ASignalInFullInAScopesChannelListIsRefused)
     }
     EXPECT_GT(tried, 0) << "the configuration holds a scope with channels";
 }
+
+// A valid list only names objects stored before it: an object of the model written in
+// full among its items (the event dispatcher, which is no station object) is a format
+// error and is not made (it was made, and nobody released it). Every valid list of a
+// control channel in turn.
+TEST_F(HostileReferences, AModelObjectWrittenInFullInAChannelsValidListIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        if (p.className(i) != "ControllerCtrlChan")
+            continue;
+        for (const auto& list : p.s.items(i)) {
+            if (list.record < 0 || p.className(list.record).find("ValidGenList") == std::string::npos)
+                continue;
+            for (const auto& it : p.s.items(list.record)) {
+                if (it.tag != 'R' || it.value == 0)
+                    continue;
+                const std::string what = "channel record " + std::to_string(i) + ": the dispatcher in full in its " +
+                                         p.className(list.record);
+                const std::string bytes =
+                    ArchiveSurgery::resealed(p.replacedItem(list.record, it, p.s.emptyObject("SystemDispatch")));
+                EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+                if (tried == 0)
+                    writeSeed(what, bytes);
+                ++tried;
+                if (HasFailure())
+                    return;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "the configuration holds a channel with a valid list";
+}
