@@ -13,8 +13,9 @@
 // Built with LeakSanitizer and run with CORVANTA_FUZZ_LEAK_EACH=N, it looks for leaks
 // after every N runs and, when more is leaked than before, writes the inputs of those
 // N runs to leak-<run>-<i>: a leak reported only at exit does not say which of
-// thousands of inputs made it. The first check is the baseline (what the libraries
-// leak at start-up); a leak that needs one run after another is found all the same.
+// thousands of inputs made it. What is leaked before the first file is read is the
+// baseline (the libraries' own); a leak that needs one run after another is found
+// all the same.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -111,7 +112,7 @@ void run(const std::string& bytes, long number)
         return;
     std::string report;
     const unsigned long leaked = leakedNow(report);
-    if (leaked > leakedBefore && leakedBefore > 0) {
+    if (leaked > leakedBefore) {
         for (std::size_t i = 0; i < sinceCheck.size(); ++i)
             writeFile("leak-" + std::to_string(number) + "-" + std::to_string(i), sinceCheck[i]);
         std::fprintf(stderr, "%s\n%lu more bytes leaked in the %zu runs up to run %ld: their inputs are in leak-%ld-*\n",
@@ -144,6 +145,11 @@ int main(int argc, char** argv)
     int fakeArgc = 1;
     char** fakeArgv = argv;
     LLVMFuzzerInitialize(&fakeArgc, &fakeArgv);
+    // What is leaked before any file is read (the libraries' own) is the baseline.
+    if (leakCheckEvery > 0) {
+        std::string report;
+        leakedBefore = leakedNow(report);
+    }
     std::vector<std::string> corpus;
     for (const auto& file : files) {
         corpus.push_back(readAll(file));
