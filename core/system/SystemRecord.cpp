@@ -99,10 +99,13 @@ public:
     // list of another class (a valid list where the slots belong, lists swapped).
     template <class T> void list(T*& member)
     {
+        const std::size_t before = archiver_.createdObjects().size();
         into(member);
         if (member && member->iam() != &T::classInfo()) {
             // Its items are not what this place holds: the list goes, its items stay
-            // with whoever holds them.
+            // with whoever holds them. What its own record made and nobody holds (a
+            // detector written in full in it that joined no signal) goes with it.
+            releaseUnheldMade(member, before);
             taken_.erase(member);
             delete member;
             member = nullptr;
@@ -147,6 +150,22 @@ public:
     }
 
 private:
+    template <class T> void releaseUnheldMade(T* list, std::size_t before)
+    {
+        const auto& created = archiver_.createdObjects();
+        const std::unordered_set<const VObject*> made(created.begin() + static_cast<std::ptrdiff_t>(before),
+                                                      created.end());
+        for (int i = list->getCount() - 1; i >= 0; --i) {
+            VObject* item = list->getItemAt(i);
+            if (!item || !made.count(item) || VArchiver::isInCharge(item))
+                continue;
+            if (const auto* detector = dynamic_cast<const ResettableObject*>(item); detector && detector->isHeld())
+                continue;
+            list->removeItemAt(i);
+            item->deleteSelf();
+        }
+    }
+
     VArchiver& archiver_;
     std::unordered_set<const VObject*> taken_;
 };

@@ -985,3 +985,44 @@ TEST_F(HostileReferences, AModelObjectWrittenInFullInAChannelsValidListIsRefused
     }
     EXPECT_GT(tried, 0) << "the configuration holds a channel with a valid list";
 }
+
+// The System's slot lists are lists of their own class; a list of a class derived from
+// it (the detector list, its detectors written in full) at a slot list's place is a
+// format error. The detectors its record made that joined no signal go with it (the
+// list was dropped and they were left behind). The detector list at the place of each
+// slot list in turn: before the inputs are read, no detector finds its signal.
+TEST_F(HostileReferences, TheDetectorListInFullInPlaceOfASlotListIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int systemRecord = p.nth("System");
+    ASSERT_GE(systemRecord, 0);
+    int detectors = -1;
+    for (const auto& it : p.s.items(systemRecord))
+        if (detectors < 0 && it.record >= 0 && p.className(it.record) == "OrdSysGenList")
+            for (const auto& item : p.s.items(it.record))
+                if (item.record >= 0 && p.className(item.record) == "LimitDetector")
+                    detectors = it.record;
+    ASSERT_GE(detectors, 0) << "the configuration holds a limit detector";
+    const auto& list = p.s.records()[static_cast<std::size_t>(detectors)];
+    const std::string detectorList = original.substr(list.start, list.end - list.start);
+    int tried = 0;
+    for (const auto& it : p.s.items(systemRecord)) {
+        if (it.record < 0 || p.className(it.record) != "MutexGenList")
+            continue;
+        const auto& slotList = p.s.records()[static_cast<std::size_t>(it.record)];
+        const std::string what = "System record: the limit detector list in full in place of slot list " +
+                                 std::to_string(tried + 1);
+        const std::string bytes =
+            ArchiveSurgery::resealed(p.s.replaced(systemRecord, slotList.start, slotList.end, detectorList));
+        EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+        if (tried == 0)
+            writeSeed(what, bytes);
+        ++tried;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(tried, 6) << "every slot list of the System was tried";
+}
