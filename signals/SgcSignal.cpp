@@ -424,16 +424,18 @@ void SgcSignal::getFrom(VArchiver& archiver)
     const long version = readVersionAndBase(archiver, [&] { Signal::getFrom(archiver); });
     auto readKindAndOwner = [&] {
         kind = archiver.getLong();
-        owner = archiver.getObjectAs<KRMSysObject>();
+        owner = archiver.getOwnerAs<KRMSysObject>();
     };
-    auto readFeedback = [&] { feedbackSignal = archiver.getObjectAs<Signal>(); };
+    // The mode it follows and the signal that feeds it are stored before it (the
+    // channel's modes, the inputs): it only names them.
+    auto readFeedback = [&] { feedbackSignal = archiver.getReferenceAs<Signal>(); };
     const bool known = olderFormat ? (version == 1 || version == 2) : (version >= 2 && version <= kRecordVersion);
     if (!known) {
         reportInvalidVersion(archiver, SgcSignal::classInfo());
     } else if (!archiver.isRefused()) {
         readKindAndOwner();
         if (version == kRecordVersion) {
-            followedMode = archiver.getObjectAs<KRMSysObject>();
+            followedMode = archiver.getReferenceAs<KRMSysObject>();
             readFeedback();
         } else {
             readFeedback();

@@ -1026,3 +1026,43 @@ TEST_F(HostileReferences, TheDetectorListInFullInPlaceOfASlotListIsRefused)
     }
     EXPECT_GE(tried, 6) << "every slot list of the System was tried";
 }
+
+// A channel's segment-generator signals name their channel (the record holding them),
+// the mode they follow and the signal that feeds them, all stored before them: a signal
+// written in full at any of these places is a format error and is not made (it was
+// made, and nobody released it).
+TEST_F(HostileReferences, ASignalWrittenInFullWhereAGeneratorSignalNamesItsLinksIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int input = p.nth("SystemInputSignal");
+    ASSERT_GE(input, 0);
+    const auto& in = p.s.records()[static_cast<std::size_t>(input)];
+    const std::string inputInFull = original.substr(in.start, in.end - in.start);
+    std::set<std::string> tried;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()) && tried.size() < 3; ++i) {
+        if (p.className(i) != "SgcSignal")
+            continue;
+        // The signal's own links follow the reference to its channel: the mode, then the feedback.
+        const auto items = p.s.items(i);
+        std::size_t k = 0;
+        while (k < items.size() && !(items[k].tag == 'R' && p.className(static_cast<int>(items[k].value)) ==
+                                                               "ControllerCtrlChan" && p.holds(static_cast<int>(items[k].value), i)))
+            ++k;
+        ASSERT_LT(k + 2, items.size()) << "generator signal record " << i << " names its channel";
+        const std::pair<std::size_t, const char*> links[] = {{k, "its channel"}, {k + 1, "its mode"}, {k + 2, "its feedback"}};
+        for (const auto& [at, link] : links) {
+            ASSERT_TRUE(items[at].tag == 'R' || items[at].tag == 'N') << link;
+            const std::string what = "generator signal record " + std::to_string(i) + ": an input in full as " + link;
+            const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, items[at], inputInFull));
+            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+            writeSeed(what, bytes);
+            tried.insert(link);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(tried.size(), 3u) << "a generator signal naming its channel, its mode and its feedback was found";
+}
