@@ -533,7 +533,13 @@ void ControlMode::getFrom(VArchiver& archiver)
         if (modeNumber > 0) {
             commandSourceIndex = static_cast<int16_t>(archiver.getLong());
             archiver.getObject(&commandSourceChoice);
+            // The mode follows the System's list of valid inputs: a file naming any other
+            // list (one another object owns and releases) is damaged.
             inputList = archiver.getReferenceAs<GenList>();
+            if (inputList && (!owner_ || inputList != owner_->inputValidList)) {
+                inputList = nullptr;
+                archiver.fail({VArchiver::fileFormatError, u"File format error"});
+            }
             feedback = archiver.getReferenceAs<Signal>();
             archiver.getObject(&feedbackChoice);
             externalSource = archiver.getReferenceAs<Signal>();

@@ -1066,3 +1066,47 @@ TEST_F(HostileReferences, ASignalWrittenInFullWhereAGeneratorSignalNamesItsLinks
     }
     EXPECT_EQ(tried.size(), 3u) << "a generator signal naming its channel, its mode and its feedback was found";
 }
+
+// A control mode follows the System's list of valid inputs, and names it by reference:
+// a file naming another list there (a list that an earlier mode of the channel owns,
+// its external sources) is a format error. The mode followed that list, and reached it
+// after its owner had released it when the refused file was let go.
+TEST_F(HostileReferences, AModeFollowingAListOtherThanTheValidInputsIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    int tried = 0;
+    int ownedList = -1; // the external source list of the first mode with one
+    for (int i = 0; i < static_cast<int>(p.s.records().size()) && tried < 3; ++i) {
+        for (const auto& it : p.s.items(i)) {
+            if (it.tag != 'R' || it.value == 0 || p.className(static_cast<int>(it.value)) != "InpSigVTGenList" ||
+                p.s.records()[it.value].parent == i)
+                continue;
+            // A mode record naming the valid inputs: the first one gives the list, later
+            // ones name it in place of the valid inputs.
+            int list = -1;
+            for (const auto& child : p.s.items(i))
+                if (child.record >= 0 && p.className(child.record) == "MutexGenList")
+                    list = child.record;
+            if (list < 0)
+                break;
+            if (ownedList < 0) {
+                ownedList = list;
+                break;
+            }
+            const std::string what = p.className(i) + " record " + std::to_string(i) +
+                                     ": another mode's list of external sources in place of the valid inputs";
+            const std::string bytes = ArchiveSurgery::resealed(p.s.withValue(it.start, static_cast<std::uint32_t>(ownedList)));
+            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+            if (tried == 0)
+                writeSeed(what, bytes);
+            ++tried;
+            if (HasFailure())
+                return;
+            break;
+        }
+    }
+    EXPECT_GT(tried, 0) << "the configuration holds two modes naming the valid inputs";
+}
