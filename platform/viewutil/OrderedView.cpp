@@ -361,6 +361,13 @@ void OrderedView::endRebuilding()
     if (!rebuilding_)
         return;
     rebuilding_ = false;
+    // Filled with rows, the window was fitted to them; left without any, it takes the
+    // size its frame gave.
+    const std::optional<QSize> framed = takeFrameSize();
+    if (framed && getNumRows() == 0 && *framed != size()) {
+        resize(*framed);
+        keepOnScreen(this);
+    }
     cells_->show();
 }
 

@@ -128,6 +128,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // While a shown window is filled again its size follows its rows.
+    bool sizeFollowsContents() const override { return rebuilding_; }
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The cell rectangles at natural size, in order of rows and columns.

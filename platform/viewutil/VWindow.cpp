@@ -77,7 +77,10 @@ void VWindow::placeInParent()
         // repaints the whole window.
         const bool sameUnits = du.fromPixelsX(width()) == du.fromPixelsX(wanted.width()) &&
                                du.fromPixelsY(height()) == du.fromPixelsY(wanted.height());
-        if (!(isVisible() && sameUnits))
+        frameSize_.reset();
+        if (isVisible() && sizeFollowsContents())
+            frameSize_ = wanted;
+        else if (!(isVisible() && sameUnits))
             resize(wanted);
         moveFrameTo(r.topLeft());
         fitWindow();

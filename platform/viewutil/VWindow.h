@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class VFont;
@@ -110,6 +111,16 @@ public:
     std::vector<QWidget*> tabStops() const;
 
 protected:
+    // A shown window whose size follows what it holds once it is filled again (a
+    // window kept over File > Open while its rows are built anew): a frame only moves
+    // it, and the size the frame gives waits until the window is filled (takeFrameSize),
+    // so that the window is not resized to the frame and straight back to its rows,
+    // and painted whole twice.
+    virtual bool sizeFollowsContents() const { return false; }
+    // The size the last frame gave while the size followed the contents (none when the
+    // frame gave none since), and forgets it.
+    std::optional<QSize> takeFrameSize() { return std::exchange(frameSize_, std::nullopt); }
+
     // Tab and Shift+Tab in a top-level window follow tabStops().
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -128,4 +139,5 @@ private:
     ViewManager* manager_ = nullptr;
     // Where the frame is to stand once the window manager has framed the window.
     std::optional<QPoint> framePending_;
+    std::optional<QSize> frameSize_;
 };

@@ -41,6 +41,7 @@
 #include "tests/shell/ShellViewRoot.h"
 
 #include <QComboBox>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -397,4 +398,56 @@ TEST_F(KeptDisplayRowsTest, TheToolbarButtonsAreKeptAndServeTheFilesManagers)
     meterButtons.front()->press();
     letGo();
     EXPECT_NE(manager(ShellSlots::MeterEdit)->getWindow(), nullptr);
+}
+
+namespace {
+// Counts the resizes of one widget while it lives.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QWidget* w) : watched_(w) { w->installEventFilter(this); }
+    ~ResizeCounter() override
+    {
+        if (watched_)
+            watched_->removeEventFilter(this);
+    }
+    std::vector<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes.push_back(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> watched_;
+};
+} // namespace
+
+// A window of rows takes the size of its rows, whatever size the file saved it at: a
+// kept window opened from a file saved at another size is not resized to the saved size
+// and straight back to its rows (each resize paints the whole window on a real screen).
+TEST_F(KeptDisplayRowsTest, AKeptWindowSavedAtAnotherSizeStaysAtItsRowsSizeWithoutAResize)
+{
+    OrderedView* w = window(ShellSlots::SignalDisplay);
+    ASSERT_NE(w, nullptr);
+    const QSize fitted = w->size();
+    // The operator made the window smaller, saved, and opened a file that fits it again.
+    w->resize(fitted - QSize(60, 80));
+    letGo();
+    save("smaller.cvc");
+    openFromFileMenu("every.cvc");
+    letGo();
+    ASSERT_EQ(window(ShellSlots::SignalDisplay), w);
+    ASSERT_EQ(w->size(), fitted);
+
+    const ResizeCounter resizes(w);
+    openFromFileMenu("smaller.cvc");
+    letGo();
+    ASSERT_EQ(window(ShellSlots::SignalDisplay), w) << "the window is kept";
+    EXPECT_EQ(w->size(), fitted) << "the rows decide the size";
+    EXPECT_TRUE(resizes.sizes.empty()) << "resized " << resizes.sizes.size() << " times, first to "
+                                       << resizes.sizes.front().width() << "x" << resizes.sizes.front().height();
 }
