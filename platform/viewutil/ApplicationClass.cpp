@@ -10,11 +10,40 @@
 #include "platform/winkit/VPathString.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QEvent>
+
+#include <functional>
+#include <utility>
 
 CV_REGISTER_ABSTRACT(ApplicationClass, VObject)
 
 namespace {
+// Runs a job once the events posted before it are handled, the paints among them:
+// Qt posts a widget's paint at low priority, behind any event of normal priority.
+class AfterPostedPaints : public QObject
+{
+public:
+    AfterPostedPaints(std::function<void()> job, QObject* parent) : QObject(parent), job_(std::move(job))
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        const std::function<void()> job = std::move(job_);
+        job_ = nullptr;
+        deleteLater();
+        if (job)
+            job();
+        return true;
+    }
+
+private:
+    std::function<void()> job_;
+};
+
 // "File format error" names the file and where its reading stopped.
 void nameFileAndPlace(MStatus* status, const Text& path, const std::u16string& place)
 {
@@ -130,7 +159,7 @@ void ApplicationClass::releaseLater(ApplicationViewManager* oldViews, VObject* o
             oldModel->deleteSelf();
     };
     if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), release);
+        new AfterPostedPaints(release, QCoreApplication::instance());
     else
         release();
 }

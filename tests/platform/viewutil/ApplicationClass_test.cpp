@@ -5,11 +5,16 @@
 #include "platform/winkit/VArchiver.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,7 +72,39 @@ public:
         return 1;
     }
     TextParm* text() const { return static_cast<TextParm*>(model); }
+    void replaceModel(VObject* m)
+    {
+        model->deleteSelf();
+        model = m;
+    }
     bool failWrite = false;
+};
+
+// Tells what happened, in order: a text parameter that says when it goes, a widget that
+// says when it is painted.
+struct Happenings
+{
+    std::vector<std::string> order;
+};
+class TellingParm : public TextParm
+{
+public:
+    TellingParm(Happenings& h) : TextParm(Text(u"replaced")), happenings_(h) {}
+    ~TellingParm() override { happenings_.order.push_back("released"); }
+
+private:
+    Happenings& happenings_;
+};
+class TellingWidget : public QWidget
+{
+public:
+    explicit TellingWidget(Happenings& h) : happenings_(h) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { happenings_.order.push_back("painted"); }
+
+private:
+    Happenings& happenings_;
 };
 
 Text pathOf(const QString& p) { return Text(p.toStdU16String()); }
@@ -93,6 +130,32 @@ TEST(ApplicationClass, ArchiveAndRestoreReplaceTheConfiguration)
     EXPECT_EQ(app.getViews()->getToolbarSelection(), std::vector<int>{0});
     // The replaced configuration goes once the present event is handled.
     QCoreApplication::processEvents();
+}
+
+// A window the open changed shows the file before the replaced configuration goes:
+// releasing a large configuration first would keep the screen waiting.
+TEST(ApplicationClass, TheReplacedConfigurationGoesAfterThePaintsTheOpenAskedFor)
+{
+    TestApp app;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.cvc"));
+    MStatus status;
+    ASSERT_EQ(app.archiveApplication(pathOf(file), &status), 1) << status.displayText().toUtf8();
+
+    Happenings happenings;
+    TellingWidget window(happenings);
+    window.resize(100, 60);
+    window.show();
+    QCoreApplication::processEvents();
+    happenings.order.clear();
+    // The configuration on screen is one that tells when it goes.
+    app.replaceModel(new TellingParm(happenings));
+    // The read changes what the window shows.
+    window.update();
+    ASSERT_EQ(app.restoreApplication(pathOf(file), &status), 1) << status.displayText().toUtf8();
+    EXPECT_TRUE(happenings.order.empty()) << "nothing is painted or released inside the open";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(happenings.order, (std::vector<std::string>{"painted", "released"}));
 }
 
 TEST(ApplicationClass, FailedReadOrWriteLosesNothing)
