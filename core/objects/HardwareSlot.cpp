@@ -133,8 +133,13 @@ void HardwareSlot::getFrom(VArchiver& archiver)
     busInUse_ = archiver.getLong() ? 1 : 0;
     busNumber_ = static_cast<short>(archiver.getLong());
     selectedIndex_ = static_cast<short>(archiver.getLong());
-    // Only a list stands here: anything else is not made.
-    VObject* choice = archiver.getObjectOf(GenList::classInfo());
+    // Only a list stands here: anything else is not made. Its items are names: an
+    // object written in full among them would belong to nobody, and is not made.
+    VObject* choice = nullptr;
+    {
+        const VArchiver::ReferenceZone zone(archiver, VObject::classInfo());
+        choice = archiver.getObjectOf(GenList::classInfo());
+    }
     signalChoice_.reset();
     // The slot owns its signal choice; one that another slot already owns (a damaged
     // file) is not taken.

@@ -1110,3 +1110,37 @@ TEST_F(HostileReferences, AModeFollowingAListOtherThanTheValidInputsIsRefused)
     }
     EXPECT_GT(tried, 0) << "the configuration holds two modes naming the valid inputs";
 }
+
+// A card's or a valve driver's readout choice is a list of names: an object written in
+// full among them is a format error and is not made (it was made, and nobody released
+// it).
+TEST_F(HostileReferences, AnObjectWrittenInFullInASlotsReadoutChoiceIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    std::set<std::string> tried;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        if (p.className(i) != "GenList" || p.s.records()[static_cast<std::size_t>(i)].parent < 0)
+            continue;
+        const std::string holder = p.className(p.s.records()[static_cast<std::size_t>(i)].parent);
+        if ((holder.find("Conditioner") == std::string::npos && holder.find("Valve") == std::string::npos) ||
+            tried.count(holder))
+            continue;
+        for (const auto& it : p.s.items(i)) {
+            if (it.tag != 'N')
+                continue;
+            const std::string what = holder + " record: a text in full in its readout choice";
+            const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject("Text")));
+            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+            if (tried.empty())
+                writeSeed(what, bytes);
+            tried.insert(holder);
+            break;
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(tried.size(), 2u) << "a card and a valve driver with a readout choice were found";
+}
