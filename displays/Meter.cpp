@@ -485,8 +485,9 @@ bool Meter::readMeterRecord(VArchiver& archiver)
         Text dropped;
         archiver.getObject(&dropped);
     }
-    // Only a signal may stand here: any other class is refused without being made.
-    signal = archiver.getObjectAs<Signal>();
+    // Only a signal stored before the meters may stand here, named: anything else,
+    // or a signal written in full, is refused without being made.
+    signal = archiver.getReferenceAs<Signal>();
     whileUnlocked(signalList, [&] { archiver.getObject(&signalList); });
     archiver.getObject(&range1);
     value1Number.releaseRange();

@@ -301,7 +301,8 @@ void ScopeChannel::getFrom(VArchiver& archiver)
     signalList.lock(0);
     signalList.clearSelectCB();
     archiver.getObject(&signalList);
-    signal = archiver.getObjectAs<Signal>();
+    // The signals are stored before the scopes: only named here.
+    signal = archiver.getReferenceAs<Signal>();
     if (owner_) {
         GenList* list = channelIndex == 0 ? static_cast<GenList*>(owner_->signalPlusTimeList)
                                           : static_cast<GenList*>(owner_->signalPlusUndefinedList);

@@ -298,7 +298,8 @@ void TimedMeter::getFrom(VArchiver& archiver)
         connectCallbacks();
         return;
     }
-    signal2 = archiver.getObjectAs<Signal>();
+    // The second signal is stored before the meters: only named here.
+    signal2 = archiver.getReferenceAs<Signal>();
     whileUnlocked(signal2List, [&] {
         signal2List.clearSelectCB();
         archiver.getObject(&signal2List);

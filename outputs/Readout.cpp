@@ -284,7 +284,8 @@ void Readout::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, Readout::classInfo());
         return;
     }
-    signal = archiver.getObjectAs<Signal>();
+    // The signals are stored before the outputs: only named here.
+    signal = archiver.getReferenceAs<Signal>();
     archiver.getObject(&signalChoice);
     scaleValue = static_cast<float>(archiver.getDouble());
     archiver.getObject(&scale);

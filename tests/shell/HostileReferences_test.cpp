@@ -1144,3 +1144,42 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInASlotsReadoutChoiceIsRefused)
     }
     EXPECT_GE(tried.size(), 2u) << "a card and a valve driver with a readout choice were found";
 }
+
+// An output's readout, a meter and a scope channel name the signal they show, stored
+// before them: a signal written in full there is a format error and is not made (it
+// was made, and nobody released it). The first record of each kind naming an input.
+TEST_F(HostileReferences, ASignalWrittenInFullWhereAnOutputAMeterOrAScopeNamesItsSignalIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    // A signal held by an input slot.
+    const int input = p.child(p.nth("SystemInputSignal", 1), "DCInput");
+    ASSERT_GE(input, 0);
+    const auto& in = p.s.records()[static_cast<std::size_t>(input)];
+    const std::string inputInFull = original.substr(in.start, in.end - in.start);
+    std::set<std::string> tried;
+    for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
+        const std::string& cls = p.className(i);
+        const bool names = cls == "ScopeChannel" || cls.find("Readout") != std::string::npos ||
+                           (cls.find("Meter") != std::string::npos && cls != "SystemMeter" && cls.find("List") == std::string::npos);
+        if (!names || tried.count(cls))
+            continue;
+        for (const auto& it : p.s.items(i)) {
+            if (it.tag != 'R' || it.value == 0 || p.className(static_cast<int>(it.value)).find("Input") == std::string::npos ||
+                p.className(static_cast<int>(it.value)).find("List") != std::string::npos)
+                continue;
+            const std::string what = cls + " record " + std::to_string(i) + ": its signal in full";
+            const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, it, inputInFull));
+            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+            if (tried.empty())
+                writeSeed(what, bytes);
+            tried.insert(cls);
+            break;
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(tried.size(), 3u) << "records of a readout, a meter and a scope channel naming an input were found";
+}
