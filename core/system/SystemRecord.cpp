@@ -540,6 +540,11 @@ void System::getFrom(VArchiver& archiver)
     if (programRunMode == RealController) {
         onResetEvent(16);
         resetDetectorsQuietly(*this);
+        // The channels take the modes the controller runs now, as a save leaves them,
+        // not at the first poll seconds later: until then the signals that follow a
+        // channel's mode would be missing from every signal choice of the windows.
+        if (channelValidList)
+            channelValidList->timerTick();
     }
     if (controllerLost || objMgrLost) {
         controllerLost = 1;
