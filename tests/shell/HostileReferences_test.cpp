@@ -179,6 +179,16 @@ protected:
         }
     }
 
+    // One shape, which must be refused; with `seed` it is also a regression seed
+    // (writeSeed). False once the test has failed: the caller stops trying shapes.
+    bool expectRefused(const std::string& bytes, const std::string& original, const std::string& what, bool seed)
+    {
+        EXPECT_FALSE(openHostile(bytes, original, what)) << what;
+        if (seed)
+            writeSeed(what, bytes);
+        return !HasFailure();
+    }
+
     // Each shape (a sealed file) is refused with the format error. With
     // CORVANTA_WRITE_SHAPES=<folder> each is also written there (the regression seeds
     // of the whole-file fuzz target, tests/fuzz/corpus/config/).
@@ -895,11 +905,9 @@ TEST_F(HostileReferences, ASignalWrittenInFullInAModesSecondSignalListIsRefused)
                     list.record, it.start, it.start + 5, original.substr(signal.start, signal.end - signal.start)));
                 const std::string what = p.className(i) + " record " + std::to_string(i) +
                                          ": a signal in full in its list of second signals";
-                EXPECT_FALSE(openHostile(bytes, original, what)) << what;
-                if (tried == 0)
-                    writeSeed(what, bytes);
+                const bool going = expectRefused(bytes, original, what, tried == 0);
                 ++tried;
-                if (HasFailure())
+                if (!going)
                     return;
                 break;
             }
@@ -973,11 +981,9 @@ TEST_F(HostileReferences, AModelObjectWrittenInFullInAChannelsValidListIsRefused
                                          p.className(list.record);
                 const std::string bytes =
                     ArchiveSurgery::resealed(p.replacedItem(list.record, it, p.s.emptyObject("SystemDispatch")));
-                EXPECT_FALSE(openHostile(bytes, original, what)) << what;
-                if (tried == 0)
-                    writeSeed(what, bytes);
+                const bool going = expectRefused(bytes, original, what, tried == 0);
                 ++tried;
-                if (HasFailure())
+                if (!going)
                     return;
                 break;
             }
@@ -1017,11 +1023,9 @@ TEST_F(HostileReferences, TheDetectorListInFullInPlaceOfASlotListIsRefused)
                                  std::to_string(tried + 1);
         const std::string bytes =
             ArchiveSurgery::resealed(p.s.replaced(systemRecord, slotList.start, slotList.end, detectorList));
-        EXPECT_FALSE(openHostile(bytes, original, what)) << what;
-        if (tried == 0)
-            writeSeed(what, bytes);
+        const bool going = expectRefused(bytes, original, what, tried == 0);
         ++tried;
-        if (HasFailure())
+        if (!going)
             return;
     }
     EXPECT_GE(tried, 6) << "every slot list of the System was tried";
@@ -1099,11 +1103,9 @@ TEST_F(HostileReferences, AModeFollowingAListOtherThanTheValidInputsIsRefused)
             const std::string what = p.className(i) + " record " + std::to_string(i) +
                                      ": another mode's list of external sources in place of the valid inputs";
             const std::string bytes = ArchiveSurgery::resealed(p.s.withValue(it.start, static_cast<std::uint32_t>(ownedList)));
-            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
-            if (tried == 0)
-                writeSeed(what, bytes);
+            const bool going = expectRefused(bytes, original, what, tried == 0);
             ++tried;
-            if (HasFailure())
+            if (!going)
                 return;
             break;
         }
