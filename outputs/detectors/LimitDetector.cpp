@@ -345,7 +345,9 @@ void LimitDetector::getFrom(VArchiver& archiver)
 {
     const long version = readVersionAndBase(archiver, [&] { Detector::getFrom(archiver); });
     if (version == 1) {
-        signal = archiver.getObjectAs<InputSignal>();
+        // The input it watches is stored before it (it may hold this detector in its own
+        // record): only named here.
+        signal = archiver.getReferenceAs<InputSignal>();
         upperValue = static_cast<float>(archiver.getDouble());
         archiver.getObject(&upperLimit);
         lowerValue = static_cast<float>(archiver.getDouble());

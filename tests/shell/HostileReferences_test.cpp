@@ -1147,10 +1147,11 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInASlotsReadoutChoiceIsRefused)
     EXPECT_GE(tried.size(), 2u) << "a card and a valve driver with a readout choice were found";
 }
 
-// An output's readout, a meter and a scope channel name the signal they show, stored
-// before them: a signal written in full there is a format error and is not made (it
-// was made, and nobody released it). The first record of each kind naming an input.
-TEST_F(HostileReferences, ASignalWrittenInFullWhereAnOutputAMeterOrAScopeNamesItsSignalIsRefused)
+// An output's readout, a meter, a scope channel and a limit detector name the signal
+// they show or watch, stored before them: a signal written in full there is a format
+// error and is not made (it was made, and nobody released it; the limit detector
+// joined it, and each held the other). The first record of each kind naming an input.
+TEST_F(HostileReferences, ASignalWrittenInFullWhereAnOutputAMeterAScopeOrALimitNamesItsSignalIsRefused)
 {
     ASSERT_EQ(EveryKind::populate(*system()), "");
     const std::string original = savedFile();
@@ -1164,7 +1165,7 @@ TEST_F(HostileReferences, ASignalWrittenInFullWhereAnOutputAMeterOrAScopeNamesIt
     std::set<std::string> tried;
     for (int i = 0; i < static_cast<int>(p.s.records().size()); ++i) {
         const std::string& cls = p.className(i);
-        const bool names = cls == "ScopeChannel" || cls.find("Readout") != std::string::npos ||
+        const bool names = cls == "ScopeChannel" || cls == "LimitDetector" || cls.find("Readout") != std::string::npos ||
                            (cls.find("Meter") != std::string::npos && cls != "SystemMeter" && cls.find("List") == std::string::npos);
         if (!names || tried.count(cls))
             continue;
@@ -1174,14 +1175,13 @@ TEST_F(HostileReferences, ASignalWrittenInFullWhereAnOutputAMeterOrAScopeNamesIt
                 continue;
             const std::string what = cls + " record " + std::to_string(i) + ": its signal in full";
             const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, it, inputInFull));
-            EXPECT_FALSE(openHostile(bytes, original, what)) << what;
-            if (tried.empty())
-                writeSeed(what, bytes);
+            expectRefused(bytes, original, what, tried.empty() || cls == "LimitDetector");
             tried.insert(cls);
             break;
         }
         if (HasFailure())
             return;
     }
-    EXPECT_GE(tried.size(), 3u) << "records of a readout, a meter and a scope channel naming an input were found";
+    EXPECT_GE(tried.size(), 4u) << "records of a readout, a meter, a scope channel and a limit naming an input were found";
+    EXPECT_TRUE(tried.count("LimitDetector")) << "a limit detector naming its input was found";
 }
