@@ -4,7 +4,6 @@
 
 #include "core/system/CorvantaAppClass.h"
 #include "core/objects/KRMObject.h"
-#include "platform/controller/ControllerTesting.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "tests/workflow/OperatorSession.h"
@@ -38,9 +37,9 @@ void channelSignalsOverFileOpen(OperatorSession& s)
     s.settle();
     std::vector<ChoiceBox*> boxes = timedSignalChoices(s, editor);
     ASSERT_FALSE(boxes.empty());
-    // The segment generator of the axial channel runs its first mode (the PIDF mode):
-    // the channel's command and error follow that mode.
-    krm_test::setProperty("SgcMode", {int32_t(1)}, {int32_t(1)});
+    // The axial channel's segment generator runs the channel's first mode (the PIDF
+    // mode) as a controller does once the channel is defined: the channel's command
+    // and error follow that mode.
     const std::vector<std::string> offered = OperatorSession::offeredBy(boxes[0]);
     auto offers = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
