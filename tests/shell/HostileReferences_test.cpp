@@ -188,6 +188,11 @@ protected:
             writeSeed(what, bytes);
         return !HasFailure();
     }
+    // The same for the shapes of a table test, counted in `tried`: the first is the seed.
+    bool expectRefused(const std::string& bytes, const std::string& original, const std::string& what, int& tried)
+    {
+        return expectRefused(bytes, original, what, tried++ == 0);
+    }
 
     // Each shape (a sealed file) is refused with the format error. With
     // CORVANTA_WRITE_SHAPES=<folder> each is also written there (the regression seeds
@@ -905,9 +910,7 @@ TEST_F(HostileReferences, ASignalWrittenInFullInAModesSecondSignalListIsRefused)
                     list.record, it.start, it.start + 5, original.substr(signal.start, signal.end - signal.start)));
                 const std::string what = p.className(i) + " record " + std::to_string(i) +
                                          ": a signal in full in its list of second signals";
-                const bool going = expectRefused(bytes, original, what, tried == 0);
-                ++tried;
-                if (!going)
+                if (!expectRefused(bytes, original, what, tried))
                     return;
                 break;
             }
@@ -981,9 +984,7 @@ TEST_F(HostileReferences, AModelObjectWrittenInFullInAChannelsValidListIsRefused
                                          p.className(list.record);
                 const std::string bytes =
                     ArchiveSurgery::resealed(p.replacedItem(list.record, it, p.s.emptyObject("SystemDispatch")));
-                const bool going = expectRefused(bytes, original, what, tried == 0);
-                ++tried;
-                if (!going)
+                if (!expectRefused(bytes, original, what, tried))
                     return;
                 break;
             }
@@ -1023,9 +1024,7 @@ TEST_F(HostileReferences, TheDetectorListInFullInPlaceOfASlotListIsRefused)
                                  std::to_string(tried + 1);
         const std::string bytes =
             ArchiveSurgery::resealed(p.s.replaced(systemRecord, slotList.start, slotList.end, detectorList));
-        const bool going = expectRefused(bytes, original, what, tried == 0);
-        ++tried;
-        if (!going)
+        if (!expectRefused(bytes, original, what, tried))
             return;
     }
     EXPECT_GE(tried, 6) << "every slot list of the System was tried";
@@ -1103,9 +1102,7 @@ TEST_F(HostileReferences, AModeFollowingAListOtherThanTheValidInputsIsRefused)
             const std::string what = p.className(i) + " record " + std::to_string(i) +
                                      ": another mode's list of external sources in place of the valid inputs";
             const std::string bytes = ArchiveSurgery::resealed(p.s.withValue(it.start, static_cast<std::uint32_t>(ownedList)));
-            const bool going = expectRefused(bytes, original, what, tried == 0);
-            ++tried;
-            if (!going)
+            if (!expectRefused(bytes, original, what, tried))
                 return;
             break;
         }
