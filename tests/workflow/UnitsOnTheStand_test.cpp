@@ -16,6 +16,7 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/TextBxView.h"
+#include "platform/viewutil/TrigButton.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/VWindow.h"
 #include "signals/InputSignal.h"
@@ -487,8 +488,19 @@ void unitsOverAKeptWindow(OperatorSession& s)
     ASSERT_NE(adjust, nullptr);
     pickLabelled(s, adjust, Text::resource(3401), Text(u"Load"));
     const std::filesystem::path inKN = s.folder() / "load-in-kn.cvc", inLbf = s.folder() / "load-in-lbf.cvc";
+    // Display Input Signals stays open too, its rows kept over each open.
+    VWindow* display = s.open({u"Display", u"Input Signals"}, Text::resource(5401));
+    ASSERT_NE(display, nullptr);
+    auto unitShown = [&](const char16_t* input) {
+        for (PanelCalculationView* row : s.probe(display).all<PanelCalculationView>())
+            if (row->nameButton()->getButtonText() == Text(input))
+                return trimmed(row->unitBox()->getText().toUtf8());
+        ADD_FAILURE() << "no row of " << Text(input).toUtf8();
+        return std::string();
+    };
     ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s, inKN));
     pickUnit(s, u"Load", u"lbf");
+    pickUnit(s, u"Stroke", u"in");
     ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s, inLbf));
 
     char range[32];
@@ -499,8 +511,15 @@ void unitsOverAKeptWindow(OperatorSession& s)
     EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range);
     EXPECT_NEAR(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 80.0, 1e-3) << "the 80 kN limit in kN";
 
+    EXPECT_EQ(unitShown(u"Load"), "kN");
+    EXPECT_EQ(unitShown(u"Stroke"), "mm");
+
     ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inLbf));
     ASSERT_EQ(s.window(Text::resource(3430)), adjust) << "the window was not kept";
+    ASSERT_EQ(s.window(Text::resource(5401)), display) << "the display was not kept";
+    EXPECT_EQ(unitShown(u"Load"), "lbf");
+    EXPECT_EQ(unitShown(u"Stroke"), "in");
+    s.picture(8, display, "units-kept-display-input-signals-lbf-in");
     std::snprintf(range, sizeof range, "%g lbf", 100.0 * kLbfPerKN);
     EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range) << "the cell's 100 kN range in lbf";
     EXPECT_NEAR(std::stod(textOf(s, adjust, Text(u"Upper Limit"))), 80.0 * kLbfPerKN, 0.1)
@@ -515,6 +534,10 @@ void unitsOverAKeptWindow(OperatorSession& s)
     // And back: the file in kN shows kN in the same controls, and 40 typed is 40 kN.
     ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inKN));
     ASSERT_EQ(s.window(Text::resource(3430)), adjust);
+    ASSERT_EQ(s.window(Text::resource(5401)), display);
+    EXPECT_EQ(unitShown(u"Load"), "kN");
+    EXPECT_EQ(unitShown(u"Stroke"), "mm");
+    s.picture(8, display, "units-kept-display-input-signals");
     std::snprintf(range, sizeof range, "%g kN", 100.0);
     EXPECT_EQ(textOf(s, adjust, Text(u"Range:")), range);
     s.clearCalls();
