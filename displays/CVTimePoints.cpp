@@ -48,7 +48,7 @@ void CVTimePoints::setSamplePeriod(float period)
 
 void CVTimePoints::rebuildTimes()
 {
-    std::vector<float>& v = values();
+    const std::span<float> v = values();
     std::fill(v.begin(), v.end(), 0.0f);
     if (v.empty())
         return;

@@ -82,7 +82,9 @@ int XYData::setXRange(Range& x, int flag)
 {
     // The array is re-allocated only here, when the capacity changes: append
     // and the queries never allocate.
-    values_.assign(static_cast<size_t>(capacityOf(x)), 0.0f);
+    capacity_ = capacityOf(x);
+    values_.assign(2 * static_cast<size_t>(capacity_), 0.0f);
+    first_ = 0;
     touch();
     clear();
     if (flag || xSub_.getParentRange() != &x)
@@ -178,13 +180,14 @@ int XYData::getValuePair(float x1, float x2, float* y1, float* y2) const
 
 float XYData::getY(int i) const
 {
-    if (values_.empty())
+    if (capacity_ < 1)
         return 0.0f;
+    const float* v = orderedValues();
     if (count_ < 1 || i < 0)
-        return values_[0];
+        return v[0];
     if (i > count_ - 1)
-        return values_[static_cast<size_t>(count_ - 1)];
-    return values_[static_cast<size_t>(i)];
+        return v[count_ - 1];
+    return v[i];
 }
 
 void XYData::append(const float* src, int n)
@@ -194,19 +197,26 @@ void XYData::append(const float* src, int n)
     // The same stream, grown by n points.
     revision_ = nextRevision();
     appended_ += static_cast<unsigned long long>(n);
-    const int capacity = getCapacity();
-    float* v = values_.data();
+    const int capacity = capacity_;
+    float* v = values_.data() + first_;
     if (static_cast<long long>(count_) + n < capacity) {
         std::copy(src, src + n, v + count_);
         count_ += n;
     } else if (capacity > n) {
-        // Keep the newest capacity - n old values, then the n new ones.
+        // Keep the newest capacity - n old values, then the n new ones: the points
+        // move on past the dropped ones while the buffer's second half has room.
         const int drop = count_ + n - capacity;
-        std::copy(v + drop, v + count_, v);
-        std::copy(src, src + n, v + (capacity - n));
+        if (first_ + drop > capacity) {
+            std::copy(v + drop, v + count_, values_.data());
+            first_ = 0;
+        } else {
+            first_ += drop;
+        }
+        std::copy(src, src + n, values_.data() + first_ + (capacity - n));
         count_ = capacity;
     } else {
-        std::copy(src + (n - capacity), src + n, v);
+        first_ = 0;
+        std::copy(src + (n - capacity), src + n, values_.data());
         count_ = capacity;
     }
 }
@@ -214,8 +224,19 @@ void XYData::append(const float* src, int n)
 void XYData::clear()
 {
     std::fill(values_.begin(), values_.end(), 0.0f);
+    first_ = 0;
     count_ = 0;
     touch();
+}
+
+std::span<float> XYData::values()
+{
+    touch();
+    if (first_ != 0) {
+        std::copy(values_.begin() + first_, values_.begin() + first_ + capacity_, values_.begin());
+        first_ = 0;
+    }
+    return {values_.data(), static_cast<size_t>(capacity_)};
 }
 
 void XYData::setRanges(Range& x, Range& y)
@@ -248,7 +269,7 @@ int XYData::getYExtremes(float& low, float& high) const
 {
     if (count_ < 1)
         return 0;
-    const auto [lo, hi] = std::minmax_element(values_.begin(), values_.begin() + count_);
+    const auto [lo, hi] = std::minmax_element(orderedValues(), orderedValues() + count_);
     low = *lo;
     high = *hi;
     return 1;

@@ -16,6 +16,7 @@
 #include "platform/parameters/Parameter.h"
 #include "platform/parameters/SubRange.h"
 
+#include <span>
 #include <vector>
 
 class Range;
@@ -69,7 +70,7 @@ public:
     int getCount() const { return count_; }
     // The values of points 0 to count - 1 in order, oldest first (what getY gives
     // for them), read in place.
-    const float* orderedValues() const { return values_.data(); }
+    const float* orderedValues() const { return values_.data() + first_; }
     // Changes whenever the values, the count or the ranges taken may have changed;
     // never the same for two different states, even of two different series, so
     // that a reader can keep what it derived from a series until this moves on.
@@ -80,7 +81,7 @@ public:
     // points it has seen and take in only the new ones.
     unsigned long long getStream() const { return stream_; }
     unsigned long long getFirstIndex() const { return appended_ - static_cast<unsigned long long>(count_); }
-    int getCapacity() const { return static_cast<int>(values_.size()); }
+    int getCapacity() const { return capacity_; }
     Range* getXRange() const { return x_; }
     Range* getYRange() const { return y_; }
     // The extent of x (0 to the capacity) and the y limits of the y range.
@@ -92,14 +93,10 @@ public:
     int getYExtremes(float& low, float& high) const;
 
 protected:
-    // The buffer itself, for series that fill it their own way (taking it counts as
-    // a change).
-    std::vector<float>& values()
-    {
-        touch();
-        return values_;
-    }
-    const std::vector<float>& values() const { return values_; }
+    // The buffer itself, point 0 first, for series that fill it their own way (taking
+    // it counts as a change).
+    std::span<float> values();
+    std::span<const float> values() const { return {orderedValues(), static_cast<size_t>(capacity_)}; }
     // A larger count takes the points after the old count in, as appending does;
     // a smaller one drops the newest.
     void setCount(int count);
@@ -117,7 +114,13 @@ private:
 
     Range* x_ = nullptr;
     Range* y_ = nullptr;
+    // The points lie at [first_, first_ + capacity_) of a buffer twice the capacity:
+    // a full series drops its oldest points by moving on, and its points are moved back
+    // to the start only when the new ones would run past the end, once in
+    // capacity - n appends of n points, not at every append.
     std::vector<float> values_;
+    int capacity_ = 0;
+    int first_ = 0;
     int count_ = 0;
     SubRange ySub_;
     SubRange xSub_;

@@ -5,6 +5,7 @@
 #include "platform/viewutil/VPrinter.h"
 
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPrinter>
 
@@ -421,26 +422,6 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     // Traces as thick as the strokes of the labels' font (two pixels at the least
     // on a screen), so that a reader sees them as easily as the labels.
     const qreal traceWidth = std::max(2.0, std::round(fm.height() / 8.0));
-    p.save();
-    p.setClipRect(plot);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    // A bar covers the pixels a line of the trace's width along it would: those
-    // whose centres lie within half that width of it.
-    std::vector<QRect> rects;
-    auto firstPixel = [&](double edge) { return static_cast<int>(std::ceil(edge - traceWidth / 2 - 0.5)); };
-    auto lastPixel = [&](double edge) { return static_cast<int>(std::ceil(edge + traceWidth / 2 - 0.5)) - 1; };
-    auto drawTrace = [&](const QColor& color, const Shapes& shapes) {
-        rects.clear();
-        for (const Bar& b : shapes.bars)
-            rects.emplace_back(QPoint(firstPixel(b.x), firstPixel(b.top)), QPoint(lastPixel(b.x), lastPixel(b.bottom)));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRects(rects.data(), static_cast<int>(rects.size()));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(color, traceWidth));
-        p.drawLines(shapes.lines);
-        lastSegments_.push_back(static_cast<int>(shapes.bars.size() + static_cast<size_t>(shapes.lines.size())));
-    };
     auto mapping = [&](const Span& xs_, const Span& ys_) {
         Mapping m;
         m.x0 = xs_.lo;
@@ -451,6 +432,17 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
         m.bottom = plot.bottom() + 1;
         return m;
     };
+    struct Trace
+    {
+        QColor color;
+        const Shapes* shapes = nullptr;
+    };
+    std::vector<Trace> traces;
+    bool opaque = true;
+    auto addTrace = [&](const QColor& color, const Shapes& shapes) {
+        traces.push_back({color, &shapes});
+        opaque = opaque && color.alpha() == 255;
+    };
     for (const auto& [index, data] : series_) {
         if (!data || data->getCount() == 0)
             continue;
@@ -459,15 +451,62 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
             XYData* xData = getXYData(0);
             const int n = std::min(xData->getCount(), data->getCount());
             const auto c = traceColor_.find({0, index});
-            drawTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
-                      reducedTrace(0, index, xData, *data, n, mapping(bottom, ySpan), plot.width()));
+            addTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
+                     reducedTrace(0, index, xData, *data, n, mapping(bottom, ySpan), plot.width()));
         }
         if (xyMode_) {
             const auto c = traceColor_.find({-1, index});
-            drawTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
-                      reducedTrace(-1, index, nullptr, *data, data->getCount(), mapping(xSpanOf(index), ySpan),
-                                   plot.width()));
+            addTrace(c != traceColor_.end() ? c->second : axisColor_[index == 1 ? 1 : 2],
+                     reducedTrace(-1, index, nullptr, *data, data->getCount(), mapping(xSpanOf(index), ySpan),
+                                  plot.width()));
         }
+    }
+
+    // A bar covers the pixels a line of the trace's width along it would: those
+    // whose centres lie within half that width of it.
+    std::vector<QRect> rects;
+    auto firstPixel = [&](double edge) { return static_cast<int>(std::ceil(edge - traceWidth / 2 - 0.5)); };
+    auto lastPixel = [&](double edge) { return static_cast<int>(std::ceil(edge + traceWidth / 2 - 0.5)) - 1; };
+    auto barsOf = [&](const Shapes& shapes) -> const std::vector<QRect>& {
+        rects.clear();
+        for (const Bar& b : shapes.bars)
+            rects.emplace_back(QPoint(firstPixel(b.x), firstPixel(b.top)), QPoint(lastPixel(b.x), lastPixel(b.bottom)));
+        lastSegments_.push_back(static_cast<int>(shapes.bars.size() + static_cast<size_t>(shapes.lines.size())));
+        return rects;
+    };
+    // On the screen's pictures long traces are drawn apart and laid over the plot in one
+    // piece; elsewhere (a printer), for colours that let what is under them show, and
+    // for a few short bars, each trace is painted in turn. Both give the same pixels.
+    // The layer costs its whole plot (cleared, then laid over), about a third of a
+    // nanosecond a pixel; a painter costs about 150 ns a bar and 3 ns a row of a bar.
+    // Few short bars are painted at once; long traces go through the layer.
+    double painterNs = 0;
+    for (const Trace& t : traces)
+        for (const Bar& b : t.shapes->bars)
+            painterNs += 150.0 + 3.0 * (b.bottom - b.top + traceWidth);
+    const QPaintEngine* engine = p.paintEngine();
+    const bool layered = painterNs > 0.3 * plot.width() * plot.height() && opaque && engine && engine->type() == QPaintEngine::Raster && p.device() &&
+                         p.device()->devicePixelRatio() == 1.0 && p.transform().type() <= QTransform::TxTranslate;
+    if (layered) {
+        traceLayer_.begin(plot);
+        for (const Trace& t : traces) {
+            traceLayer_.fillBars(barsOf(*t.shapes), t.color);
+            traceLayer_.drawLines(t.shapes->lines, t.color, traceWidth);
+        }
+        traceLayer_.paintOn(p);
+        return;
+    }
+    p.save();
+    p.setClipRect(plot);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const Trace& t : traces) {
+        const std::vector<QRect>& bars = barsOf(*t.shapes);
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.color);
+        p.drawRects(bars.data(), static_cast<int>(bars.size()));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(t.color, traceWidth));
+        p.drawLines(t.shapes->lines);
     }
     p.restore();
 }

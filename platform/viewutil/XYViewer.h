@@ -20,6 +20,7 @@
 // suspended while a caller changes several settings.
 
 #include "platform/viewutil/TraceEnvelope.h"
+#include "platform/viewutil/TraceLayer.h"
 #include "platform/viewutil/VWindow.h"
 
 #include <QBrush>
@@ -187,4 +188,6 @@ private:
     // By trace: (x series index or -1 for the point number, y series index).
     mutable std::map<std::pair<int, int>, Reduced> reduced_;
     mutable long reductions_ = 0;
+    // Where the screen's traces are drawn before they are laid over the plot.
+    mutable TraceLayer traceLayer_;
 };

@@ -62,7 +62,7 @@ class FixedSeries : public XYData
 public:
     FixedSeries(Range& x, Range& y, const std::vector<float>& v) : XYData(x, y)
     {
-        std::vector<float>& values = this->values();
+        const std::span<float> values = this->values();
         std::copy(v.begin(), v.end(), values.begin());
         setCount(static_cast<int>(v.size()));
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,80 @@ TEST(XYViewer, TracesAreAtLeastTwoPixelsThick)
         thick += c.green() > 200 && c.red() < 80 && c.blue() < 80;
     }
     EXPECT_GE(thick, 2);
+}
+
+// The screen's traces are drawn apart and laid over the plot in one piece where every
+// trace is opaque; a graph with a trace of a colour that lets what is under it show is
+// painted trace by trace, as a printer's is. The two give the same picture, pixel for
+// pixel, for a dense trace drawn over by a steep one with a gap and a trace running out
+// of the plot (a series without a finite point, in a translucent colour, turns the
+// graph to the painter's way and draws nothing); and a translucent trace blends.
+TEST(XYViewer, TheScreensTracesAreWhatAPainterGivesPixelForPixel)
+{
+    const int n = 200000;
+    Range x(0.0f, static_cast<float>(n));
+    Range y(-1.0f, 1.0f);
+    XYData dense(x, y), steep(x, y), outside(x, y), none(x, y);
+    dense.append(wave(n, 4000).data(), n);
+    std::vector<float> s = wave(n, 12, 0.5);
+    for (int i = n / 3; i < n / 3 + n / 50; ++i)
+        s[static_cast<size_t>(i)] = std::numeric_limits<float>::quiet_NaN();
+    steep.append(s.data(), n);
+    std::vector<float> o = wave(n, 2, 1.0);
+    for (float& v : o)
+        v *= 1.6f;
+    outside.append(o.data(), n);
+    const std::vector<float> nan(100, std::numeric_limits<float>::quiet_NaN());
+    none.append(nan.data(), 100);
+
+    XYViewer viewer(VFrame(0, 0, 500, 320, VFrame::Pixels), nullptr);
+    viewer.showGrid(1);
+    viewer.showBottomAxis(1);
+    viewer.showLeftAxis(1);
+    viewer.addXYData(1, &dense);
+    viewer.addXYData(2, &steep);
+    viewer.addXYData(3, &outside);
+    viewer.showXYData(1);
+    viewer.setXYDataColor(1, QColor(200, 30, 30));
+    viewer.setXYDataColor(2, QColor(30, 30, 30));
+    viewer.setXYDataColor(3, Qt::darkGreen);
+    auto onScreen = [&viewer] {
+        QImage screen(viewer.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&screen);
+        viewer.paintGraph(p, screen.rect());
+        return screen;
+    };
+    const QImage screen = onScreen();
+    viewer.addXYData(4, &none);
+    viewer.setXYDataColor(4, QColor(0, 0, 0, 100));
+    const QImage painted = onScreen();
+    viewer.removeXYData(4);
+    int differing = 0, red = 0, dark = 0;
+    for (int yy = 0; yy < screen.height(); ++yy)
+        for (int xx = 0; xx < screen.width(); ++xx) {
+            differing += screen.pixel(xx, yy) != painted.pixel(xx, yy);
+            red += screen.pixelColor(xx, yy) == QColor(200, 30, 30);
+            dark += screen.pixelColor(xx, yy) == QColor(30, 30, 30);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(red, 20000) << "the dense trace fills a band";
+    EXPECT_GT(dark, 2000) << "the steep trace shows over it";
+
+    // Blue at 120 of 255 over the dense trace's red: 120/255 of the blue and the rest
+    // of the red.
+    viewer.setXYDataColor(3, QColor(0, 0, 255, 120));
+    const QImage blended = onScreen();
+    const double a = 120.0 / 255.0;
+    const QColor over(static_cast<int>(std::lround((1 - a) * 200)), static_cast<int>(std::lround((1 - a) * 30)),
+                      static_cast<int>(std::lround(a * 255 + (1 - a) * 30)));
+    int mixed = 0;
+    for (int yy = 0; yy < blended.height(); ++yy)
+        for (int xx = 0; xx < blended.width(); ++xx) {
+            const QColor c = blended.pixelColor(xx, yy);
+            mixed += std::abs(c.red() - over.red()) <= 2 && std::abs(c.green() - over.green()) <= 2 &&
+                     std::abs(c.blue() - over.blue()) <= 2;
+        }
+    EXPECT_GT(mixed, 100) << "the translucent trace shows the dense one under it";
 }
 
 TEST(XYViewer, DrawsAMillionPointSeriesAndPrints)
@@ -286,7 +361,7 @@ public:
     FilledSeries(Range& x, Range& y) : XYData(x, y) {}
     void fill(float step)
     {
-        std::vector<float>& v = values();
+        const std::span<float> v = values();
         for (size_t i = 0; i < v.size(); ++i)
             v[i] = -1.0f + step * static_cast<float>(i);
         setCount(static_cast<int>(v.size()));
