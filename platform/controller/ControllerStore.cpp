@@ -13,8 +13,10 @@ using namespace simulated;
 std::string ControllerStore::key(const std::string& prop, const CallArgs& args, int keys)
 {
     std::string out = prop;
-    for (int i = 0; i < keys && i < static_cast<int>(args.size()); ++i)
-        out += "/" + std::to_string(C::toInt(args[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < keys && i < static_cast<int>(args.size()); ++i) {
+        out += '/';
+        out += std::to_string(C::toInt(args[static_cast<std::size_t>(i)]));
+    }
     return out;
 }
 
@@ -90,8 +92,10 @@ void ControllerStore::binder(const std::string& name, const std::string& prefix,
         if (!check.ok())
             return check;
         std::string source = prefix;
-        for (int i = 0; i < keys; ++i)
-            source += ":" + std::to_string(intArg(args, static_cast<std::size_t>(i)));
+        for (int i = 0; i < keys; ++i) {
+            source += ':';
+            source += std::to_string(intArg(args, static_cast<std::size_t>(i)));
+        }
         const int32_t id = intArg(args, static_cast<std::size_t>(idIndex));
         if (id < 0)
             return ControllerReply::failed(KRM_BAD_ARGUMENT);

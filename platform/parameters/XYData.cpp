@@ -83,7 +83,8 @@ int XYData::setXRange(Range& x, int flag)
     // The array is re-allocated only here, when the capacity changes: append
     // and the queries never allocate.
     capacity_ = capacityOf(x);
-    values_.assign(2 * static_cast<size_t>(capacity_), 0.0f);
+    room_ = capacity_ > kRollingFrom ? capacity_ : 0;
+    values_.assign(static_cast<size_t>(capacity_) + static_cast<size_t>(room_), 0.0f);
     first_ = 0;
     touch();
     clear();
@@ -204,9 +205,9 @@ void XYData::append(const float* src, int n)
         count_ += n;
     } else if (capacity > n) {
         // Keep the newest capacity - n old values, then the n new ones: the points
-        // move on past the dropped ones while the buffer's second half has room.
+        // move on past the dropped ones while there is room behind them.
         const int drop = count_ + n - capacity;
-        if (first_ + drop > capacity) {
+        if (first_ + drop > room_) {
             std::copy(v + drop, v + count_, values_.data());
             first_ = 0;
         } else {

@@ -114,12 +114,16 @@ private:
 
     Range* x_ = nullptr;
     Range* y_ = nullptr;
-    // The points lie at [first_, first_ + capacity_) of a buffer twice the capacity:
-    // a full series drops its oldest points by moving on, and its points are moved back
-    // to the start only when the new ones would run past the end, once in
-    // capacity - n appends of n points, not at every append.
+    // The points lie at [first_, first_ + capacity_) of the buffer. A long series has
+    // room for as many again behind them: full, it drops its oldest points by moving on,
+    // and its points are moved back to the start only when new ones would run past the
+    // end, once in capacity - n appends of n points, not at every append. A series of
+    // up to kRollingFrom points (the scope's traces) has no room behind and moves its
+    // points at each append: at most 256 KiB, and its buffer stays the size of its points.
+    static constexpr int kRollingFrom = 1 << 16;
     std::vector<float> values_;
     int capacity_ = 0;
+    int room_ = 0; // behind the points
     int first_ = 0;
     int count_ = 0;
     SubRange ySub_;

@@ -6,20 +6,32 @@
 #include <algorithm>
 #include <cstdlib>
 
+QImage& TraceLayer::picture()
+{
+    static QImage shared;
+    return shared;
+}
+
 void TraceLayer::begin(const QRect& plot)
 {
-    plot_ = plot;
-    if (image_.size() != plot.size())
-        image_ = QImage(plot.size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
+    plot_ = plot.isValid() ? plot : QRect(plot.topLeft(), QSize(0, 0));
+    QImage& image = picture();
+    if (image.width() < plot_.width() || image.height() < plot_.height())
+        image = QImage(std::max(image.width(), plot_.width()), std::max(image.height(), plot_.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (int y = 0; y < plot_.height(); ++y)
+        std::fill_n(bits + y * stride, plot_.width(), QRgb(0));
 }
 
 void TraceLayer::fillBars(const std::vector<QRect>& bars, const QColor& color)
 {
     byRuns_ = false;
-    if (bars.empty() || image_.isNull())
+    if (bars.empty() || plot_.isEmpty())
         return;
-    const QRect layer = image_.rect();
+    QImage& image = picture();
+    const QRect layer(QPoint(0, 0), plot_.size());
     const QPoint origin = plot_.topLeft();
     clipped_.clear();
     long long rows = 0, edgeMoves = 0;
@@ -37,8 +49,8 @@ void TraceLayer::fillBars(const std::vector<QRect>& bars, const QColor& color)
     if (clipped_.empty())
         return;
     const QRgb pixel = color.rgba(); // opaque: premultiplied as it is
-    auto* bits = reinterpret_cast<QRgb*>(image_.bits());
-    const qsizetype stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     // A run along a row costs about what its trace's edges move from column to column;
     // a bar costs its rows. Runs pay where the edges stay while the bars are tall.
     byRuns_ = edgeMoves * 8 < rows;
@@ -57,9 +69,10 @@ void TraceLayer::fillBars(const std::vector<QRect>& bars, const QColor& color)
 
 void TraceLayer::drawLines(const QList<QLineF>& lines, const QColor& color, double width)
 {
-    if (lines.isEmpty() || image_.isNull())
+    if (lines.isEmpty() || plot_.isEmpty())
         return;
-    QPainter p(&image_);
+    QPainter p(&picture());
+    p.setClipRect(QRect(QPoint(0, 0), plot_.size()));
     p.translate(-plot_.topLeft());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(color, width));
@@ -68,6 +81,6 @@ void TraceLayer::drawLines(const QList<QLineF>& lines, const QColor& color, doub
 
 void TraceLayer::paintOn(QPainter& p) const
 {
-    if (!image_.isNull())
-        p.drawImage(plot_.topLeft(), image_);
+    if (!plot_.isEmpty())
+        p.drawImage(plot_.topLeft(), picture(), QRect(QPoint(0, 0), plot_.size()));
 }

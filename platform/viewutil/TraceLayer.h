@@ -10,6 +10,10 @@
 // The pixels are those a painter gives the same bars and lines without antialiasing,
 // for opaque colours (a pixel takes the last trace drawn over it); XYViewer draws
 // traces of other colours, and on other devices than the screen's pictures, as before.
+//
+// The picture is one for the whole program (graphs paint one at a time, on the GUI
+// thread), as large as the largest plot drawn so far: a graph made anew with each file
+// opened does not allocate and free a picture of its plot's size each time.
 
 #include "platform/viewutil/BarRuns.h"
 
@@ -39,8 +43,9 @@ public:
     bool lastFilledByRuns() const { return byRuns_; }
 
 private:
+    // The picture every layer draws into; the plot's part of it is at its top left.
+    static QImage& picture();
     QRect plot_;
-    QImage image_;
     BarRuns runs_;
     std::vector<QRect> clipped_;
     bool byRuns_ = false;

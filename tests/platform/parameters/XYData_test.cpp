@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -107,39 +108,44 @@ public:
 // A full series keeps rolling: block after block, of sizes that meet the buffer's end
 // at every phase, its points in order are the newest of everything appended (the
 // stream kept in the test), the stream stays one, and a series that then fills its
-// buffer its own way finds point 0 where it writes first.
+// buffer its own way finds point 0 where it writes first. A scope trace's size and a
+// long series' (which rolls on in room behind its points) alike.
 TEST_F(XYDataTest, RollingOnForLongKeepsTheNewestPointsInOrder)
 {
-    const int blocks[] = {1, 7, 100, 333, 1000, 1023, 1, 512, 999};
-    OwnWaySeries series(x, y);
-    std::vector<float> appended;
-    const unsigned long long stream = series.getStream();
-    float next = 0.0f;
-    for (int round = 0; round < 40; ++round)
-        for (int n : blocks) {
-            const std::vector<float> block = ramp(n, next);
-            next += static_cast<float>(n);
-            series.append(block.data(), n);
-            appended.insert(appended.end(), block.begin(), block.end());
-            const int count = static_cast<int>(std::min<size_t>(appended.size(), 1024));
-            ASSERT_EQ(series.getCount(), count);
-            const float* v = series.orderedValues();
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ(v[i], appended[appended.size() - static_cast<size_t>(count - i)])
-                    << "point " << i << " after " << appended.size() << " appended";
-            ASSERT_EQ(series.getY(count - 1), appended.back());
-            float lo = 0.0f, hi = 0.0f;
-            ASSERT_EQ(series.getYExtremes(lo, hi), 1);
-            ASSERT_EQ(lo, v[0]);
-            ASSERT_EQ(hi, v[count - 1]);
-        }
-    EXPECT_EQ(series.getStream(), stream);
-    EXPECT_EQ(series.getFirstIndex(), appended.size() - 1024);
+    for (const int capacity : {1024, 70001}) {
+        Range points(0.0f, static_cast<float>(capacity));
+        OwnWaySeries series(points, y);
+        ASSERT_EQ(series.getCapacity(), capacity);
+        const int blocks[] = {1, 7, 100, 333, capacity / 3, capacity - 1, 1, capacity / 2, capacity - 25};
+        std::vector<float> appended;
+        const unsigned long long stream = series.getStream();
+        float next = 0.0f;
+        for (int round = 0; round < (capacity > 2000 ? 12 : 40); ++round)
+            for (int n : blocks) {
+                const std::vector<float> block = ramp(n, next);
+                next += static_cast<float>(n);
+                series.append(block.data(), n);
+                appended.insert(appended.end(), block.begin(), block.end());
+                const int count = static_cast<int>(std::min<size_t>(appended.size(), static_cast<size_t>(capacity)));
+                ASSERT_EQ(series.getCount(), count);
+                const float* v = series.orderedValues();
+                const size_t from = appended.size() - static_cast<size_t>(count);
+                ASSERT_TRUE(std::equal(v, v + count, appended.begin() + static_cast<std::ptrdiff_t>(from)))
+                    << capacity << " points, after " << appended.size() << " appended";
+                ASSERT_EQ(series.getY(count - 1), appended.back());
+                float lo = 0.0f, hi = 0.0f;
+                ASSERT_EQ(series.getYExtremes(lo, hi), 1);
+                ASSERT_EQ(lo, v[0]);
+                ASSERT_EQ(hi, v[count - 1]);
+            }
+        EXPECT_EQ(series.getStream(), stream);
+        EXPECT_EQ(series.getFirstIndex(), appended.size() - static_cast<size_t>(capacity));
 
-    series.fillFromPointZero(5.0f);
-    EXPECT_EQ(series.getY(0), 5.0f);
-    EXPECT_EQ(series.orderedValues()[1023], 1028.0f);
-    EXPECT_NE(series.getStream(), stream) << "filled its own way: a new stream";
+        series.fillFromPointZero(5.0f);
+        EXPECT_EQ(series.getY(0), 5.0f);
+        EXPECT_EQ(series.orderedValues()[capacity - 1], 5.0f + static_cast<float>(capacity - 1));
+        EXPECT_NE(series.getStream(), stream) << "filled its own way: a new stream";
+    }
 }
 
 TEST_F(XYDataTest, ReadsByPointNumberWithinTheValidPoints)

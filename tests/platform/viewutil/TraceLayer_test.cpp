@@ -97,27 +97,33 @@ TEST(TraceLayer, GivesThePixelsOfThePaintersBarsAndLines)
     }
 }
 
-// A layer begun again starts clear, at the new plot's place and size.
+// A layer begun again, and another graph's layer begun after it, start clear at their
+// own plot's place and size: nothing of a larger plot drawn before shows.
 TEST(TraceLayer, BegunAgainStartsClearAtTheNewPlot)
 {
-    TraceLayer layer;
-    layer.begin(QRect(0, 0, 100, 100));
-    layer.fillBars({QRect(10, 10, 80, 80)}, Qt::red);
-    layer.begin(QRect(50, 40, 60, 30));
-    layer.fillBars({QRect(55, 45, 2, 2)}, Qt::blue);
-    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        layer.paintOn(p);
-    }
-    int red = 0, blue = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            red += image.pixelColor(x, y) == QColor(Qt::red);
-            blue += image.pixelColor(x, y) == QColor(Qt::blue);
+    TraceLayer first, second;
+    for (TraceLayer* next : {&first, &second}) {
+        first.begin(QRect(0, 0, 100, 100));
+        first.fillBars({QRect(10, 10, 80, 80)}, Qt::red);
+        first.drawLines({QLineF(0, 95, 99, 95)}, Qt::red, 2.0);
+        next->begin(QRect(50, 40, 60, 30));
+        next->fillBars({QRect(55, 45, 2, 2)}, Qt::blue);
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            next->paintOn(p);
         }
-    EXPECT_EQ(red, 0);
-    EXPECT_EQ(blue, 4);
-    EXPECT_EQ(image.pixelColor(55, 45), QColor(Qt::blue));
+        int red = 0, blue = 0, white = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+                blue += image.pixelColor(x, y) == QColor(Qt::blue);
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+            }
+        EXPECT_EQ(red, 0);
+        EXPECT_EQ(blue, 4);
+        EXPECT_EQ(white, 200 * 200 - 4);
+        EXPECT_EQ(image.pixelColor(55, 45), QColor(Qt::blue));
+    }
 }
