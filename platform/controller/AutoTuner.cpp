@@ -6,8 +6,10 @@
 #include <cmath>
 
 
-void AutoTuner::start(double now, double level1, double level2, double fullScale, bool canRun, double capacity)
+void AutoTuner::start(double now, double level1, double level2, double fullScale, bool canRun, double capacity,
+                      double supply)
 {
+    supply_ = supply > 0.0 && supply <= 1.0 ? supply : 1.0;
     capacity_ = capacity > 0.0 ? capacity : 0.0;
     slowSince_ = -1.0;
     running_ = true;
@@ -21,6 +23,7 @@ void AutoTuner::start(double now, double level1, double level2, double fullScale
     fullScale_ = fullScale > 0.0 ? fullScale : 1.0;
     times_.clear();
     travel_.clear();
+    loads_.clear();
     if (!canRun)
         finish(CannotStart);
     else if (!(high_ - low_ >= kLeastRange * fullScale_))
@@ -52,6 +55,7 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     const double moved = (feedback - origin_) * (drive_ > 0.0 ? 1.0 : -1.0);
     times_.push_back(now - opened_);
     travel_.push_back(moved);
+    loads_.push_back(load);
     const double noise = quietHigh_ - quietLow_;
     bool done = moved >= wanted_ || now - opened_ >= kMaxRun;
     // Against the valve: no need to go on.
@@ -67,12 +71,32 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     if (!done && !stalled)
         return Step::Nothing;
     // The noise's rms from its spread (uniform).
-    proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)));
+    // Where the run was stopped short (an end stop, a specimen taking up the load, a
+    // stall), what the record holds after the actuator was held is no part of the
+    // plant the loop works on: the record ends where the travel first came within a
+    // little of where it stopped.
+    if (stalled && !done)
+        cutAtHold(std::max(4.0 * noise, kHeldBand * travel_.back()));
+    TunerModel::Conditions run;
+    if (capacity_ > 0.0)
+        run = {loads_, capacity_, supply_};
+    proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)), run);
     if (stalled && proposal_.code == NoResponse)
         proposal_.code = Stalled;
     hasProposal_ = true;
     running_ = valveOpen_ = false;
     return Step::ReleaseValve;
+}
+
+void AutoTuner::cutAtHold(double band)
+{
+    const std::size_t n = travel_.size();
+    std::size_t keep = n;
+    while (keep > 1 && travel_[keep - 2] >= travel_.back() - band)
+        --keep;
+    times_.resize(keep);
+    travel_.resize(keep);
+    loads_.resize(keep);
 }
 
 double AutoTuner::recentSpeed() const
@@ -109,7 +133,8 @@ void AutoTuner::finish(int code)
 }
 
 AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const std::vector<double>& travel,
-                                      double drive, double fullScale, double noise)
+                                      double drive, double fullScale, double noise,
+                                      const TunerModel::Conditions& run)
 {
     Proposal out;
     const std::size_t n = std::min(times.size(), travel.size());
@@ -122,7 +147,7 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
     }
     if (!(moved >= kLeastRange * fullScale))
         return out;
-    const TunerModel model = TunerModel::identify(times, travel, drive, fullScale, noise);
+    const TunerModel model = TunerModel::identify(times, travel, drive, fullScale, noise, run);
     if (!model.good)
         return out;
     const double gain = model.gain, lag = model.lag, tick = model.tick;

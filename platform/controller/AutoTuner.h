@@ -29,6 +29,8 @@
 // stalled against the load before the feedback moved enough; 7 no gains keep the loop
 // safely stable on what the run showed (a ringing too close to where the loop works).
 
+#include "platform/controller/TunerModel.h"
+
 #include <array>
 #include <vector>
 
@@ -53,6 +55,7 @@ public:
     static constexpr double kSpeedWindow = 0.02; // s over which the speed is taken
     static constexpr double kStallHold = 0.04;   // s the speed stays that low: a stall, not a ringing
     static constexpr double kLoadGuard = 0.1;    // of the supply's force: the run stops, stalling
+    static constexpr double kHeldBand = 0.02;    // of the travel: where a held run's record ends
     static constexpr double kGainMargin = 3.0;   // on the model: at least 2 left on the plant
     static constexpr double kIntegralRoom = 1.1; // P's margin over kGainMargin, for the integral
     static constexpr double kLongestSettle = 3.0; // s: a P loop slower than this is no proposal
@@ -70,9 +73,11 @@ public:
 
     // A run from time now between the end levels (feedback units); the feedback's full
     // scale normalises the gains as the loop does. canRun false ends it at once with
-    // code CannotStart. capacity is the force the supply can push (0: the load is not
-    // watched).
-    void start(double now, double level1, double level2, double fullScale, bool canRun, double capacity = 0.0);
+    // code CannotStart. capacity is the force the supply can push at High pressure (0:
+    // the load is not watched); supply the pressure the run is made at, a fraction of
+    // High. The gains are for High, whatever the run's pressure.
+    void start(double now, double level1, double level2, double fullScale, bool canRun, double capacity = 0.0,
+               double supply = 1.0);
     bool running() const { return running_; }
     // The feedback and the actuator's load (the force of its oil column) after a
     // controller tick at time now; valveDrive is the opening the stand is to give when
@@ -83,15 +88,17 @@ public:
     bool stop();
     // Derives the gains from a recorded run: times (s from the valve opening, one per
     // controller tick) and the feedback's travel since, with the drive given, the full
-    // scale and the feedback's noise (rms).
+    // scale and the feedback's noise (rms), and what else the run recorded.
     static Proposal derive(const std::vector<double>& times, const std::vector<double>& travel, double drive,
-                           double fullScale, double noise = 0.0);
+                           double fullScale, double noise = 0.0, const TunerModel::Conditions& run = {});
 
     const Proposal& proposal() const { return proposal_; }
     bool hasProposal() const { return hasProposal_; }
 
 private:
     void finish(int code);
+    // Ends the record where the travel first came within band of where it stopped.
+    void cutAtHold(double band);
     // The feedback's speed over the last kSpeedWindow of the record (a straight line).
     double recentSpeed() const;
 
@@ -102,7 +109,7 @@ private:
     bool quietSeen_ = false;
     double fastest_ = 0.0;
     double slowSince_ = -1.0;  // when the speed fell below kStall of the fastest
-    double capacity_ = 0.0, load0_ = 0.0;
-    std::vector<double> times_, travel_;
+    double capacity_ = 0.0, load0_ = 0.0, supply_ = 1.0;
+    std::vector<double> times_, travel_, loads_;
     Proposal proposal_;
 };

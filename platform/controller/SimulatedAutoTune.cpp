@@ -30,7 +30,8 @@ void SimulatedAutoTune::define()
         // The load the run watches is the channel's actuator's: what its supply can push.
         tuner_.start(stand_.time(), C::toFloat(args[0]), C::toFloat(args[1]),
                      canRun ? stand_.fullScale(tune_.feedback) : 1.0, canRun,
-                     canRun ? stand_.plant(tune_.channel).settings().forceCapacity : 0.0);
+                     canRun ? stand_.plant(tune_.channel).settings().forceCapacity : 0.0,
+                     canRun ? stand_.supply(tune_.channel) : 1.0);
         return okReply();
     };
     store_.useStand({"ATStartAutoTune", "ATStopAutoTune"}, ControllerStore::StandUse::Reads);

@@ -39,6 +39,12 @@ int TestStand::hydraulics(int channel) const
     return valid(channel) ? channels_[static_cast<std::size_t>(channel - 1)].hydraulics : int(Off);
 }
 
+double TestStand::supply(int channel) const
+{
+    const int state = hydraulics(channel);
+    return state == High ? 1.0 : state == Low ? lowPressure_ : 0.0;
+}
+
 void TestStand::setLowPressure(double percent)
 {
     lowPressure_ = std::clamp(std::isfinite(percent) ? percent / 100.0 : 0.2, 0.0, 1.0);
@@ -340,8 +346,7 @@ void TestStand::tick(double h)
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& c = channels_[i];
         c.drive = drives[i];
-        const double supply = c.hydraulics == High ? 1.0 : c.hydraulics == Low ? lowPressure_ : 0.0;
-        c.plant.step(h, c.drive, supply);
+        c.plant.step(h, c.drive, supply(static_cast<int>(i) + 1));
         // The noise comes with the hydraulics (pump ripple, valve dither): a stand at
         // rest reads steady.
         const double live = c.hydraulics == Off ? 0.0 : 1.0;

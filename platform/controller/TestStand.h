@@ -82,6 +82,8 @@ public:
     // The channel's manifold. Coming on, the command holds the present feedback.
     void setHydraulics(int channel, int state);
     int hydraulics(int channel) const;
+    // The channel's supply pressure, a fraction of High (0 with the manifold Off).
+    double supply(int channel) const;
     void setLowPressure(double percent); // the supply's low level
 
     // A changed loop (type, mode, signals, enabled) starts from the present feedback.

@@ -8,6 +8,11 @@
 
 namespace {
 
+constexpr int kTerms = 6; // the most terms a least-squares fit has
+
+using Normal = std::array<double, kTerms * kTerms>;
+using Terms = std::array<double, kTerms>;
+
 // A ringing the fit carries: per sample decay and angle; none when off.
 struct Ring
 {
@@ -20,34 +25,36 @@ struct Ring
 struct Fit
 {
     double lag = 0.0, residual = 0.0;
-    std::array<double, 4> coef{}; // ramp, slowing, ringing cos, ringing sin
+    Terms coef{}; // ramp, slowing, ringing cos, ringing sin
     bool good = false;
 };
 
-// Solves the n x n system a x = b (row-major, n <= 4) by elimination with pivoting.
-bool solve(std::array<double, 16>& a, std::array<double, 4>& b, int n)
+// Solves the n x n system a x = b (row-major at a stride of kTerms) by elimination with
+// pivoting.
+bool solve(Normal& a, Terms& b, int n)
 {
+    constexpr int w = kTerms;
     for (int c = 0; c < n; ++c) {
         int pivot = c;
         for (int r = c + 1; r < n; ++r)
-            if (std::abs(a[r * 4 + c]) > std::abs(a[pivot * 4 + c]))
+            if (std::abs(a[r * w + c]) > std::abs(a[pivot * w + c]))
                 pivot = r;
-        if (!(std::abs(a[pivot * 4 + c]) > 1e-300))
+        if (!(std::abs(a[pivot * w + c]) > 1e-300))
             return false;
         for (int k = 0; k < n; ++k)
-            std::swap(a[c * 4 + k], a[pivot * 4 + k]);
+            std::swap(a[c * w + k], a[pivot * w + k]);
         std::swap(b[c], b[pivot]);
         for (int r = 0; r < n; ++r) {
             if (r == c)
                 continue;
-            const double f = a[r * 4 + c] / a[c * 4 + c];
+            const double f = a[r * w + c] / a[c * w + c];
             for (int k = c; k < n; ++k)
-                a[r * 4 + k] -= f * a[c * 4 + k];
+                a[r * w + k] -= f * a[c * w + k];
             b[r] -= f * b[c];
         }
     }
     for (int c = 0; c < n; ++c)
-        b[c] /= a[c * 4 + c];
+        b[c] /= a[c * w + c];
     return std::all_of(b.begin(), b.begin() + n, [](double v) { return std::isfinite(v); });
 }
 
@@ -63,8 +70,8 @@ struct Record
 Fit fitWith(const Record& rec, double lag, const Ring& ring)
 {
     const int terms = ring.on ? 4 : 2;
-    std::array<double, 16> a{};
-    std::array<double, 4> rhs{};
+    Normal a{};
+    Terms rhs{};
     double rr = 0.0;
     const std::complex<double> z = std::polar(ring.decay, ring.angle);
     std::complex<double> power = 1.0;
@@ -81,14 +88,14 @@ Fit fitWith(const Record& rec, double lag, const Ring& ring)
         }
         for (int r = 0; r < terms; ++r) {
             for (int c = 0; c < terms; ++c)
-                a[r * 4 + c] += basis[r] * basis[c];
+                a[r * kTerms + c] += basis[r] * basis[c];
             rhs[r] += basis[r] * rec.travel[i];
         }
         rr += rec.travel[i] * rec.travel[i];
     }
     Fit out;
     out.lag = lag;
-    std::array<double, 4> coef = rhs;
+    Terms coef = rhs;
     if (!solve(a, coef, terms))
         return out;
     out.coef = coef;
@@ -206,24 +213,87 @@ Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks
         }
         return 0.5 * (lo + hi);
     };
-    double angleSpan = (std::numbers::pi - least) / kAngles, qSpan = (kSlow - kQuick) / (kDecays - 1);
+    // The decay anew over its whole scan at each refined angle: at a coarse angle the
+    // best decay is a quick one (a slow ringing drifts off a wrong angle), so a search
+    // only about it would not reach a slow decay.
+    auto bestDecay = [&](double angle) {
+        constexpr int kFine = 4 * kDecays;
+        const double top = kSlow + 2.0, span = (top - kQuick) / kFine;
+        double q = bestQ, most = -1.0;
+        for (int d = 0; d <= kFine; ++d) {
+            const double at = kQuick + span * d;
+            const double e = explained(left, ticks, n, decayOf(at), angle);
+            if (e > most)
+                most = e, q = at;
+        }
+        return golden(std::max(kQuick, q - span), std::min(top, q + span),
+                      [&](double at) { return explained(left, ticks, n, decayOf(at), angle); });
+    };
+    double angleSpan = (std::numbers::pi - least) / kAngles;
     for (int round = 0; round < 3; ++round) {
         bestAngle = golden(std::max(least, bestAngle - angleSpan), std::min(std::numbers::pi, bestAngle + angleSpan),
                            [&](double a) { return explained(left, ticks, n, decayOf(bestQ), a); });
-        bestQ = golden(bestQ - qSpan, std::min(kSlow + 2.0, bestQ + qSpan),
-                       [&](double q) { return explained(left, ticks, n, decayOf(q), bestAngle); });
+        bestQ = bestDecay(bestAngle);
         angleSpan *= 0.3;
-        qSpan *= 0.3;
     }
     energy = explained(left, ticks, n, decayOf(bestQ), bestAngle);
     best = {true, decayOf(bestQ), bestAngle};
     return best;
 }
 
+// The ringing's amplitude in the actuator's load over the run (load units): the load
+// fitted on a constant, the speed's rise behind the lag, the travel's ramp, the slowing
+// and the ringing's two terms at its decay and angle in the run. Negative when the fit
+// fails.
+double loadRinging(const Record& rec, const std::vector<double>& loads, double lag, const Ring& ring)
+{
+    Normal a{};
+    Terms rhs{};
+    const std::complex<double> z = std::polar(ring.decay, ring.angle);
+    std::complex<double> power = 1.0;
+    long at = 0;
+    for (std::size_t i = 0; i < rec.n; ++i) {
+        const double t = rec.times[i];
+        const long step = rec.ticks[i] - at;
+        power *= step == 1 ? z : std::pow(z, static_cast<double>(step));
+        at = rec.ticks[i];
+        const Terms basis{1.0, -std::expm1(-t / lag), t + lag * std::expm1(-t / lag), t * t, power.real(), power.imag()};
+        for (int r = 0; r < kTerms; ++r) {
+            for (int c = 0; c < kTerms; ++c)
+                a[r * kTerms + c] += basis[r] * basis[c];
+            rhs[r] += basis[r] * loads[i];
+        }
+    }
+    Terms coef = rhs;
+    return solve(a, coef, kTerms) ? std::hypot(coef[4], coef[5]) : -1.0;
+}
+
+// The ringing's decay per tick at rest: the run's less the open valve's share.
+double restDecay(const Record& rec, const Fit& fit, const Ring& ring, const TunerModel::Conditions& run, double tick)
+{
+    const double runRate = -std::log(ring.decay) / tick; // 1/s
+    double valve = runRate;                             // unknown: all of it
+    const double travelRinging = std::hypot(fit.coef[2], fit.coef[3]);
+    const double supplied = run.capacity * std::clamp(run.supply, 0.0, 1.0);
+    if (run.loads.size() >= rec.n && supplied > 0.0 && travelRinging > 0.0) {
+        const double loadRing = loadRinging(rec, run.loads, fit.lag, ring);
+        double mean = 0.0;
+        for (std::size_t i = 0; i < rec.n; ++i)
+            mean += std::abs(run.loads[i]) / static_cast<double>(rec.n);
+        const double stiffness = loadRing / travelRinging; // load per feedback unit
+        const double left = supplied - mean;                // what the supply still pushes
+        if (loadRing >= 0.0 && left > 0.0 && std::isfinite(stiffness))
+            valve = TunerModel::kValveShareMargin * stiffness * fit.coef[0] / (4.0 * left);
+    }
+    const double least = TunerModel::kLeastDamping * ring.angle / tick;
+    const double rest = std::clamp(runRate - valve, std::min(least, runRate), runRate);
+    return std::exp(-rest * tick);
+}
+
 } // namespace
 
 TunerModel TunerModel::identify(const std::vector<double>& times, const std::vector<double>& travel, double drive,
-                                double fullScale, double noise)
+                                double fullScale, double noise, const Conditions& run)
 {
     TunerModel out;
     const std::size_t n = std::min(times.size(), travel.size());
@@ -257,16 +327,18 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
         if (withRing.good && withRing.coef[0] > 0.0 && withRing.residual < fit.residual) {
             fit = withRing;
             out.ringing = true;
-            // The valve held open through the run lets the oil column's pressure push
-            // flow back through its orifice, which damps the ringing; near rest, where
-            // the loop holds, that damping is gone: the loop is judged on half of it.
-            out.decay = std::pow(ring.decay, kRestDamping);
+            out.runDecay = ring.decay;
+            out.decay = restDecay(rec, fit, ring, run, tick);
             out.angle = ring.angle;
             out.c1 = fit.coef[2] / fullScale / drive;
             out.c2 = fit.coef[3] / fullScale / drive;
         }
     }
-    out.gain = fit.coef[0] / fullScale / drive;
+    // At High the same opening lets in more flow by the root of the pressures.
+    const double toHigh = run.supply > 0.0 && run.supply < 1.0 ? std::sqrt(1.0 / run.supply) : 1.0;
+    out.c1 *= toHigh;
+    out.c2 *= toHigh;
+    out.gain = toHigh * fit.coef[0] / fullScale / drive;
     out.lag = fit.lag;
     out.tick = tick;
     out.residual = std::sqrt(std::max(0.0, fit.residual) / static_cast<double>(n)) / fullScale;

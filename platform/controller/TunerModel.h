@@ -12,8 +12,21 @@
 // carries it: the step response per unit of drive is
 //   S(k) = k_v (t - lag (1 - e^(-t/lag))) + c1 (r^k cos(k w) - 1) + c2 r^k sin(k w),  t = k h,
 // and the plant is the system with that step response (the slowing with load is left
-// out: it is not what the loop works on). The ringing's damping in the run is more than
-// near rest (the open valve damps it): the model keeps kRestDamping of it.
+// out: it is not what the loop works on).
+//
+// The ringing's damping in the run is not its damping at rest, where the loop holds: the
+// open valve damps it. By the orifice law the flow falls with the load by
+// q / (2 (F_s - F)) per unit of force (q the run's speed, F_s what the run's supply
+// pushes, F its load), so the oil column's force relaxes at a = K q / (2 (F_s - F)) (K
+// the oil column's stiffness), which adds a / 2 to the ringing's decay rate. K is the
+// ringing of the actuator's load over the ringing of its travel, both in the run's
+// record. The loop is judged on the rest: the run's decay rate less the valve's share
+// (taken kValveShareMargin large), and never on less than kLeastDamping of critical
+// damping at the frequency seen; where the run's load was not recorded the whole decay
+// is taken for the valve's.
+//
+// The flow at the same opening grows with the square root of the supply pressure: a run
+// at Low gives the plant at High, where the loop will run at its fastest, by that root.
 //
 // The loops are the controller's: the error sampled at each tick, the output P e plus
 // I times the error summed per tick, held over the tick. On the model the tuner takes
@@ -23,11 +36,25 @@
 #include <complex>
 #include <vector>
 
+// What else a tuning run recorded: the actuator's load at each tick (empty: not
+// recorded), the force the supply pushes at High pressure and the run's supply
+// pressure, a fraction of High.
+struct TunerRunConditions
+{
+    std::vector<double> loads;
+    double capacity = 0.0;
+    double supply = 1.0;
+};
+
 class TunerModel
 {
 public:
-    // Of the ringing's damping in the run, what the loop is judged on near rest.
-    static constexpr double kRestDamping = 0.5;
+    // The open valve's share of the run's decay, taken this much larger than found.
+    static constexpr double kValveShareMargin = 1.2;
+    // The least damping ratio the loop is judged on at rest.
+    static constexpr double kLeastDamping = 1.0e-4;
+
+    using Conditions = TunerRunConditions;
 
     struct Response
     {
@@ -43,14 +70,15 @@ public:
     // (radians per tick), and its share of the step response per unit of drive.
     bool ringing = false;
     double decay = 0.0, angle = 0.0, c1 = 0.0, c2 = 0.0;
+    double runDecay = 0.0; // the ringing's decay per tick in the run, the valve open
     double residual = 0.0; // rms of what the model leaves of the record, full scales
     bool good = false;
 
     // The model of a run: times (s from the valve opening, one per tick), the travel
     // since (feedback units), the drive given (of full), the full scale, the feedback's
-    // noise (rms, feedback units).
+    // noise (rms, feedback units); the model is of the plant at rest at High pressure.
     static TunerModel identify(const std::vector<double>& times, const std::vector<double>& travel, double drive,
-                               double fullScale, double noise);
+                               double fullScale, double noise, const Conditions& run = {});
 
     // A unit step on the loop closed with P and I, over the given seconds.
     Response step(double p, double i, double seconds) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -117,6 +118,21 @@ public:
                 return true;
         }
         return false; // on the edge
+    }
+
+    // How many times P and I may grow together with the loop still stable (to 1e3).
+    double gainMargin(double p, double i) const
+    {
+        if (!stable(p, i))
+            return 0.0;
+        double lo = 1.0, hi = 1.0e3;
+        if (stable(hi * p, hi * i))
+            return hi;
+        for (int n = 0; n < 30; ++n) {
+            const double mid = std::sqrt(lo * hi);
+            (stable(mid * p, mid * i) ? lo : hi) = mid;
+        }
+        return lo;
     }
 
 private:
@@ -268,53 +284,132 @@ TEST_F(TestStandTest, AutoTunerRefusesWhatItCannotTuneWithItsCode)
 }
 
 
-// The loop the tuner proposes must stay stable on a heavy moving mass, whose ringing on
-// the oil column comes down to where the loop works: over masses from a grip to a
-// structural fixture, valves from quick to slow and the controller's rates, each run
-// either proposes gains whose step settles on the stand with a gain margin of at least
-// 2 (the textbook model's loop stays stable with P and I doubled), or refuses with the
-// code that names the cause.
-TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoOverMassesValvesAndRates)
+// The loop the tuner proposes must stay stable on every stand an engineer meets: a heavy
+// moving mass whose ringing on the oil column comes down to where the loop works, a
+// lightly damped one (the open valve of the run damps the ringing far more than the
+// mass's own damping does at rest), a run made at Low pressure for a loop that runs at
+// High, a stiff specimen and an end stop. Each run either proposes gains whose loop
+// keeps a gain margin of 2 at rest at High pressure on the textbook model and whose
+// 1 mm step settles on the stand at High, or is refused with the code that names why.
+// The table is the union of sweeps, each a product of the values it varies.
+namespace {
+
+struct Specimen
 {
-    const double masses[] = {20.0, 200.0, 300.0, 500.0, 2000.0};
-    const double lags[] = {0.001, 0.005, 0.020};
-    const int rates[] = {500, 1000, 5000};
+    const char* what;
+    double stiffness; // N/m
+    double stroke;    // mm between the end stops
+    int refusal;      // the code a refused run has besides NoSafeGains (or NoSafeGains)
+};
+const Specimen kNoSpecimen{"no specimen", 0.0, 100.0, AutoTuner::NoSafeGains};
+const Specimen kSpecimen{"1e7 N/m", 1.0e7, 100.0, AutoTuner::NoSafeGains};
+// Loaded to a tenth of the frame's force within a tenth of a millimetre: too little
+// travel to tune on.
+const Specimen kStiffSpecimen{"1e8 N/m", 1.0e8, 100.0, AutoTuner::Stalled};
+const Specimen kEndStop{"an end stop 1.5 mm in", 0.0, 3.0, AutoTuner::NoSafeGains};
+
+struct Sweep
+{
+    std::vector<double> masses, lags;
+    std::vector<int> rates;
+    std::vector<double> dampings;
+    std::vector<int> pressures; // the manifold's state for the run
+    std::vector<Specimen> specimens;
+};
+
+struct StandRow
+{
+    double mass, lag;
+    int rate;
+    double damping;
+    int pressure;
+    Specimen specimen;
+};
+
+std::vector<StandRow> rowsOf(const std::vector<Sweep>& sweeps)
+{
+    std::vector<StandRow> rows;
+    for (const Sweep& w : sweeps)
+        for (double mass : w.masses)
+            for (double lag : w.lags)
+                for (int rate : w.rates)
+                    for (double damping : w.dampings)
+                        for (int pressure : w.pressures)
+                            for (const Specimen& specimen : w.specimens)
+                                rows.push_back({mass, lag, rate, damping, pressure, specimen});
+    return rows;
+}
+
+} // namespace
+
+TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtHighOnEveryStand)
+{
+    constexpr double kShipped = 2.0e4; // N s/m
+    constexpr int kLow = 1, kHigh = 2;
+    const std::vector<StandRow> rows = rowsOf({
+        // Masses from a grip to a structural fixture, valves from quick to slow, the rates.
+        {{20.0, 200.0, 300.0, 500.0, 2000.0}, {0.001, 0.005, 0.020}, {500, 1000, 5000}, {kShipped}, {kHigh}, {kSpecimen}},
+        // Heavy masses, lightly damped at rest.
+        {{300.0, 5000.0, 20000.0}, {0.001, 0.005, 0.020}, {1000, 5000}, {kShipped, 2000.0, 500.0}, {kHigh}, {kNoSpecimen}},
+        // Tuned at Low, run at High.
+        {{20.0, 2000.0, 5000.0}, {0.005, 0.020}, {1000}, {kShipped, 2000.0}, {kLow, kHigh}, {kNoSpecimen}},
+        // Specimens and an end stop.
+        {{20.0, 2000.0}, {0.005}, {1000}, {kShipped, 500.0}, {kLow, kHigh},
+         {kNoSpecimen, kSpecimen, kStiffSpecimen, kEndStop}},
+    });
     int proposals = 0;
-    for (const double mass : masses)
-        for (const double lag : lags)
-            for (const int rate : rates) {
-                std::ostringstream what;
-                what << mass << " kg, " << lag * 1000.0 << " ms valve at " << rate << " Hz";
-                writeProfile({{"Moving_Mass", std::to_string(mass)}, {"Valve_Time_Constant", std::to_string(lag)}});
-                krm_test::reset();
-                pidfDisplacementLoop(rate, 0.5f); // a sluggish loop to start from
-                ASSERT_TRUE(krm_test::setHydraulics(1, 2));
-                krm_test::stepTime(0.2);
-                takeMessages();
-                startAutoTune(-5.0f, 5.0f);
-                EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
-                const Tuned tuned = tunedValues();
-                if (tuned.status != 0) {
-                    EXPECT_EQ(tuned.status, AutoTuner::NoSafeGains) << what.str();
-                    continue;
-                }
-                ++proposals;
-                PlantSettings settings;
-                settings.movingMass = mass;
-                settings.valveTimeConstant = lag;
-                const LoopReference reference(settings, 50.0, rate);
-                EXPECT_TRUE(reference.stable(tuned.gains[0], tuned.gains[1])) << what.str();
-                EXPECT_TRUE(reference.stable(2.0 * tuned.gains[0], 2.0 * tuned.gains[1]))
-                    << what.str() << ": P " << tuned.gains[0] << ", I " << tuned.gains[1]
-                    << ": a gain margin below 2";
-                int16_t status = 0;
-                SgcSetPidfGains(sgc, 1, tuned.gains[0], tuned.gains[1], 0.0f, 0.0f, &status);
-                krm_test::stepTime(0.3);
-                const StepResponse response = stepCommand(1.0, 3.0, rate);
-                EXPECT_NEAR(response.last, 1.0f, 0.01f) << what.str() << ": settled";
-                EXPECT_LT(response.overshoot, 2.0) << what.str();
-                EXPECT_LT(response.settling, 2.5) << what.str();
-            }
+    double leastMargin = 1e9, largestOvershoot = -1e9;
+    std::string leastAt, largestAt;
+    for (const StandRow& row : rows) {
+        std::ostringstream what;
+        what << row.mass << " kg, " << row.lag * 1000.0 << " ms valve at " << row.rate << " Hz, damping "
+             << row.damping << " N s/m, run at " << (row.pressure == kLow ? "Low" : "High") << ", "
+             << row.specimen.what;
+        writeProfile({{"Moving_Mass", std::to_string(row.mass)},
+                      {"Valve_Time_Constant", std::to_string(row.lag)},
+                      {"Damping", std::to_string(row.damping)},
+                      {"Specimen_Stiffness", std::to_string(row.specimen.stiffness)},
+                      {"Stroke", std::to_string(row.specimen.stroke)}});
+        krm_test::reset();
+        pidfDisplacementLoop(row.rate, 0.5f); // a sluggish loop to start from
+        ASSERT_TRUE(krm_test::setHydraulics(1, row.pressure));
+        krm_test::stepTime(0.2);
+        takeMessages();
+        startAutoTune(-5.0f, 5.0f);
+        EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
+        const Tuned tuned = tunedValues();
+        if (tuned.status != 0) {
+            EXPECT_TRUE(tuned.status == AutoTuner::NoSafeGains || tuned.status == row.specimen.refusal)
+                << what.str() << ": code " << tuned.status;
+            std::printf("  refused, code %d: %s\n", tuned.status, what.str().c_str());
+            continue;
+        }
+        ++proposals;
+        PlantSettings settings;
+        settings.movingMass = row.mass;
+        settings.valveTimeConstant = row.lag;
+        settings.damping = row.damping;
+        settings.specimenStiffness = row.specimen.stiffness;
+        const LoopReference reference(settings, 50.0, row.rate); // at rest, the flow at High
+        const double margin = reference.gainMargin(tuned.gains[0], tuned.gains[1]);
+        EXPECT_GE(margin, 2.0) << what.str() << ": P " << tuned.gains[0] << ", I " << tuned.gains[1];
+        ASSERT_TRUE(krm_test::setHydraulics(1, kHigh));
+        int16_t status = 0;
+        SgcSetPidfGains(sgc, 1, tuned.gains[0], tuned.gains[1], 0.0f, 0.0f, &status);
+        krm_test::stepTime(0.3);
+        const StepResponse response = stepCommand(1.0, 3.0, row.rate);
+        EXPECT_NEAR(response.last, 1.0f, 0.01f) << what.str() << ": settled";
+        EXPECT_LT(response.overshoot, 2.0) << what.str();
+        EXPECT_LT(response.settling, 2.5) << what.str();
+        std::printf("  margin %.2f, overshoot %.2f %%, settling %.3f s: %s\n", margin, response.overshoot,
+                    response.settling, what.str().c_str());
+        if (margin < leastMargin)
+            leastMargin = margin, leastAt = what.str();
+        if (response.overshoot > largestOvershoot)
+            largestOvershoot = response.overshoot, largestAt = what.str();
+    }
+    std::printf("%d proposals of %zu runs; least gain margin %.2f (%s); largest overshoot %.2f %% (%s)\n", proposals,
+                rows.size(), leastMargin, leastAt.c_str(), largestOvershoot, largestAt.c_str());
     EXPECT_GE(proposals, 30) << "most stands are tuned";
 }
 

@@ -151,7 +151,8 @@ TEST(AutoTunerRun, OpensTowardTheFartherLevelAndStopsHalfWay)
 TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
 {
     // Full scale 50, levels -5 and 5: half the way is 5 units off. The travel after the
-    // valve opens, and the P of a run that keeps its first speed (4 units/s) throughout.
+    // valve opens (behind a 5 ms valve), and the P of a run that keeps its first speed
+    // (4 units/s) throughout.
     const struct
     {
         const char* what;
@@ -159,7 +160,8 @@ TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
         int code;
         double within; // s after the valve opened
     } cases[] = {
-        {"slowing to a stall in 0.4 s", [](double t) { return t < 0.4 ? 4.0 * (t - t * t / 0.8) : 0.8; },
+        {"slowing to a stall in 0.4 s",
+         [](double t) { return t < 0.4 ? 4.0 * (t + 0.005 * std::expm1(-t / 0.005) - t * t / 0.8) : 0.78; },
          AutoTuner::Done, 0.2},
         {"against the valve", [](double t) { return -4.0 * t; }, AutoTuner::Polarity, 0.1},
     };
@@ -179,7 +181,7 @@ TEST(AutoTunerRun, StopsAtOnceWhereTheActuatorStallsOrMovesAgainstTheValve)
         return tuner.proposal();
     };
     double released = 0.0;
-    const AutoTuner::Proposal steady = run([](double t) { return 4.0 * t; }, released);
+    const AutoTuner::Proposal steady = run([](double t) { return 4.0 * (t + 0.005 * std::expm1(-t / 0.005)); }, released);
     ASSERT_EQ(steady.code, AutoTuner::Done);
     for (const auto& c : cases) {
         const AutoTuner::Proposal p = run(c.travel, released);
