@@ -14,7 +14,7 @@ AutoTuneResultView::AutoTuneResultView() = default;
 
 AutoTuneResultView::AutoTuneResultView(const VFont* font, PIDF* mode, QWidget* parent,
                                        const PIDF::AutoTuneResult& record, int x, int y)
-    : VerifyModalDialog(font, x, y, 200, 118, parent), mode_(mode), record_(record)
+    : VerifyModalDialog(font, x, y, 200, 138, parent), mode_(mode), record_(record)
 {
     fillNewGains();
     buildControls();
@@ -32,9 +32,10 @@ void AutoTuneResultView::buildControls()
 {
     setTitle(Text::resource(7500));
     constexpr double kColumns[3] = {0.01, 0.34, 0.67};
-    // Rows of 17 of the dialog's 118 units: the table, then the integral's line.
-    constexpr double kRows[6] = {0.017, 0.182, 0.347, 0.513, 0.678, 0.843};
-    constexpr double kHeight = 0.144;
+    // Rows of 17 of the dialog's 138 units, 19.5 apart: the table, the integral's
+    // line, the pressure's.
+    constexpr double kRows[7] = {0.0145, 0.156, 0.297, 0.438, 0.580, 0.721, 0.862};
+    constexpr double kHeight = 0.123;
     auto cell = [&](int row, int column) {
         return VFrame::fractions(kColumns[column], kRows[row], 0.31, kHeight);
     };
@@ -48,6 +49,9 @@ void AutoTuneResultView::buildControls()
         new TextBxView(&newGains_[g], 0, cell(g + 1, 2), this);
     }
     integral_ = new StrTextBox(integralText(), VFrame::fractions(kColumns[0], kRows[5], 0.98, kHeight), this);
+    // The tuner proposes for the plant at High pressure whatever pressure its run was
+    // made at: the flow, and so the loop's gain, is largest there.
+    pressure_ = new StrTextBox(7507, VFrame::fractions(kColumns[0], kRows[6], 0.98, kHeight), this);
     okButton()->setLabel(Text::resource(7501));
     cancelButton()->setLabel(Text::resource(9047));
 }

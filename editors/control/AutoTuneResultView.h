@@ -7,7 +7,8 @@
 // Under the table a line says what the proposed integral does: on a loop that
 // integrates the valve's opening (an actuator), an offset the loop must hold against
 // (a valve's null, a slowly rising load) falls with the time constant P / I, to a
-// tenth in ln 10 times P / I.
+// tenth in ln 10 times P / I. A last line says at which pressure the gains hold:
+// the tuner proposes for High, where the loop is fastest, whatever its run's pressure.
 
 #include "control/PIDF.h"
 #include "platform/parameters/Number.h"
@@ -28,6 +29,8 @@ public:
     // The line on the proposed integral, and its text.
     const StrTextBox* integralLine() const { return integral_; }
     Text integralText() const;
+    // The line on the pressure at which the gains hold.
+    const StrTextBox* pressureLine() const { return pressure_; }
     // Seconds an offset takes to fall to a tenth under the gains P and I (0: never).
     static double offsetTenthTime(float p, float i);
 
@@ -42,4 +45,5 @@ private:
     PIDF::AutoTuneResult record_;
     Number newGains_[4];
     StrTextBox* integral_ = nullptr;
+    StrTextBox* pressure_ = nullptr;
 };

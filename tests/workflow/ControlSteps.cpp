@@ -335,7 +335,7 @@ void tuneModes(OperatorSession& session)
         const float p = pidf->gain(PIDF::GainP);
         session.clearCalls();
         bool sawProgress = false;
-        std::string previousP, newP, integralLine;
+        std::string previousP, newP, integralLine, pressureLine;
         session.modals().runDialog([&](ModalRequest& request) {
             auto* dialog = static_cast<VWindow*>(request.dialog);
             EXPECT_EQ(dialog->title(), Text::resource(7471));
@@ -374,6 +374,8 @@ void tuneModes(OperatorSession& session)
             for (StrTextBox* line : session.probe(dialog).all<StrTextBox>())
                 if (line->getText().toUtf8().rfind("Integral:", 0) == 0)
                     integralLine = line->getText().toUtf8();
+                else if (line->getText().toUtf8().rfind("Pressure:", 0) == 0)
+                    pressureLine = line->getText().toUtf8();
             Hands{session, dialog}.click(Text(u"Accept Gains"));
         });
         // The stand's time moves only as the steps say while the tuner runs.
@@ -397,6 +399,8 @@ void tuneModes(OperatorSession& session)
                   Text::format(Text::resource(7505), std::log(10.0) * pidf->gain(PIDF::GainP) / pidf->gain(PIDF::GainI))
                       .toUtf8())
             << "the result window says what the accepted integral does";
+        EXPECT_EQ(pressureLine, "Pressure: the gains hold at High, slower at Low")
+            << "the result window says at which pressure the gains hold";
         EXPECT_NEAR(std::stof(shown(gainLine(PIDF::GainP))), pidf->gain(PIDF::GainP),
                     1e-4f * std::abs(pidf->gain(PIDF::GainP)))
             << "the tuning window shows the accepted P";
