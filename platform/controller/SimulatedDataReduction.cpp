@@ -141,9 +141,10 @@ void SimulatedDataReduction::define()
             // A timed reduction samples on its own grid from now on: now, then once a
             // period at the controller's ticks; a counted one ends a period after its
             // last sample, when its count is taken.
-            r.due = stand_.time();
+            r.baseTick = nowTickLocked();
+            r.baseTaken = 0;
             r.taken = 0;
-            r.finishAt = stand_.time() + r.period * std::max(r.count, 0);
+            r.finishTick = r.baseTick + periodTicksLocked(r, std::max(r.count, 0));
             takeTimedSampleLocked(r, id);
         }
         return okReply();
@@ -195,22 +196,40 @@ void SimulatedDataReduction::appendSampleLocked(Buffer& b)
         b.data[c][static_cast<std::size_t>(b.count - 1)] = inputs_.readingLocked(b.channels[c]);
 }
 
+long long SimulatedDataReduction::nowTickLocked() const
+{
+    return std::llround(stand_.time() * stand_.rate());
+}
+
+long long SimulatedDataReduction::periodTicksLocked(const Reduction& r, long long n) const
+{
+    const double ticks = r.period * stand_.rate();
+    const double whole = std::round(ticks);
+    // A period of whole ticks (as near as its float comes): n of them exactly.
+    if (whole >= 1.0 && std::abs(ticks - whole) <= 1e-5 * whole)
+        return n * static_cast<long long>(whole);
+    // Otherwise the first tick at or after n periods.
+    return static_cast<long long>(std::ceil(static_cast<double>(n) * ticks - 1e-6));
+}
+
 void SimulatedDataReduction::takeTimedSampleLocked(Reduction& r, int16_t id)
 {
-    const double now = stand_.time();
-    const double slack = 1e-6 / stand_.rate();
+    const long long now = nowTickLocked();
     const bool counted = r.count >= 0;
-    if (now + slack >= r.due && (!counted || r.taken < r.count)) {
-        r.due += r.period;
-        if (r.due <= now) // far behind (the clock skipped): from now on
-            r.due = now + r.period;
+    const long long due = r.baseTick + periodTicksLocked(r, r.taken - r.baseTaken);
+    if (now >= due && (!counted || r.taken < r.count)) {
         ++r.taken;
+        // Far behind (the clock skipped): the grid goes on from now.
+        if (r.baseTick + periodTicksLocked(r, r.taken - r.baseTaken) <= now) {
+            r.baseTick = now;
+            r.baseTaken = r.taken - 1;
+        }
         if (const auto b = buffers_.find(r.buffer); b != buffers_.end())
             appendSampleLocked(b->second);
     }
     // A counted acquisition ends a period after its last sample: its event, and the
     // reduction stops.
-    if (counted && r.taken >= r.count && now + slack >= r.finishAt) {
+    if (counted && r.taken >= r.count && now >= r.finishTick) {
         r.running = false;
         const auto h = store_.handles.find(id);
         if (h != store_.handles.end() && h->second.b > 0)

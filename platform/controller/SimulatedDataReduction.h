@@ -51,10 +51,14 @@ private:
         int16_t channel = 0;
         int32_t count = -1;   // timed: the points wanted, -1 without end
         double period = 0.0;  // timed: seconds between samples
-        double due = 0.0;     // timed: stand time of the next sample
         bool running = false;
         int32_t taken = 0;      // timed: samples taken since the start
-        double finishAt = 0.0;  // timed and counted: stand time its acquisition ends
+        // Timed: the grid in whole ticks of the controller's clock, the n-th sample from
+        // the grid's base at base + n periods (a period of whole ticks counted in them,
+        // so the grid never drifts off its ticks); the tick its counted acquisition ends.
+        long long baseTick = 0;
+        int32_t baseTaken = 0;
+        long long finishTick = 0;
         bool hasValue = false;
         float value = 0.0f;   // running extreme
         TurningPoints points; // peak/valley: the turning points of the channel
@@ -65,6 +69,9 @@ private:
     void appendSampleLocked(Buffer& buffer);
     // A timed reduction's sample at the present tick: the next of its grid; its end.
     void takeTimedSampleLocked(Reduction& r, int16_t id);
+    // The controller's tick the stand stands at, and the ticks n periods of r take.
+    long long nowTickLocked() const;
+    long long periodTicksLocked(const Reduction& r, long long n) const;
 
     ControllerStore& store_;
     const TestStand& stand_;

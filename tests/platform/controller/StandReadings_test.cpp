@@ -180,6 +180,40 @@ TEST_F(StandReadingsTest, ACountedAcquisitionFillsOverItsTimeFromTheStandsSample
         EXPECT_NEAR(taken[i], std::ceil(i * 78.125 - 1e-6), 1.0) << i;
 }
 
+// A period of whole ticks (as its float gives it) samples on its ticks for as long as
+// the acquisition runs, at every rate: the n-th sample at n periods, never a tick late.
+TEST_F(StandReadingsTest, APeriodOfWholeTicksSamplesOnItsTicksThroughout)
+{
+    const struct
+    {
+        int rate, ticks; // the period in ticks
+    } cases[] = {{500, 1}, {500, 3}, {1000, 1}, {1000, 7}, {2500, 1}, {5000, 1}, {5000, 50}};
+    for (const auto& c : cases) {
+        krm_test::reset();
+        int16_t status = 0, buffer = 0, acquisition = 0;
+        RtcSetRate(c.rate, &status);
+        constexpr int kPoints = 400;
+        BufAllocate(&buffer, 0, kPoints, 0, &status);
+        float* data = nullptr;
+        BufConnect(buffer, 3, &data, &status);
+        DrpTimed(&acquisition, buffer, static_cast<float>(c.ticks) / static_cast<float>(c.rate), kPoints, 0, &status);
+        ASSERT_EQ(status, 0);
+        hold(3, 0.0f);
+        DrpStart(acquisition, &status);
+        // The reading is the tick's number, so each sample tells at which it was taken.
+        for (int t = 1; t <= kPoints * c.ticks; ++t) {
+            hold(3, static_cast<float>(t));
+            krm_test::stepTime(1.0 / c.rate);
+        }
+        BufGetData(buffer, &status);
+        ASSERT_EQ(BufCount(buffer), kPoints) << c.rate << " Hz";
+        int late = 0;
+        for (int i = 0; i < kPoints; ++i)
+            late += data[i] != static_cast<float>(i * c.ticks);
+        EXPECT_EQ(late, 0) << c.ticks << " ticks at " << c.rate << " Hz: the last sample at tick " << data[kPoints - 1];
+    }
+}
+
 TEST_F(StandReadingsTest, AStreamingReadDeliversOnlyWhatTheGridProduced)
 {
     int16_t status = 0, buffer = 0, acquisition = 0;
