@@ -95,21 +95,20 @@ void AutoTuneInitView::buildControls()
 
 void AutoTuneInitView::showEndLevelControls()
 {
+    // The end levels are always typed, also without an auto-tuning mode chosen: a run
+    // over the feedback's whole range would drive a stand with a specimen in to the
+    // frame's capacity, and the controller would not run between the levels shown. Both
+    // start at the middle of the range, so the operator sets at least one before the
+    // start is accepted, and the controller receives what the edit lines show.
     if (!controllerOf(mode_)) {
         value1_->hideWindow(1);
         value2_->hideWindow(1);
         return;
     }
-    readOnly_ = noAutoTuneMode(mode_);
-    if (readOnly_) {
-        // Tuning then runs over the largest range of the feedback.
-        level1_.setValue(range_.getMinimum());
-        level2_.setValue(range_.getMaximum());
-    }
-    line1_->hideWindow(readOnly_ ? 1 : 0);
-    line2_->hideWindow(readOnly_ ? 1 : 0);
-    value1_->hideWindow(readOnly_ ? 0 : 1);
-    value2_->hideWindow(readOnly_ ? 0 : 1);
+    line1_->hideWindow(0);
+    line2_->hideWindow(0);
+    value1_->hideWindow(1);
+    value2_->hideWindow(1);
 }
 
 int AutoTuneInitView::applyChanges(MStatus* status)

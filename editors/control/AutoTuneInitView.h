@@ -2,8 +2,9 @@
 // AutoTuneInitView: the start dialog of an auto-tuning run ("Auto Tuning"). It
 // offers the two end levels between which the tuner drives the mode's feedback,
 // within the feedback's range (on the real controller the A/D range of its
-// channel, symmetric about zero). With no auto-tuning mode chosen for the channel
-// the levels are the whole range and cannot be changed. "Start Auto Tuning" checks
+// channel, symmetric about zero). The operator types both, also with no auto-tuning
+// mode chosen for the channel: the controller moves only between the levels shown,
+// never over the whole range on its own. "Start Auto Tuning" checks
 // the levels, has the operator confirm the warning and starts the tuner; every
 // refusal keeps the dialog open with its message.
 
@@ -36,8 +37,6 @@ public:
     Number& endLevel1() { return level1_; }
     Number& endLevel2() { return level2_; }
     const Range& endLevelRange() const { return range_; }
-    // True while the levels are shown read-only (no auto-tuning mode chosen).
-    bool levelsReadOnly() const { return readOnly_; }
     VfyEditLineView* endLevelLine(int level) const { return level == 1 ? line1_ : line2_; }
 
     // Called once the tuner was started, before the dialog closes.
@@ -54,7 +53,6 @@ private:
     Range range_;
     Number level1_;
     Number level2_;
-    bool readOnly_ = false;
     VfyEditLineView* line1_ = nullptr;
     VfyEditLineView* line2_ = nullptr;
     TextBxView* value1_ = nullptr;

@@ -113,7 +113,7 @@ int PidfSGTuneView::runAutoTune()
     QPointer<AutoTuneInitView> start = new AutoTuneInitView(font, mode_, runWindow_, 0, 20);
     start->setHelpId(419);
     if (controller()->autoTuneMode == mode_->getNoneObject())
-        Modal::messageBox(runWindow_, Text::resource(7494), Text::resource(7471),
+        Modal::messageBox(runWindow_, Text::resource(7495), Text::resource(7471),
                           MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation |
                               MessageBoxFlags::SetForeground);
     if (!self)

@@ -74,8 +74,7 @@ protected:
             EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 1; }));
             EXPECT_FALSE(window->isCloseItemEnabled());
             EXPECT_TRUE(window->isVisible()) << "greying the close item keeps the window";
-            if (!d->levelsReadOnly())
-                typeLevels(*d, "-1", "1");
+            typeLevels(*d, "-1", "1");
             (void)modals;
             (void)warning;
             d->ok();
@@ -112,7 +111,7 @@ TEST_F(AutoTuneRunTest, ARunInTheDefinitionSimulationOffersPPlusAThousandth)
     start(KRMObject::ControllerDefSim);
     countBaseline();
     tunetest::ScriptedModals modals;
-    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7495));
     pressStart(modals,
                u"Remove Specimen and move crosshead out of the way to allow for full actuator movement");
     modals.runDialog([&](ModalRequest& r) {
@@ -150,7 +149,6 @@ TEST_F(AutoTuneRunTest, TheStartDialogsChecksKeepItOpen)
     modals.runDialog([&](ModalRequest& r) {
         auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
         ASSERT_NE(d, nullptr);
-        EXPECT_FALSE(d->levelsReadOnly());
         const Range& range = d->endLevelRange();
         EXPECT_FLOAT_EQ(d->endLevel1().getValue(), (range.getMinimum() + range.getMaximum()) / 2);
         // Equal levels: 1405, the dialog stays.
@@ -306,6 +304,49 @@ TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown
     endRun();
 }
 
+// Without a chosen auto-tuning mode the run goes only between the end levels the
+// operator types: the notice says where the mode is chosen, the levels start at the
+// middle (a start at once is refused), and the controller receives the levels shown.
+TEST_F(AutoTuneRunTest, WithoutAChosenModeTheControllerRunsBetweenTheLevelsTyped)
+{
+    start(KRMObject::RealController);
+    setManifold(1, HydSM::StateHigh);
+    ASSERT_EQ(controller(1)->autoTuneMode, pidf->getNoneObject());
+    tunetest::ScriptedModals modals;
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7495));
+    QString shown1, shown2;
+    modals.runDialog([&](ModalRequest& r) {
+        auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+        ASSERT_NE(d, nullptr);
+        checkDialog(d, "auto-tuning-start");
+        const Range& range = d->endLevelRange();
+        EXPECT_FLOAT_EQ(d->endLevel1().getValue(), (range.getMinimum() + range.getMaximum()) / 2);
+        EXPECT_FLOAT_EQ(d->endLevel2().getValue(), d->endLevel1().getValue());
+        EXPECT_TRUE(d->endLevelLine(1)->isVisible() && d->endLevelLine(2)->isVisible()) << "both are typed";
+        EXPECT_EQ(d->ok(), 0) << "no run over the whole range on its own";
+        typeLevels(*d, "-2", "3");
+        shown1 = d->endLevelLine(1)->lineEdit()->text();
+        shown2 = d->endLevelLine(2)->lineEdit()->text();
+        EXPECT_EQ(d->ok(), 1);
+    });
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(1405));
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7490));
+    modals.runDialog([&](ModalRequest& r) {
+        krm_test::injectStatus("ATGetAutoTuneValues", 4);
+        system->dispatch->dispatchEvent(283);
+        EXPECT_FALSE(r.isOpen());
+    });
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(1401));
+    view->autoTuneButton()->press();
+    EXPECT_EQ(modals.pendingSteps(), 0u);
+    EXPECT_EQ(shown1, QStringLiteral("-2"));
+    EXPECT_EQ(shown2, QStringLiteral("3"));
+    const std::vector<std::string> started = krm_test::calls("ATStartAutoTune");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].rfind("ATStartAutoTune(-2, 3, 1, 0, ", 0), 0u) << started[0] << ": the levels shown, the None mode";
+    endRun();
+}
+
 TEST_F(AutoTuneRunTest, TheTuningWindowKeepsAGroupWhileItsRunIsOnTheStack)
 {
     build(KRMObject::ControllerDefSim);
@@ -320,7 +361,7 @@ TEST_F(AutoTuneRunTest, TheTuningWindowKeepsAGroupWhileItsRunIsOnTheStack)
     ASSERT_NE(group, nullptr);
     QPointer<PidfSGTuneView> alive(group);
     tunetest::ScriptedModals modals;
-    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7494));
+    modals.answerMessage(MessageBoxResult::Ok, Text::resource(7495));
     modals.runDialog([&](ModalRequest& r) {
         // Another mode chosen while the start dialog is up: the group stays until the run ends.
         ASSERT_EQ(tuning.modeChoice().setSelectedObject(second, &status), 1);
