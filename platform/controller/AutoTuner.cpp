@@ -66,21 +66,26 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     fastest_ = std::max(fastest_, speed);
     const bool slow = fastest_ * kSpeedWindow > 4.0 * noise && fastest_ > 0.0 && speed < kStall * fastest_;
     slowSince_ = slow ? (slowSince_ < 0.0 ? now : slowSince_) : -1.0;
-    const bool stalled = (slow && now - slowSince_ >= kStallHold - 1e-9) ||
-                         (capacity_ > 0.0 && std::abs(load - load0_) >= kLoadGuard * capacity_);
+    const bool stalling = slow && now - slowSince_ >= kStallHold - 1e-9;
+    const bool loaded = capacity_ > 0.0 && std::abs(load - load0_) >= kLoadGuard * capacity_;
+    const bool stalled = stalling || loaded;
     if (!done && !stalled)
         return Step::Nothing;
-    // The noise's rms from its spread (uniform).
     // Where the run was stopped short (an end stop, a specimen taking up the load, a
     // stall), what the record holds after the actuator was held is no part of the
     // plant the loop works on: the record ends where the travel first came within a
     // little of where it stopped.
     if (stalled && !done)
         cutAtHold(std::max(4.0 * noise, kHeldBand * travel_.back()));
+    // A load that rose with the travel while the actuator kept its speed is a stiff
+    // specimen, not a stall: the run is tuned on the travel it made where that stands
+    // well out of the noise.
+    const double least = loaded && !stalling && !done ? kHeldTravel * noise : -1.0;
     TunerModel::Conditions run;
     if (capacity_ > 0.0)
         run = {loads_, capacity_, supply_};
-    proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)), run);
+    // The noise's rms from its spread (uniform).
+    proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)), run, least);
     if (stalled && proposal_.code == NoResponse)
         proposal_.code = Stalled;
     hasProposal_ = true;
@@ -134,7 +139,7 @@ void AutoTuner::finish(int code)
 
 AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const std::vector<double>& travel,
                                       double drive, double fullScale, double noise,
-                                      const TunerModel::Conditions& run)
+                                      const TunerModel::Conditions& run, double leastTravel)
 {
     Proposal out;
     const std::size_t n = std::min(times.size(), travel.size());
@@ -145,7 +150,7 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
         out.code = Polarity;
         return out;
     }
-    if (!(moved >= kLeastRange * fullScale))
+    if (!(moved >= (leastTravel > 0.0 ? leastTravel : kLeastRange * fullScale)))
         return out;
     const TunerModel model = TunerModel::identify(times, travel, drive, fullScale, noise, run);
     if (!model.good)

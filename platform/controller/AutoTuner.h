@@ -56,6 +56,7 @@ public:
     static constexpr double kStallHold = 0.04;   // s the speed stays that low: a stall, not a ringing
     static constexpr double kLoadGuard = 0.1;    // of the supply's force: the run stops, stalling
     static constexpr double kHeldBand = 0.02;    // of the travel: where a held run's record ends
+    static constexpr double kHeldTravel = 50.0;  // of the noise's spread: the least travel of a loaded run
     static constexpr double kGainMargin = 3.0;   // on the model: at least 2 left on the plant
     static constexpr double kIntegralRoom = 1.1; // P's margin over kGainMargin, for the integral
     static constexpr double kLongestSettle = 3.0; // s: a P loop slower than this is no proposal
@@ -88,9 +89,11 @@ public:
     bool stop();
     // Derives the gains from a recorded run: times (s from the valve opening, one per
     // controller tick) and the feedback's travel since, with the drive given, the full
-    // scale and the feedback's noise (rms), and what else the run recorded.
+    // scale and the feedback's noise (rms), what else the run recorded, and the least
+    // travel to tune on (feedback units; none given: kLeastRange of the full scale).
     static Proposal derive(const std::vector<double>& times, const std::vector<double>& travel, double drive,
-                           double fullScale, double noise = 0.0, const TunerModel::Conditions& run = {});
+                           double fullScale, double noise = 0.0, const TunerModel::Conditions& run = {},
+                           double leastTravel = -1.0);
 
     const Proposal& proposal() const { return proposal_; }
     bool hasProposal() const { return hasProposal_; }

@@ -22,8 +22,8 @@
 // ringing of the actuator's load over the ringing of its travel, both in the run's
 // record. The loop is judged on the rest: the run's decay rate less the valve's share
 // (taken kValveShareMargin large), and never on less than kLeastDamping of critical
-// damping at the frequency seen; where the run's load was not recorded the whole decay
-// is taken for the valve's.
+// damping at the frequency seen; where the run's load was not recorded, or the record
+// holds fewer than kLeastCycles of the ringing, the whole decay is taken for the valve's.
 //
 // The flow at the same opening grows with the square root of the supply pressure: a run
 // at Low gives the plant at High, where the loop will run at its fastest, by that root.
@@ -53,6 +53,8 @@ public:
     static constexpr double kValveShareMargin = 1.2;
     // The least damping ratio the loop is judged on at rest.
     static constexpr double kLeastDamping = 1.0e-4;
+    // The fewest cycles of the ringing over which the run's decay is told.
+    static constexpr double kLeastCycles = 3.0;
 
     using Conditions = TunerRunConditions;
 

@@ -299,14 +299,12 @@ struct Specimen
     const char* what;
     double stiffness; // N/m
     double stroke;    // mm between the end stops
-    int refusal;      // the code a refused run has besides NoSafeGains (or NoSafeGains)
 };
-const Specimen kNoSpecimen{"no specimen", 0.0, 100.0, AutoTuner::NoSafeGains};
-const Specimen kSpecimen{"1e7 N/m", 1.0e7, 100.0, AutoTuner::NoSafeGains};
-// Loaded to a tenth of the frame's force within a tenth of a millimetre: too little
-// travel to tune on.
-const Specimen kStiffSpecimen{"1e8 N/m", 1.0e8, 100.0, AutoTuner::Stalled};
-const Specimen kEndStop{"an end stop 1.5 mm in", 0.0, 3.0, AutoTuner::NoSafeGains};
+const Specimen kNoSpecimen{"no specimen", 0.0, 100.0};
+const Specimen kSpecimen{"1e7 N/m", 1.0e7, 100.0};
+// Loaded to a tenth of the frame's force within a tenth of a millimetre: a short run.
+const Specimen kStiffSpecimen{"1e8 N/m", 1.0e8, 100.0};
+const Specimen kEndStop{"an end stop 1.5 mm in", 0.0, 3.0};
 
 struct Sweep
 {
@@ -379,8 +377,7 @@ TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtH
         EXPECT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
         const Tuned tuned = tunedValues();
         if (tuned.status != 0) {
-            EXPECT_TRUE(tuned.status == AutoTuner::NoSafeGains || tuned.status == row.specimen.refusal)
-                << what.str() << ": code " << tuned.status;
+            EXPECT_EQ(tuned.status, AutoTuner::NoSafeGains) << what.str();
             std::printf("  refused, code %d: %s\n", tuned.status, what.str().c_str());
             continue;
         }
@@ -401,8 +398,8 @@ TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtH
         EXPECT_NEAR(response.last, 1.0f, 0.01f) << what.str() << ": settled";
         EXPECT_LT(response.overshoot, 2.0) << what.str();
         EXPECT_LT(response.settling, 2.5) << what.str();
-        std::printf("  margin %.2f, overshoot %.2f %%, settling %.3f s: %s\n", margin, response.overshoot,
-                    response.settling, what.str().c_str());
+        std::printf("  P %.4g, I %.4g: margin %.2f, overshoot %.2f %%, settling %.3f s: %s\n", tuned.gains[0],
+                    tuned.gains[1], margin, response.overshoot, response.settling, what.str().c_str());
         if (margin < leastMargin)
             leastMargin = margin, leastAt = what.str();
         if (response.overshoot > largestOvershoot)
@@ -413,9 +410,12 @@ TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtH
     EXPECT_GE(proposals, 30) << "most stands are tuned";
 }
 
-// A stall is told apart from a run that saw too little: a stiff specimen stops the run
-// with the stall's code before its force reaches a quarter of the frame's 100 kN, at
-// every valve lag; the ringing of a heavy mass on a quick valve is no stall.
+// A stall is told apart from a run that saw too little: a specimen too stiff to move
+// the feedback out of the noise stops the run with the stall's code before its force
+// reaches a quarter of the frame's 100 kN, at every valve lag; a stiff one that let the
+// feedback move stops the run as soon, but is tuned on what it moved (a load rising with
+// the travel is a stiffness, not a stall); the ringing of a heavy mass on a quick valve
+// is no stall.
 TEST_F(TestStandTest, AutoTunerStopsAStallingRunWithItsCodeBeforeTheSpecimenIsLoadedButRidesOutARinging)
 {
     const struct
@@ -423,14 +423,15 @@ TEST_F(TestStandTest, AutoTunerStopsAStallingRunWithItsCodeBeforeTheSpecimenIsLo
         const char* what;
         double mass, stiffness, lag;
         int rate;
-        bool stall;
+        bool stall; // the run ends at once
+        int code;
     } cases[] = {
-        {"a 1e9 N/m specimen, 1 ms valve", 20.0, 1e9, 0.001, 1000, true},
-        {"a 1e9 N/m specimen, 5 ms valve", 20.0, 1e9, 0.005, 1000, true},
-        {"a 1e9 N/m specimen, 20 ms valve", 20.0, 1e9, 0.020, 1000, true},
-        {"a 1e9 N/m specimen at 500 Hz", 20.0, 1e9, 0.005, 500, true},
-        {"a 1e8 N/m specimen", 20.0, 1e8, 0.005, 1000, true},
-        {"2000 kg on a 1 ms valve", 2000.0, 1e7, 0.001, 1000, false},
+        {"a 1e9 N/m specimen, 1 ms valve", 20.0, 1e9, 0.001, 1000, true, AutoTuner::Stalled},
+        {"a 1e9 N/m specimen, 5 ms valve", 20.0, 1e9, 0.005, 1000, true, AutoTuner::Stalled},
+        {"a 1e9 N/m specimen, 20 ms valve", 20.0, 1e9, 0.020, 1000, true, AutoTuner::Stalled},
+        {"a 1e9 N/m specimen at 500 Hz", 20.0, 1e9, 0.005, 500, true, AutoTuner::Stalled},
+        {"a 1e8 N/m specimen", 20.0, 1e8, 0.005, 1000, true, AutoTuner::Done},
+        {"2000 kg on a 1 ms valve", 2000.0, 1e7, 0.001, 1000, false, -1},
     };
     for (const auto& c : cases) {
         writeProfile({{"Moving_Mass", std::to_string(c.mass)},
@@ -458,7 +459,7 @@ TEST_F(TestStandTest, AutoTunerStopsAStallingRunWithItsCodeBeforeTheSpecimenIsLo
         EXPECT_EQ(ids, (std::vector<int>{281, 282, 283})) << c.what;
         const int16_t code = tunedValues().status;
         if (c.stall) {
-            EXPECT_EQ(code, AutoTuner::Stalled) << c.what;
+            EXPECT_EQ(code, c.code) << c.what;
             EXPECT_LT(largest, 25.0) << c.what << ": kN in the specimen";
             EXPECT_LT(ended, AutoTuner::kSettle + 0.2) << c.what << ": the run ends at once";
         } else {
