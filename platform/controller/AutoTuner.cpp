@@ -80,7 +80,8 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     // A load that rose with the travel while the actuator kept its speed is a stiff
     // specimen, not a stall: the run is tuned on the travel it made where that stands
     // well out of the noise.
-    const double least = loaded && !stalling && !done ? kHeldTravel * noise : -1.0;
+    const double least =
+        loaded && !stalling && !done ? std::min(kHeldTravel * noise, kLeastRange * fullScale_) : -1.0;
     TunerModel::Conditions run;
     if (capacity_ > 0.0)
         run = {loads_, capacity_, supply_};
