@@ -131,9 +131,13 @@ void KRMObject::releaseCharge(const VObject* object)
     VArchiver::releaseCharge(object);
 }
 
-void KRMObject::reportBadCheckMark()
+void KRMObject::reportBadCheckMark(const VArchiver& archiver, const VObject& object, const Text& name)
 {
     MStatus status(1);
-    status << u"Invalid version of object.";
+    status << u"Invalid version of object " << object.iam()->name() << u" \"" << name
+           << u"\": its record does not end with its own name (";
+    if (!archiver.path().isEmpty())
+        status << Text(archiver.path().str()) << u", ";
+    status << Text(archiver.readingPlace()) << u").";
     MStatus::handleIt(status, nullptr);
 }

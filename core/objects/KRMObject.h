@@ -81,8 +81,10 @@ public:
     // the archive's charge (VArchiver::takeCharge), which refuses an object named twice.
     static bool takeCharge(const VObject* object);
     static void releaseCharge(const VObject* object);
-    // Tells the operator that a record's check mark did not match ("Invalid version of object.").
-    static void reportBadCheckMark();
+    // Tells the operator that the record of `object` (its class, its name) does not end
+    // with its check mark: "Invalid version of object <class> "<name>"", the file and
+    // the place in it.
+    static void reportBadCheckMark(const VArchiver& archiver, const VObject& object, const Text& name);
 
 protected:
     int16_t status_ = 0;

@@ -393,5 +393,5 @@ void KRMSysObject::readCheckMark(VArchiver& archiver)
     Text scratch;
     VObject* mark = archiver.getObject(&scratch);
     if (mark != &name_ && archiver.ok() && !archiver.isRefused())
-        reportBadCheckMark();
+        reportBadCheckMark(archiver, *this, name_);
 }

@@ -326,6 +326,10 @@ void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool rede
         // shows (setting up the controller leaves the clock at its safe rate).
         const bool setUp = system->initHardware(&st, 2) != 0;
         const bool clocked = setUp && system->checkUpdateRate() != 0;
+        // The settings of every object follow from the image of the configuration on
+        // screen, read again once this read is over.
+        if (setUp && clocked && screenImageHeld_)
+            controllerToPutBack_ = true;
         MStatus told(1);
         if (!setUp)
             told << Text(u"The controller could not be set up again for the configuration on screen. "
@@ -340,7 +344,8 @@ void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool rede
                                       u"runs at %d Hz. Its input settings reach the controller again when it is "
                                       u"saved to a file and that file is opened."),
                                  static_cast<long>(system->currentRate));
-        told.display();
+        if (!controllerToPutBack_)
+            told.display();
     }
     system->initSystemEvents(&st);
     system->enableWindowUpdates(windowUpdates);
@@ -363,7 +368,11 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     OperatorMessageBatch notices;
     readNotices_ = &notices;
     fileNoticeCount_ = SIZE_MAX;
+    const std::string onScreen = imageOfScreen();
+    screenImageHeld_ = !onScreen.empty();
+    controllerToPutBack_ = false;
     int result = readObjects(archiver, st);
+    screenImageHeld_ = false;
     readNotices_ = nullptr;
     // A refused record whose class does not report it itself (a text, a list's order
     // collection) is told in the same box as the others: nothing read is reset unseen.
@@ -409,6 +418,10 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
             MStatus told(1);
             told << others;
             told.display();
+        }
+        if (controllerToPutBack_) {
+            controllerToPutBack_ = false;
+            putControllerBack(onScreen);
         }
         return 0;
     }
@@ -533,6 +546,56 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         told.display();
     }
     return 1;
+}
+
+std::string CorvantaAppClass::imageOfScreen()
+{
+    if (KRMObject::programRunMode != KRMObject::RealController || !getSystem())
+        return {};
+    VArchiver image;
+    image.openBufferForWrite();
+    MStatus st;
+    if (!writeObjects(image, &st, true))
+        return {};
+    std::string bytes = image.buffer();
+    image.close();
+    return bytes;
+}
+
+bool CorvantaAppClass::putControllerBack(const std::string& image)
+{
+    const Text fileName = getFileName();
+    const Text caption = views ? views->getCaption() : Text();
+    Text currentFile;
+    int16_t ignored = 0;
+    ProfileKeys::read(ProfileKeys::CurrentFileName, currentFile, &ignored);
+    const bool changed = isChanged();
+    ApplicationViewManager* oldViews = views;
+    VObject* oldModel = model;
+    MStatus st;
+    VArchiver in;
+    int read = in.openBufferForRead(image) ? readObjects(in, &st) : 0;
+    in.close();
+    if (read == kLinkLost) {
+        st.display();
+        emergencyExit();
+        return false;
+    }
+    if (read != 1) {
+        MStatus told(1);
+        told << Text(u"The controller was set up again for the configuration on screen, but its settings could not "
+                     u"be sent to it again. Save it to a file and open that file before running a test.");
+        told.display();
+        return false;
+    }
+    writeKey(ProfileKeys::CurrentFileName, currentFile);
+    setFileName(fileName);
+    showTitle(caption);
+    // Read back as it was: what was saved of it still is.
+    if (!changed)
+        markUnchanged();
+    releaseLater(views == oldViews ? nullptr : oldViews, model == oldModel ? nullptr : oldModel);
+    return true;
 }
 
 void CorvantaAppClass::discard(System* failed, System* previous, long previousUpdates)

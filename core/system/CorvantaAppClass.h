@@ -12,6 +12,8 @@
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/ApplicationClass.h"
 
+#include <string>
+
 class ApplicationViewManager;
 class MStatus;
 class OperatorMessageBatch;
@@ -88,6 +90,15 @@ private:
     int readObjects(VArchiver& archiver, MStatus* status);
     // Writes the objects of the file and closes it; 0 with the failure in status.
     int writeObjects(VArchiver& archiver, MStatus* status, bool withViews);
+    // On the controller, the configuration on screen as its file would hold it (its
+    // windows too), taken before a file is read; empty in the simulations.
+    std::string imageOfScreen();
+    // After a refused file that had set up the controller for itself: the image of the
+    // configuration on screen is read again in its place, which sets up the controller
+    // for every object the screen shows; the file name and title stay. False when the
+    // image could not be read (the configuration on screen then stays, and the
+    // operator is told how to bring its settings to the controller).
+    bool putControllerBack(const std::string& image);
 
     Text modelHeader;
     Text modelFooter;
@@ -98,4 +109,8 @@ private:
     // file itself raised (the rest came once a refused file was let go).
     const OperatorMessageBatch* readNotices_ = nullptr;
     std::size_t fileNoticeCount_ = 0;
+    // While a file is read on the controller: the configuration on screen can be put
+    // back on it from its image; and, once the file was refused, that it must be.
+    bool screenImageHeld_ = false;
+    bool controllerToPutBack_ = false;
 };

@@ -5,8 +5,10 @@
 #include "platform/controller/ControllerHandle.h"
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -414,9 +416,16 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
     CalCreate(handle.receive(), st);
     if (hasStatusError())
         return fail(1185, status);
+    // A failure of the calibration file names the file, the line and the key.
     auto failFree = [&](long message) {
+        std::array<char16_t, 512> why{};
+        CalGetProblemW(why.data(), static_cast<int16_t>(why.size()));
         handle.close();
-        return fail(message, status);
+        MStatus failure(message);
+        if (why[0] != u'\0')
+            failure.setText(failure.displayText() + Text(u": ") + Text(why.data()));
+        MStatus::handleIt(failure, status);
+        return 0;
     };
     CalRetrieveData(handle, st);
     if (hasStatusError())

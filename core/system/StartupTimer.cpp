@@ -15,7 +15,9 @@
 #include "platform/winsupport/krmw.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr int kNodeLength = 200;
@@ -82,17 +84,33 @@ int selectUnitSet(const Text& userName, MStatus* status)
 {
     std::array<char16_t, KRMX_UNIT_SET_LENGTH> buffer{};
     MStatus local;
+    // A set the profile names but that cannot be taken (a name too long) is refused
+    // with its place: no other set is put in its stead.
+    std::array<char16_t, 512> problem{};
+    auto refused = [&] {
+        UserGetUnitSetProblem(problem.data(), static_cast<int16_t>(problem.size()));
+        return problem[0] != u'\0';
+    };
     if (userName.isEmpty()) {
         UserGetGlobalUnitSet(buffer.data());
-        UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+        if (!refused())
+            UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
     } else {
         UserGetActiveUnitSet(userName.gets(), buffer.data());
-        UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
-        if (!local.isOk()) {
+        if (!refused())
+            UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+        if (!local.isOk() && problem[0] == u'\0') {
             buffer.fill(u'\0');
             UserGetGlobalUnitSet(buffer.data());
-            UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
+            if (!refused())
+                UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
         }
+    }
+    if (problem[0] != u'\0') {
+        MStatus why(1005);
+        why.setText(why.displayText() + Text(u": ") + Text(problem.data()));
+        MStatus::handleIt(why, status);
+        return 0;
     }
     if (!local.isOk()) {
         MStatus::handleIt(MStatus(1005), status);
@@ -259,7 +277,8 @@ int StartupTimer::onTimer()
             restoreOrNew(true);
         } else {
             startupStatus = MStatus(9051);
-            startupStatus.setText(ApplicationClass::namingFile(startupStatus.displayText(), configFile));
+            startupStatus.setText(ApplicationClass::namingFile(
+                startupStatus.displayText() + Text(u": ") + Text::fromUtf8(std::strerror(ENOENT)), configFile));
             show();
             restoreOrNew(false);
         }

@@ -32,7 +32,8 @@ ControllerAccess::ControllerAccess()
                 return std::nullopt;
             return utf16::toUtf8(value);
         },
-        [this](const std::string& line) { log_.write(u"CV", 73, utf16::fromUtf8(line)); });
+        [this](const std::string& line) { log_.write(u"CV", 73, utf16::fromUtf8(line)); },
+        [this](const std::string& section, const std::string& key) { return profile_.place(section, key); });
     simulation_ = simulation.get();
     backend_ = std::move(simulation);
 }

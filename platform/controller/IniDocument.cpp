@@ -87,6 +87,14 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     return lines_[found->second].value;
 }
 
+std::optional<int> IniDocument::line(std::string_view section, std::string_view key) const
+{
+    const auto found = index_.find(indexKey(section, key));
+    if (found == index_.end())
+        return std::nullopt;
+    return static_cast<int>(found->second) + 1;
+}
+
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
 {
     std::string clean(value);

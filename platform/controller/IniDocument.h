@@ -21,6 +21,9 @@ public:
     // section at the end of the text. Line breaks in the value become blanks.
     void set(std::string_view section, std::string_view key, std::string_view value);
 
+    // The line (counted from 1) that holds the key of the section; none when it is not there.
+    std::optional<int> line(std::string_view section, std::string_view key) const;
+
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;
 

@@ -62,6 +62,17 @@ void ProfGetProblemW(char16_t* buffer, int16_t length, int16_t* status)
     utf16::copyOut(utf16::fromUtf8(ControllerAccess::instance().profile().check().problem), buffer, length);
 }
 
+void ProfGetPlaceW(const char16_t* section, const char16_t* key, char16_t* buffer, int16_t length, int16_t* status)
+{
+    LocalCall call("ProfGetPlaceW", {text(section), text(key), length}, status);
+    utf16::copyOut(u"", buffer, length);
+    if (call.failed() || !section || !key)
+        return;
+    const std::string place =
+        ControllerAccess::instance().profile().place(utf16::toUtf8(text(section)), utf16::toUtf8(text(key)));
+    utf16::copyOut(utf16::fromUtf8(place), buffer, length);
+}
+
 void MlWriteMessageW(const char16_t* source, int16_t level, const char16_t* format, ...)
 {
     va_list args;

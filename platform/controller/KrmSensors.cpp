@@ -236,6 +236,16 @@ void CalRetrieveData(int16_t handle, int16_t* status)
     send("CalRetrieveData", {handle}, status);
 }
 
+void CalGetProblemW(char16_t* buffer, int16_t length)
+{
+    utf16::copyOut(u"", buffer, length);
+    int16_t status = 0;
+    const ControllerReply reply = send("CalGetProblem", {}, &status);
+    if (reply.ok() && !reply.out.empty())
+        if (const auto* text = std::get_if<std::u16string>(&reply.out[0]))
+            utf16::copyOut(*text, buffer, length);
+}
+
 void CalGetADCal(int16_t handle, int16_t channel, int32_t* code, float* a, float* b, int16_t* status)
 {
     const ControllerReply reply = send("CalGetADCal", {handle, channel}, status);

@@ -44,30 +44,39 @@ std::string PlantSettings::section(int channel)
     return "Test_Stand_Channel_" + std::to_string(channel);
 }
 
-PlantSettings PlantSettings::read(int channel, const Reader& reader, std::vector<std::string>& problems)
+std::string PlantSettings::place(const Placer& placer, const std::string& section, const std::string& key)
+{
+    return placer ? placer(section, key) : "[" + section + "] " + key;
+}
+
+PlantSettings PlantSettings::read(int channel, const Reader& reader, std::vector<std::string>& problems,
+                                  const Placer& placer)
 {
     PlantSettings s = defaults(channel);
     const std::string name = section(channel);
     enum Rule { Positive, NotNegative, Input };
+    // The largest value each key takes: far beyond any stand, within what the
+    // simulation computes with (its products of these stay finite in a float).
     const struct
     {
         const char* key;
         double* real;
         int* whole;
         Rule rule;
+        double most;
     } keys[] = {
-        {"Moving_Mass", &s.movingMass, nullptr, Positive},
-        {"Damping", &s.damping, nullptr, NotNegative},
-        {"Oil_Stiffness", &s.oilStiffness, nullptr, Positive},
-        {"Specimen_Stiffness", &s.specimenStiffness, nullptr, NotNegative},
-        {"Stroke", &s.stroke, nullptr, Positive},
-        {"Max_Velocity", &s.maxVelocity, nullptr, Positive},
-        {"Valve_Time_Constant", &s.valveTimeConstant, nullptr, Positive},
-        {"Force_Capacity", &s.forceCapacity, nullptr, Positive},
-        {"Displacement_Noise", &s.displacementNoise, nullptr, NotNegative},
-        {"Force_Noise", &s.forceNoise, nullptr, NotNegative},
-        {"Displacement_Input", nullptr, &s.displacementInput, Input},
-        {"Force_Input", nullptr, &s.forceInput, Input},
+        {"Moving_Mass", &s.movingMass, nullptr, Positive, 1.0e6},
+        {"Damping", &s.damping, nullptr, NotNegative, 1.0e10},
+        {"Oil_Stiffness", &s.oilStiffness, nullptr, Positive, 1.0e12},
+        {"Specimen_Stiffness", &s.specimenStiffness, nullptr, NotNegative, 1.0e12},
+        {"Stroke", &s.stroke, nullptr, Positive, 1.0e4},
+        {"Max_Velocity", &s.maxVelocity, nullptr, Positive, 1.0e5},
+        {"Valve_Time_Constant", &s.valveTimeConstant, nullptr, Positive, 10.0},
+        {"Force_Capacity", &s.forceCapacity, nullptr, Positive, 1.0e6},
+        {"Displacement_Noise", &s.displacementNoise, nullptr, NotNegative, 1.0e3},
+        {"Force_Noise", &s.forceNoise, nullptr, NotNegative, 1.0e4},
+        {"Displacement_Input", nullptr, &s.displacementInput, Input, double(KRM_AD_VALUE_COUNT - 1)},
+        {"Force_Input", nullptr, &s.forceInput, Input, double(KRM_AD_VALUE_COUNT - 1)},
     };
     for (const auto& k : keys) {
         const std::optional<std::string> text = reader ? reader(name, k.key) : std::nullopt;
@@ -79,15 +88,18 @@ PlantSettings PlantSettings::read(int channel, const Reader& reader, std::vector
             good = *value > 0.0;
         if (good && k.rule == NotNegative)
             good = *value >= 0.0;
+        if (good)
+            good = *value <= k.most;
         if (good && k.rule == Input)
-            good = *value >= 0.0 && *value < double(KRM_AD_VALUE_COUNT) && *value == std::floor(*value);
+            good = *value == std::floor(*value);
         std::ostringstream out;
         if (!good) {
-            out << "Test stand profile [" << name << "] " << k.key << "=" << trimmed(*text) << " refused: ";
+            out << "Test stand profile " << place(placer, name, k.key) << "=" << trimmed(*text) << " refused: ";
             if (k.rule == Input)
                 out << "an A/D channel from 0 to " << KRM_AD_VALUE_COUNT - 1 << " is expected";
             else
-                out << (k.rule == Positive ? "a number above 0" : "a number of 0 or more") << " is expected";
+                out << (k.rule == Positive ? "a number above 0" : "a number of 0 or more") << " up to " << k.most
+                    << " is expected";
             out << "; the default " << (k.real ? *k.real : double(*k.whole)) << " is used.";
             problems.push_back(out.str());
             continue;

@@ -14,6 +14,10 @@ class PlantSettings
 public:
     // Reads a profile value as text: none when the key is missing.
     using Reader = std::function<std::optional<std::string>(const std::string& section, const std::string& key)>;
+    // Where the profile holds a key, for a message: its file and line, the section and
+    // the key. Without one, "[section] key".
+    using Placer = std::function<std::string(const std::string& section, const std::string& key)>;
+    static std::string place(const Placer& placer, const std::string& section, const std::string& key);
 
     double movingMass = 20.0;           // kg: piston, rod and grip
     double damping = 2.0e4;             // N s/m
@@ -31,7 +35,9 @@ public:
     // The defaults of channel n (1-based): its transducer wiring.
     static PlantSettings defaults(int channel);
     static std::string section(int channel);
-    // The channel's settings; each refused value keeps its default and adds a text
-    // naming the section and key to problems.
-    static PlantSettings read(int channel, const Reader& reader, std::vector<std::string>& problems);
+    // The channel's settings; each refused value (not a number, out of its key's
+    // range: a value a simulation of a real stand cannot take) keeps its default and
+    // adds a text naming the file, line, section and key to problems.
+    static PlantSettings read(int channel, const Reader& reader, std::vector<std::string>& problems,
+                              const Placer& placer = {});
 };

@@ -326,6 +326,21 @@ int16_t ProfileStore::read(std::u16string_view section, std::u16string_view key,
     return KRM_OK;
 }
 
+std::string ProfileStore::place(std::string_view section, std::string_view key)
+{
+    std::shared_ptr<const IniDocument> doc;
+    std::string where;
+    {
+        std::lock_guard lock(mutex_);
+        where = profilePathLocked().string();
+        if (documentLocked(doc) != KRM_OK)
+            doc.reset();
+    }
+    if (const std::optional<int> line = doc ? doc->line(section, key) : std::nullopt)
+        where += ", line " + std::to_string(*line);
+    return where + " [" + std::string(section) + "] " + std::string(key);
+}
+
 int16_t ProfileStore::write(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
     if (!validName(section) || !validName(key))

@@ -53,6 +53,9 @@ public:
     // 0, KRM_NOT_FOUND when the section or key is missing, or the file's read status
     // (value then empty).
     int16_t read(std::u16string_view section, std::u16string_view key, std::u16string& value);
+    // Where the key stands, for a message: "<profile>, line N [section] key" (without
+    // the line when the key is missing).
+    std::string place(std::string_view section, std::string_view key);
     // 0, KRM_BAD_ARGUMENT for a section or key that cannot be written, or
     // KRM_WRITE_FAILED when the file could not be replaced (the old one stays).
     int16_t write(std::u16string_view section, std::u16string_view key, std::u16string_view value);

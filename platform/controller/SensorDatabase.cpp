@@ -172,6 +172,10 @@ SensorDatabase::Sensor makeSensor(const Section& section)
             SensorDatabase::Range r;
             r.name = utf16::fromUtf8(parts[0]);
             r.fullScale = toFloat(parts.size() > 1 ? parts[1] : "", key, "'s full scale", SensorDatabase::kMaxFullScale);
+            // A conditioner scales its reading by the full scale: none, or one below
+            // zero, is no range of an AC or DC sensor.
+            if (s.kind != SensorDatabase::Kind::External && !(r.fullScale > 0.0f))
+                throw Refused{key + "'s full scale " + parts[1] + " is not above 0, as an AC or DC sensor's must be"};
             r.offset = parts.size() > 2 && !parts[2].empty()
                            ? toFloat(parts[2], key, "'s offset", SensorDatabase::kMaxOffset)
                            : 0.0f;
@@ -274,6 +278,8 @@ SensorDatabase SensorDatabase::parse(std::string_view text, const std::string& f
         }
         section.reset();
     };
+    // The first line that is neither a section, a key nor a comment.
+    int unreadable = 0;
     int number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -310,6 +316,8 @@ SensorDatabase SensorDatabase::parse(std::string_view text, const std::string& f
             continue;
         }
         const auto eq = t.find('=');
+        if ((eq == std::string::npos || eq == 0 || t.find('\0') != std::string::npos) && unreadable == 0)
+            unreadable = number;
         if (!section || eq == std::string::npos || eq == 0)
             continue;
         Section::Entry entry{trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)), number};
@@ -319,6 +327,14 @@ SensorDatabase SensorDatabase::parse(std::string_view text, const std::string& f
                               std::to_string(at->second.line) + ")";
     }
     finish();
+    // A file of which nothing could be read is no database: said, not taken for an
+    // empty one.
+    if (unreadable != 0 && db.sensors_.empty() && db.leftOut_.empty()) {
+        db.refusal_ = fileName + ", line " + std::to_string(unreadable) +
+                      ": neither a sensor's section nor a key; the file is not a sensor database, no sensor of it is "
+                      "used";
+        db.problems_.push_back(db.refusal_);
+    }
     return db;
 }
 

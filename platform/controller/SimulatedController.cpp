@@ -11,14 +11,15 @@ using namespace simulated;
 
 SimulatedController::SimulatedController(std::function<std::filesystem::path()> dataFolder,
                                          PlantSettings::Reader profile,
-                                         std::function<void(const std::string&)> report)
+                                         std::function<void(const std::string&)> report,
+                                         PlantSettings::Placer placer)
     : clock_(store_, stand_, [this] { runTickLocked(); },
              [this] {
                  return inputs_.calculating() || dataReduction_.sampling() || detectors_.watching() ||
                         autoTune_.active();
              },
              [this] { syncStandLocked(); }),
-      station_(store_, stand_, std::move(profile), std::move(report)), hydraulics_(store_, stand_),
+      station_(store_, stand_, std::move(profile), std::move(report), std::move(placer)), hydraulics_(store_, stand_),
       detectors_(store_, stand_, hydraulics_, [this] { syncStandLocked(); },
                  [this](int16_t channel, float& low, float& high) { return inputs_.sineBoundsLocked(channel, low, high); }),
       inputs_(store_, stand_, station_, detectors_), dataReduction_(store_, stand_, inputs_),

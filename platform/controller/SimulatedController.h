@@ -62,7 +62,8 @@ public:
     // the controller's message log (a refused plant setting).
     explicit SimulatedController(std::function<std::filesystem::path()> dataFolder,
                                  PlantSettings::Reader profile = {},
-                                 std::function<void(const std::string&)> report = {});
+                                 std::function<void(const std::string&)> report = {},
+                                 PlantSettings::Placer placer = {});
 
     ControllerReply invoke(const ControllerCall& call) override;
     void postMessage(int16_t id) override;

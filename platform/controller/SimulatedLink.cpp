@@ -1,7 +1,9 @@
 #include "platform/controller/SimulatedLink.h"
 
 #include "platform/controller/SimulatedCalls.h"
+#include "platform/controller/CalibrationFile.h"
 #include "platform/controller/IniDocument.h"
+#include "platform/controller/RegularFile.h"
 #include "platform/controller/ProfileStore.h"
 #include "platform/controller/Utf16.h"
 
@@ -93,39 +95,48 @@ void SimulatedLink::define()
             return ControllerReply::failed(KRM_NO_SEGMENT_GEN);
         return okReply({int32_t(h)});
     };
-    store_.handlers["CalRetrieveData"] = [this](const CallArgs& args) {
+    // Why the last retrieval or look-up of the calibration failed (CalGetProblemW).
+    auto calProblem = [this](const std::string& why) { store_.props["CalProblem"] = {utf16::fromUtf8(why)}; };
+    store_.handlers["CalRetrieveData"] = [this, calProblem](const CallArgs& args) {
         const int32_t h = intArg(args, 0);
         if (!store_.handle(h, "Cal"))
             return ControllerReply::failed(KRM_BAD_HANDLE);
-        const auto text = ProfileStore::readFile((dataFolder_ ? dataFolder_() : std::filesystem::path()) /
-                                                 "calibration.ini");
-        if (!text)
-            return ControllerReply::failed(KRM_FILE_NOT_FOUND);
-        // File: [Calibration] OptionalDA=0|1; [AD] and [DA] ChannelN = code | a | b.
-        const IniDocument doc = IniDocument::parse(*text);
-        const std::string prefix = "Cal/" + std::to_string(h) + "/";
-        store_.props[prefix + "OptionalDA"] = {int32_t(std::atoi(doc.value("Calibration", "OptionalDA").value_or("0").c_str()))};
-        for (const char* section : {"AD", "DA"}) {
-            for (const std::string& k : doc.keys(section)) {
-                if (!k.starts_with("Channel"))
-                    continue;
-                const std::string line = *doc.value(section, k);
-                int32_t code = 0;
-                float a = 0, b = 0;
-                if (std::sscanf(line.c_str(), "%d | %f | %f", &code, &a, &b) == 3)
-                    store_.props[prefix + section + "/" + std::to_string(std::atoi(k.c_str() + 7))] = {code, a, b};
-            }
+        const std::filesystem::path file =
+            (dataFolder_ ? dataFolder_() : std::filesystem::path()) / "calibration.ini";
+        std::string text;
+        if (const int16_t status = ProfileStore::readRegularFile(file, text)) {
+            calProblem(file.string() + " " + regularfile::reason(status, ProfileStore::kMaxBytes));
+            return ControllerReply::failed(status);
         }
+        // File: [Calibration] OptionalDA=0|1; [AD] and [DA] ChannelN = code | a | b, each
+        // value checked: a value out of reason is refused with its line and key, and
+        // nothing of the file is taken.
+        const std::optional<CalibrationFile> table = CalibrationFile::parse(text, file.string(), calProblem);
+        if (!table)
+            return ControllerReply::failed(KRM_READ_FAILED);
+        calProblem({});
+        const std::string prefix = "Cal/" + std::to_string(h) + "/";
+        store_.props[prefix + "OptionalDA"] = {table->optionalDA};
+        for (const CalibrationFile::Entry& entry : table->entries)
+            store_.props[prefix + entry.section + "/" + std::to_string(entry.channel)] = {entry.code, entry.a, entry.b};
         return okReply();
     };
+    store_.handlers["CalGetProblem"] = [this](const CallArgs&) {
+        const auto it = store_.props.find("CalProblem");
+        return okReply(it == store_.props.end() ? CallArgs{std::u16string()} : it->second);
+    };
     for (const char* section : {"AD", "DA"}) {
-        store_.handlers[std::string("CalGet") + section + "Cal"] = [this, s = std::string(section)](const CallArgs& args) {
+        store_.handlers[std::string("CalGet") + section + "Cal"] = [this, calProblem, s = std::string(section)](
+                                                                        const CallArgs& args) {
             if (!store_.handle(intArg(args, 0), "Cal"))
                 return ControllerReply::failed(KRM_BAD_HANDLE);
             const auto it = store_.props.find("Cal/" + std::to_string(intArg(args, 0)) + "/" + s + "/" +
                                         std::to_string(intArg(args, 1)));
-            if (it == store_.props.end())
+            if (it == store_.props.end()) {
+                calProblem(((dataFolder_ ? dataFolder_() : std::filesystem::path()) / "calibration.ini").string() +
+                           ": [" + s + "] Channel" + std::to_string(intArg(args, 1)) + " is missing");
                 return ControllerReply::failed(KRM_NOT_FOUND);
+            }
             return okReply(it->second);
         };
     }

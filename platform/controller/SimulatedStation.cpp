@@ -40,7 +40,7 @@ int SimulatedStation::valveType(int slot) const
 void SimulatedStation::refuse(const std::string& section, const std::string& key, const std::string& value,
                               const std::string& why)
 {
-    const std::string problem = "[" + section + "] " + key + "=" + value + ": " + why;
+    const std::string problem = PlantSettings::place(placer_, section, key) + "=" + value + ": " + why;
     standProblems_.push_back(problem);
     if (report_)
         report_(problem);
@@ -112,7 +112,7 @@ void SimulatedStation::loadStandLocked()
     standProblems_.clear();
     for (int channel = 1; channel <= TestStand::kChannels; ++channel) {
         std::vector<std::string> problems;
-        plants_[static_cast<std::size_t>(channel)] = PlantSettings::read(channel, profile_, problems);
+        plants_[static_cast<std::size_t>(channel)] = PlantSettings::read(channel, profile_, problems, placer_);
         stand_.configure(channel, plants_[static_cast<std::size_t>(channel)]);
         // The card slot of the channel's valve driver, as the station is wired.
         const auto slot = profile_ ? profile_(kChannelSection, "Valve_Slot_" + std::to_string(channel)) : std::nullopt;

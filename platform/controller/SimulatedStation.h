@@ -23,8 +23,9 @@ public:
     // profile reads the station profile; report writes a line to the controller's
     // message log (a refused plant setting).
     SimulatedStation(ControllerStore& store, TestStand& stand, PlantSettings::Reader profile,
-                     std::function<void(const std::string&)> report)
-        : store_(store), stand_(stand), profile_(std::move(profile)), report_(std::move(report))
+                     std::function<void(const std::string&)> report, PlantSettings::Placer placer = {})
+        : store_(store), stand_(stand), profile_(std::move(profile)), report_(std::move(report)),
+          placer_(std::move(placer))
     {
     }
 
@@ -72,6 +73,7 @@ private:
     TestStand& stand_;
     PlantSettings::Reader profile_;
     std::function<void(const std::string&)> report_;
+    PlantSettings::Placer placer_;
     bool standLoaded_ = false;
     std::array<int32_t, TestStand::kChannels + 1> valveSlots_{};
     std::array<PlantSettings, TestStand::kChannels + 1> plants_{};

@@ -16,6 +16,16 @@ inline constexpr int16_t KRM_VALUE_TOO_LONG = 1068;
 // read. Cut to the buffer's length.
 void ProfGetProblemW(char16_t* buffer, int16_t length, int16_t* status);
 
+// Where the profile holds a key, for a message that names it: the profile file's path,
+// ", line " and the key's line, then " [section] key"; without the line when the key is
+// not there. Cut to the buffer's length.
+void ProfGetPlaceW(const char16_t* section, const char16_t* key, char16_t* buffer, int16_t length, int16_t* status);
+
+// Why the last CalRetrieveData failed, in words for the operator: the calibration file
+// and the line and key of the value out of reason, or why the file could not be read.
+// The empty text after a retrieval that succeeded. Cut to the buffer's length.
+void CalGetProblemW(char16_t* buffer, int16_t length);
+
 // Why a sensor (external: nonzero for an external one) is not in the database, in
 // words for the operator: the database file refused as a whole (a device, a pipe,
 // larger than the library takes; the file named), or the file and line of the

@@ -2,6 +2,7 @@
 
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -43,19 +44,24 @@ QPointer<StationPanel>& programPanelPointer()
 }
 
 // Whether the profile lets the panel show: Station_Panel of Test_Stand, 1 when missing;
-// any value but 0 or 1 is named in the message log, and the panel shows.
+// any value but 0 or 1 (a value too long to read among them) is named in the message
+// log with its place in the profile, and the panel shows.
 bool profileShowsPanel()
 {
     char16_t value[80] = {};
     int16_t status = 0;
     ProfReadStringW(u"Test_Stand", u"Station_Panel", value, 80, &status);
     const std::string text = utf16::toUtf8(value);
-    if (status != 0 || text == "1")
+    if ((status != 0 && status != KRM_VALUE_TOO_LONG) || (status == 0 && text == "1"))
         return true;
-    if (text == "0")
+    if (status == 0 && text == "0")
         return false;
+    char16_t place[512] = {};
+    int16_t ignored = 0;
+    ProfGetPlaceW(u"Test_Stand", u"Station_Panel", place, 512, &ignored);
+    const std::string shown = status == KRM_VALUE_TOO_LONG ? "a value longer than 79 characters" : "=" + text;
     MlWriteMessageW(u"CV", 73, u"%s",
-                    utf16::fromUtf8("[Test_Stand] Station_Panel=" + text + ": 0 or 1 is expected").c_str());
+                    utf16::fromUtf8(utf16::toUtf8(place) + " " + shown + ": 0 or 1 is expected; the panel shows").c_str());
     return true;
 }
 } // namespace

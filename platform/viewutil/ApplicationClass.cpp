@@ -76,7 +76,9 @@ void fillStatus(MStatus* status, const VArchiveError& error)
         *status << Text(error.text);
     } else {
         *status = static_cast<long>(error.number);
-        if (status->getText().isEmpty() && !error.text.empty())
+        // The archive's text, when it says more than the message's own (its reason).
+        const std::u16string& own = status->getText().str();
+        if (!error.text.empty() && (own.empty() || (error.text.size() > own.size() && error.text.starts_with(own))))
             status->setText(Text(error.text));
     }
 }

@@ -80,10 +80,11 @@ protected:
     VObject* model = nullptr;
     ApplicationViewManager* views = nullptr;
 
-private:
     // The replaced configuration and its views go once the program handles its events
     // again, after the paints the open asked for: the windows show the file first.
     void releaseLater(ApplicationViewManager* oldViews, VObject* oldModel);
+
+private:
 
     std::string modelImage() const;
 

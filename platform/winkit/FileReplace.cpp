@@ -1,7 +1,8 @@
 #include "platform/winkit/FileReplace.h"
 #include "platform/winkit/LocalFileName.h"
 
-#include "platform/winkit/VArchiveWriteFailure.h"
+#include "platform/winkit/FileBytes.h"
+#include "platform/winkit/InPlaceSave.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,11 +18,7 @@
 #include <unistd.h>
 
 namespace {
-std::u16string systemReason(int error)
-{
-    const QString text = QString::fromLocal8Bit(std::strerror(error));
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
-}
+using FileBytes::systemReason;
 
 // Where a write of `name` lands: a symbolic link is followed (a chain of them too)
 // to the name it points at, whether or not a file stands there yet, so that the
@@ -51,23 +48,11 @@ QByteArray followLinks(const QByteArray& name, int& error)
     return {};
 }
 
-// Writes `bytes` at the start of the open file: 0, or the error. A test may let only
-// part of the stream reach the disk, as a full disk would.
-int writeAll(int fd, const std::string& bytes)
+// The folder that holds `target`.
+QByteArray folderOf(const QByteArray& target)
 {
-    std::size_t room = bytes.size();
-    const bool full = VArchiveWriteFailure::limit(room) && room < bytes.size();
-    const std::size_t size = full ? room : bytes.size();
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return full ? ENOSPC : 0;
+    const int slash = target.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
 }
 
 // Removes the new files that saves of this user killed before their rename left in
@@ -97,59 +82,16 @@ void removeLeftovers(const QByteArray& folder)
     ::closedir(dir);
 }
 
-// Writes over the file in place (its inode, owner and links stay), putting its old
-// bytes back when the write fails.
-std::u16string writeInPlace(const QByteArray& target, const struct stat& old, const std::string& bytes)
-{
-    const int fd = ::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return systemReason(errno);
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat now{};
-    if (::fstat(fd, &now) != 0)
-        return systemReason(errno);
-    if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-        return u"the file changed while it was saved";
-    std::string before;
-    before.resize(static_cast<std::size_t>(std::max<off_t>(now.st_size, 0)));
-    std::size_t got = 0;
-    while (got < before.size()) {
-        const ssize_t n = ::pread(fd, before.data() + got, before.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return systemReason(errno);
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    before.resize(got);
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (error == 0)
-        return {};
-    // The old text back (its blocks were the file's, so they are still there).
-    std::size_t done = 0;
-    while (done < before.size()) {
-        const ssize_t n = ::pwrite(fd, before.data() + done, before.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(before.size())) == 0)
-        ::fsync(fd);
-    return systemReason(error);
-}
 } // namespace
+
+void FileReplace::finishCutShortSaves(const VPathString& path)
+{
+    int linkError = 0;
+    const QByteArray target = followLinks(QByteArray::fromStdString(LocalFileName::bytes(path.str())), linkError);
+    if (target.isEmpty())
+        return;
+    InPlaceSave::recover(folderOf(target));
+}
 
 std::u16string FileReplace::write(const VPathString& path, const std::string& bytes)
 {
@@ -168,11 +110,12 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
     // The superuser may write anything; a file that nobody may write is still refused.
     if (exists && (old.st_mode & 0222) == 0)
         return systemReason(EACCES);
+    const QByteArray folder = folderOf(target);
+    // A save into this folder that a crash cut short is finished first.
+    InPlaceSave::recover(folder);
     // A new file under the name would split the links: the one file is written.
     if (exists && old.st_nlink > 1)
-        return writeInPlace(target, old, bytes);
-    const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
+        return InPlaceSave::write(target, old, bytes);
     QByteArray temp = folder + "/" + kTempPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -197,12 +140,12 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
             ::close(fd);
             ::unlink(temp.constData());
-            return writeInPlace(target, old, bytes);
+            return InPlaceSave::write(target, old, bytes);
         }
     }
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
         return fail(errno);
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = FileBytes::writeAll(fd, bytes))
         return fail(error);
     if (::fsync(fd) != 0)
         return fail(errno);

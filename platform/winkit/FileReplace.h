@@ -6,8 +6,9 @@
 // The text goes to a new file beside the old one (".cvsave-" and six characters),
 // flushed to the disk, which then takes the old one's name. Where that would change
 // the file (a file with more than one hard link, or one whose owner or group the new
-// file cannot be given), the old file is written over in place instead, and on a
-// failure its old bytes are put back. A save killed before its new file took the name
+// file cannot be given), the old file is written over in place instead (InPlaceSave:
+// a complete copy beside it first, so that a crash leaves it whole), and on a failure
+// its old bytes are put back. A save killed before its new file took the name
 // leaves that new file behind: each save removes such leftovers of its own user in
 // the folder it writes to (those no running save holds, last written a minute ago or
 // more).
@@ -24,6 +25,10 @@ namespace FileReplace {
 // file it names is written. The reason of a failure in the system's own words, empty
 // on success.
 std::u16string write(const VPathString& path, const std::string& bytes);
+
+// Finishes the saves in place into the folder of the file at `path` (a symbolic link
+// followed) that a crash cut short, before the file is read.
+void finishCutShortSaves(const VPathString& path);
 
 // The prefix of the new file a save writes before it takes the file's name.
 inline constexpr const char* kTempPrefix = ".cvsave-";

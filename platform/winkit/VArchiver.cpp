@@ -1,6 +1,7 @@
 #include "platform/winkit/VArchiver.h"
 
 #include "platform/winkit/ArchivePlace.h"
+#include "platform/winkit/FileBytes.h"
 #include "platform/winkit/FileReplace.h"
 #include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VClass.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -210,10 +212,16 @@ bool VArchiver::openForRead(const VPathString& path)
     // Opened without waiting (a named pipe with no writer would block for good), then
     // taken only when it is a regular file: a device, a pipe or a socket is no
     // configuration, whatever it is called and wherever a link leads.
+    // A save in place that a crash cut short is finished before the file is read.
+    FileReplace::finishCutShortSaves(path);
     const std::string name = LocalFileName::bytes(path.str());
+    // "Error Opening File" says why, in the system's words.
+    auto cannotOpen = [&](int error) {
+        return refuse({openFileError, u"Error Opening File: " + FileBytes::systemReason(error)});
+    };
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return refuse({openFileError, u"Error Opening File"});
+        return cannotOpen(errno);
     struct FdCloser
     {
         int fd;
@@ -221,9 +229,12 @@ bool VArchiver::openForRead(const VPathString& path)
     } closer{fd};
     struct stat info{};
     if (::fstat(fd, &info) != 0)
-        return refuse({openFileError, u"Error Opening File"});
+        return cannotOpen(errno);
     if (!S_ISREG(info.st_mode))
         return refuse({1, path.str() + u" is not a configuration file: only regular files can be opened."});
+    // A save in place holds the file's lock while it writes: it is read whole, before
+    // or after. (A file that stays locked is read as it is; its checksum tells.)
+    FileBytes::lock(fd, LOCK_SH);
     // The limit counts the bytes read, not the size the file claims.
     std::string data;
     data.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), maxFileSize) + 1);
@@ -233,7 +244,7 @@ bool VArchiver::openForRead(const VPathString& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return refuse({openFileError, u"Error Opening File"});
+            return cannotOpen(errno);
         if (got == 0)
             break;
         if (data.size() + static_cast<std::size_t>(got) > maxFileSize)
@@ -352,8 +363,13 @@ void VArchiver::fail(VArchiveError error)
     error_ = std::move(error);
     if (mode_ != Mode::Read)
         return;
-    // Where reading stopped: the innermost record being read that has its object, and
-    // the byte of the stream.
+    const std::lock_guard<std::mutex> lock(failPlacesMutex);
+    failPlaces()[this] = readingPlace();
+}
+
+std::u16string VArchiver::readingPlace() const
+{
+    // The innermost record being read that has its object, and the byte of the stream.
     std::u16string place;
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame)
         if (frame->object) {
@@ -366,8 +382,7 @@ void VArchiver::fail(VArchiveError error)
     const std::string at = std::to_string(pos_);
     place += u"at byte ";
     place.append(at.begin(), at.end());
-    const std::lock_guard<std::mutex> lock(failPlacesMutex);
-    failPlaces()[this] = std::move(place);
+    return place;
 }
 
 std::u16string archiveFailPlace(const VArchiver& archiver)

@@ -235,6 +235,9 @@ public:
     // Every refusal of this stream, in order.
     const std::vector<VArchiveError>& refusals() const { return refusals_; }
 
+    // Reading: where the stream stands, for a message ("in the record of System, at
+    // byte 1234").
+    std::u16string readingPlace() const;
     // The message text of a refused version, for classes that report it themselves.
     static std::u16string invalidVersionText(const char* className);
 

@@ -111,7 +111,9 @@ TEST_F(ObjectModelTest, WrongCheckMarkIsReported)
     OldFormatItem old(system.get(), u"Old");
     old.checkMark = u"Other";
     std::string bytes = write({&old});
-    op.expect(MessageAnswer::Ok, u"Invalid version of object.");
+    // The message names the class, the object and where in the stream its record ends.
+    op.expect(MessageAnswer::Ok, u"Invalid version of object TestItem \"Old\": its record does not end with its own "
+                                 u"name (in the record of TestItem, at byte ");
     auto back = read(bytes, 1, 1);
     EXPECT_NE(back->at<TestItem>(0), nullptr);
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -241,24 +242,26 @@ TEST_F(ConfigurationTest, AFailedReadOnTheControllerPutsBackTheClockItShowsAndNa
         // that put the clock back.
         {"a failed rate check", sound, "AioGetMaxProcessRate", u"Error in setting update rate - Error# 1077"},
     };
-    System* onScreen = app.getSystem();
-    const float shown = onScreen->currentRate;
+    const float shown = app.getSystem()->currentRate;
     ASSERT_GT(shown, 200.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir / "case.cvc", c.bytes);
         if (c.failingCall)
             krm_test::injectStatus(c.failingCall, 1077);
+        // Before: a box asked to save and open again a configuration that may never
+        // have been saved; now the configuration on screen is set up on the controller
+        // again at once, and nothing more is said than the refusal.
         ScriptedOperator op;
-        // Before: it asked to open again a configuration that may never have been saved.
-        op.expect(MessageAnswer::Ok, u"set up again");
         MStatus refused;
         EXPECT_EQ(app.restoreApplication(Text::fromUtf8((dir / "case.cvc").string()), &refused), 0);
         // The refusal, and the file it is about.
         EXPECT_EQ(refused.getText().str(), c.refusal + u"\n\n" + Text::fromUtf8((dir / "case.cvc").string()).str());
-        ASSERT_EQ(app.getSystem(), onScreen);
-        ASSERT_EQ(op.messages().size(), 1u);
-        EXPECT_EQ(op.messages()[0].text.str().find(u"open again"), std::u16string::npos);
+        EXPECT_TRUE(op.messages().empty());
+        runFor(std::chrono::milliseconds(50));
+        System* onScreen = app.getSystem();
+        ASSERT_NE(onScreen, nullptr);
+        EXPECT_EQ(app.getFileName().str(), Text::fromUtf8(file.string()).str()) << "the file on screen stays named";
         // Before: the controller ran at 200 Hz while the configuration showed its rate.
         int32_t clock = 0;
         int16_t st = 0;
@@ -312,7 +315,8 @@ TEST_F(ApplicationTest, StartupWithMissingFileBuildsANewConfigurationAndHandsOve
     startup::setArguments(2, words);
     startup::setLogin(Text(u"operator"), Text());
     ScriptedOperator scripted;
-    scripted.expect(MessageAnswer::Ok, u"Error Opening File");
+    // It says why: the file is not there.
+    scripted.expect(MessageAnswer::Ok, u"Error Opening File: No such file or directory");
     StartupTimer timer;
     EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
     // The missing file's message was shown (the script expects it); the new
@@ -359,6 +363,75 @@ TEST_F(ApplicationTest, StartupWithAFileThatCannotBeOpenedShowsWhyAndBuildsANewC
     startup::writeHandOver(Text(), Text());
     startup::setApplication(nullptr);
     startup::setArguments(0, nullptr);
+}
+
+// The operator's default configuration (the one the profile's configuration folder
+// holds for the login's user) damaged in every way a disk or a crash leaves one: the
+// program starts on a new configuration, and the box says which file and why.
+TEST_F(ApplicationTest, StartupWithADamagedDefaultConfigurationShowsWhyAndStartsOnANewOne)
+{
+    const std::filesystem::path users = dir / "config" / "users";
+    std::filesystem::create_directories(users);
+    const std::filesystem::path own = users / "operator.cvc";
+    // A whole file of this program, for the damage to start from.
+    MStatus status;
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8((dir / "whole.cvc").string()), &status), 1);
+    std::ifstream in(dir / "whole.cvc", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char16_t* shown;
+    } cases[] = {
+        {"empty", "", u"File format error"},
+        {"cut short", whole.substr(0, whole.size() / 2), u"File format error"},
+        {"a save torn by a crash", whole.substr(0, whole.size() - 40) + "tail of the file it wrote over", u"File format error"},
+        {"not an archive", "[Corvanta]\nthis is no configuration\n", u"File format error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(own, c.bytes);
+        app->releaseConfiguration();
+        app.reset();
+        app = std::make_unique<CorvantaAppClass>();
+        startup::setApplication(app.get());
+        std::u16string program = u"corvanta";
+        char16_t* words[] = {program.data()};
+        startup::setArguments(1, words);
+        startup::setLogin(Text(u"operator"), Text());
+        ScriptedOperator scripted;
+        scripted.expect(MessageAnswer::Ok, c.shown);
+        StartupTimer timer;
+        EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+        ASSERT_EQ(scripted.messages().size(), 1u);
+        EXPECT_NE(scripted.messages()[0].text.str().find(Text::fromUtf8(own.string()).str()), std::u16string::npos)
+            << scripted.messages()[0].text.toUtf8();
+        EXPECT_TRUE(startup::status().isOk());
+        EXPECT_EQ(startup::exitCode(), 0);
+        EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty()) << "a new configuration";
+    }
+    startup::writeHandOver(Text(), Text());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
+// A unit set whose name the profile holds too long stops the start-up with message
+// 1005 naming the profile's line and key: the operator is not put on another set.
+TEST_F(ApplicationTest, AUnitSetNameTooLongStopsTheStartWithItsPlace)
+{
+    writeFile(dir / "corvanta.ini", profileWith("915", "Standard") + "[Unit_Set_Section]\nGlobal_Unit_Set=" +
+                                        std::string(300, 'x') + "\noperator=" + std::string(300, 'y') + "\n");
+    for (const char16_t* user : {u"", u"operator"}) {
+        MStatus status;
+        EXPECT_EQ(startup::selectUnitSet(Text(user), &status), 0);
+        EXPECT_EQ(status.getNumber(), 1005);
+        const std::string told = status.displayText().toUtf8();
+        EXPECT_NE(told.find("Could not initialize unit table: " + (dir / "corvanta.ini").string() + ", line "),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(*user ? "] operator: " : "] Global_Unit_Set: "), std::string::npos) << told;
+    }
 }
 
 TEST_F(ApplicationTest, StartupThatCannotBuildAConfigurationEndsWithAFailureCode)

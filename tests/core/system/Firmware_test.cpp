@@ -210,6 +210,46 @@ TEST_F(FirmwareTest, CalibrationFreesItsHandleOnFailure)
     EXPECT_EQ(countPrefix(krm_test::calls(), "CalFree("), 1);
 }
 
+// A calibration file holding a value out of reason is refused whole: no channel is
+// calibrated from it, and the message names the file, the line and the key; so does
+// the message of a channel the file leaves out.
+TEST_F(FirmwareTest, ACalibrationFileWithAValueOutOfReasonIsRefusedWithItsFileLineAndKey)
+{
+    const std::filesystem::path base = dir / "station-data";
+    std::filesystem::create_directories(base);
+    const std::string good = "[Calibration]\nOptionalDA=1\n[AD]\nChannel1=2014|0.99859|0.99721\n[DA]\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* named; // after the file's name
+        long message;
+    } cases[] = {
+        {"a factor beyond a float", good + "Channel1=2000|1e39|1\n", ", line 6 [DA] Channel1=2000|1e39|1: ", 1185},
+        {"a factor not a number", good + "Channel2=2000|nan|1\n", ", line 6 [DA] Channel2=2000|nan|1: ", 1185},
+        {"a code with junk", good + "Channel1=20x0|1|1\n", ", line 6 [DA] Channel1=20x0|1|1: ", 1185},
+        {"a value short of b", good + "Channel1=2000|1\n", ", line 6 [DA] Channel1=2000|1: ", 1185},
+        {"a channel out of range", good + "Channel99999999999=2000|1|1\n", ", line 6 [DA] Channel99999999999", 1185},
+        {"optional D/A flag 7", "[Calibration]\nOptionalDA=7\n", ", line 2 [Calibration] OptionalDA=7: 0 or 1", 1185},
+        {"a channel left out", good, ": [AD] Channel2 is missing", 1185},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string profile = firmwareProfile("none");
+        profile.insert(profile.find('\n') + 1, "Data_Base_Dir=" + base.string() + "\n");
+        startWith(KRMObject::RealController, profile);
+        writeFile(base / "calibration.ini", c.text);
+        MStatus status;
+        EXPECT_EQ(firmware->aioCalibrate(16, 2, &status), 0);
+        EXPECT_EQ(status.getNumber(), c.message);
+        const std::string told = status.displayText().toUtf8();
+        EXPECT_NE(told.find("Error in reading system calibration file: " + (base / "calibration.ini").string() + c.named),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(countPrefix(krm_test::calls(), "AioSetADCal("), c.text == good ? 1 : 0) << "nothing taken";
+    }
+}
+
 TEST_F(FirmwareTest, OneViewerProcessForTwoStarts)
 {
     const auto bin = buildBinDir();

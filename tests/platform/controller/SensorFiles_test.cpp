@@ -55,6 +55,8 @@ TEST_F(SensorFilesTest, ASensorWithAValueOutOfReasonIsLeftOutWithItsFileAndLine)
         {"full scale nan", cell("Bad", "10 kN|nan|0.0|2025-01-01"), 8, "Range1's full scale \"nan\""},
         {"full scale 3e38", cell("Bad", "10 kN|3e38|0.0|2025-01-01"), 8, "Range1's full scale \"3e38\""},
         {"full scale missing", cell("Bad", "10 kN"), 8, "Range1's full scale \"\""},
+        {"full scale 0", cell("Bad", "10 kN|0|0.0|2025-01-01"), 8, "Range1's full scale 0 is not above 0"},
+        {"full scale below 0", cell("Bad", "10 kN|-10|0.0|2025-01-01"), 8, "Range1's full scale -10 is not above 0"},
         {"offset inf", cell("Bad", "10 kN|10|inf|2025-01-01"), 8, "Range1's offset \"inf\""},
         {"date overflow", cell("Bad", "10 kN|10|0.0|-2147483648-01-01"), 8, "calibration date \"-2147483648-01-01\""},
         {"date after 2037", cell("Bad", "10 kN|10|0.0|2038-01-20"), 8, "calibration date"},
@@ -81,14 +83,14 @@ TEST_F(SensorFilesTest, ASensorWithAValueOutOfReasonIsLeftOutWithItsFileAndLine)
         EXPECT_TRUE(problem(true, u"Bad").empty()) << "no external sensor of that name was refused";
     }
     // The largest values within reason are taken, and give the record what the file says.
-    writeText(data / "sensors.ini", cell("Edge", "big|-1e7|-10|2037-12-31|-32768|1e6|-2147483648"));
+    writeText(data / "sensors.ini", cell("Edge", "big|1e7|-10|2037-12-31|-32768|1e6|-2147483648"));
     std::vector<unsigned char> record(KRM_SENSOR_RECORD_SIZE);
     ASSERT_EQ(SnGetSensor(0, record.data(), u"Edge", u"big"), 1) << problem(false, u"Edge");
     float fullScale = 0;
     int32_t date = 0;
     std::memcpy(&fullScale, record.data() + SensorDatabase::kFullScale, sizeof fullScale);
     std::memcpy(&date, record.data() + SensorDatabase::kCalDate, sizeof date);
-    EXPECT_EQ(fullScale, -1e7f);
+    EXPECT_EQ(fullScale, 1e7f);
     EXPECT_EQ(date, 2145873600); // 2037-12-31 12:00 UTC
 }
 
@@ -119,6 +121,14 @@ TEST_F(SensorFilesTest, ADatabaseThatIsNoRegularFileOrFarTooLargeIsRefusedWithIt
         const std::string why = problem(false, u"Load Cell 100 kN");
         EXPECT_NE(why.find(file.string() + " " + c.why), std::string::npos) << why;
     }
+    // A file of which nothing reads as a sensor database (another file saved under its
+    // name) is no empty database: it is named with the first line that is neither a
+    // section nor a key.
+    std::filesystem::remove_all(file);
+    writeText(file, "; sensors\n\x89PNG\r\n\x1a\n\x01\x02 binary=\n");
+    const std::string unreadable = problem(false, u"Load Cell 100 kN");
+    EXPECT_NE(unreadable.find(file.string() + ", line 2: neither a sensor's section nor a key"), std::string::npos)
+        << unreadable;
     // No file at all: nothing to say but that the sensor is not there.
     std::filesystem::remove_all(file);
     EXPECT_EQ(problem(false, u"Load Cell 100 kN"), "");

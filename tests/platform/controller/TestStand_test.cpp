@@ -261,7 +261,8 @@ TEST_F(TestStandTest, ChannelLimitedLoopHoldsItsLimitAndCascadeFollowsTheOuterCo
 
 TEST_F(TestStandTest, ProfileSectionSetsThePlantAndABadValueIsRefusedByName)
 {
-    writeProfile({{"Stroke", "20"}, {"Moving_Mass", "heavy"}, {"Specimen_Stiffness", "1e6"}, {"Force_Input", "99"}});
+    writeProfile({{"Stroke", "20"}, {"Moving_Mass", "heavy"}, {"Specimen_Stiffness", "1e6"}, {"Force_Input", "99"},
+                  {"Damping", "1e39"}});
     krm_test::reset();
     pidfDisplacementLoop(1000, 8.0f);
     krm_test::setHydraulics(1, 2);
@@ -271,9 +272,14 @@ TEST_F(TestStandTest, ProfileSectionSetsThePlantAndABadValueIsRefusedByName)
     EXPECT_NEAR(read(3), 10.0f, 0.1f) << "1 kN per mm, the load cell still on slot 3";
 
     const auto problems = krm_test::standProblems();
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 3u);
     EXPECT_NE(problems[0].find("[Test_Stand_Channel_1] Moving_Mass=heavy"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("Force_Input=99"), std::string::npos) << problems[1];
+    // A number far beyond any stand (beyond a float) is refused too, with the file and line.
+    EXPECT_NE(problems[1].find(profile.string() + ", line "), std::string::npos) << problems[1];
+    EXPECT_NE(problems[1].find("[Test_Stand_Channel_1] Damping=1e39 refused: a number of 0 or more up to"),
+              std::string::npos)
+        << problems[1];
+    EXPECT_NE(problems[2].find("Force_Input=99"), std::string::npos) << problems[2];
     const auto log = krm_test::logLines();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [](const std::string& l) { return l.find("Moving_Mass") != std::string::npos; }));

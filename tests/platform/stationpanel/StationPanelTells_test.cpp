@@ -4,6 +4,7 @@
 
 #include "platform/stationpanel/StationPanel.h"
 
+#include "platform/controller/ControllerTesting.h"
 #include "platform/controller/SimulatedController.h"
 #include "tests/platform/stationpanel/TwoChannelStation.h"
 
@@ -16,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -157,4 +163,26 @@ TEST_F(StationPanelTellsTest, ThePanelCannotBeClosedAwayWhileTheStationRuns)
         panel.showNormal();
         EXPECT_FALSE(panel.isMinimized());
     }
+}
+
+// A Station_Panel value too long to read is named with the profile's file, line and key
+// in the message log, like any other value but 0 or 1, and the panel shows.
+TEST(StationPanelProfile, AValueTooLongIsNamedWithItsPlaceAndThePanelShows)
+{
+    const std::filesystem::path profile =
+        std::filesystem::temp_directory_path() / ("cv-panel-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(profile) << "[Corvanta_Section]\nProgram_Run_Mode=Real\n[Test_Stand]\nStation_Panel=" +
+                                  std::string(120, '1') + "\n";
+    krm_test::setProfilePath(profile);
+    krm_test::reset();
+    EXPECT_NE(StationPanel::showForProgram(true), nullptr);
+    const std::vector<std::string> log = krm_test::logLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line.find(profile.string() + ", line 4 [Test_Stand] Station_Panel a value longer than 79 characters: "
+                                            "0 or 1 is expected") != std::string::npos;
+    })) << (log.empty() ? std::string("no log") : log.back());
+    StationPanel::closeForProgram();
+    krm_test::setProfilePath(std::nullopt);
+    krm_test::reset();
+    std::filesystem::remove(profile);
 }

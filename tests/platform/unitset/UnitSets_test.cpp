@@ -45,3 +45,29 @@ TEST_F(UnitSetTest, SetsComeFromTheProfileWithTheShippedGlobalSetLast)
     UserGetGlobalUnitSet(small, 2);
     EXPECT_EQ(std::u16string(small), u"S");
 }
+
+// A unit set's name too long for the program is refused with the profile's file, line
+// and key, never cut short or replaced by the shipped set behind the operator's back.
+TEST_F(UnitSetTest, ANameTooLongIsRefusedWithItsFileLineAndKey)
+{
+    const std::string longName(KRMX_UNIT_SET_LENGTH + 20, 'x');
+    char16_t buffer[KRMX_UNIT_SET_LENGTH];
+    char16_t why[512];
+    auto problem = [&] {
+        EXPECT_EQ(UserGetUnitSetProblem(why, 512), 1);
+        return utf16::toUtf8(why);
+    };
+    write("[Unit_Set_Section]\nGlobal_Unit_Set=" + longName + "\nmaria=" + longName + "\npaul=SI\n");
+    EXPECT_EQ(UserGetGlobalUnitSet(buffer), 0);
+    EXPECT_EQ(std::u16string(buffer), u"");
+    const std::string global = problem();
+    EXPECT_NE(global.find(profile.string() + ", line 2 [Unit_Set_Section] Global_Unit_Set: the unit set's name is longer "
+                                             "than 199 characters"),
+              std::string::npos)
+        << global;
+    EXPECT_EQ(UserGetActiveUnitSet(u"maria", buffer), 0);
+    EXPECT_NE(problem().find(", line 3 [Unit_Set_Section] maria: "), std::string::npos);
+    // A set that fits says nothing.
+    EXPECT_EQ(UserGetActiveUnitSet(u"paul", buffer), 1);
+    EXPECT_EQ(problem(), "");
+}

@@ -1,9 +1,12 @@
 // The safe write of a configuration file as the file system sees it: another user's
-// file stays theirs, a hard-linked file stays one file, and the leftovers of a killed
-// save are removed by the next save into that folder (never a save that is running).
+// file stays theirs, a hard-linked file stays one file and is whole under every name
+// whenever a save in place is cut short, and the leftovers of a killed save are removed
+// by the next save into that folder (never a save that is running).
 #include "platform/winkit/FileReplace.h"
+#include "platform/winkit/InPlaceSave.h"
 #include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VArchiveWriteFailure.h"
+#include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +147,97 @@ TEST_F(FileReplaceTest, TheLeftoversOfAKilledSaveAreRemovedByTheNextSave)
         EXPECT_EQ(::access(path(c.name).c_str(), F_OK) != 0, c.removed) << c.name;
     for (int fd : held)
         ::close(fd);
+}
+
+// A hard-linked configuration saved in place, the save cut short (as a kill or a power
+// loss would) at each step: until the next open of its folder the file may be torn,
+// and from then on it is whole under every name, the new text once the copy beside it
+// was complete, the old one before; nothing of the save is left in the folder.
+TEST_F(FileReplaceTest, ASaveInPlaceCutShortLeavesTheFileWholeUnderEveryName)
+{
+    auto archive = [](const std::string& words) {
+        VArchiver out;
+        out.openBufferForWrite(true);
+        out.putObject(nullptr);
+        for (const char c : words)
+            out.putLong(c);
+        out.close();
+        return out.buffer();
+    };
+    const std::string oldText = archive("the old configuration, longer than the new one, so that a tail stays");
+    const std::string newText = archive("the new configuration");
+    const struct
+    {
+        InPlaceSave::Step step;
+        bool saved;
+    } cases[] = {
+        {InPlaceSave::Step::CopyHalfWritten, false},
+        {InPlaceSave::Step::CopyWritten, true},
+        {InPlaceSave::Step::FileWritten, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        QTemporaryDir station;
+        const std::string folder = station.path().toStdString();
+        const std::string first = folder + "/station.cvc";
+        const std::string second = folder + "/second-name.cvc";
+        ASSERT_TRUE(QDir(station.path()).mkdir("elsewhere"));
+        const std::string third = folder + "/elsewhere/third-name.cvc";
+        write(first, oldText);
+        ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+        ASSERT_EQ(::link(first.c_str(), third.c_str()), 0);
+        {
+            InPlaceSave::Interruption kill(c.step);
+            EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(first)), newText), u"interrupted");
+        }
+        if (c.step == InPlaceSave::Step::FileWritten) {
+            EXPECT_EQ(read(third), newText + oldText.substr(newText.size())) << "torn until the folder is opened";
+            VArchiver torn;
+            EXPECT_FALSE(torn.openForRead(VPathString(LocalFileName::text(third))));
+        }
+        // The next start, a while later, opens the file under its second name.
+        for (const QString& left : QDir(station.path()).entryList({".cvinplace-*"}, QDir::Files | QDir::Hidden)) {
+            const std::string name = folder + "/" + left.toStdString();
+            const timespec times[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+        }
+        VArchiver in;
+        EXPECT_TRUE(in.openForRead(VPathString(LocalFileName::text(second))));
+        for (const std::string& name : {first, second, third}) {
+            EXPECT_EQ(read(name), c.saved ? newText : oldText) << name;
+            VArchiver again;
+            EXPECT_TRUE(again.openForRead(VPathString(LocalFileName::text(name)))) << name;
+        }
+        EXPECT_EQ(info(first).st_nlink, 3u);
+        EXPECT_TRUE(QDir(station.path()).entryList({".cvinplace-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// A save in place whose folder cannot hold the copy written first is refused with the
+// reason, and the file keeps its text; a save that runs leaves no copy behind.
+TEST_F(FileReplaceTest, ASaveInPlaceIntoAFolderThatCannotHoldItsCopyIsRefused)
+{
+    const std::string linked = path("linked.cvc");
+    write(linked, "the text of two names");
+    ASSERT_EQ(::link(linked.c_str(), path("other-name.cvc").c_str()), 0);
+    ASSERT_EQ(::chmod(linked.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().toStdString().c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A user who may write the file but not its folder.
+        const bool dropped = ::setgid(4401) == 0 && ::setuid(4322) == 0;
+        const std::u16string reason = FileReplace::write(VPathString(LocalFileName::text(linked)), "new");
+        ::_exit(dropped && reason.find(u"cannot hold the copy") != std::u16string::npos ? 0 : 1);
+    }
+    int result = -1;
+    ASSERT_EQ(::waitpid(child, &result, 0), child);
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    EXPECT_EQ(read(path("other-name.cvc")), "the text of two names");
+
+    EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(linked)), "new"), u"");
+    EXPECT_EQ(read(path("other-name.cvc")), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // A file name that is not UTF-8 keeps every byte through the program's texts, the

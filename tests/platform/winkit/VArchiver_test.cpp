@@ -432,12 +432,13 @@ TEST_F(VArchiverFile, WrittenFileReadsBack)
     EXPECT_EQ(entries(), QStringList{"config.cvc"}) << "no temporary file is left behind";
 }
 
-TEST_F(VArchiverFile, MissingFileGivesTheOpeningError)
+TEST_F(VArchiverFile, MissingFileGivesTheOpeningErrorWithItsReason)
 {
     VArchiver a;
     EXPECT_FALSE(a.openForRead(VPathString::fromUtf8(dir.filePath("none.cvc").toStdString())));
     EXPECT_EQ(a.error().number, VArchiver::openFileError);
-    EXPECT_EQ(a.error().text, u"Error Opening File");
+    // The message says why, in the system's words.
+    EXPECT_EQ(a.error().text, u"Error Opening File: No such file or directory");
 }
 
 TEST_F(VArchiverFile, FailedWriteKeepsTheOldFile)

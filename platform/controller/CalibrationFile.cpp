@@ -1,0 +1,91 @@
+#include "platform/controller/CalibrationFile.h"
+
+#include "platform/controller/IniDocument.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
+template <class Number> std::optional<Number> whole(std::string_view text)
+{
+    const std::string t = trimmed(text);
+    Number value = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<float> factor(std::string_view text)
+{
+    const std::string t = trimmed(text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value) ||
+        std::fabs(value) > CalibrationFile::kMaxFactor)
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+} // namespace
+
+std::optional<CalibrationFile> CalibrationFile::parse(std::string_view text, const std::string& fileName,
+                                                      const std::function<void(const std::string&)>& refuse)
+{
+    const IniDocument doc = IniDocument::parse(text);
+    if (const std::string problem = doc.problem(); !problem.empty()) {
+        refuse(fileName + ", " + problem);
+        return std::nullopt;
+    }
+    auto refuseKey = [&](const std::string& section, const std::string& key, const std::string& why) {
+        const std::optional<int> line = doc.line(section, key);
+        refuse(fileName + (line ? ", line " + std::to_string(*line) : std::string()) + " [" + section + "] " + key +
+               "=" + doc.value(section, key).value_or("") + ": " + why);
+        return std::nullopt;
+    };
+    CalibrationFile out;
+    if (const std::optional<std::string> optional = doc.value("Calibration", "OptionalDA")) {
+        const std::optional<int32_t> flag = whole<int32_t>(*optional);
+        if (!flag || (*flag != 0 && *flag != 1))
+            return refuseKey("Calibration", "OptionalDA", "0 or 1 is expected");
+        out.optionalDA = *flag;
+    }
+    for (const char* section : {"AD", "DA"}) {
+        for (const std::string& key : doc.keys(section)) {
+            if (!key.starts_with("Channel"))
+                continue;
+            Entry entry;
+            entry.section = section;
+            const std::optional<int32_t> channel = whole<int32_t>(std::string_view(key).substr(7));
+            if (!channel || *channel < 1 || *channel > kMaxChannel)
+                return refuseKey(section, key, "a channel from 1 to " + std::to_string(kMaxChannel) + " is expected");
+            entry.channel = *channel;
+            const std::string value = doc.value(section, key).value_or("");
+            std::vector<std::string_view> parts;
+            for (std::size_t start = 0;;) {
+                const std::size_t bar = value.find('|', start);
+                parts.push_back(std::string_view(value).substr(start, bar == std::string::npos ? bar : bar - start));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            const std::optional<int32_t> code = parts.size() == 3 ? whole<int32_t>(parts[0]) : std::nullopt;
+            const std::optional<float> a = parts.size() == 3 ? factor(parts[1]) : std::nullopt;
+            const std::optional<float> b = parts.size() == 3 ? factor(parts[2]) : std::nullopt;
+            if (!code || !a || !b)
+                return refuseKey(section, key, "\"code | a | b\" is expected: a whole number and two numbers of at most 1e6");
+            entry.code = *code;
+            entry.a = *a;
+            entry.b = *b;
+            out.entries.push_back(entry);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// InPlaceSave: writes a file over itself (its inode, owner and hard links stay) so that
+// a crash or a power loss at any moment leaves it whole under every name.
+//
+// A write over the old bytes followed by a truncation leaves, when it is cut short,
+// the new bytes followed by the old tail. So the complete new text goes first into a
+// copy beside the file (".cvinplace-" and six characters, with the file's name, device
+// and inode and a SHA-256 of the whole), flushed to the disk with its folder; only
+// then is the file itself written, truncated and flushed, and the copy removed. The
+// next time the folder is opened or saved into, a complete copy that no running save
+// holds is written over its file again (the save finished), an incomplete one is
+// removed (the file was not touched yet). A folder that cannot hold the copy refuses
+// the save in place, with the reason.
+
+#include <QByteArray>
+
+#include <string>
+
+struct stat;
+
+namespace InPlaceSave {
+
+// Writes `bytes` over the regular file `target` (a path whose links were followed),
+// whose state before the save is `old`. The reason of a failure, empty on success; on
+// a failure before the copy was complete the file is untouched, after it the file's
+// old bytes are put back.
+std::u16string write(const QByteArray& target, const struct stat& old, const std::string& bytes);
+
+// Finishes the in-place saves into `folder` that a crash or a power loss cut short.
+void recover(const QByteArray& folder);
+
+// The prefix of the copy an in-place save writes first.
+inline constexpr const char* kCopyPrefix = ".cvinplace-";
+
+// The steps of an in-place save at which a test may stop it, as a kill would.
+enum class Step {
+    CopyHalfWritten, // the copy holds half its text, the file is untouched
+    CopyWritten,     // the copy is complete and on the disk, the file is untouched
+    FileWritten,     // the file holds the new text over the old one, not truncated yet
+};
+
+// While an instance exists, every in-place save stops at `step` as if its process were
+// killed there: nothing is cleaned up, and the save reports the reason "interrupted".
+class Interruption
+{
+public:
+    explicit Interruption(Step step);
+    ~Interruption();
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+};
+
+} // namespace InPlaceSave
