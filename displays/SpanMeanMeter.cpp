@@ -9,12 +9,15 @@ SpanMeanMeter::SpanMeanMeter()
 {
     kind = KindSpanMean;
     kindName = Text::resource(5003);
+    // The span is a difference (a 100 degC swing is 180 degF), the mean a value.
+    value1Number.setDifference(true);
 }
 
 SpanMeanMeter::SpanMeanMeter(System* owner, short number) : PeakValleyMeter(0, owner, number)
 {
     kind = KindSpanMean;
     kindName = Text::resource(5003);
+    value1Number.setDifference(true);
     if (owner_)
         owner_->registerMeter(this);
 }

@@ -3,6 +3,7 @@
 #include "displays/Meter.h"
 #include "platform/parameters/Number.h"
 #include "platform/parameters/Range.h"
+#include "platform/viewutil/LabelRoom.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VControl.h"
@@ -98,14 +99,10 @@ const QString kWidestValue = QStringLiteral("-8.88888888e-38");
 // The width a label needs to show `text` on one line: the text, its frame and margins.
 int widthFor(const QWidget* w, const QString& text)
 {
-    const auto* l = qobject_cast<const QLabel*>(w);
-    const QFontMetrics fm(w->font());
-    int extra = 4;
-    if (l) {
-        const QMargins m = l->contentsMargins();
-        extra += m.left() + m.right() + 2 * l->margin();
-    }
-    return fm.horizontalAdvance(text) + extra;
+    constexpr int kSlack = 4;
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return LabelRoom::width(*l, text) + kSlack;
+    return QFontMetrics(w->font()).horizontalAdvance(text) + kSlack;
 }
 
 // The shown widget of a label control and its text.

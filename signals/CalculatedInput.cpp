@@ -206,11 +206,11 @@ int CalculatedInput::setMaximum(float value, MStatus* status)
         AioSetCalculationMax(static_cast<int16_t>(calculationNumber()), fullScaleMax, statusWord());
         return ControllerRefusal::refuse(1073, refused, status);
     }
+    // Without a calculation the detector's limits follow the range; with one, a limit
+    // the operator left at the range's end follows it too, whichever end was typed first.
+    if (InputLimitDetector* limits = getLimits(); limits && (!isDefined() || limits->upperLimitValue() == fullScaleMax))
+        limits->setUpperValue(value);
     fullScaleMax = value;
-    // Without a calculation the detector's limits follow the range.
-    if (!isDefined())
-        if (InputLimitDetector* limits = getLimits())
-            limits->setUpperValue(value);
     MStatus ignored;
     fullScaleRange.setRange(std::min(fullScaleMin, fullScaleMax), fullScaleMax, fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);
@@ -240,10 +240,9 @@ int CalculatedInput::setMinimum(float value, MStatus* status)
         AioSetCalculationMin(static_cast<int16_t>(calculationNumber()), fullScaleMin, statusWord());
         return ControllerRefusal::refuse(1075, refused, status);
     }
+    if (InputLimitDetector* limits = getLimits(); limits && (!isDefined() || limits->lowerLimitValue() == fullScaleMin))
+        limits->setLowerValue(value);
     fullScaleMin = value;
-    if (!isDefined())
-        if (InputLimitDetector* limits = getLimits())
-            limits->setLowerValue(value);
     MStatus ignored;
     fullScaleRange.setRange(fullScaleMin, std::max(fullScaleMin, fullScaleMax), fullScaleRange.getDimension(),
                             (fullScaleMax - fullScaleMin) * 5.0e-8f, &ignored);

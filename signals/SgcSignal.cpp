@@ -132,6 +132,8 @@ int SgcSignal::dimensionChanged()
     if (feedbackSignal) {
         const Range& fed = feedbackSignal->fullScaleRange;
         fullScaleRange.setRange(fed.getMinimum(), fed.getMaximum(), dimId, fullScaleRange.getResolution());
+        // Shown in the unit taken from the feedback, as the feedback shows.
+        showInChosenUnit();
         return 1;
     }
     setDefaultRange();

@@ -26,6 +26,8 @@ public:
     // Both limits at once, the upper first; equal limits are accepted.
     int setLimits(float upper, float lower, MStatus* status) override;
     void setUpperValue(float value) override;
+    float upperLimitValue() const override { return upperLimit.getValue(); }
+    float lowerLimitValue() const override { return lowerLimit.getValue(); }
     void setLowerValue(float value) override;
     // Binds the System's Disabled action to both sides.
     int selectDefaultActions() override;

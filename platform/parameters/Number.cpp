@@ -22,6 +22,14 @@ double shownDigits(double value)
     return std::round(value * scale) / scale;
 }
 
+// The step of the last digit "%g" prints of `value` (six significant digits).
+double printedStep(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return 0.0;
+    return std::pow(10.0, static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 5);
+}
+
 } // namespace
 
 Number::Number() = default;
@@ -170,7 +178,21 @@ double Number::toDisplay(double stored) const
 
 double Number::toStorage(double shown) const
 {
-    return range_ ? Range::convert(shown, getUnitId(), range_->storageUnit(), isDifference()) : shown;
+    if (!range_)
+        return shown;
+    const UnitId unit = getUnitId();
+    const UnitId storage = range_->storageUnit();
+    if (unit != storage) {
+        // A range end reads in another unit with the six digits the display prints
+        // ("3.93701 in" for 100 mm): a value typed as it reads is that end, not a
+        // hair beyond it.
+        for (const float end : {range_->getMinimum(), range_->getMaximum()}) {
+            const double endShown = Range::convert(end, storage, unit, isDifference());
+            if (std::isfinite(endShown) && std::fabs(shown - endShown) <= printedStep(endShown) / 2.0)
+                return end;
+        }
+    }
+    return Range::convert(shown, unit, storage, isDifference());
 }
 
 int Number::setDisplayValue(double shown, MStatus* status)

@@ -26,11 +26,19 @@ QString qs(const Text& t) { return QString::fromStdU16String(t.str()); }
 int runMessageBox(const ModalRequest& r)
 {
     QMessageBox box(r.parent);
+    ApplicationViewManager* views = nullptr;
+    if (ApplicationClass* app = ApplicationViewManager::getAppClass())
+        views = app->getViews();
+    // The box reads in the font the operator chose for the windows (a window, not a
+    // child, takes no font from its parent by itself).
+    if (views && views->getViewFont())
+        box.setFont(views->getViewFont()->toQFont());
+    else if (r.parent)
+        box.setFont(r.parent->window()->font());
     // A box without a caption of its own carries the program's caption.
     QString title = qs(r.caption);
-    if (title.isEmpty())
-        if (ApplicationClass* app = ApplicationViewManager::getAppClass(); app && app->getViews())
-            title = qs(app->getViews()->getCaption());
+    if (title.isEmpty() && views)
+        title = qs(views->getCaption());
     if (title.isEmpty())
         title = QApplication::applicationDisplayName();
     box.setWindowTitle(title);

@@ -20,7 +20,8 @@ void ReportWriter::writeText(int labelWidth, unsigned labelId, const Text& value
 
 void ReportWriter::writeText(int labelWidth, unsigned labelId, const Number& number)
 {
-    label(labelWidth, labelId, formatNumber(number));
+    numberWritten(labelId, number);
+    label(labelWidth, labelId, formatWithUnit(number));
 }
 
 void ReportWriter::writeText(int labelWidth, unsigned labelId, const OneOfList& choice)
@@ -39,12 +40,14 @@ void ReportWriter::writeText(int labelWidth, unsigned labelId, float value, cons
 
 void ReportWriter::writeConvText(int labelWidth, unsigned labelId, const Number& number)
 {
-    label(labelWidth, labelId, formatNumber(number));
+    numberWritten(labelId, number);
+    label(labelWidth, labelId, formatWithUnit(number));
 }
 
 void ReportWriter::writeConvText(int labelWidth, unsigned labelId, const Number& number, const Text& text)
 {
-    Text v = formatNumber(number);
+    numberWritten(labelId, number);
+    Text v = formatWithUnit(number);
     if (!text.isEmpty())
         v.append(std::u16string_view(u" ")).append(text);
     label(labelWidth, labelId, v);
@@ -53,10 +56,14 @@ void ReportWriter::writeConvText(int labelWidth, unsigned labelId, const Number&
 void ReportWriter::writeConvText(int labelWidth, unsigned labelId, const Number& number1, const Text& text1,
                                  const Number& number2, const Text& text2)
 {
+    numberWritten(labelId, number1);
+    numberWritten(labelId, number2);
     Text v = formatNumber(number1);
     if (!text1.isEmpty())
         v.append(std::u16string_view(u" ")).append(text1);
-    v.append(std::u16string_view(u" ")).append(formatNumber(number2));
+    // The texts name the unit of the pair ("-100 to 100 kN"); without one the second
+    // number names its own.
+    v.append(std::u16string_view(u" ")).append(text2.isEmpty() ? formatWithUnit(number2) : formatNumber(number2));
     if (!text2.isEmpty())
         v.append(std::u16string_view(u" ")).append(text2);
     label(labelWidth, labelId, v);
@@ -94,6 +101,15 @@ Text ReportWriter::formatFixed(double value, int decimals)
 
 // In the number's governing unit: the report reads as the windows do.
 Text ReportWriter::formatNumber(const Number& number) { return formatFloat(number.getDisplayValue()); }
+
+Text ReportWriter::formatWithUnit(const Number& number)
+{
+    Text v = formatNumber(number);
+    const Text unit = number.getUnit();
+    if (!unit.isEmpty())
+        v.append(std::u16string_view(u" ")).append(unit);
+    return v;
+}
 
 Text ReportWriter::labelLine(int labelWidth, const Text& label, const Text& value)
 {

@@ -48,6 +48,8 @@ public:
     static Text formatFixed(double value, int decimals);
     // A number as the report shows it: its shown value in its governing unit.
     static Text formatNumber(const Number& number);
+    // The same followed by the unit it is shown in, when it has one ("80 kN").
+    static Text formatWithUnit(const Number& number);
     // A label and value line without indentation.
     static Text labelLine(int labelWidth, const Text& label, const Text& value);
     // A line as it reads in the text file: its indentation and its text.
@@ -55,6 +57,9 @@ public:
 
 protected:
     virtual void emitLine(const Line& line) = 0;
+    // Told of every number the report writes, before the line that shows it (a
+    // checker of the report reads each against its number).
+    virtual void numberWritten(unsigned labelId, const Number& number) { (void)labelId, (void)number; }
 
 private:
     void label(int labelWidth, unsigned labelId, const Text& value);

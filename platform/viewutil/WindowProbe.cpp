@@ -3,6 +3,7 @@
 #include "platform/viewutil/CheckBoxView.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/LabelRoom.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/TextEntry.h"
 #include "platform/viewutil/TrigButton.h"
@@ -125,6 +126,37 @@ VWindow* WindowProbe::byLabel(const Text& label) const
             return best;
     }
     return nullptr;
+}
+
+Text WindowProbe::labelOf(VWindow* control) const
+{
+    if (!window_ || !control)
+        return Text();
+    // The nearest label left of it on its line, in its parent.
+    const QRect cr(control->mapTo(window_, QPoint(0, 0)), control->size());
+    StrTextBox* best = nullptr;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (VWindow* w : windowsIn(window_)) {
+        auto* l = dynamic_cast<StrTextBox*>(w);
+        if (!l || l->parentWidget() != control->parentWidget() || !l->isVisible())
+            continue;
+        const QRect lr(l->mapTo(window_, QPoint(0, 0)), l->size());
+        const int dy = std::abs(cr.center().y() - lr.center().y());
+        const int dx = cr.left() - lr.right();
+        if (dx < -2 || dy > std::max(lr.height(), cr.height()) / 2)
+            continue;
+        if (dx < bestDistance) {
+            bestDistance = dx;
+            best = l;
+        }
+    }
+    if (best)
+        return best->getText();
+    // Else the title of the group it stands in.
+    for (QWidget* p = control->parentWidget(); p && p != window_->parentWidget(); p = p->parentWidget())
+        if (auto* g = dynamic_cast<CtrlGroupBox*>(p); g && !g->groupTitle().isEmpty())
+            return g->groupTitle();
+    return Text();
 }
 
 bool WindowProbe::type(VWindow* control, const Text& text) const
@@ -298,8 +330,7 @@ int textWidth(const QWidget* w)
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
             return 0;
-        const QMargins m = l->contentsMargins();
-        return widest(l->text()) + m.left() + m.right() + 2 * l->margin();
+        return LabelRoom::width(*l, l->text());
     }
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
         if (b->text().isEmpty())
@@ -330,9 +361,7 @@ int textHeight(const QWidget* w)
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->text().isEmpty() || l->wordWrap() || l->textFormat() == Qt::RichText)
             return 0;
-        const QMargins m = l->contentsMargins();
-        const int lines = static_cast<int>(l->text().count(QLatin1Char('\n'))) + 1;
-        return lines * fm.height() + m.top() + m.bottom() + 2 * l->margin();
+        return LabelRoom::height(*l, static_cast<int>(l->text().count(QLatin1Char('\n'))) + 1);
     }
     // An entry or choice: its line of text inside the frame the style draws.
     const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);

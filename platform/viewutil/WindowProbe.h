@@ -40,6 +40,9 @@ public:
     // The control labelled `label`: a button, check box or group with that text, or
     // the nearest control right of a label with that text on the same line.
     VWindow* byLabel(const Text& label) const;
+    // What the operator reads a control by: the nearest label left of it on its line,
+    // else the title of the group it stands in; empty when neither.
+    Text labelOf(VWindow* control) const;
 
     // Operator actions; false when the control cannot take them.
     bool type(VWindow* control, const Text& text) const;

@@ -8,6 +8,10 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPrinter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cmath>
 #include <limits>
@@ -335,10 +339,54 @@ QString XYViewer::axisCaption(int axis) const
     }
 }
 
-void XYViewer::drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const
+QList<QString> XYViewer::tickLabels(double lo, double hi)
+{
+    QList<QString> out;
+    double values[kTicks + 1];
+    double largest = 0.0;
+    for (int t = 0; t <= kTicks; ++t) {
+        values[t] = lo + (hi - lo) * t / kTicks;
+        largest = std::max(largest, std::fabs(values[t]));
+    }
+    const double step = std::fabs(hi - lo) / kTicks;
+    auto write = [](const char* format, int digits, double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, format, digits, v);
+        QString text = QString::fromLatin1(buf);
+        // A tick at zero reads "0", whatever rounding left of its sign.
+        static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+        if (text.startsWith(QLatin1Char('-')) && !text.mid(1).section(QLatin1Char('e'), 0, 0).contains(nonZero))
+            text.remove(0, 1);
+        return text;
+    };
+    // Told apart, and each within a tenth of a step of its tick.
+    auto readable = [&](const QList<QString>& labels) {
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            if ((i > 0 && labels[i] == labels[i - 1]) || std::fabs(labels[i].toDouble() - values[i]) > step / 10.0)
+                return false;
+        return true;
+    };
+    if (!std::isfinite(largest) || !std::isfinite(step)) {
+        for (double v : values)
+            out.push_back(QString::fromStdU16String(ReportWriter::formatFloat(v, 4).str()));
+        return out;
+    }
+    // Plain digits while they stay short: up to six before the point and four zeros after it.
+    const bool plain = largest < 1.0e6 && (step == 0.0 || step >= 1.0e-4 || largest >= 1.0e-3);
+    const int first = step > 0.0 ? std::max(0, -static_cast<int>(std::floor(std::log10(step)))) : 0;
+    for (int digits = plain ? first : 1; digits <= (plain ? first + 6 : 8); ++digits) {
+        out.clear();
+        for (double v : values)
+            out.push_back(write(plain ? "%.*f" : "%.*e", digits, v));
+        if (step == 0.0 || readable(out))
+            break;
+    }
+    return out;
+}
+
+void XYViewer::drawAxes(QPainter& p, const QRect& plot, const AxisLabels& labels) const
 {
     const QFontMetrics fm(p.font());
-    auto label = [](double v) { return QString::fromStdU16String(ReportWriter::formatFloat(v, 4).str()); };
     for (int t = 0; t <= kTicks; ++t) {
         const double f = static_cast<double>(t) / kTicks;
         const int x = plot.left() + static_cast<int>(std::lround(f * plot.width()));
@@ -348,19 +396,19 @@ void XYViewer::drawAxes(QPainter& p, const QRect& plot, const Span& bottom, cons
             p.drawLine(x, plot.top(), x, plot.bottom());
             p.drawLine(plot.left(), y, plot.right(), y);
         }
-        if (axes_[0]) {
+        if (axes_[0] && t < labels.bottom.size()) {
             p.setPen(axisColor_[0]);
-            const QString s = label(bottom.lo + f * (bottom.hi - bottom.lo));
+            const QString& s = labels.bottom[t];
             p.drawText(x - fm.horizontalAdvance(s) / 2, plot.bottom() + fm.ascent() + 2, s);
         }
-        if (axes_[1]) {
+        if (axes_[1] && t < labels.left.size()) {
             p.setPen(axisColor_[1]);
-            const QString s = label(left.lo + f * (left.hi - left.lo));
+            const QString& s = labels.left[t];
             p.drawText(plot.left() - fm.horizontalAdvance(s) - 3, y + fm.ascent() / 2, s);
         }
-        if (axes_[2]) {
+        if (axes_[2] && t < labels.right.size()) {
             p.setPen(axisColor_[2]);
-            p.drawText(plot.right() + 3, y + fm.ascent() / 2, label(right.lo + f * (right.hi - right.lo)));
+            p.drawText(plot.right() + 3, y + fm.ascent() / 2, labels.right[t]);
         }
     }
     p.setPen(axisColor_[0]);
@@ -373,17 +421,6 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
     lastSegments_.clear();
     p.fillRect(area, background_);
     const QFontMetrics fm(p.font());
-    const int labelWidth = fm.horizontalAdvance(QStringLiteral("-0.0000")) + 6;
-    // The captions: the left and right ones above the plot, the bottom one under its labels.
-    const QString captions[3] = {axes_[0] ? axisCaption(0) : QString(), axes_[1] ? axisCaption(1) : QString(),
-                                 axes_[2] ? axisCaption(2) : QString()};
-    const bool captionAbove = !captions[1].isEmpty() || !captions[2].isEmpty();
-    const int top = axes_[3] || captionAbove ? fm.height() + (captionAbove ? 2 : 0) : 4;
-    const int bottomRoom = axes_[0] ? fm.height() + 4 + (captions[0].isEmpty() ? 0 : fm.height()) : 4;
-    const QRect plot = area.adjusted(axes_[1] ? labelWidth : 4, top, axes_[2] ? -labelWidth : -4, -bottomRoom);
-    if (plot.width() <= 2 || plot.height() <= 2)
-        return;
-    p.fillRect(plot, graphBackground_);
 
     // Axis spans: bottom from the X series (or the point numbers), left from
     // series 1, right from series 2; with the same y scale both sides share
@@ -402,8 +439,43 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
         return sub ? Span{sub->toDisplay(span.lo), sub->toDisplay(span.hi)} : span;
     };
     const int leftIndex = leftFromRight ? 2 : 1;
-    drawAxes(p, plot, yyMode_ && getXYData(0) ? shown(0, bottom, false) : shown(1, bottom, true),
-             shown(leftIndex, left, false), shown(getXYData(2) ? 2 : leftIndex, right, false));
+    auto labelsOf = [](const Span& s) { return tickLabels(s.lo, s.hi); };
+    AxisLabels labels;
+    if (axes_[0])
+        labels.bottom = labelsOf(yyMode_ && getXYData(0) ? shown(0, bottom, false) : shown(1, bottom, true));
+    if (axes_[1])
+        labels.left = labelsOf(shown(leftIndex, left, false));
+    if (axes_[2])
+        labels.right = labelsOf(shown(getXYData(2) ? 2 : leftIndex, right, false));
+    // Each side's room is as wide as its widest label at the window's font.
+    auto widest = [&fm](const QList<QString>& texts) {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, fm.horizontalAdvance(t));
+        return w + 6;
+    };
+    // The captions: the left and right ones above the plot, the bottom one under its labels.
+    const QString captions[3] = {axes_[0] ? axisCaption(0) : QString(), axes_[1] ? axisCaption(1) : QString(),
+                                 axes_[2] ? axisCaption(2) : QString()};
+    const bool captionAbove = !captions[1].isEmpty() || !captions[2].isEmpty();
+    // A side label stands half its height above its tick: the top ones clear of the
+    // captions above them.
+    const int overTop = axes_[1] || axes_[2] ? fm.ascent() / 2 + 2 : 0;
+    const int top = std::max(4, (axes_[3] || captionAbove ? fm.height() + 2 : 0) + overTop);
+    const int bottomRoom = axes_[0] ? fm.height() + 4 + (captions[0].isEmpty() ? 0 : fm.height())
+                                    : std::max(4, axes_[1] || axes_[2] ? fm.descent() + fm.ascent() / 2 + 2 : 0);
+    // The bottom labels stand centred on their ticks: the first and last half out.
+    const int halfBottom = labels.bottom.isEmpty()
+                               ? 0
+                               : std::max(fm.horizontalAdvance(labels.bottom.front()),
+                                          fm.horizontalAdvance(labels.bottom.back())) / 2 + 2;
+    const int leftRoom = std::max(axes_[1] ? widest(labels.left) : 4, halfBottom);
+    const int rightRoom = std::max(axes_[2] ? widest(labels.right) : 4, halfBottom);
+    const QRect plot = area.adjusted(leftRoom, top, -rightRoom, -bottomRoom);
+    if (plot.width() <= 2 || plot.height() <= 2)
+        return;
+    p.fillRect(plot, graphBackground_);
+    drawAxes(p, plot, labels);
     const int captionBase = area.top() + fm.ascent() + 1;
     if (!captions[1].isEmpty()) {
         p.setPen(axisColor_[1]);

@@ -50,6 +50,11 @@ public:
     XYData* getXYData(int index) const;
     int getNumXYData() const { return static_cast<int>(series_.size()); }
 
+    // The labels of an axis from `lo` to `hi` at its ticks, bottom (left) first: as
+    // many decimals as tell the ticks apart ("-22481", "0.00278"), a power of ten
+    // written whole ("1.5e+07") where plain digits would run long, no "-0".
+    static QList<QString> tickLabels(double lo, double hi);
+
     // Settings.
     void showXYData(int on) { xyMode_ = on != 0; refresh(); }
     void showYYData(int on) { yyMode_ = on != 0; refresh(); }
@@ -142,7 +147,11 @@ private:
     // The caption of series `index`'s values (its y range's name and display unit).
     QString captionOf(int index) const;
     Span ySpanOf(int index) const;
-    void drawAxes(QPainter& p, const QRect& plot, const Span& bottom, const Span& left, const Span& right) const;
+    struct AxisLabels
+    {
+        QList<QString> bottom, left, right;
+    };
+    void drawAxes(QPainter& p, const QRect& plot, const AxisLabels& labels) const;
     // The trace of series `y` against series `x` (or against the point number, `xs`
     // null) as it is drawn, reduced again only when either series, the number of
     // points, the mapping or the width changed since it was kept.

@@ -91,6 +91,22 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Every input shows in the one of `units` its dimension has.
+    void useUnits(const std::vector<const char*>& units)
+    {
+        for (int number = 1; number <= system()->numHardwareInputs + 1; ++number) {
+            InputSignal* in = configslots::input(*system(), number);
+            if (!in || !in->unitList.getList())
+                continue;
+            for (const char* unit : units)
+                if (in->unitList.getList()->getIndexOfName(Text::fromUtf8(unit)) >= 0) {
+                    MStatus status;
+                    EXPECT_EQ(in->unitList.setSelectedName(Text::fromUtf8(unit), &status), 1) << unit;
+                }
+        }
+        QCoreApplication::processEvents();
+    }
+
     // Edit Input Signals on input slot `number`.
     void pick(ViewManager& edit, int number)
     {
@@ -217,10 +233,15 @@ TEST_F(FontsOnTheScreen, EveryWindowShowsTheChosenFontAndFitsTheScreenOrScrolls)
         {ShellSlots::CompensatorAdjust, "Adjust Compensators", nullptr},
     };
     system()->faultList.addItem(Text(u"Hydraulic Pressure Low"), nullptr);
+    // The units an operator picks: the SI set's, and longer English ones.
+    const std::vector<std::vector<const char*>> unitSets{{"kN", "mm", "degC"}, {"lbf", "in", "degF"}, {"kip", "in", "K"}};
+    for (const std::vector<const char*>& units : unitSets)
     for (int points : {8, 12, 16}) {
+        useUnits(units);
         useFont(points);
         for (const Window& w : windows) {
-            SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(points) + " points");
+            SCOPED_TRACE(std::string(w.name) + " at " + std::to_string(points) + " points in " + units[0] + ", " +
+                         units[1] + ", " + units[2]);
             QWidget* window = views()->getMainWindow();
             if (w.index >= 0) {
                 ViewManager* m = views()->viewModelAt(w.index);

@@ -552,7 +552,11 @@ TEST_F(CalculatedInputTest, TheInputSlotMakesOneForTheCalculationType)
 
 } // namespace
 
-TEST_F(SignalsTest, CalculationRangeDrivesTheLimitsOnlyWhileNotDefined)
+// The detector's limits follow the calculation range while it has no equation, and
+// with one a limit that stands at the range's end follows that end: the limits read
+// as typed whichever came first, the range or the equation; a limit the operator set
+// inside the range stays.
+TEST_F(SignalsTest, CalculationRangeDrivesTheLimitsThatStandAtItsEnds)
 {
     Text name(u"Stress");
     CalculatedInput calc(system.get(), static_cast<short>(system->numHardwareInputs + 1), &name, nullptr, nullptr);
@@ -561,15 +565,23 @@ TEST_F(SignalsTest, CalculationRangeDrivesTheLimitsOnlyWhileNotDefined)
     std::vector<std::string>& log = detector->log;
     MStatus status;
 
-    ASSERT_EQ(calc.maximumNumber.setValue(5.0f, &status), 1);
-    ASSERT_EQ(calc.minimumNumber.setValue(-3.0f, &status), 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"upper 5", "lower -3"}));
+    ASSERT_EQ(calc.maximumNumber.setValue(250.0f, &status), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"upper 250"}));
 
-    log.clear();
     calc.equationParm.puts(Text(u"2"), &status);
     ASSERT_EQ(calc.isDefined(), 1) << status.displayText().toUtf8();
-    ASSERT_EQ(calc.maximumNumber.setValue(8.0f, &status), 1);
-    EXPECT_EQ(std::find(log.begin(), log.end(), "upper 8"), log.end());
+    log.clear();
+    ASSERT_EQ(calc.minimumNumber.setValue(-250.0f, &status), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"lower -250"})) << "the minimum typed after the equation";
+    EXPECT_EQ(detector->upperLimitValue(), 250.0f);
+    EXPECT_EQ(detector->lowerLimitValue(), -250.0f);
+
+    // The operator's own upper limit stays where the range's end moves.
+    log.clear();
+    detector->upperNow = 200.0f;
+    ASSERT_EQ(calc.maximumNumber.setValue(300.0f, &status), 1);
+    EXPECT_EQ(log, std::vector<std::string>{});
+    EXPECT_EQ(detector->upperLimitValue(), 200.0f);
 
     // Removing the calculation: default actions and limits back to 1 .. -1.
     log.clear();

@@ -469,3 +469,42 @@ TEST(Units, RefusalQuotesTheLimitsInTheGoverningUnit)
     EXPECT_NE(text.find("-22480.9 to 22480.9 lbf"), std::string::npos) << text;
     EXPECT_EQ(limit.setDisplayValue(4000.0, &status), 1) << "4000 lbf lies inside 100 kN";
 }
+
+// A range end reads in another unit with six digits: typed back as it reads, it is
+// that end; a digit beyond it is still refused, quoting the end as it reads.
+TEST(Units, ARangeEndTypedAsItReadsIsThatEnd)
+{
+    struct Case
+    {
+        const char16_t* dimension;
+        float minimum, maximum; // stored
+        const char16_t* unit;
+        double typed;
+        bool taken;
+        float stored; // when taken
+    };
+    const Case cases[] = {
+        {u"Length", -100.0f, 100.0f, u"in", 3.93701, true, 100.0f},
+        {u"Length", -100.0f, 100.0f, u"in", -3.93701, true, -100.0f},
+        {u"Length", -100.0f, 100.0f, u"in", 3.93702, false, 0.0f},
+        {u"Force", -100.0f, 100.0f, u"lbf", 22480.9, true, 100.0f},
+        {u"Force", -100.0f, 100.0f, u"lbf", -22480.9, true, -100.0f},
+        {u"Force", -100.0f, 100.0f, u"lbf", 22481.0, false, 0.0f},
+        {u"Force", -100.0f, 100.0f, u"kip", 22.4809, true, 100.0f},
+        {u"Temperature", -50.0f, 1000.0f, u"degF", 1832.0, true, 1000.0f},
+        {u"Temperature", -50.0f, 1000.0f, u"degF", -58.0, true, -50.0f},
+        {u"Temperature", -50.0f, 1000.0f, u"K", 1273.15, true, 1000.0f},
+        {u"Temperature", -50.0f, 1000.0f, u"K", 1273.2, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const DimId dimension = Dimension::find(c.dimension);
+        Range range(c.minimum, c.maximum, dimension);
+        range.setDisplayUnit(dimension.findUnit(c.unit));
+        Number limit(0.0f);
+        limit.setRange(&range);
+        const std::string what = std::to_string(c.typed) + " " + Text(c.unit).toUtf8();
+        MStatus status;
+        EXPECT_EQ(limit.setDisplayValue(c.typed, &status), c.taken ? 1 : 0) << what << ": " << status.getText().toUtf8();
+        EXPECT_EQ(limit.getValue(), c.taken ? c.stored : 0.0f) << what << (c.taken ? "" : ": a refused value is not kept");
+    }
+}

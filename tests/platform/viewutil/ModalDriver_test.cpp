@@ -2,12 +2,15 @@
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
+#include "platform/viewutil/WindowProbe.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -167,6 +170,41 @@ TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
         ASSERT_EQ(driver.run(request), 1);
         EXPECT_TRUE(font == seed) << font.toQFont().toString().toStdString() << " for "
                                   << seed.toQFont().toString().toStdString();
+    }
+}
+
+// A message box reads in the font of the window it stands over (the operator's), every
+// text of it whole, not in the desktop's small default.
+TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
+{
+    for (int points : {8, 16}) {
+        QWidget owner;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(points);
+        owner.setFont(font);
+        owner.show();
+        ModalRequest request;
+        request.kind = ModalRequest::Kind::MessageBox;
+        request.parent = &owner;
+        request.caption = Text(u"Corvanta");
+        request.text = Text(u"The value 3.93702 in is outside its range, -3.93701 to 3.93701 in.");
+        request.flags = MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation;
+        int textPoints = 0;
+        std::vector<std::string> problems{"not shown"};
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("outside")))
+                    textPoints = label->font().pointSize();
+            problems = WindowProbe(box).geometryProblems();
+            box->accept();
+        });
+        QtModalDriver driver;
+        driver.run(request);
+        EXPECT_EQ(textPoints, points);
+        EXPECT_EQ(problems, std::vector<std::string>{}) << points << " points";
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -220,4 +221,40 @@ TEST(WindowProbe, TypesIntoAMultiLineEntryUnlessItsTextIsLocked)
     EXPECT_FALSE(probe.type(entry, Text(u"{Load}")));
     EXPECT_EQ(equation.gets(), Text(u"{Load} * {Gain}"));
     EXPECT_EQ(entry->editor()->toPlainText(), QStringLiteral("{Load} * {Gain}"));
+}
+
+// A framed label keeps half an "x" of indent inside its frame on its aligned side: a
+// box as wide as its text and frame alone cuts the text's end, and the check says so;
+// one wider by the indent shows it whole. Left, right and centred alike.
+TEST(WindowProbe, AFramedLabelNeedsRoomForItsFrameAndIndent)
+{
+    for (Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter}) {
+        for (int points : {8, 16}) {
+            QWidget window;
+            window.resize(400, 100);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSize(points);
+            window.setFont(font);
+            auto* label = new QLabel(QStringLiteral("kip"), &window);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setAlignment(align | Qt::AlignVCenter);
+            const QFontMetrics fm(label->font());
+            const QMargins m = label->contentsMargins();
+            const int bare = fm.horizontalAdvance(label->text()) + m.left() + m.right();
+            const int indent = align == Qt::AlignHCenter ? 0 : fm.horizontalAdvance(QLatin1Char('x')) / 2;
+            label->setGeometry(10, 10, bare + indent, fm.height() + m.top() + m.bottom());
+            window.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(WindowProbe(&window).geometryProblems(QSize(1280, 1024)), std::vector<std::string>{})
+                << points << " points, alignment " << align.toInt();
+            if (indent == 0)
+                continue;
+            label->resize(bare + indent - 1, label->height());
+            QCoreApplication::processEvents();
+            const std::vector<std::string> problems = WindowProbe(&window).geometryProblems(QSize(1280, 1024));
+            ASSERT_EQ(problems.size(), 1u) << points << " points, alignment " << align.toInt();
+            EXPECT_NE(problems.front().find("its text needs " + std::to_string(bare + indent)), std::string::npos)
+                << problems.front();
+        }
+    }
 }

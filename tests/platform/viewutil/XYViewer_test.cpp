@@ -470,3 +470,56 @@ TEST(XYViewer, GraphDrawnAgainShowsWhatAFreshGraphShows)
         EXPECT_EQ(drawn(kept, QSize(420, 260)), drawn(fresh, QSize(420, 260))) << c.what;
     }
 }
+
+// An axis label reads at a glance: each is the whole number at its tick to within half
+// the step the labels print, with its sign and its leading zero, the ticks told apart,
+// and no longer than a reading needs.
+TEST(XYViewer, AxisLabelsAreWholeNumbersAtTheirTicks)
+{
+    struct Case
+    {
+        double lo, hi;
+        const char* first; // the first label, as it reads
+        const char* last;
+    };
+    const Case cases[] = {
+        {-22480.9, 22480.9, "-22481", "22481"},        // 100 kN in lbf
+        {-3.93701, 3.93701, "-3.9", "3.9"}, // 100 mm in inches
+        {-13.49, 13.49, "-13", "13"},
+        {0.002, 0.0035, "0.0020", "0.0035"},           // zoomed in
+        {-0.0027, -0.0012, "-0.0027", "-0.0012"},
+        {-1.0, 1.0, "-1.0", "1.0"},
+        {0.0, 1.0e30, "0.0e+00", "1.0e+30"},           // the time signal's range
+        {-2.5e7, 2.5e7, "-2.5e+07", "2.5e+07"},
+        {1.0e-6, 6.0e-6, "1.0e-06", "6.0e-06"},
+        {5.0, 5.0, "5", "5"},
+    };
+    for (const Case& c : cases) {
+        const QList<QString> labels = XYViewer::tickLabels(c.lo, c.hi);
+        const std::string what = std::to_string(c.lo) + " to " + std::to_string(c.hi);
+        ASSERT_EQ(labels.size(), 6) << what;
+        EXPECT_EQ(labels.front().toStdString(), c.first) << what;
+        EXPECT_EQ(labels.back().toStdString(), c.last) << what;
+        for (int t = 0; t < labels.size(); ++t) {
+            const QString& label = labels[t];
+            const double tick = c.lo + (c.hi - c.lo) * t / 5;
+            bool ok = false;
+            const double read = label.toDouble(&ok);
+            ASSERT_TRUE(ok) << what << ": \"" << label.toStdString() << "\" is no number";
+            // The step of the last digit printed.
+            const QString mantissa = label.section(QLatin1Char('e'), 0, 0);
+            const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+            const int decimals = point < 0 ? 0 : static_cast<int>(mantissa.size() - point - 1);
+            const int exponent = label.contains(QLatin1Char('e')) ? label.section(QLatin1Char('e'), 1).toInt() : 0;
+            const double step = std::pow(10.0, exponent - decimals);
+            EXPECT_LE(std::fabs(read - tick), step / 2 * (1 + 1e-9)) << what << ": " << label.toStdString();
+            EXPECT_FALSE(label.startsWith(QLatin1Char('.')) || label.startsWith(QStringLiteral("-.")))
+                << what << ": " << label.toStdString();
+            EXPECT_EQ(label.startsWith(QLatin1Char('-')), read < 0) << what << ": " << label.toStdString();
+            EXPECT_LE(label.size(), 9) << what << ": " << label.toStdString();
+            if (t > 0 && c.hi != c.lo) {
+                EXPECT_NE(label, labels[t - 1]) << what;
+            }
+        }
+    }
+}
