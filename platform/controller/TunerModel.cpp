@@ -275,10 +275,12 @@ double restDecay(const Record& rec, const Fit& fit, const Ring& ring, const Tune
     double valve = runRate;                             // unknown: all of it
     const double travelRinging = std::hypot(fit.coef[2], fit.coef[3]);
     const double supplied = run.capacity * std::clamp(run.supply, 0.0, 1.0);
-    // A decay is told only over some cycles of the ringing: a shorter record (a run
-    // held early by a stiff specimen) leaves the damping at rest unknown.
+    // A decay is told over some cycles of the ringing or where it died away within the
+    // record: a shorter record of a lasting ringing (a run held early by a stiff
+    // specimen) leaves the damping at rest unknown.
     const double cycles = ring.angle * static_cast<double>(rec.n) / (2.0 * std::numbers::pi);
-    if (cycles >= TunerModel::kLeastCycles && run.loads.size() >= rec.n && supplied > 0.0 && travelRinging > 0.0) {
+    const bool told = cycles >= TunerModel::kLeastCycles || runRate * tick * static_cast<double>(rec.n) >= 2.0;
+    if (told && run.loads.size() >= rec.n && supplied > 0.0 && travelRinging > 0.0) {
         const double loadRing = loadRinging(rec, run.loads, fit.lag, ring);
         double mean = 0.0;
         for (std::size_t i = 0; i < rec.n; ++i)

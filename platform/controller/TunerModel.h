@@ -23,7 +23,8 @@
 // record. The loop is judged on the rest: the run's decay rate less the valve's share
 // (taken kValveShareMargin large), and never on less than kLeastDamping of critical
 // damping at the frequency seen; where the run's load was not recorded, or the record
-// holds fewer than kLeastCycles of the ringing, the whole decay is taken for the valve's.
+// holds fewer than kLeastCycles of a ringing that lasts past it, the whole decay is
+// taken for the valve's.
 //
 // The flow at the same opening grows with the square root of the supply pressure: a run
 // at Low gives the plant at High, where the loop will run at its fastest, by that root.
