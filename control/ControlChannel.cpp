@@ -59,7 +59,7 @@ ControlChannel::ControlChannel(int, System* owner, short number, int type, const
 ControlChannel::~ControlChannel()
 {
     setDeletingFlag();
-    disconnectCallbacks();
+    ControlChannel::releaseLinks();
     currentModeChoice.releaseList();
     podModeChoice.releaseList();
     driveTypeChoice.releaseList();
@@ -126,6 +126,20 @@ void ControlChannel::createLists()
         validCompensators = new ValidGenList();
     if (!validPlusCompensators)
         validPlusCompensators = new ValidPlusGenList();
+}
+
+void ControlChannel::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    // The lists that follow the modes and compensators stop following them; the slots
+    // and compensators stay the channel's, released with it.
+    for (MutexGenList* list : std::initializer_list<MutexGenList*>{validModes, validPlusModes, sgOnlyModes, podModes,
+                                                                   nonClcModes, validCompensators, validPlusCompensators})
+        if (list)
+            list->releaseLinks();
+    KRMValidObject::releaseLinks();
 }
 
 void ControlChannel::deleteLists()

@@ -49,6 +49,7 @@ public:
     // The base part of a subclass: construction is finished by the subclass.
     ControlChannel(int, System* owner, short channelNumber, int channelType, const Text* name, const Text* label);
     ~ControlChannel() override;
+    void releaseLinks() override;
 
     // Operations the channel kinds override.
     virtual void watchMode(ControlMode* mode);

@@ -48,9 +48,7 @@ ControlMode::~ControlMode()
     commandSourceChoice.lock(0);
     feedbackChoice.lock(0);
     externalSourceChoice.lock(0);
-    disconnectCallbacks();
-    feedbackChoice.releaseList();
-    externalSourceChoice.releaseList();
+    ControlMode::releaseLinks();
     freeCommandSourceList();
     delete externalSourceList;
     externalSourceList = nullptr;
@@ -271,6 +269,16 @@ void ControlMode::connectCallbacks()
     if (channel)
         connectSystemEvent(gainEventId(), EventCB(this, &ControlMode::gainEventCB));
     callbacksConnected_ = true;
+}
+
+void ControlMode::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    feedbackChoice.releaseList();
+    externalSourceChoice.releaseList();
+    KRMValidObject::releaseLinks();
 }
 
 void ControlMode::disconnectCallbacks()

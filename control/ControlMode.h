@@ -38,6 +38,7 @@ public:
     ControlMode(System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
     ControlMode(int, System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
     ~ControlMode() override;
+    void releaseLinks() override;
 
     // Operations the loop-closing kinds override.
     // The mode's sub-view of the kind inside the parent window; none here.

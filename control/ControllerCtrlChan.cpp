@@ -74,7 +74,7 @@ ControllerCtrlChan::ControllerCtrlChan(int, System* owner, short number, int typ
 ControllerCtrlChan::~ControllerCtrlChan()
 {
     setDeletingFlag();
-    disconnectOwnCallbacks();
+    ControllerCtrlChan::releaseLinks();
     autoTuneModeChoice.releaseList();
     owned::release(valveSignal);
     owned::release(valveDriver);
@@ -212,6 +212,14 @@ void ControllerCtrlChan::connectOwnCallbacks()
         choice->lock(locked);
     }
     ownCallbacks_ = true;
+}
+
+void ControllerCtrlChan::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectOwnCallbacks();
+    ControlChannel::releaseLinks();
 }
 
 void ControllerCtrlChan::disconnectOwnCallbacks()
@@ -406,10 +414,12 @@ template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
     auto lines = [&writer](KRMSysObject* object) {
         if (!object)
             return;
-        if constexpr (std::is_same_v<Writer, KRMPort>)
-            object->printToPort(writer);
-        else
-            object->printToFile(writer);
+        writer.nested(object, [&] {
+            if constexpr (std::is_same_v<Writer, KRMPort>)
+                object->printToPort(writer);
+            else
+                object->printToFile(writer);
+        });
         writer.blankLine();
     };
     lines(valveDriver);
@@ -420,12 +430,13 @@ template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
     if (validModes)
         for (int i = 0; i < validModes->getCount(); ++i) {
             writer.blankLine();
-            if (auto* mode = dynamic_cast<ControlMode*>(validModes->getItemAt(i))) {
-                if constexpr (std::is_same_v<Writer, KRMPort>)
-                    mode->printToPort(writer);
-                else
-                    mode->printToFile(writer);
-            }
+            if (auto* mode = dynamic_cast<ControlMode*>(validModes->getItemAt(i)))
+                writer.nested(mode, [&] {
+                    if constexpr (std::is_same_v<Writer, KRMPort>)
+                        mode->printToPort(writer);
+                    else
+                        mode->printToFile(writer);
+                });
         }
     writer.endGroup();
     writer.blankLine();
@@ -434,12 +445,13 @@ template <class Writer> void ControllerCtrlChan::writeReport(Writer& writer)
     if (validCompensators)
         for (int i = 0; i < validCompensators->getCount(); ++i) {
             writer.blankLine();
-            if (auto* compensator = dynamic_cast<KRMValidObject*>(validCompensators->getItemAt(i))) {
-                if constexpr (std::is_same_v<Writer, KRMPort>)
-                    compensator->printToPort(writer);
-                else
-                    compensator->printToFile(writer);
-            }
+            if (auto* compensator = dynamic_cast<KRMValidObject*>(validCompensators->getItemAt(i)))
+                writer.nested(compensator, [&] {
+                    if constexpr (std::is_same_v<Writer, KRMPort>)
+                        compensator->printToPort(writer);
+                    else
+                        compensator->printToFile(writer);
+                });
         }
     writer.endGroup();
     writer.endGroup();

@@ -27,6 +27,7 @@ public:
     ControllerCtrlChan(int, System* owner, short channelNumber, int channelType, const Text* name,
                        const Text* label);
     ~ControllerCtrlChan() override;
+    void releaseLinks() override;
 
     QWidget* makeView(QWidget* parent, int kind) override;
     int setDriveType(ListItem& item, MStatus* status) override;

@@ -347,6 +347,14 @@ void PIDF::connectFeedbackCallbacks()
     signalsFollowed_ = 1;
 }
 
+void PIDF::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectFeedbackCallbacks();
+    ErrorCtrlMode::releaseLinks();
+}
+
 void PIDF::disconnectFeedbackCallbacks()
 {
     if (!signalsFollowed_)

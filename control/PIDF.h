@@ -28,6 +28,7 @@ public:
     PIDF(System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
     PIDF(int, System* owner, ControlChannel* channel, short modeNumber, const Text* name, const Text* label);
     ~PIDF() override;
+    void releaseLinks() override;
 
     QWidget* makeView(QWidget* parent, int kind) override;
     int setCommandSource(ListItem& choice, MStatus* status) override;

@@ -225,6 +225,22 @@ protected:
         secondCallbacks_ = true;
     }
 
+    // Before the configuration is released: the second signal's links and the input
+    // list's callback let go of, the loop's signals no longer followed.
+    void releaseLinks() override
+    {
+        if (this->linksReleased())
+            return;
+        secondChoice.lock(0);
+        secondChoice.clearSelectCB();
+        if (secondCallbacks_ && this->inputList)
+            this->inputList->disconListChangeCB(this, &TwoSignalMode::inputsChangedCB);
+        secondCallbacks_ = false;
+        disconnectSignals();
+        secondChoice.releaseList();
+        Base::releaseLinks();
+    }
+
     // Destruction: the loop undefined and every link dropped.
     void releaseSecond()
     {

@@ -164,6 +164,17 @@ void CvScope::connectCallbacks()
     connectSystemEvent(kClosingEvent + scopeNumber, EventCB(this, &CvScope::closingClearedCB));
 }
 
+void CvScope::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectSystemEvent(kClosingEvent + scopeNumber, EventCB(this, &CvScope::closingClearedCB));
+    disconnectCallbacks();
+    if (definedChannels)
+        definedChannels->releaseLinks();
+    KRMValidObject::releaseLinks();
+}
+
 void CvScope::disconnectCallbacks()
 {
     for (Parameter* p : std::initializer_list<Parameter*>{&enableState, &sweepTypeList, &sweepModeList,

@@ -35,6 +35,7 @@ public:
     CvScope(System* owner, short scopeNumber, const Text* name = nullptr);
     CvScope(int, System* owner, short scopeNumber, const Text* name = nullptr);
     ~CvScope() override;
+    void releaseLinks() override;
 
     // Acquisition.
     // State 0 runs the scope, 1 stops it; 1 on success.

@@ -336,6 +336,16 @@ int Meter::allocate(MStatus* status)
     return 1;
 }
 
+void Meter::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    release();
+    signal = nullptr;
+    KRMValidObject::releaseLinks();
+}
+
 int Meter::release()
 {
     if (isRealSignal(signal)) {

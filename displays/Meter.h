@@ -32,6 +32,7 @@ public:
     // The base part of a kind: the kind registers itself.
     Meter(int, System* owner, short meterNumber);
     ~Meter() override;
+    void releaseLinks() override;
 
     // Run operations: 1 on success; without a reduction handle start, stop and reset
     // only change the run state and answer 0.

@@ -120,6 +120,17 @@ void PaneModel::connectEvents()
         connectSystemEvent(kChannelKey + i, cb);
 }
 
+void PaneModel::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    whileUnlocked(displayList, [&] { displayList.clearSelectCB(); });
+    whileUnlocked(linesList, [&] { linesList.clearSelectCB(); });
+    setSelectedObject(nullptr);
+    disconnectEvents();
+    KRMValidObject::releaseLinks();
+}
+
 void PaneModel::disconnectEvents()
 {
     const EventCB cb(this, &PaneModel::paneEventCB);

@@ -27,6 +27,7 @@ public:
     PaneModel(System* owner, short paneNumber);
     PaneModel(int, System* owner, short paneNumber);
     ~PaneModel() override;
+    void releaseLinks() override;
 
     int create();
     int setEnabled(int enable, MStatus* status);

@@ -34,6 +34,17 @@ ScopeChannel::~ScopeChannel()
     followScope(nullptr);
 }
 
+void ScopeChannel::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    signalList.lock(0);
+    signalList.clearSelectCB();
+    disconnectSignal();
+    followScope(nullptr);
+    KRMValidObject::releaseLinks();
+}
+
 void ScopeChannel::followScope(CvScope* followed)
 {
     if (followed == followedScope_)

@@ -24,6 +24,7 @@ public:
     ScopeChannel(System* owner, CvScope* scope, short index, const Text* name = nullptr);
     ScopeChannel(int, System* owner, CvScope* scope, short index, const Text* name = nullptr);
     ~ScopeChannel() override;
+    void releaseLinks() override;
 
     int signalChoiceCB(ListItem& item, MStatus* status);
     int signalDeletedCB(Parameter& parameter, MStatus* status);

@@ -81,6 +81,14 @@ void TimedMeter::freeHandles()
     samples1 = samples2 = nullptr;
 }
 
+void TimedMeter::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    Meter::releaseLinks();
+    signal2 = nullptr;
+}
+
 int TimedMeter::release()
 {
     freeHandles();

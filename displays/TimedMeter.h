@@ -12,6 +12,7 @@ public:
     TimedMeter();
     TimedMeter(System* owner, short meterNumber);
     ~TimedMeter() override;
+    void releaseLinks() override;
 
     int reset() override;
     int update() override;

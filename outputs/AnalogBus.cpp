@@ -82,6 +82,20 @@ void AnalogBus::connectCallbacks()
         sourceList->conListChangeCB(this, &AnalogBus::deviceListChangedCB);
 }
 
+void AnalogBus::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    signalChoice.unlock();
+    disconnectCallbacks();
+    sourceList = nullptr;
+    signalChoice.releaseList();
+    deviceChoice.releaseList();
+    disconnectDevice();
+    device = nullptr;
+    OutputSignal::releaseLinks();
+}
+
 void AnalogBus::disconnectCallbacks()
 {
     deviceChoice.clearSelectCB();

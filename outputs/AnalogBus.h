@@ -23,6 +23,7 @@ public:
     AnalogBus(System* owner, short outputNumber, const Text* name);
     AnalogBus(int, System* owner, short outputNumber, const Text* name);
     ~AnalogBus() override;
+    void releaseLinks() override;
 
     // The device choice, its list built afresh first.
     OneOfList* getDeviceList();

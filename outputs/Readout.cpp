@@ -137,6 +137,16 @@ void Readout::followSignal()
     signal->conSetupChangeCB(this, &Readout::signalChangedCB);
 }
 
+void Readout::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    signalChoice.clearSelectCB();
+    disconnectSignal();
+    signal = nullptr;
+    OutputSignal::releaseLinks();
+}
+
 void Readout::disconnectSignal()
 {
     if (!isRealSignal(signal))

@@ -25,6 +25,7 @@ public:
     Readout(System* owner, short outputNumber, const Text* name);
     Readout(int, System* owner, short outputNumber, const Text* name);
     ~Readout() override;
+    void releaseLinks() override;
 
     // Scale, offset and source to the controller (run mode 3); 0 with 1166 when refused.
     int setReadout(float scale, float offset, MStatus* status);

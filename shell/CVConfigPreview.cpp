@@ -73,11 +73,11 @@ void printObject(System* system, KRMFile& file)
 }
 void printList(MutexGenList* list, KRMPort& port)
 {
-    list->printToPort(port);
+    port.nested(list, [&] { list->printToPort(port); });
 }
 void printList(MutexGenList* list, KRMFile& file)
 {
-    list->printToFile(file);
+    file.nested(list, [&] { list->printToFile(file); });
 }
 } // namespace
 

@@ -131,6 +131,14 @@ void CalculatedConstant::connectCallbacks()
     connectSystemEvent(eventId(), EventCB(this, &CalculatedConstant::valueChangedEventCB));
 }
 
+void CalculatedConstant::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    KRMSysObject::releaseLinks();
+}
+
 void CalculatedConstant::disconnectCallbacks()
 {
     const int vl = valueNumber.isLocked(), dl = dimensionList.isLocked(), ul = unitList.isLocked();

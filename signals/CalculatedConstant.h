@@ -25,6 +25,7 @@ public:
     // Does not register.
     CalculatedConstant(int, System* owner, short number, const Text* name, float value, const Text* dimension);
     ~CalculatedConstant() override;
+    void releaseLinks() override;
 
     // Gives the value range the constant's dimension.
     virtual void dimensionChanged();

@@ -449,6 +449,16 @@ void CalculatedInput::connectReference(KRMSysObject* object, bool isConstant)
         calculated->conEquationChangeCB(EquationChangeCB(this, &CalculatedInput::referenceEquationChangedCB));
 }
 
+void CalculatedInput::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCalculationCallbacks();
+    unlinkReferences();
+    equationChanges_.removeAll();
+    ADInputSignal::releaseLinks();
+}
+
 void CalculatedInput::unlinkReferences()
 {
     // The lists leave this object first: a callback fired while unlinking finds none.
@@ -630,12 +640,13 @@ template <class Sink> void CalculatedInput::printTo(Sink& sink)
     sink.writeText(width, 3143, getDefaultName());
     sink.writeText(width, 3136, typeName);
     sink.writeConvText(width, 3141, minimumNumber, Text::resource(3134), maximumNumber, unitSymbol);
-    if (limitDetector) {
-        if constexpr (std::is_same_v<Sink, KRMPort>)
-            limitDetector->printToPort(sink);
-        else
-            limitDetector->printToFile(sink);
-    }
+    if (limitDetector)
+        sink.nested(limitDetector, [&] {
+            if constexpr (std::is_same_v<Sink, KRMPort>)
+                limitDetector->printToPort(sink);
+            else
+                limitDetector->printToFile(sink);
+        });
     sink.writeText(width, 3142, displayText);
     sink.endGroup();
 }

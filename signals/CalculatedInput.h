@@ -42,6 +42,7 @@ public:
     CalculatedInput(int, System* owner, short index, const Text* name, const Text* dimension,
                     const Text* label);
     ~CalculatedInput() override;
+    void releaseLinks() override;
 
     // Set-text callback of the equation parameter: translates, sends and links the
     // equation; on success rewrites `equation` to the shown text. An empty equation

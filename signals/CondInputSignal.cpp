@@ -137,6 +137,14 @@ void CondInputSignal::connectCallbacks()
     callbacksConnected_ = true;
 }
 
+void CondInputSignal::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    SensorInputSignal::releaseLinks();
+}
+
 void CondInputSignal::disconnectCallbacks()
 {
     if (!callbacksConnected_)

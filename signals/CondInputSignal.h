@@ -28,6 +28,7 @@ public:
     CondInputSignal(int, System* owner, short index, const Text* name, const Text* dimension,
                     const Text* label, float fullScale, float offset, long polarity);
     ~CondInputSignal() override;
+    void releaseLinks() override;
 
     // Zeroing.
     int onLockChoice(ListItem* item, MStatus* status);

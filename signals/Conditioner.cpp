@@ -58,9 +58,18 @@ void Conditioner::followOwner()
         ownerInput->conNameChangeCB(KRMSysObject::NameChangeCB(this, &Conditioner::ownerRenamed));
 }
 
+void Conditioner::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    unfollowOwner();
+    HardwareSlot::releaseLinks();
+}
+
 void Conditioner::unfollowOwner()
 {
-    if (ownerInput)
+    // Released with its configuration, it follows its input no more.
+    if (ownerInput && !linksReleased())
         ownerInput->disconNameChangeCB(KRMSysObject::NameChangeCB(this, &Conditioner::ownerRenamed));
 }
 

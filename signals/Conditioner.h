@@ -26,6 +26,7 @@ public:
     Conditioner(System* owner, CondInputSignal* input, short slot);
     Conditioner(int, System* owner, CondInputSignal* input, short slot);
     ~Conditioner() override;
+    void releaseLinks() override;
 
     // Downloads the sensor's ranges into the card; the card kinds do it.
     virtual int downloadSensor(const Text& dimension, const Text& sensor, MStatus* status);

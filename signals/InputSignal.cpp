@@ -263,7 +263,7 @@ void InputSignal::printToPort(KRMPort& port)
     Signal::printToPort(port);
     port.writeText(labelWidth(), 3136, typeName);
     if (limitDetector)
-        limitDetector->printToPort(port);
+        port.nested(limitDetector, [&] { limitDetector->printToPort(port); });
 }
 
 void InputSignal::printToFile(KRMFile& file)
@@ -271,7 +271,7 @@ void InputSignal::printToFile(KRMFile& file)
     Signal::printToFile(file);
     file.writeText(labelWidth(), 3136, typeName);
     if (limitDetector)
-        limitDetector->printToFile(file);
+        file.nested(limitDetector, [&] { limitDetector->printToFile(file); });
 }
 
 void InputSignal::putTo(VArchiver& archiver)

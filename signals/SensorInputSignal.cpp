@@ -72,6 +72,14 @@ void SensorInputSignal::connectCallbacks()
     callbacksConnected_ = true;
 }
 
+void SensorInputSignal::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    disconnectCallbacks();
+    ADInputSignal::releaseLinks();
+}
+
 void SensorInputSignal::disconnectCallbacks()
 {
     if (!callbacksConnected_)
@@ -376,14 +384,14 @@ void SensorInputSignal::printToPort(KRMPort& port)
 {
     printTo(port);
     if (limitDetector)
-        limitDetector->printToPort(port);
+        port.nested(limitDetector, [&] { limitDetector->printToPort(port); });
 }
 
 void SensorInputSignal::printToFile(KRMFile& file)
 {
     printTo(file);
     if (limitDetector)
-        limitDetector->printToFile(file);
+        file.nested(limitDetector, [&] { limitDetector->printToFile(file); });
 }
 
 void SensorInputSignal::putTo(VArchiver& archiver)

@@ -22,6 +22,7 @@ public:
     SensorInputSignal(int, System* owner, short index, const Text* name, const Text* dimension,
                       const Text* label, float fullScale, float offset, long polarity);
     ~SensorInputSignal() override;
+    void releaseLinks() override;
 
     virtual void getCalibrationInfo(const Text& sensor, Text& out, MStatus* status);
     virtual OneOfList* getSensorList();

@@ -316,6 +316,14 @@ void SgcSignal::unlinkOwner()
     }
 }
 
+void SgcSignal::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    unlinkAll();
+    Signal::releaseLinks();
+}
+
 void SgcSignal::unlinkAll()
 {
     unlinkFeedback();

@@ -30,6 +30,7 @@ public:
     // The base part of a subclass: not registered.
     SgcSignal(int, System* system, int kind, KRMSysObject* owner);
     ~SgcSignal() override;
+    void releaseLinks() override;
 
     // Segment Count: nothing. With a feedback signal: the feedback's full-scale limits
     // in this signal's dimension. Otherwise -10 to 10.

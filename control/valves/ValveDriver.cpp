@@ -211,6 +211,14 @@ void ValveDriver::disconnectCallbacks()
     unfollowChannel();
 }
 
+void ValveDriver::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    unfollowChannel();
+    HardwareSlot::releaseLinks();
+}
+
 void ValveDriver::unfollowChannel()
 {
     if (channel && followingChannel_)

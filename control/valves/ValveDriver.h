@@ -47,6 +47,7 @@ public:
     ValveDriver(System* owner, ControllerCtrlChan* channel, short channelNumber, int polarity);
     ValveDriver(int, System* owner, ControllerCtrlChan* channel, short channelNumber, int polarity);
     ~ValveDriver() override;
+    void releaseLinks() override;
 
     // The adjust (0) or setup (1) sub-view; none for a None driver.
     virtual QWidget* makeView(QWidget* parent, int viewKind);

@@ -43,9 +43,7 @@ HydSM::HydSM(int, System* owner, KRMValidObject* channel) : HydSM(owner, channel
 HydSM::~HydSM()
 {
     setDeletingFlag();
-    stateChoice_.clearSelectCB();
-    disconnectEvents();
-    stateChoice_.releaseList();
+    HydSM::releaseLinks();
 }
 
 void HydSM::takeNumberFromChannel()
@@ -131,6 +129,16 @@ void HydSM::connectEvents()
     for (int base : {22, 26, 30})
         connectSystemEvent(n + base, EventCB(this, &HydSM::onHsmEvent));
     connectedNumber_ = manifoldNumber_;
+}
+
+void HydSM::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    stateChoice_.clearSelectCB();
+    disconnectEvents();
+    stateChoice_.releaseList();
+    KRMSysObject::releaseLinks();
 }
 
 void HydSM::disconnectEvents()

@@ -21,6 +21,7 @@ public:
     HydSM(System* owner, KRMValidObject* channel);
     HydSM(int, System* owner, KRMValidObject* channel);
     ~HydSM() override;
+    void releaseLinks() override;
 
     // Takes the number of the owning channel again (a channel whose own number is read
     // after its manifold calls it once it has its number); a new number configures and

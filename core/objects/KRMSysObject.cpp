@@ -31,10 +31,12 @@ const Text& KRMSysObject::defaultTag()
 KRMSysObject::KRMSysObject()
 {
     initNameDefaults();
+    joinConfiguration(System::beingRead());
 }
 
 KRMSysObject::KRMSysObject(System* owner, const Text* name) : owner_(owner)
 {
+    joinConfiguration(owner ? owner : System::beingRead());
     initNameDefaults();
     tag_ = defaultTag();
     if (name)
@@ -49,8 +51,34 @@ KRMSysObject::~KRMSysObject()
 {
     setDeletingFlag();
     nameParm_.lock(0);
+    nameParm_.unmapSetTextCB();
+    nameParm_.unmapGetTextCB();
+    KRMSysObject::releaseLinks();
+    if (configuration_)
+        configuration_->forgetMember(this);
+}
+
+void KRMSysObject::releaseLinks()
+{
+    if (linksReleased_)
+        return;
     disconnectCallbacks();
     dropAllReferences();
+    // Whatever followed this object let go of it (or goes with the configuration):
+    // nothing it does from now on calls another object.
+    nameChanges_.removeAll();
+    dropSetupChangeCallbacks();
+    linksReleased_ = true;
+}
+
+void KRMSysObject::joinConfiguration(System* system)
+{
+    if (configuration_ == system || !system)
+        return;
+    if (configuration_)
+        configuration_->forgetMember(this);
+    configuration_ = system;
+    system->addMember(this);
 }
 
 void KRMSysObject::initNameDefaults()
@@ -66,6 +94,8 @@ void KRMSysObject::connectCallbacks()
     nameParm_.mapSetTextCB(this, &KRMSysObject::setNameCB);
     nameParm_.mapGetTextCB(this, &KRMSysObject::getNameCB);
     nameParm_.lock(wasLocked);
+    if (linksReleased_)
+        return;
     if (owner_) {
         owner_->conRunStateCB(StateCB(this, &KRMSysObject::runStateChanged));
         owner_->conHydraulicsOnCB(StateCB(this, &KRMSysObject::hydraulicsOnChanged));
@@ -265,7 +295,7 @@ void KRMSysObject::dispatchNameChange(MStatus* status)
 
 int KRMSysObject::addUse(KRMSysObject* obj)
 {
-    if (!obj || obj == obj->getNoneObject() || obj == this)
+    if (!obj || obj == obj->getNoneObject() || obj == this || linksReleased_ || obj->linksReleased_)
         return 0;
     if (uses_.getIndexOfName(obj->tag_) >= 0 || uses_.getIndexOfItem(obj) >= 0)
         return 0;
@@ -288,7 +318,7 @@ int KRMSysObject::removeUse(KRMSysObject* obj)
 
 int KRMSysObject::addUser(KRMSysObject* obj)
 {
-    if (!obj || this == getNoneObject() || obj == this)
+    if (!obj || this == getNoneObject() || obj == this || linksReleased_ || obj->linksReleased_)
         return 0;
     if (usedBy_.getIndexOfName(obj->tag_) >= 0 || usedBy_.getIndexOfItem(obj) >= 0)
         return 0;
@@ -327,14 +357,15 @@ int KRMSysObject::userRenamed(KRMSysObject& obj, MStatus*)
 
 Callback* KRMSysObject::connectSystemEvent(int eventId, const Callback& cb)
 {
-    if (owner_ && owner_->dispatch)
+    if (owner_ && owner_->dispatch && !linksReleased_)
         return owner_->dispatch->addEventCallback(eventId, cb);
     return nullptr;
 }
 
 void KRMSysObject::disconnectSystemEvent(int eventId, const Callback& cb)
 {
-    if (owner_ && owner_->dispatch)
+    // Released: the System took every event of its objects back at once.
+    if (owner_ && owner_->dispatch && !linksReleased_)
         owner_->dispatch->removeEventCallback(eventId, cb);
 }
 
@@ -370,6 +401,7 @@ void KRMSysObject::getFrom(VArchiver& archiver)
         if (owner != owner_ && callbacksConnected_)
             disconnectCallbacks();
         owner_ = owner;
+        joinConfiguration(owner);
         archiver.getObject(&name_);
         int wasLocked = nameParm_.isLocked();
         nameParm_.lock(0);

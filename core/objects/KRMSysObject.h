@@ -43,6 +43,16 @@ public:
     // objects it names would not take back from it as they go (a reference that the
     // lists and callbacks it follows do not cover). Nothing here.
     virtual void dropStrayReferences() {}
+    // The first phase of a release: this object lets go of every other object it is
+    // connected to (the callbacks it gave others and the System, the controller
+    // events, the lists and objects it follows, its uses and users) while all of them
+    // are still there. From then on nothing connects it again, and destroying it
+    // reaches no other object: what it owns goes with it, nothing else. Each class lets
+    // go of its own connections, then calls its base's; a second call does nothing.
+    // The System runs it for all of its objects before it deletes any (shutdown), and
+    // each destructor runs it for an object deleted on its own.
+    virtual void releaseLinks();
+    bool linksReleased() const { return linksReleased_; }
 
     // Status tests that also report a lost link to the owner.
     int isStatusOk() override;
@@ -131,7 +141,14 @@ private:
     // Drops both sides of every reference (destruction).
     void dropAllReferences();
 
+    // The configuration this object belongs to (its owner, or the one being read
+    // when it was made), which lets go of its links before releasing any object.
+    void joinConfiguration(System* system);
+    friend class System;
+
     CallbackList<KRMSysObject&, MStatus*> nameChanges_;
+    System* configuration_ = nullptr;
+    bool linksReleased_ = false;
     Text tag_;
     Text defaultName_;
     GenList uses_;

@@ -115,7 +115,7 @@ int MutexGenList::printToPort(KRMPort& port)
     for (int i = 0; i < count; ++i) {
         port.blankLine();
         if (KRMObject* object = cvCast<KRMObject>(getItemAt(i)))
-            object->printToPort(port);
+            port.nested(object, [&] { object->printToPort(port); });
     }
     return count;
 }
@@ -126,7 +126,7 @@ int MutexGenList::printToFile(KRMFile& file)
     for (int i = 0; i < count; ++i) {
         file.blankLine();
         if (KRMObject* object = cvCast<KRMObject>(getItemAt(i)))
-            object->printToFile(file);
+            file.nested(object, [&] { object->printToFile(file); });
     }
     return count;
 }

@@ -31,6 +31,12 @@ public:
     VObject* removeItemAt(int index) override;
     VObject* removeItem(VObject* object) override;
 
+    // The first phase of releasing the configuration (KRMSysObject::releaseLinks): a
+    // list that follows objects stops following them and lets go of its items, while
+    // they are all still there. A list that owns its items keeps them: their owner
+    // releases them. Nothing here.
+    virtual void releaseLinks() {}
+
     virtual int isListLocked() const;
     virtual void lockList();
     virtual void setListLocked(int locked);

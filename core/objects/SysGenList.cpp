@@ -25,6 +25,16 @@ SysGenList::~SysGenList()
     watched_.removeAll();
 }
 
+void SysGenList::releaseLinks()
+{
+    for (int i = 0; i < watched_.count(); ++i)
+        if (auto* obj = cvCast<KRMSysObject>(watched_.at(i)))
+            disconnectFrom(obj);
+    watched_.removeAll();
+    // The items are the followed objects (and this list owns none of them).
+    removeAll();
+}
+
 void SysGenList::follow(KRMSysObject* obj)
 {
     watched_.add(obj);

@@ -12,6 +12,7 @@ class SysGenList : public MutexGenList
 {
     CV_CLASS(SysGenList)
 public:
+    void releaseLinks() override;
     SysGenList();
     explicit SysGenList(const Text& name);
     ~SysGenList() override;

@@ -26,6 +26,16 @@ ValidGenList::~ValidGenList()
     watched_.removeAll();
 }
 
+void ValidGenList::releaseLinks()
+{
+    for (int i = 0; i < watched_.count(); ++i)
+        if (auto* obj = cvCast<KRMValidObject>(watched_.at(i)))
+            disconnectFrom(obj);
+    watched_.removeAll();
+    // The items are the followed objects (and this list owns none of them).
+    removeAll();
+}
+
 void ValidGenList::follow(KRMValidObject* obj)
 {
     watched_.add(obj);

@@ -12,6 +12,7 @@ class ValidGenList : public MutexGenList
 {
     CV_CLASS(ValidGenList)
 public:
+    void releaseLinks() override;
     ValidGenList();
     explicit ValidGenList(const Text& name);
     ~ValidGenList() override;

@@ -80,6 +80,56 @@ System::~System()
     shutdown();
     release(initWindow);
     deleteLists();
+    // What is left was made for this configuration and taken by nothing that released
+    // it (a damaged file's object no place kept): its links went with the others, and
+    // it no longer names this System.
+    for (KRMSysObject* left : std::vector<KRMSysObject*>(members_.begin(), members_.end())) {
+        left->configuration_ = nullptr;
+        left->owner_ = nullptr;
+    }
+    members_.clear();
+    if (beingRead_ == this)
+        beingRead_ = nullptr;
+}
+
+void System::addMember(KRMSysObject* object)
+{
+    members_.insert(object);
+}
+
+void System::forgetMember(KRMSysObject* object)
+{
+    members_.erase(object);
+}
+
+void System::releaseLinks()
+{
+    if (linksReleased_)
+        return;
+    linksReleased_ = true;
+    if (beingRead_ == this)
+        beingRead_ = nullptr;
+    // Every object first, while all of them are there; each lets go of the lists,
+    // callbacks and objects it follows. A release may not make or delete anything,
+    // but the set is walked as it stood.
+    for (KRMSysObject* member : std::vector<KRMSysObject*>(members_.begin(), members_.end()))
+        member->releaseLinks();
+    for (MutexGenList* list : std::initializer_list<MutexGenList*>{
+             constantHardwareList, constantUserList, signalPlusUndefinedList, signalPlusTimeList, inputHardwareList,
+             inputValidList, inputPlusUndefinedList, inputPlusTimeList, outputHardwareList, outputValidList,
+             analogOutputList, channelHardwareList, channelValidList, channelControllerList, meterHardwareList,
+             meterValidList, scopeList, scopeValidList, actionHardwareList, actionValidList, limitDetectorList,
+             channelDetectorList, paneLinesList, paneDisplayList, paneList, paneValidList})
+        if (list)
+            list->releaseLinks();
+    // No object of the configuration is called back by the System any more.
+    for (CallbackList<long>* list : {&runStateCallbacks, &hpsStateCallbacks, &hydraulicsOnCallbacks,
+                                     &podControlCallbacks, &testsRunningCallbacks})
+        list->removeAll();
+    slotObjectCallbacks.removeAll();
+    // No controller event reaches an object of the configuration any more.
+    if (dispatch)
+        dispatch->removeAllEventCallbacks();
 }
 
 // ---- Lists ----
@@ -314,6 +364,8 @@ void System::printToFile(KRMFile& file)
 
 int System::shutdown()
 {
+    // Everything lets go of everything else before anything goes.
+    releaseLinks();
     // A fixed action that no action slot holds (a file whose read stopped before its
     // slots, or whose slots were damaged) is released last, once nothing that points
     // at it (a channel, a detector, a slot) is left.

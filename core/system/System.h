@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -233,6 +234,16 @@ public:
     // as well. The lists themselves stay (deleteLists).
     int shutdown();
     int releaseStateLists();
+    // The objects of this configuration: every named object it owns, and every one made
+    // while its file was read (also one that nothing took). Before any of them is
+    // deleted, each lets go of every other (KRMSysObject::releaseLinks), and so do the
+    // lists that follow them: whatever a file's references pointed at, no object then
+    // reaches another while the configuration is released.
+    void addMember(KRMSysObject* object);
+    void forgetMember(KRMSysObject* object);
+    void releaseLinks();
+    // The System whose record is being read (objects made meanwhile belong to it), or none.
+    static System* beingRead() { return beingRead_; }
 
     // ---- Report ----
     void printToPort(KRMPort& port) override;
@@ -347,6 +358,10 @@ public:
     PaneVTGenList* paneValidList = nullptr;
 
 private:
+    std::unordered_set<KRMSysObject*> members_;
+    bool linksReleased_ = false;
+    static inline System* beingRead_ = nullptr;
+
     // The System's own event handlers, as (id, handler) pairs.
     void forEachHandler(const std::function<void(int, const EventCB&)>& visit);
     // The walk shared by the name checks.

@@ -126,6 +126,13 @@ Callback* SystemDispatch::addEventCallback(int eventId, const Callback& cb)
     return (*lists_)[static_cast<std::size_t>(eventId)].add(cb);
 }
 
+void SystemDispatch::removeAllEventCallbacks()
+{
+    if (lists_)
+        for (CallbackList<int>& list : *lists_)
+            list.removeAll();
+}
+
 void SystemDispatch::removeEventCallback(int eventId, const Callback& cb)
 {
     if (isValidEventId(eventId))

@@ -63,6 +63,8 @@ public:
     void removeEventCallback(int eventId, const Callback& cb);
     // Calls the callbacks of `eventId` with the id; an id outside 0..405 does nothing.
     void dispatchEvent(int eventId);
+    // Every callback of every event removed (the configuration is being released).
+    void removeAllEventCallbacks();
     // Number of callbacks registered for `eventId` (0 outside the ids).
     int getEventCallbackCount(int eventId) const;
 

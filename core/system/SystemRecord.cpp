@@ -74,8 +74,23 @@ public:
         T* typed = archiver_.getObjectAs<T>();
         if (!typed)
             return nullptr;
-        if (!VArchiver::mayTakeOver(typed) || !taken_.insert(typed).second) {
+        // The System owns what it takes here, in the archive's charge like every owned
+        // object read: a slot or a part naming it later cannot own it too.
+        if (!taken_.insert(typed).second || !VArchiver::takeCharge(typed)) {
             // Already owned elsewhere (or a part of another object): the file is damaged.
+            archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+            return nullptr;
+        }
+        return typed;
+    }
+    // An object the System names on its own but that a slot read later holds (its
+    // fixed actions): taken once here, left to the slot's charge.
+    template <class T> T* named()
+    {
+        T* typed = archiver_.getObjectAs<T>();
+        if (!typed)
+            return nullptr;
+        if (!VArchiver::mayTakeOver(typed) || VArchiver::isInCharge(typed) || !taken_.insert(typed).second) {
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
             return nullptr;
         }
@@ -339,6 +354,20 @@ void System::getFrom(VArchiver& archiver)
         stop(status);
     };
 
+    // Every object made while this record is read belongs to this configuration, also
+    // one that no place takes: its release lets go of them all.
+    struct Reading
+    {
+        System* self;
+        System* previous = beingRead_;
+        explicit Reading(System* s) : self(s) { beingRead_ = s; }
+        ~Reading()
+        {
+            if (beingRead_ == self)
+                beingRead_ = previous;
+        }
+    } reading(this);
+
     enableWindowUpdates(0);
     deleteLists();
 
@@ -432,8 +461,8 @@ void System::getFrom(VArchiver& archiver)
     taker.into(undefinedInputSignal);
     taker.into(timeSignal);
     taker.into(disconnectSlot);
-    fixedAction1 = taker.take<KRMValidObject>();
-    fixedAction3 = taker.take<KRMValidObject>();
+    fixedAction1 = taker.named<KRMValidObject>();
+    fixedAction3 = taker.named<KRMValidObject>();
 
     // Reads one section: its marker, then its lists. False when the marker is wrong.
     // Each marker is read into a text of its own that lives as long as the stream may

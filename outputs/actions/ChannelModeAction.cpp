@@ -94,6 +94,20 @@ void ChannelModeAction::disconnectCallbacks()
     callbacksBound_ = false;
 }
 
+void ChannelModeAction::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    modeChoice.lock(0);
+    disconnectCallbacks();
+    for (int i = 0; i < kEntries; ++i)
+        clearEntry(i);
+    watchedList = nullptr;
+    modeChoice.releaseList();
+    channelChoice.releaseList();
+    Action::releaseLinks();
+}
+
 void ChannelModeAction::detachChannels()
 {
     setDeletingFlag();

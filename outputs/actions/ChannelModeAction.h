@@ -55,6 +55,7 @@ protected:
     // Destruction of the kind: callbacks unbound, every entry cleared (the kind's
     // clearing call for each entry with a channel and a mode).
     void detachChannels();
+    void releaseLinks() override;
     virtual void connectCallbacks();
     virtual void disconnectCallbacks();
 

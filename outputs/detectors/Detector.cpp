@@ -25,6 +25,13 @@ Detector::Detector(int, System* owner) : KRMSysObject(owner, nullptr)
 Detector::~Detector()
 {
     setDeletingFlag();
+    Detector::releaseLinks();
+}
+
+void Detector::releaseLinks()
+{
+    if (linksReleased())
+        return;
     int locked = actionChoice.isLocked();
     actionChoice.lock(0);
     actionChoice.unmapSetCB();
@@ -32,6 +39,7 @@ Detector::~Detector()
     unlinkAction(action, &Detector::actionChangedCB);
     action = nullptr;
     actionChoice.releaseList();
+    KRMSysObject::releaseLinks();
 }
 
 void Detector::init()

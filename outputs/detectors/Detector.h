@@ -24,6 +24,7 @@ public:
     Detector(System* owner);
     Detector(int, System* owner);
     ~Detector() override;
+    void releaseLinks() override;
 
     // Resets the detector's trips on the controller; nothing here (0).
     int resetDetector() override { return 0; }

@@ -39,14 +39,23 @@ ErrorDetector::ErrorDetector(int, System* owner, ControlChannel* ch) : Detector(
 ErrorDetector::~ErrorDetector()
 {
     setDeletingFlag();
+    // Deleted on its own (not with its channel's configuration): the channel forgets it.
+    if (channel && channel->errorDetector == this)
+        channel->clearErrorDetector();
+    ErrorDetector::releaseLinks();
+}
+
+void ErrorDetector::releaseLinks()
+{
+    if (linksReleased())
+        return;
     releaseSide(maxActionChoice, maxAction, &ErrorDetector::maxActionChangedCB);
     if (channel) {
         channel->disconNameChangeCB(NameChangeCB(this, &ErrorDetector::channelRenamedCB));
-        if (channel->errorDetector == this)
-            channel->clearErrorDetector();
         followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &ErrorDetector::tripCB, false);
         channel = nullptr;
     }
+    Detector::releaseLinks();
 }
 
 void ErrorDetector::initDefaults()

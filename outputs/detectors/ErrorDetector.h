@@ -19,6 +19,7 @@ public:
     // As above without joining the System's channel detector list.
     ErrorDetector(int, System* owner, ControlChannel* channel);
     ~ErrorDetector() override;
+    void releaseLinks() override;
 
     int setAction(ListItem& item, MStatus* status) override;
     int setMaxAction(ListItem& item, MStatus* status);

@@ -45,16 +45,25 @@ LimitDetector::~LimitDetector()
         limit->lock(locked);
     }
     lowerHandler = upperHandler = nullptr;
+    // Deleted on its own (not with its signal's configuration): the signal forgets it.
+    if (signal && isHeld())
+        signal->clearLimitDetector();
+    LimitDetector::releaseLinks();
+}
+
+void LimitDetector::releaseLinks()
+{
+    if (linksReleased())
+        return;
     releaseSide(lowerActionChoice, lowerAction, &LimitDetector::lowerActionChangedCB);
     if (signal) {
         lowerLimit.releaseRange();
         upperLimit.releaseRange();
         signal->disconNameChangeCB(NameChangeCB(this, &LimitDetector::signalRenamedCB));
-        if (isHeld())
-            signal->clearLimitDetector();
         followTrips(inputNumber() + kLowerTrip, inputNumber() + kUpperTrip, &LimitDetector::tripCB, false);
         signal = nullptr;
     }
+    Detector::releaseLinks();
 }
 
 void LimitDetector::initDefaults()

@@ -22,6 +22,7 @@ public:
     // As above without joining the System's limit detector list.
     LimitDetector(int, System* owner, InputSignal* signal);
     ~LimitDetector() override;
+    void releaseLinks() override;
 
     // Both limits at once, the upper first; equal limits are accepted.
     int setLimits(float upper, float lower, MStatus* status) override;

@@ -45,17 +45,36 @@ UnderPeakDetector::~UnderPeakDetector()
     inputChoice.unmapSetCB();
     for (Number* n : {&maximum, &minimum, &sensitivity})
         n->unmapSetCB();
-    releaseSignal();
-    inputSignal = nullptr;
+    if (!linksReleased())
+        releaseSignal();
+    // Deleted on its own (not with its channel's configuration): the channel forgets it.
+    if (channel && channel->underPeakDetector == this)
+        channel->clearUnderPeakDetector();
+    UnderPeakDetector::releaseLinks();
+}
+
+void UnderPeakDetector::releaseLinks()
+{
+    if (linksReleased())
+        return;
+    inputChoice.lock(0);
+    inputChoice.unmapSetCB();
+    if (inputSignal) {
+        for (Number* n : {&maximum, &minimum, &sensitivity})
+            n->releaseRange();
+        inputSignal->removeUser(this);
+        removeUse(inputSignal);
+        inputSignal->disconSetupChangeCB(this, &UnderPeakDetector::signalChangedCB);
+        inputSignal = nullptr;
+    }
     inputChoice.releaseList();
     if (channel) {
         channel->disconNameChangeCB(NameChangeCB(this, &UnderPeakDetector::channelRenamedCB));
-        if (channel->underPeakDetector == this)
-            channel->clearUnderPeakDetector();
         followTrips(channelNumber() + kMinimumTrip, channelNumber() + kMaximumTrip, &UnderPeakDetector::tripCB,
                     false);
         channel = nullptr;
     }
+    Detector::releaseLinks();
 }
 
 void UnderPeakDetector::initDefaults()

@@ -22,6 +22,7 @@ public:
     // As above without joining the System's channel detector list.
     UnderPeakDetector(int, System* owner, ControlChannel* channel);
     ~UnderPeakDetector() override;
+    void releaseLinks() override;
 
     int setAction(ListItem& item, MStatus* status) override;
     int sendUnderPeakValues(float minimum, float maximum, float sensitivity, MStatus* status);

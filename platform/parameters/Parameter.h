@@ -84,6 +84,9 @@ protected:
         modified_ = true;
         dispatchSetupChanges(status);
     }
+    // Nobody is told of this parameter's changes any more (what followed it let go
+    // of it, or is going with it).
+    void dropSetupChangeCallbacks() { setupChanges_.removeAll(); }
 
 private:
     int nameTextSetCB(Text& proposed, MStatus* status);

@@ -42,6 +42,29 @@ public:
 
     int groupLevel() const { return level_; }
 
+    // Writes the lines of `object`, an object that the one being written holds or names,
+    // through `write` (its own report routine). An object whose lines are being written
+    // already (references that lead back to it) writes nothing the second time, and
+    // objects nest at most kMaxNesting deep: whatever a configuration's references point
+    // at, a report ends. Returns whether the lines were written.
+    static constexpr int kMaxNesting = 32;
+    template <class Write> bool nested(const void* object, Write&& write)
+    {
+        if (!object || writing_.size() >= kMaxNesting)
+            return false;
+        for (const void* open : writing_)
+            if (open == object)
+                return false;
+        writing_.push_back(object);
+        struct Done
+        {
+            std::vector<const void*>& writing;
+            ~Done() { writing.pop_back(); }
+        } done{writing_};
+        write();
+        return true;
+    }
+
     // The float forms of the reports: up to `digits` significant digits, no
     // trailing zeros ("%g"); and a fixed number of decimals.
     static Text formatFloat(double value, int digits = 6);
@@ -64,4 +87,5 @@ protected:
 private:
     void label(int labelWidth, unsigned labelId, const Text& value);
     int level_ = 0;
+    std::vector<const void*> writing_; // the objects whose lines are being written, outermost first
 };
