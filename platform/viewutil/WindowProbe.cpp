@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <limits>
+#include <optional>
 
 namespace {
 std::vector<VWindow*> windowsIn(QWidget* top)
@@ -55,6 +56,17 @@ Text ownLabel(VWindow* w)
     if (auto* g = dynamic_cast<CtrlGroupBox*>(w))
         return g->groupTitle();
     return Text();
+}
+
+// How far `right` stands right of `left` when the two stand on one line; none when
+// they do not.
+std::optional<int> distanceOnLine(const QRect& left, const QRect& right)
+{
+    const int dy = std::abs(right.center().y() - left.center().y());
+    const int dx = right.left() - left.right();
+    if (dx < -2 || dy > std::max(left.height(), right.height()) / 2)
+        return std::nullopt;
+    return dx;
 }
 
 // Labels match without their & mnemonics.
@@ -113,12 +125,9 @@ VWindow* WindowProbe::byLabel(const Text& label) const
             if (c->parentWidget() != l->parentWidget())
                 continue;
             const QRect cr(c->mapTo(window_, QPoint(0, 0)), c->size());
-            const int dy = std::abs(cr.center().y() - lr.center().y());
-            const int dx = cr.left() - lr.right();
-            if (dx < -2 || dy > std::max(lr.height(), cr.height()) / 2)
-                continue;
-            if (dx < bestDistance && c->isVisible() == l->isVisible()) {
-                bestDistance = dx;
+            const std::optional<int> dx = distanceOnLine(lr, cr);
+            if (dx && *dx < bestDistance && c->isVisible() == l->isVisible()) {
+                bestDistance = *dx;
                 best = c;
             }
         }
@@ -141,12 +150,9 @@ Text WindowProbe::labelOf(VWindow* control) const
         if (!l || l->parentWidget() != control->parentWidget() || !l->isVisible())
             continue;
         const QRect lr(l->mapTo(window_, QPoint(0, 0)), l->size());
-        const int dy = std::abs(cr.center().y() - lr.center().y());
-        const int dx = cr.left() - lr.right();
-        if (dx < -2 || dy > std::max(lr.height(), cr.height()) / 2)
-            continue;
-        if (dx < bestDistance) {
-            bestDistance = dx;
+        const std::optional<int> dx = distanceOnLine(lr, cr);
+        if (dx && *dx < bestDistance) {
+            bestDistance = *dx;
             best = l;
         }
     }
