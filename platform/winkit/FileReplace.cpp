@@ -97,9 +97,39 @@ void removeLeftovers(const QByteArray& folder)
     ::closedir(dir);
 }
 
+// The file's bytes as they now stand on the disk (from its start), or the error.
+int readBack(int fd, std::string& out)
+{
+    out.clear();
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        out.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// What was written, read back, passes the caller's check: empty, or why not.
+std::u16string checkWritten(int fd, const FileReplace::ReadBackCheck& check)
+{
+    if (!check)
+        return {};
+    std::string written;
+    if (const int error = readBack(fd, written))
+        return systemReason(error);
+    return check(written);
+}
+
 // Writes over the file in place (its inode, owner and links stay), putting its old
 // bytes back when the write fails.
-std::u16string writeInPlace(const QByteArray& target, const struct stat& old, const std::string& bytes)
+std::u16string writeInPlace(const QByteArray& target, const struct stat& old, const std::string& bytes,
+                            const FileReplace::ReadBackCheck& check)
 {
     const int fd = ::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -133,7 +163,10 @@ std::u16string writeInPlace(const QByteArray& target, const struct stat& old, co
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
+    std::u16string refused;
     if (error == 0)
+        refused = checkWritten(fd, check);
+    if (error == 0 && refused.empty())
         return {};
     // The old text back (its blocks were the file's, so they are still there).
     std::size_t done = 0;
@@ -147,11 +180,16 @@ std::u16string writeInPlace(const QByteArray& target, const struct stat& old, co
     }
     if (::ftruncate(fd, static_cast<off_t>(before.size())) == 0)
         ::fsync(fd);
-    return systemReason(error);
+    return refused.empty() ? systemReason(error) : refused;
 }
 } // namespace
 
 std::u16string FileReplace::write(const VPathString& path, const std::string& bytes)
+{
+    return write(path, bytes, ReadBackCheck());
+}
+
+std::u16string FileReplace::write(const VPathString& path, const std::string& bytes, const ReadBackCheck& check)
 {
     int linkError = 0;
     const QByteArray target = followLinks(QByteArray::fromStdString(LocalFileName::bytes(path.str())), linkError);
@@ -170,7 +208,7 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         return systemReason(EACCES);
     // A new file under the name would split the links: the one file is written.
     if (exists && old.st_nlink > 1)
-        return writeInPlace(target, old, bytes);
+        return writeInPlace(target, old, bytes, check);
     const int slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max(slash, 1));
     QByteArray temp = folder + "/" + kTempPrefix + "XXXXXX";
@@ -197,7 +235,7 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
             ::close(fd);
             ::unlink(temp.constData());
-            return writeInPlace(target, old, bytes);
+            return writeInPlace(target, old, bytes, check);
         }
     }
     if (::fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask)) != 0)
@@ -206,6 +244,12 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         return fail(error);
     if (::fsync(fd) != 0)
         return fail(errno);
+    // What reached the disk is read back and checked before it takes the old one's name.
+    if (std::u16string refused = checkWritten(fd, check); !refused.empty()) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return refused;
+    }
     // Closed first: some file systems tell a failed write only then. The lock goes
     // with it; the new file is too fresh to be taken for a leftover.
     if (::close(fd) != 0) {
