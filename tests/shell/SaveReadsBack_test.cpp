@@ -12,6 +12,7 @@
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,4 +183,62 @@ TEST_F(SaveReadsBack, ASaveThatDoesNotReadBackKeepsTheOldFile)
     // The same configuration, sound again, saves.
     EXPECT_EQ(app->archiveApplication(Text::fromUtf8(path.string()), &status), 1) << status.displayText().toUtf8();
     EXPECT_EQ(open(path, status), 1) << status.displayText().toUtf8();
+}
+
+// The moves of the structural mutator leave a stream that still walks whole, and what
+// the rest of it names stays named: an object made a reference renumbers the objects
+// after it, a swap apart mends the lengths around both records.
+TEST_F(SaveReadsBack, TheHostileMovesKeepTheRestOfTheStreamAsItWas)
+{
+    const std::string sealed = everyKindFile();
+    const ArchiveSurgery s(sealed);
+    ASSERT_TRUE(s.ok());
+    const auto& records = s.records();
+    // Every reference of the stream with the class it names.
+    const auto namedClasses = [](const ArchiveSurgery& a) {
+        std::vector<std::string> out;
+        for (int i = 0; i < static_cast<int>(a.records().size()); ++i)
+            for (const ArchiveSurgery::Item& item : a.items(i))
+                if (item.tag == 'R' && item.value < a.records().size())
+                    out.push_back(a.records()[item.value].className);
+        return out;
+    };
+    // A slot of an output (one whose classes the stream knows already) made a reference
+    // to the first slot.
+    const std::vector<int> outputs = recordsOf(s, "SystemOutputSignal");
+    ASSERT_GE(outputs.size(), 2u);
+    std::vector<int> pair = {outputs[0], -1};
+    for (std::size_t k = 1; k < outputs.size() && pair[1] < 0; ++k)
+        if (s.definesNoClass(outputs[k]))
+            pair[1] = outputs[k];
+    ASSERT_GE(pair[1], 0);
+    const ArchiveSurgery made(s.madeReference(pair[1], pair[0]));
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.records().size(), records.size() - static_cast<std::size_t>(s.subtreeSize(pair[1])));
+    const std::vector<std::string> before = namedClasses(s);
+    const std::vector<std::string> after = namedClasses(made);
+    // The references inside the record are gone; the others still name the System
+    // (every object's owner).
+    long systemInside = 0;
+    for (int k = pair[1]; k < pair[1] + s.subtreeSize(pair[1]); ++k)
+        for (const ArchiveSurgery::Item& item : s.items(k))
+            systemInside += item.tag == 'R' && item.value == 1 ? 1 : 0;
+    EXPECT_EQ(std::count(after.begin(), after.end(), "System"),
+              std::count(before.begin(), before.end(), "System") - systemInside);
+    // Two mode slots of different channels swapped: each stands where the other stood,
+    // and every record around them still walks.
+    const std::vector<int> modes = recordsOf(s, "SystemControlMode");
+    int first = -1;
+    int second = -1;
+    for (int a : modes)
+        for (int b : modes)
+            if (first < 0 && a < b && !s.siblings(a, b) && !s.holds(a, b)) {
+                first = a;
+                second = b;
+            }
+    ASSERT_GE(first, 0);
+    const ArchiveSurgery swapped(s.swappedApart(first, second));
+    ASSERT_TRUE(swapped.ok());
+    EXPECT_EQ(swapped.records().size(), records.size());
+    EXPECT_EQ(swapped.bytes().size(), sealed.size());
 }
