@@ -191,6 +191,7 @@ void Compensator::getFrom(VArchiver& archiver)
         setDefaultName(Text::format(Text::resource(8076), long(compNumber)));
     } else {
         reportInvalidVersion(archiver, Compensator::classInfo());
+        markUnread();
     }
     download();
     mapEnableCB();

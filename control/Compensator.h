@@ -48,6 +48,9 @@ public:
 
     // The select callback of the enable parameter.
     int enableCB(ListItem& state, MStatus* status);
+    // Its record, or a part of it, was of a version this program does not read: the
+    // compensator knows nothing of itself (its channel makes it anew after the read).
+    bool isUnread() const { return unread_; }
 
     short compNumber = 0;
     ControlChannel* channel = nullptr;
@@ -58,6 +61,9 @@ public:
     long enabled = 1;
 
 protected:
+    void markUnread() { unread_ = true; }
+    bool unread_ = false;
+
     // The kind's codes and type name; the default name from the number.
     void setKind(long type, unsigned typeNameString);
     // In the controller-definition run modes with a number and a channel.

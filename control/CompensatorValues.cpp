@@ -131,6 +131,7 @@ void CompensatorValues::getFrom(VArchiver& archiver)
         convergenceRate.setSubRange(&rateSubRange);
     } else {
         reportInvalidVersion(archiver, CompensatorValues::classInfo());
+        markUnread();
     }
     sendConvergenceRate();
     mapRateCB();

@@ -67,6 +67,9 @@ public:
 
     void setDefined(long defined) override;
     int getErrorStatus(MStatus* out) override;
+    // After a read: each compensator whose record could not be read is made anew; the
+    // number made.
+    int renewUnreadCompensators();
     int isNameUsed(const Text& name, MStatus* status) override;
     void nameChanged() override;
     int canDelete(MStatus* status) override;

@@ -3,6 +3,7 @@
 
 #include "control/ControlChannel.h"
 
+#include "control/Compensator.h"
 #include "control/ControlMode.h"
 #include "control/ControlParts.h"
 #include "control/OwnedObjects.h"
@@ -13,6 +14,7 @@
 #include "core/objects/SGOnlyGenList.h"
 #include "core/objects/ValidGenList.h"
 #include "core/objects/ValidPlusGenList.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -37,6 +39,14 @@ void takeItems(MutexGenList* list)
             list->removeItemAt(i);
     }
 }
+
+// A list of the channel's own, read from its record: its items are of the class the
+// channel keeps there (mode slots, modes, compensators), whatever the list's class.
+template <class L> L* takeList(VArchiver& archiver, const VClass& items)
+{
+    const VArchiver::ListItems place(archiver, items);
+    return owned::take<L>(archiver);
+}
 } // namespace
 
 // ---- Post-load check, report, equality ----
@@ -51,6 +61,7 @@ int ControlChannel::getErrorStatus(MStatus* out)
                 slot->getErrorStatus(nullptr);
     if (modeSlots)
         fitModeSlots();
+    renewUnreadCompensators();
     // A configuration saved without the channel's detectors gets fresh ones.
     const ControlParts& parts = ControlParts::get();
     if (parts.errorDetector && !errorDetector)
@@ -62,6 +73,32 @@ int ControlChannel::getErrorStatus(MStatus* out)
     if (!underPeakDetector)
         return 1;
     return underPeakDetector->getErrorStatus(out);
+}
+
+int ControlChannel::renewUnreadCompensators()
+{
+    const ControlParts& parts = ControlParts::get();
+    if (!compensators || !parts.compensator)
+        return 0;
+    int renewed = 0;
+    // A compensator whose record could not be read would be saved blank, and read back
+    // as another one: it is made anew in its place, of its place's kind and number.
+    for (int i = 0; i < compensators->getCount(); ++i) {
+        auto* old = dynamic_cast<Compensator*>(compensators->getItemAt(i));
+        if (!old || !old->isUnread())
+            continue;
+        KRMValidObject* fresh = parts.compensator(owner_, this, i, static_cast<short>(i + 1));
+        if (!fresh)
+            continue;
+        compensators->replaceItemAt(i, fresh->getDefaultName(), fresh);
+        if (i == 0 && validPlusCompensators)
+            validPlusCompensators->setPlusObject(fresh);
+        watchCompensator(fresh);
+        RepairNotice::add(fresh->getName(), Text(u"its record could not be read; it was set up anew."));
+        old->deleteSelf();
+        ++renewed;
+    }
+    return renewed;
 }
 
 void ControlChannel::printToPort(KRMPort&)
@@ -171,13 +208,13 @@ void ControlChannel::getFrom(VArchiver& archiver)
     if (programRunMode == RealController && !sgcHandle && channelNumber > 0)
         SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
     noneMode = owned::take<ControlMode>(archiver);
-    modeSlots = owned::take<MutexGenList>(archiver);
-    validModes = owned::take<ValidGenList>(archiver);
-    validPlusModes = owned::take<ValidPlusGenList>(archiver);
-    sgOnlyModes = owned::take<SGOnlyGenList>(archiver);
-    podModes = owned::take<RSKValOGenList>(archiver);
+    modeSlots = takeList<MutexGenList>(archiver, SystemControlMode::classInfo());
+    validModes = takeList<ValidGenList>(archiver, ControlMode::classInfo());
+    validPlusModes = takeList<ValidPlusGenList>(archiver, ControlMode::classInfo());
+    sgOnlyModes = takeList<SGOnlyGenList>(archiver, ControlMode::classInfo());
+    podModes = takeList<RSKValOGenList>(archiver, ControlMode::classInfo());
     if (version >= 2)
-        nonClcModes = owned::take<NonCLCValidGenList>(archiver);
+        nonClcModes = takeList<NonCLCValidGenList>(archiver, ControlMode::classInfo());
     takeItems(modeSlots);
     if (modeSlots)
         for (int i = 0; i < modeSlots->getCount(); ++i)
@@ -205,9 +242,9 @@ void ControlChannel::getFrom(VArchiver& archiver)
     archiver.getReference();
     interlockAction = owner_ ? owner_->fixedAction3 : nullptr;
     if (version >= 2) {
-        compensators = owned::take<MutexGenList>(archiver);
-        validCompensators = owned::take<ValidGenList>(archiver);
-        validPlusCompensators = owned::take<ValidPlusGenList>(archiver);
+        compensators = takeList<MutexGenList>(archiver, Compensator::classInfo());
+        validCompensators = takeList<ValidGenList>(archiver, Compensator::classInfo());
+        validPlusCompensators = takeList<ValidPlusGenList>(archiver, Compensator::classInfo());
         takeItems(compensators);
     }
     createLists();

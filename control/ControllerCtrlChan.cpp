@@ -378,6 +378,9 @@ int ControllerCtrlChan::modeListChangedCB(GenList&, MStatus* status)
 
 int ControllerCtrlChan::getErrorStatus(MStatus* out)
 {
+    // A compensator made anew after the read runs as the others do.
+    if (renewUnreadCompensators() > 0)
+        enablePeakValley(*this);
     if (!ControlChannel::getErrorStatus(out))
         return 0;
     if (!hydraulics || !hydraulics->getErrorStatus(out))

@@ -195,6 +195,7 @@ void PacCompensator::getFrom(VArchiver& archiver)
         limit.setSubRange(&limitSubRange);
     } else {
         reportInvalidVersion(archiver, PacCompensator::classInfo());
+        markUnread();
     }
     download();
     mapLimitCB();

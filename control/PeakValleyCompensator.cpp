@@ -71,8 +71,10 @@ void PeakValleyCompensator::getFrom(VArchiver& archiver)
 {
     if (archiver.getLong() == 1)
         CompensatorValues::getFrom(archiver);
-    else
+    else {
         reportInvalidVersion(archiver, PeakValleyCompensator::classInfo());
+        markUnread();
+    }
     sendOwnDefinition();
     readCheckMark(archiver);
 }

@@ -1,6 +1,7 @@
 #include "core/objects/MutexGenList.h"
 
 #include "core/objects/KRMObject.h"
+#include "core/objects/KRMSysObject.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
@@ -9,13 +10,13 @@ CV_REGISTER(MutexGenList, GenList)
 
 MutexGenList::MutexGenList()
 {
-    setItemClass(&KRMObject::classInfo());
+    setItemClass(&KRMSysObject::classInfo());
     setDistinctItems(true);
 }
 
 MutexGenList::MutexGenList(const Text& name) : GenList(name)
 {
-    setItemClass(&KRMObject::classInfo());
+    setItemClass(&KRMSysObject::classInfo());
     setDistinctItems(true);
 }
 

@@ -16,7 +16,8 @@ class MutexGenList : public GenList
 {
     CV_CLASS(MutexGenList)
 public:
-    // The items are model objects (`KRMObject`).
+    // The items are named model objects (`KRMSysObject`): a file whose list holds any
+    // other object (the System, a list) is damaged, and the object is not made.
     MutexGenList();
     explicit MutexGenList(const Text& name);
     ~MutexGenList() override;

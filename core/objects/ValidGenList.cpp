@@ -1,6 +1,7 @@
 #include "core/objects/ValidGenList.h"
 
 #include "core/objects/KRMSysObject.h"
+#include "core/objects/KRMValidObject.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(ValidGenList, MutexGenList)
@@ -8,12 +9,14 @@ CV_REGISTER(ValidGenList, MutexGenList)
 ValidGenList::ValidGenList()
 {
     setCaseSensitive(0);
+    setItemClass(&KRMValidObject::classInfo());
     watched_.namesStoredObjects();
 }
 
 ValidGenList::ValidGenList(const Text& name) : MutexGenList(name)
 {
     setCaseSensitive(0);
+    setItemClass(&KRMValidObject::classInfo());
     watched_.namesStoredObjects();
 }
 

@@ -3,6 +3,7 @@
 // moment, those of them that are defined and that its filter accepts, each under its
 // name, in the order they were added. Look-ups by name ignore letter case. The list
 // owns neither its items nor the objects it follows.
+// Its items are valid objects: a file whose list holds another kind is damaged.
 
 #include "core/objects/KRMValidObject.h"
 #include "core/objects/MutexGenList.h"

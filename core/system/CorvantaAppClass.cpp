@@ -266,6 +266,8 @@ int CorvantaAppClass::writeObjects(VArchiver& archiver, MStatus* status, bool wi
     // The file is complete: it replaces the old one only now, and only whole. The
     // file name and the title follow a write that reached the disk.
     const bool toFile = archiver.isWriting() && !archiver.path().isEmpty();
+    if (toFile)
+        archiver.setReadBackCheck([this](const std::string& written) { return checkReadBack(written); });
     const bool ok = toFile ? archiver.close() : archiver.ok();
     if (!ok) {
         const VArchiveError& error = archiver.error();

@@ -70,6 +70,10 @@ public:
     const Text& getModelFooter() const { return modelFooter; }
     const Text& getViewHeader() const { return viewHeader; }
     const Text& getViewFooter() const { return viewFooter; }
+    // A save's bytes, read back from the disk, read into a configuration of their own
+    // (the controller untouched, nothing shown): empty when they load, else why not.
+    std::u16string checkReadBack(const std::string& written);
+
     // The title the main window carries for a configuration file: "KRM Corvanta - name".
     static Text titleFor(const VPathString& path);
     // The view root's title text and its main window's title; shows the main window.

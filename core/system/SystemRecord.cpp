@@ -27,6 +27,7 @@
 #include "core/system/SystemDispatch.h"
 #include "core/system/SystemParts.h"
 #include "platform/winkit/VArchiver.h"
+#include "platform/winkit/VClass.h"
 
 #include <algorithm>
 #include <memory>
@@ -133,10 +134,17 @@ public:
     // the list's own record, stands in no other list and is held by no other object
     // (the archive's charge). A reference to an object that another record made or
     // holds would be freed twice.
-    void owning(MutexGenList*& member)
+    // `items` names the class of the slots (the subsystems' classes are known to the
+    // core by name only): an object of another class there is not made.
+    void owning(MutexGenList*& member, const char* items)
     {
         const std::size_t before = archiver_.createdObjects().size();
-        list(member);
+        if (const VClass* cls = VClass::find(items)) {
+            const VArchiver::ListItems place(archiver_, *cls);
+            list(member);
+        } else {
+            list(member);
+        }
         if (!member)
             return;
         const auto& created = archiver_.createdObjects();
@@ -487,17 +495,17 @@ void System::getFrom(VArchiver& archiver)
 
     if (!section(Constants))
         return;
-    taker.owning(constantHardwareList);
+    taker.owning(constantHardwareList, "SystemCalculatedConstant");
     taker.references(constantUserList);
     if (!section(Inputs))
         return;
-    taker.owning(inputHardwareList);
+    taker.owning(inputHardwareList, "SystemInputSignal");
     taker.references(inputValidList);
     taker.references(inputPlusUndefinedList);
     taker.references(inputPlusTimeList);
     if (!section(Channels))
         return;
-    taker.owning(channelHardwareList);
+    taker.owning(channelHardwareList, "SystemControlChannel");
     taker.references(channelValidList);
     taker.references(channelControllerList);
     taker.references(signalPlusUndefinedList);
@@ -509,7 +517,7 @@ void System::getFrom(VArchiver& archiver)
     releaseUnheldDetectors(channelDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3});
     if (!section(Actions))
         return;
-    taker.owning(actionHardwareList);
+    taker.owning(actionHardwareList, "SystemAction");
     taker.references(actionValidList);
     if (actionHardwareList && actionHardwareList->getCount() > 2)
         if (const auto* holder = dynamic_cast<const SlotHolder*>(actionHardwareList->getItemAt(2)))
@@ -517,21 +525,21 @@ void System::getFrom(VArchiver& archiver)
     if (!section(Outputs))
         return;
     taker.references(analogOutputList);
-    taker.owning(outputHardwareList);
+    taker.owning(outputHardwareList, "SystemOutputSignal");
     taker.references(outputValidList);
     if (!section(Panes))
         return;
-    taker.owning(paneLinesList);
+    taker.owning(paneLinesList, "PaneLine");
     taker.references(paneDisplayList);
-    taker.owning(paneList);
+    taker.owning(paneList, "PaneModel");
     taker.references(paneValidList);
     if (!section(Meters))
         return;
-    taker.owning(meterHardwareList);
+    taker.owning(meterHardwareList, "SystemMeter");
     taker.references(meterValidList);
     if (!section(Scopes))
         return;
-    taker.owning(scopeList);
+    taker.owning(scopeList, "CvScope");
     taker.references(scopeValidList);
     if (systemArchiveVersion >= 2) {
         if (!section(LpStiff))

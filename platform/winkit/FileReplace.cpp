@@ -82,6 +82,41 @@ void removeLeftovers(const QByteArray& folder)
     ::closedir(dir);
 }
 
+// The file's bytes as they now stand on the disk (from its start), or the error.
+int readBack(int fd, std::string& out)
+{
+    out.clear();
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        out.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// What was written, read back, passes the caller's check: empty, or why not.
+std::u16string checkWritten(int fd, const FileReplace::ReadBackCheck& check)
+{
+    if (!check)
+        return {};
+    std::string written;
+    if (const int error = readBack(fd, written))
+        return systemReason(error);
+    return check(written);
+}
+
+// A file written over in place is checked before its first byte changes: the copy
+// beside it is what a crash leaves to finish from, so it must already be sound.
+std::u16string checkBeforeInPlace(const std::string& bytes, const FileReplace::ReadBackCheck& check)
+{
+    return check ? check(bytes) : std::u16string();
+}
 } // namespace
 
 void FileReplace::finishCutShortSaves(const VPathString& path)
@@ -94,6 +129,11 @@ void FileReplace::finishCutShortSaves(const VPathString& path)
 }
 
 std::u16string FileReplace::write(const VPathString& path, const std::string& bytes)
+{
+    return write(path, bytes, ReadBackCheck());
+}
+
+std::u16string FileReplace::write(const VPathString& path, const std::string& bytes, const ReadBackCheck& check)
 {
     int linkError = 0;
     const QByteArray target = followLinks(QByteArray::fromStdString(LocalFileName::bytes(path.str())), linkError);
@@ -115,7 +155,11 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
     InPlaceSave::recover(folder);
     // A new file under the name would split the links: the one file is written.
     if (exists && old.st_nlink > 1)
+    {
+        if (std::u16string refused = checkBeforeInPlace(bytes, check); !refused.empty())
+            return refused;
         return InPlaceSave::write(target, old, bytes);
+    }
     QByteArray temp = folder + "/" + kTempPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -140,6 +184,8 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
             ::close(fd);
             ::unlink(temp.constData());
+            if (std::u16string refused = checkBeforeInPlace(bytes, check); !refused.empty())
+                return refused;
             return InPlaceSave::write(target, old, bytes);
         }
     }
@@ -149,6 +195,12 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
         return fail(error);
     if (::fsync(fd) != 0)
         return fail(errno);
+    // What reached the disk is read back and checked before it takes the old one's name.
+    if (std::u16string refused = checkWritten(fd, check); !refused.empty()) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return refused;
+    }
     // Closed first: some file systems tell a failed write only then. The lock goes
     // with it; the new file is too fresh to be taken for a leftover.
     if (::close(fd) != 0) {

@@ -15,6 +15,7 @@
 
 #include "platform/winkit/VPathString.h"
 
+#include <functional>
 #include <string>
 
 namespace FileReplace {
@@ -25,6 +26,12 @@ namespace FileReplace {
 // file it names is written. The reason of a failure in the system's own words, empty
 // on success.
 std::u16string write(const VPathString& path, const std::string& bytes);
+
+// The same, with the file written read back from the disk and given to `check` before it
+// replaces the old one: a reason from `check` (empty when the bytes are sound) fails the
+// write, and the old file stays as it was.
+using ReadBackCheck = std::function<std::u16string(const std::string& written)>;
+std::u16string write(const VPathString& path, const std::string& bytes, const ReadBackCheck& check);
 
 // Finishes the saves in place into the folder of the file at `path` (a symbolic link
 // followed) that a crash cut short, before the file is read.

@@ -265,7 +265,7 @@ bool VArchiver::close()
     // A write into the buffer alone (no path) ends here; a file write with no
     // name was refused when it was opened.
     if (mode_ == Mode::Write && result && !path_.isEmpty()) {
-        const std::u16string reason = FileReplace::write(path_, bytes_);
+        const std::u16string reason = FileReplace::write(path_, bytes_, readBackCheck_);
         if (!reason.empty()) {
             error_ = {1, u"Error writing file " + path_.str() + u": " + reason + u"."};
             result = false;

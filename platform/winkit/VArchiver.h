@@ -24,6 +24,7 @@
 // record is skipped by its length, so the stream stays aligned and reading goes
 // on with the next item.
 
+#include "platform/winkit/FileReplace.h"
 #include "platform/winkit/VObjectIndex.h"
 #include "platform/winkit/VPathString.h"
 
@@ -34,6 +35,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class VClass;
@@ -88,6 +90,11 @@ public:
     // set and the old file untouched, when anything failed or an error was set while
     // writing. Reading: true when no error occurred. The archive is closed afterwards.
     bool close();
+
+    // Writing to a file: close() reads the file written back from the disk and gives it
+    // to `check` before it replaces the old one; a reason from `check` fails the write
+    // (the old file stays) with that reason.
+    void setReadBackCheck(FileReplace::ReadBackCheck check) { readBackCheck_ = std::move(check); }
 
     bool isOpen() const { return mode_ != Mode::Closed; }
     bool isReading() const { return mode_ == Mode::Read; }
@@ -192,6 +199,24 @@ public:
         std::size_t previousDepth_;
     };
 
+    // The list read next at this place (the record the next getObject opens) takes
+    // items of class `items` (or derived) only: the place knows what its list holds
+    // (a channel's mode slots, an input's hardware slots), whatever list class the
+    // file names. An item of any other class is a format error and is not made.
+    class ListItems
+    {
+    public:
+        ListItems(VArchiver& archiver, const VClass& items);
+        ~ListItems();
+        ListItems(const ListItems&) = delete;
+        ListItems& operator=(const ListItems&) = delete;
+
+    private:
+        VArchiver& archiver_;
+    };
+    // Asked by a list's own reader: the class its place gives its items, or none.
+    const VClass* listItemClass() const { return frames_.empty() ? nullptr : frames_.back().items; }
+
     // Reads a count of items that follow (a list's length) and checks it before
     // anything is read or allocated for them: each item takes at least `itemBytes`
     // bytes, so a count the bytes left in the current record cannot hold is damage,
@@ -250,6 +275,7 @@ private:
         bool refused = false; // the record's class refused its version
         VObject* object = nullptr; // the object whose record this is
         bool whole = false;        // a refused version in it is a format error
+        const VClass* items = nullptr; // a list's record: the class its place takes
     };
 
     void reset();
@@ -290,6 +316,7 @@ private:
 
     Mode mode_ = Mode::Closed;
     VPathString path_;
+    FileReplace::ReadBackCheck readBackCheck_;
     std::string bytes_;
     std::size_t pos_ = 0;
     VArchiveError error_;
@@ -324,6 +351,9 @@ private:
     bool image_ = false;
     bool registered_ = false;
     // The open reference zone: the class refused in full, below which frame depth.
+    // The class of the items of the list read next (ListItems), at which frame depth.
+    const VClass* nextListItems_ = nullptr;
+    std::size_t nextListDepth_ = 0;
     const VClass* zoneRefused_ = nullptr;
     std::size_t zoneDepth_ = 0;
     VArchiver* nextReader_ = nullptr;

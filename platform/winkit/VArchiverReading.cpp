@@ -122,6 +122,17 @@ VArchiver::ReferenceZone::ReferenceZone(VArchiver& archiver, const VClass& refus
         --archiver_.zoneDepth_;
 }
 
+VArchiver::ListItems::ListItems(VArchiver& archiver, const VClass& items) : archiver_(archiver)
+{
+    archiver_.nextListItems_ = &items;
+    archiver_.nextListDepth_ = archiver_.frames_.size();
+}
+
+VArchiver::ListItems::~ListItems()
+{
+    archiver_.nextListItems_ = nullptr;
+}
+
 VArchiver::ReferenceZone::~ReferenceZone()
 {
     archiver_.zoneRefused_ = previousClass_;
@@ -279,7 +290,13 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
     readObjects_.push_back({object, entry.lastId, false});
     entry.lastId = id;
     std::size_t end = pos_ + length;
-    pushFrame({end, false, object, !frames_.empty() && frames_.back().whole});
+    Frame frame{end, false, object, !frames_.empty() && frames_.back().whole};
+    if (nextListItems_ && frames_.size() == nextListDepth_) {
+        // Only the record that opens at the place takes the place's item class.
+        frame.items = nextListItems_;
+        nextListItems_ = nullptr;
+    }
+    pushFrame(frame);
     object->getFrom(*this);
     popFrame();
     // An object destroyed while its own record was read is not handed out.

@@ -9,7 +9,9 @@
 #include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/KRMPort.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
+#include "shell/CVConfigPreview.h"
 #include "platform/winkit/VArchiver.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/support/TestStation.h"
@@ -133,6 +135,16 @@ inline bool read(const std::string& bytes, std::size_t* boxes = nullptr, bool* r
     }
     krm_test::clearJournal();
     return loaded != 0;
+}
+
+// The configuration report of the configuration the program holds, every section, as
+// File > Print Preview writes it.
+inline void printReport()
+{
+    CountingModals modals;
+    CVConfigPreview preview(cvCast<System>(app->getModel()), nullptr, nullptr);
+    KRMPort port;
+    preview.printReport(port);
 }
 
 // Replaces the configuration the program holds by a new one.

@@ -8,12 +8,22 @@
 //   - an integer set to 0, 1, -1, INT_MIN or INT_MAX, or off by one (a count);
 //   - a record duplicated, removed, or swapped with a sibling;
 //   - an item (a reference, a list entry) written twice;
-//   - a reference replaced by a new empty object of a class the stream holds.
+//   - a reference replaced by a new empty object of a class the stream holds;
+// and the shapes a hostile hand makes of the stream's own class structure:
+//   - a reference retargeted to an object of any class (a class picked first, so the
+//     rare classes come as often as the texts);
+//   - an object written in full made into a reference to an earlier one (the objects
+//     after it renumbered, so the rest of the stream still names what it named);
+//   - a reference inserted where a record holds a count, the count raised by one;
+//   - two records of one class swapped wherever they stand (by their count among
+//     that class's records), or two names of one record's entries swapped;
+//   - an object's class tag changed to another class of the stream.
 // A stream it cannot walk gets libFuzzer's own byte-level change. A sealed stream keeps
 // its stale checksum: the targets read each input also resealed.
 
 #include "tests/support/ArchiveSurgery.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +60,120 @@ inline std::string mutate(const std::string& bytes, std::minstd_rand& random)
         }
         return false;
     };
+    // A record of a class picked first among the stream's classes (before record
+    // `before` when it is not -1), or -1.
+    const auto recordOfAnyClass = [&](int before) {
+        std::vector<std::string> classes;
+        for (int i = 0; i < (before < 0 ? count : before); ++i)
+            if (std::find(classes.begin(), classes.end(), records[static_cast<std::size_t>(i)].className) ==
+                classes.end())
+                classes.push_back(records[static_cast<std::size_t>(i)].className);
+        if (classes.empty())
+            return -1;
+        const std::string& cls = classes[static_cast<std::size_t>(pick(static_cast<int>(classes.size())))];
+        std::vector<int> of;
+        for (int i = 0; i < (before < 0 ? count : before); ++i)
+            if (records[static_cast<std::size_t>(i)].className == cls)
+                of.push_back(i);
+        return of[static_cast<std::size_t>(pick(static_cast<int>(of.size())))];
+    };
     int holder = -1;
     ArchiveSurgery::Item item;
-    switch (pick(8)) {
+    switch (pick(14)) {
+    case 8: { // a reference retargeted to an object of any class
+        if (!itemOf("R", holder, item))
+            return {};
+        const int target = recordOfAnyClass(pick(4) == 0 ? -1 : holder + 1);
+        return target < 0 ? std::string() : s.withValue(item.start, static_cast<std::uint32_t>(target));
+    }
+    case 9: { // an object in full made into a reference to an earlier one
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const int i = 2 + pick(count - 2);
+            if (!s.definesNoClass(i))
+                continue;
+            const int j = pick(4) == 0 ? recordOfAnyClass(i) : [&] {
+                // Most often one of its own class, as a duplicate would be.
+                std::vector<int> same;
+                for (int k = 0; k < i; ++k)
+                    if (records[static_cast<std::size_t>(k)].className == records[static_cast<std::size_t>(i)].className)
+                        same.push_back(k);
+                return same.empty() ? pick(i) : same[static_cast<std::size_t>(pick(static_cast<int>(same.size())))];
+            }();
+            if (j >= 0 && j < i)
+                return s.madeReference(i, j);
+        }
+        return {};
+    }
+    case 10: { // a reference inserted where a record holds a count
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            holder = pick(count);
+            const auto items = s.items(holder);
+            std::vector<std::size_t> counts;
+            for (std::size_t k = 0; k + 1 < items.size(); ++k)
+                if (items[k].tag == 'L' && items[k].value < 4096u && items[k + 1].tag != 'L')
+                    counts.push_back(k);
+            if (counts.empty())
+                continue;
+            const std::size_t k = counts[static_cast<std::size_t>(pick(static_cast<int>(counts.size())))];
+            const ArchiveSurgery::Item& next = items[k + 1];
+            const int target = recordOfAnyClass(holder + 1);
+            if (target < 0)
+                return {};
+            // A list's entry is a name and its object: the name comes along.
+            std::string inserted = next.tag == 'S' ? s.itemBytes(next) : std::string();
+            inserted += ArchiveSurgery::reference(static_cast<std::uint32_t>(target));
+            const ArchiveSurgery changed(s.withValue(items[k].start, items[k].value + 1u));
+            return changed.replaced(holder, next.start, next.start, inserted);
+        }
+        return {};
+    }
+    case 11: { // two records of one class swapped wherever they stand
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const int i = 1 + pick(count - 1);
+            std::vector<int> same;
+            for (int k = i + 1; k < count; ++k)
+                if (records[static_cast<std::size_t>(k)].className == records[static_cast<std::size_t>(i)].className &&
+                    !s.holds(i, k))
+                    same.push_back(k);
+            if (!same.empty())
+                return s.swappedApart(i, same[static_cast<std::size_t>(pick(static_cast<int>(same.size())))]);
+        }
+        return {};
+    }
+    case 12: { // two names of one record's entries swapped
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            holder = pick(count);
+            std::vector<ArchiveSurgery::Item> names;
+            for (const auto& it : s.items(holder))
+                if (it.tag == 'S')
+                    names.push_back(it);
+            if (names.size() < 2)
+                continue;
+            const std::size_t a = static_cast<std::size_t>(pick(static_cast<int>(names.size())));
+            const std::size_t b = static_cast<std::size_t>(pick(static_cast<int>(names.size())));
+            if (a == b)
+                continue;
+            const ArchiveSurgery::Item& first = names[std::min(a, b)];
+            const ArchiveSurgery::Item& second = names[std::max(a, b)];
+            const std::string x = s.itemBytes(first);
+            const std::string y = s.itemBytes(second);
+            std::string out = bytes.substr(0, first.start) + y +
+                              bytes.substr(first.start + x.size(), second.start - first.start - x.size()) + x +
+                              bytes.substr(second.start + y.size());
+            return out; // the record's length is the same: both names stay inside it
+        }
+        return {};
+    }
+    case 13: { // a class tag changed to another class of the stream
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const int i = 1 + pick(count - 1);
+            const int defined = s.classesBefore(i);
+            if (bytes[records[static_cast<std::size_t>(i)].start] != 'O' || defined < 2)
+                continue;
+            return s.withValue(records[static_cast<std::size_t>(i)].start, static_cast<std::uint32_t>(pick(defined)));
+        }
+        return {};
+    }
     case 0: // a reference retargeted
         if (!itemOf("R", holder, item))
             return {};

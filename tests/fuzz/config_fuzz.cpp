@@ -6,8 +6,10 @@
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration on screen as it was: its model part,
 //   written before and after, is the same byte for byte;
-// - a file that loads can be saved again, one that loads without a box reads back
-//   equal, and the program goes back to its own configuration before the next input;
+// - a file that loads prints its configuration report, can be saved again and reads
+//   back equal (a part the read reset is saved as the next read leaves it), and is
+//   released as File > Open over it does (every other one as the exit does) before
+//   the program goes back to its own configuration for the next input;
 // - one read shows each distinct message at most once.
 //
 // A file of today's format carries a checksum that any change breaks, so a mutated
@@ -171,21 +173,25 @@ void readOne(const std::string& bytes)
     std::size_t boxes = 0;
     bool repeated = false;
     if (read(bytes, &boxes, &repeated)) {
-        // A file that loaded can be saved again; one that loaded without a box reads
-        // back to the same configuration.
+        // A file that loaded prints its report, can be saved again and reads back to
+        // the same configuration, whether or not the read reset a part of it.
+        printReport();
         const std::string saved = fileBytes(false);
         const std::string model = modelBytes();
         QCoreApplication::processEvents();
-        if (boxes == 0) {
-            if (!read(saved))
-                broken("a file that loaded was saved to a file that does not load");
-            if (const std::string again = modelBytes(); again != model) {
-                // Both models beside the input, to find the record that changed.
-                std::ofstream("written-first", std::ios::binary) << model;
-                std::ofstream("written-again", std::ios::binary) << again;
-                broken("a file that loaded does not read back equal");
-            }
+        if (!read(saved))
+            broken("a file that loaded was saved to a file that does not load");
+        if (const std::string again = modelBytes(); again != model) {
+            // Both models beside the input, to find the record that changed.
+            std::ofstream("written-first", std::ios::binary) << model;
+            std::ofstream("written-again", std::ios::binary) << again;
+            broken("a file that loaded does not read back equal");
         }
+        // Released as the exit does (every other file), or by File > Open over it.
+        static bool exitRelease = false;
+        exitRelease = !exitRelease;
+        if (exitRelease)
+            app->releaseConfiguration();
         if (!read(baseline))
             broken("the program's own file no longer loads");
     } else if (modelBytes() != before) {

@@ -9,10 +9,12 @@
 // - no crash, hang or unbounded growth (the sanitizers and libFuzzer's limits);
 // - a refused file leaves the configuration as it was: its model, written before and
 //   after, is the same byte for byte (both are left beside the input when not);
-// - a file that loads is written again and what it writes loads; one that loaded
-//   without a box reads back to the same bytes; then the program goes back to its
-//   own configuration, which writes the same bytes as before (nothing of the file
-//   stays behind);
+// - a file that loads prints its configuration report (File > Print Preview), is
+//   written again, and what it writes loads and reads back to the same bytes (a part
+//   the read reset is saved as the next read leaves it); then it is released as
+//   File > Open over it does (every other one as the exit does, the program then
+//   reading its own configuration into an empty application), and the program's own
+//   configuration writes the same bytes as before (nothing of the file stays behind);
 // - one read shows at most one box.
 //
 // Seeds: run once with CORVANTA_FUZZ_WRITE_SEEDS=<folder>: the model of every kind
@@ -75,18 +77,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::size_t boxes = 0;
     if (read(bytes, &boxes)) {
-        // What loaded is written again and reads back to the same bytes.
+        printReport();
+        // What loaded is written again and reads back to the same bytes, whether or
+        // not the read reset a part of it (a reset part is saved as the read left it).
         const std::string saved = modelBytes();
-        if (!read(saved))
+        if (!read(saved)) {
+            std::ofstream("written-first", std::ios::binary) << saved;
             broken("a model that loaded was written to a file that does not load");
-        // A file that loaded without a box reads back equal (one whose parts were
-        // reset was changed by the read, and is told so).
-        if (const std::string again = modelBytes(); boxes == 0 && again != saved) {
+        }
+        if (const std::string again = modelBytes(); again != saved) {
             // Both writings beside the input, to find the record that changed.
             std::ofstream("written-first", std::ios::binary) << saved;
             std::ofstream("written-again", std::ios::binary) << again;
             broken("a model that loaded does not read back equal");
         }
+        // Released as the exit does (every other file), or by File > Open over it.
+        static bool exitRelease = false;
+        exitRelease = !exitRelease;
+        if (exitRelease)
+            app->releaseConfiguration();
         if (!read(baseline))
             broken("the program's own model no longer loads");
         // Nothing of the file stays behind once the program holds its own model again.

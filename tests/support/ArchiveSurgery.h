@@ -10,6 +10,7 @@
 //   for (const auto& r : s.records()) if (r.className == "SystemInputSignal") ...
 //   std::string damaged = s.removed(i);
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -166,6 +167,111 @@ public:
         return i != j && records_[static_cast<std::size_t>(i)].parent == records_[static_cast<std::size_t>(j)].parent;
     }
 
+    // The records of the subtree of record i: i itself and every record it holds.
+    int subtreeSize(int i) const
+    {
+        const Record& r = records_[static_cast<std::size_t>(i)];
+        int n = 1;
+        while (i + n < static_cast<int>(records_.size()) && records_[static_cast<std::size_t>(i + n)].start < r.end)
+            ++n;
+        return n;
+    }
+    // Whether record i and the records it holds all name a class defined before them
+    // ('O'): taking it out of the stream leaves the class numbers as they were.
+    bool definesNoClass(int i) const
+    {
+        const int n = subtreeSize(i);
+        for (int k = i; k < i + n; ++k)
+            if (bytes_[records_[static_cast<std::size_t>(k)].start] != 'O')
+                return false;
+        return true;
+    }
+    // The number of classes the stream defined before record i ('C' items before it).
+    int classesBefore(int i) const
+    {
+        int n = 0;
+        for (int k = 0; k < i; ++k)
+            n += bytes_[records_[static_cast<std::size_t>(k)].start] == 'C' ? 1 : 0;
+        return n;
+    }
+    // The stream with record i (one that definesNoClass) written as a reference to the
+    // earlier object j: the objects after it are renumbered, and the references to it
+    // or to what it held name j.
+    std::string madeReference(int i, int j) const
+    {
+        const Record& r = records_[static_cast<std::size_t>(i)];
+        const auto n = static_cast<std::uint32_t>(subtreeSize(i));
+        const auto first = static_cast<std::uint32_t>(i);
+        std::string out = replaced(r.parent, r.start, r.end, reference(static_cast<std::uint32_t>(j)));
+        const std::size_t shrink = (r.end - r.start) - 5;
+        for (std::size_t at : references_) {
+            if (at >= r.start && at < r.end)
+                continue;
+            const std::size_t now = at < r.start ? at : at - shrink;
+            const std::uint32_t v = u32(at);
+            if (v >= first + n)
+                putU32(out, now + 1, v - n);
+            else if (v >= first)
+                putU32(out, now + 1, static_cast<std::uint32_t>(j));
+        }
+        return out;
+    }
+    // The stream with records i and j (i before j, neither holding the other) swapped
+    // wherever they stand; the lengths of the records holding each follow.
+    std::string swappedApart(int i, int j) const
+    {
+        const Record& a = records_[static_cast<std::size_t>(i)];
+        const Record& b = records_[static_cast<std::size_t>(j)];
+        std::string out = bytes_.substr(0, a.start);
+        out += bytes_.substr(b.start, b.end - b.start);
+        out += bytes_.substr(a.end, b.start - a.end);
+        out += bytes_.substr(a.start, a.end - a.start);
+        out += bytes_.substr(b.end);
+        const long delta = static_cast<long>(b.end - b.start) - static_cast<long>(a.end - a.start);
+        std::vector<int> aHolders;
+        for (int p = a.parent; p >= 0; p = records_[static_cast<std::size_t>(p)].parent)
+            aHolders.push_back(p);
+        std::vector<int> bHolders;
+        for (int p = b.parent; p >= 0; p = records_[static_cast<std::size_t>(p)].parent)
+            bHolders.push_back(p);
+        const auto holds = [](const std::vector<int>& v, int p) { return std::find(v.begin(), v.end(), p) != v.end(); };
+        for (int p : aHolders)
+            if (!holds(bHolders, p)) { // holds a, now b: grows by delta
+                const Record& h = records_[static_cast<std::size_t>(p)];
+                putU32(out, h.lengthAt, static_cast<std::uint32_t>(static_cast<long>(u32(h.lengthAt)) + delta));
+            }
+        for (int p : bHolders)
+            if (!holds(aHolders, p)) { // lies after a: moved by delta, shrinks by it
+                const Record& h = records_[static_cast<std::size_t>(p)];
+                const std::size_t at = h.lengthAt + static_cast<std::size_t>(delta);
+                putU32(out, at, static_cast<std::uint32_t>(static_cast<long>(u32(h.lengthAt)) - delta));
+            }
+        return out;
+    }
+    // Record i holds record j (or is it).
+    bool holds(int i, int j) const
+    {
+        for (int p = j; p >= 0; p = records_[static_cast<std::size_t>(p)].parent)
+            if (p == i)
+                return true;
+        return false;
+    }
+    // The bytes of the item at `start` (as items() gives it) up to its end.
+    std::string itemBytes(const Item& item) const
+    {
+        switch (item.tag) {
+        case 'L':
+        case 'R': return bytes_.substr(item.start, 5);
+        case 'D': return bytes_.substr(item.start, 9);
+        case 'N': return bytes_.substr(item.start, 1);
+        case 'S': return bytes_.substr(item.start, 5 + 2 * static_cast<std::size_t>(u32(item.start + 1)));
+        default: {
+            const Record& r = records_[static_cast<std::size_t>(item.record)];
+            return bytes_.substr(r.start, r.end - r.start);
+        }
+        }
+    }
+
 private:
     std::uint32_t u32(std::size_t at) const
     {
@@ -214,7 +320,10 @@ private:
             case 'L': pos += 4; break;
             case 'D': pos += 8; break;
             case 'N': break;
-            case 'R': pos += 4; break;
+            case 'R':
+                references_.push_back(start);
+                pos += 4;
+                break;
             case 'S':
                 if (!fits(pos + 4, 2 * static_cast<std::size_t>(u32(pos)))) {
                     ok_ = false;
@@ -270,5 +379,6 @@ private:
     std::string bytes_;
     std::vector<Record> records_;
     std::vector<std::string> classes_;
+    std::vector<std::size_t> references_; // where each 'R' item stands
     bool ok_ = true;
 };
