@@ -193,7 +193,8 @@ std::set<QString> captionsOverSelections(QWidget* window)
 }
 
 // The texts a page quotes as captions: every "..." outside <em>, which marks the texts
-// of the program's messages.
+// of the program's messages. A caption of another window, or one its window shows only
+// on other hardware or in another state, is named in bold on the page, not quoted.
 QStringList quotedCaptions(const QString& page)
 {
     QString text = HelpTable::cv().pageText(page);

@@ -139,9 +139,9 @@ void saveQuestionFollowsTheOperator(OperatorSession& s)
         EXPECT_TRUE(probe.pick(probe.byLabel(Text::resource(3401)), Text(input))) << Text(input).toUtf8();
     s.settle();
     adjust->move(adjust->pos() + QPoint(40, 30));
-    VWindow* scope = s.open({Text::resource(2522), Text::resource(2526)}, Text::resource(10420));
-    ASSERT_NE(scope, nullptr);
-    scope->close();
+    VWindow* inputs = s.open({Text::resource(2522), Text::resource(2523)}, Text::resource(5401));
+    ASSERT_NE(inputs, nullptr);
+    inputs->close();
     letTimePass(600);
     EXPECT_FALSE(s.application()->isChanged()) << "after windows were looked at, moved and closed";
 
