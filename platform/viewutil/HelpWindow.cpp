@@ -157,6 +157,8 @@ HelpWindow* HelpWindow::showTopic(int helpNumber, QWidget* from)
     window->clearSearch();
     window->openPage(page.isEmpty() ? table.contentsPage() : page);
     window->show();
+    // Whole on the screen, title bar included, whatever its size came to.
+    VWindow::keepOnScreen(window);
     window->raise();
     window->activateWindow();
     return window;
