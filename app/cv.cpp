@@ -8,6 +8,7 @@
 #include "core/system/StartupTimer.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
 #include "shell/StationSide.h"
@@ -68,9 +69,18 @@ int main(int argc, char** argv)
     // from a file with its windows.
     CorvantaAppClass::setConfigurationShown(
         [] {
-            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                         &StationSide::feedbackUnit, StationSide::mainWindow());
+            // The panel stands for the station's hardware: the program's new windows
+            // open clear of it.
+            WindowPlacement::keepClearOf(
+                StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
+                                             &StationSide::feedbackUnit, StationSide::mainWindow()));
         });
+    // The faults are reset at the station's panel: shown the faults, the operator has
+    // the panel back in front.
+    StationSide::setFaultsShown([] {
+        if (StationPanel* panel = StationPanel::programPanel())
+            panel->bringBack();
+    });
     // The process ends with a failure code when start-up stopped.
     const int result = startup::runProgram();
     StationPanel::closeForProgram();

@@ -393,7 +393,9 @@ void CvScope::putTo(VArchiver& archiver)
     archiver.putObject(&traceTimeNumber);
     archiver.putDouble(traceTime);
     archiver.putObject(&pointCountRange);
-    archiver.putLong(runState);
+    // Whether the scope runs is not a setting: an image compared for changes leaves it out.
+    if (!archiver.isImage())
+        archiver.putLong(runState);
     archiver.putObject(channelList);
     archiver.putObject(definedChannels);
     archiver.putLong(definedChannelCount);

@@ -466,14 +466,20 @@ void Meter::writeMeterRecord(VArchiver& archiver)
 {
     archiver.putLong(2);
     KRMValidObject::putTo(archiver);
+    // Whether the meter runs and what it reads are the stand's, not settings: an image
+    // compared for changes leaves them out.
+    const bool save = !archiver.isImage();
     archiver.putLong(meterNumber);
-    archiver.putLong(runState);
+    if (save)
+        archiver.putLong(runState);
     archiver.putObject(signal);
     archiver.putObject(&signalList);
     archiver.putObject(&range1);
-    archiver.putObject(&value1Number);
+    if (save)
+        archiver.putObject(&value1Number);
     archiver.putObject(&range2);
-    archiver.putObject(&value2Number);
+    if (save)
+        archiver.putObject(&value2Number);
     archiver.putLong(enabled);
     archiver.putObject(&enabledList);
     archiver.putObject(&name_);

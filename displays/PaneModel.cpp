@@ -465,13 +465,19 @@ void PaneModel::putTo(VArchiver& archiver)
 {
     archiver.putLong(1);
     KRMValidObject::putTo(archiver);
+    // What the pod shows now (the pane active, its selected row) is not a setting: an
+    // image compared for changes leaves it out.
+    const bool save = !archiver.isImage();
     archiver.putLong(paneNumber);
-    archiver.putLong(active);
+    if (save)
+        archiver.putLong(active);
     archiver.putObject(&displayList);
     archiver.putLong(enabled);
     archiver.putObject(&linesList);
-    archiver.putLong(selectedRow);
-    archiver.putObject(selectedObject);
+    if (save) {
+        archiver.putLong(selectedRow);
+        archiver.putObject(selectedObject);
+    }
 }
 
 void PaneModel::getFrom(VArchiver& archiver)

@@ -213,6 +213,10 @@ int ActionEdit::hydraulicsOnCB(long)
 void ActionEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(kRecordVersion);
     a.putObject(system_);
     a.putLong(buildFlag_);

@@ -182,6 +182,10 @@ int MeterEdit::meterReplacedCB(Meter* newMeter)
 void MeterEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(kRecordVersion);
     a.putLong(rowsPending_);
     a.putObject(system_);

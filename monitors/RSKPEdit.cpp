@@ -146,6 +146,10 @@ int RSKPEdit::paneSelected(OneOfList&, MStatus*)
 void RSKPEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(kRecordVersion);
     a.putLong(buildFlag_);
     a.putObject(system_);

@@ -166,6 +166,10 @@ int ScopeEdit::scopeSelected(OneOfList& choice, MStatus*)
 void ScopeEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(kRecordVersion);
     a.putLong(buildFlag_);
     a.putObject(system_);

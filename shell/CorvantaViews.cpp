@@ -360,7 +360,8 @@ int CorvantaViews::closeRequest()
     QWidget* parent = getMainWindow();
     const Text caption = Text::resource(2039);
     if (system_ && system_->runningTestCount > 0) {
-        Modal::stop(parent, Text::resource(2042));
+        // The refusal says what a test application is and what lets the program go.
+        Modal::stop(parent, Text::resource(2042) + Text(u"\n\n") + Text::resource(2047));
         return 0;
     }
     if (system_ && system_->hpsState != System::HpsOff) {

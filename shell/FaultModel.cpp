@@ -6,6 +6,7 @@
 #include "shell/FaultView.h"
 #include "shell/ShellRecord.h"
 #include "shell/ShellSlots.h"
+#include "shell/StationSide.h"
 
 CV_REGISTER(FaultModel, ViewManager)
 
@@ -81,14 +82,22 @@ int FaultModel::faultListChanged(GenList& list, MStatus*)
     if (getWindow()) {
         if (showPane(list)) {
             VWindow* window = getWindow();
-            window->raise();
-            window->activateWindow();
+            bringForward(window);
             window->setFocus();
+            StationSide::faultsShown();
         }
     } else if (list.getCount() > 0) {
         showWindow();
     }
     return 1;
+}
+
+int FaultModel::showWindow(VWindow* caller)
+{
+    const int shown = ViewManager::showWindow(caller);
+    if (shown && getWindow() && getWindow()->isVisible())
+        StationSide::faultsShown();
+    return shown;
 }
 
 void FaultModel::insertFaultView()
@@ -110,6 +119,10 @@ int FaultModel::viewClosed()
 void FaultModel::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     ShellRecord::putSystem(a, system_);
     a.putLong(paneNeeded_);
 }

@@ -20,6 +20,9 @@ public:
     ~FaultModel() override;
 
     int createWindow() override;
+    // Shown (from its toolbar button or key code, or at a fault): the station's panel,
+    // where faults are reset, is brought back too (StationSide::faultsShown).
+    int showWindow(VWindow* caller = nullptr) override;
     int viewClosed() override;
     int faultListChanged(GenList& list, MStatus* status);
     void insertFaultView();

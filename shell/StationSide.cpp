@@ -38,3 +38,19 @@ const QWidget* StationSide::mainWindow()
     const ApplicationViewManager* views = application ? application->getViews() : nullptr;
     return views ? views->getWindow() : nullptr;
 }
+
+namespace {
+std::function<void()>& faultsShownHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void StationSide::setFaultsShown(std::function<void()> shown) { faultsShownHandler() = std::move(shown); }
+
+void StationSide::faultsShown()
+{
+    if (const std::function<void()>& shown = faultsShownHandler())
+        shown();
+}

@@ -3,6 +3,7 @@
 // in which the operator reads a channel's feedback, and the main window it stands
 // beside. Read from the configuration on screen each time it is asked.
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -15,4 +16,10 @@ public:
     static std::string feedbackUnit(int channel);
     // The program's main window; none before it exists.
     static const QWidget* mainWindow();
+
+    // The program showed the operator the station's faults (the Fault Status Window):
+    // `shown` runs then, so that the station's panel, where faults are reset, comes
+    // back when it was minimised. None: nothing runs.
+    static void setFaultsShown(std::function<void()> shown);
+    static void faultsShown();
 };

@@ -282,9 +282,13 @@ void InputSignal::putTo(VArchiver& archiver)
     archiver.putObject(&label);
     archiver.putDouble(fullScaleMax);
     archiver.putDouble(fullScaleMin);
-    archiver.putDouble(currentValue);
+    // The reading is the stand's: an image compared for changes to save leaves it out.
+    const bool save = !archiver.isImage();
+    if (save)
+        archiver.putDouble(currentValue);
     archiver.putObject(&displayRange);
-    archiver.putObject(&valueNumber);
+    if (save)
+        archiver.putObject(&valueNumber);
     archiver.putObject(&nameTrigger);
     archiver.putObject(&name_);
 }

@@ -97,7 +97,9 @@ void KRMObject::putTo(VArchiver& archiver)
 {
     ParmGroup::putTo(archiver);
     archiver.putLong(1);
-    archiver.putLong(status_);
+    // The last controller call's status is the controller's, not a setting.
+    if (!archiver.isImage())
+        archiver.putLong(status_);
 }
 
 void KRMObject::getFrom(VArchiver& archiver)

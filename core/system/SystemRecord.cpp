@@ -273,7 +273,9 @@ void System::putTo(VArchiver& archiver)
     archiver.putObject(firmware);
     archiver.putObject(dispatch);
     archiver.putLong(updatesWere);
-    archiver.putObject(&faultList);
+    // The faults are the stand's, not a setting: an image leaves them out.
+    if (save)
+        archiver.putObject(&faultList);
     archiver.putDouble(currentRate);
     archiver.putObject(&updateRateRange);
     archiver.putObject(&updateRate);

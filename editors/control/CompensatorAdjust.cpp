@@ -55,6 +55,10 @@ void CompensatorAdjust::putTo(VArchiver& a)
 {
     a.putLong(1);
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     putOwnPart(a);
 }
 

@@ -71,7 +71,15 @@ int ControlEditor::testsRunningCB(long)
 {
     if (TypeGroupView* view = typeView())
         view->applyLockState();
+    tellLock();
     return 1;
+}
+
+void ControlEditor::tellLock()
+{
+    // A locked window says why, and what unlocks it.
+    if (OrderedView* w = window())
+        w->setNotice(isTestsRunning() ? Text::resource(2049) : isHydraulicsOn() ? Text::resource(2048) : Text());
 }
 
 int ControlEditor::hydraulicsOnCB(long state)
@@ -118,6 +126,7 @@ int ControlEditor::createWindow()
     initWindowParms();
     buildFlag_ = 1;
     buildContents();
+    tellLock();
     w->enable(1);
     w->show();
     return 1;

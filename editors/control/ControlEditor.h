@@ -61,6 +61,9 @@ protected:
     }
 
     OrderedView* window() const;
+    // The window's notice: why it is locked (tests running, hydraulics on), none when
+    // it is not.
+    void tellLock();
     // The selector bars, the definition group, then refreshViews.
     virtual void buildContents() = 0;
     // The row of the definition group; the object's editor follows it.

@@ -108,6 +108,10 @@ void CtrlChanAdjust::modeSourcesChanged()
 void CtrlChanAdjust::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(1);
     putOwnPart(a);
 }

@@ -225,6 +225,10 @@ void CtrlModeEdit::putTo(VArchiver& a)
 {
     a.putLong(kRecordVersion);
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     a.putLong(buildFlag_);
     a.putObject(system_);
     a.putObject(&channelChoice_, 1);

@@ -153,6 +153,10 @@ int CalcConstEdit::viewClosed()
 void CalcConstEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&constantChoice_, 1);
 }

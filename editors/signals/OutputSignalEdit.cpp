@@ -206,6 +206,10 @@ int OutputSignalEdit::viewClosed()
 void OutputSignalEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&outputChoice_, 1);
     a.putObject(currentSlot_);

@@ -242,6 +242,10 @@ int SignalAdjust::viewClosed()
 void SignalAdjust::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&signalChoice_, 1);
 }

@@ -270,6 +270,10 @@ int SignalEdit::viewClosed()
 void SignalEdit::putTo(VArchiver& a)
 {
     ViewManager::putTo(a);
+    // What the window looks at (the object picked, the page shown, its rebuild state)
+    // is no setting: an image compared for changes to save ends here.
+    if (a.isImage())
+        return;
     SignalWindowText::putRecordHead(a, contentsStale_, system_);
     a.putObject(&signalChoice_, 1);
     a.putObject(currentSlot_);

@@ -181,7 +181,10 @@ void Parameter::putTo(VArchiver& archiver)
     archiver.putLong(1);
     archiver.putString(name_.str());
     archiver.putString(description_.str());
-    archiver.putLong(locked_ ? 1 : 0);
+    // A lock follows the stand's state (hydraulics on, tests running): an image
+    // compared for changes leaves it out.
+    if (!archiver.isImage())
+        archiver.putLong(locked_ ? 1 : 0);
 }
 
 void Parameter::getFrom(VArchiver& archiver)

@@ -74,6 +74,9 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
         panel = new StationPanel(*station);
         // A close minimizes it (closeEvent): only the program's end closes it for good.
         panel->setAttribute(Qt::WA_QuitOnClose, false);
+        // The station's hardware is never hidden behind the program's windows: its
+        // emergency stop and resets stay in reach whatever the program brings forward.
+        panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         panel->setFeedbackUnits(std::move(units));
         // It first stands beside the program's main window, not over its windows;
         // afterwards where the operator puts it. Placed once shown, at the size it
@@ -82,13 +85,17 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
         if (beside)
             panel->placeBeside(*beside);
     }
-    if (panel) {
-        if (panel->isMinimized())
-            panel->showNormal();
-        else
-            panel->show();
-    }
+    if (panel)
+        panel->bringBack();
     return panel;
+}
+
+void StationPanel::bringBack()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
 }
 
 void StationPanel::setFeedbackUnits(FeedbackUnit units)
@@ -206,6 +213,13 @@ QLayout* StationPanel::buildPanelKeys()
     resetInterlocks_ = new QPushButton(QStringLiteral("Reset Interlocks"));
     connect(resetInterlocks_, &QPushButton::clicked, this, [this] {
         station_.resetInterlocks();
+        // A reset the stand does not take (the interlock latches again at once) is told.
+        resetNotice_->setText(!station_.interlocked() ? QString()
+                              : station_.detectorTripped()
+                                  ? QStringLiteral("Reset Interlocks refused: a detector is still tripped. Bring "
+                                                   "the load back within its limit (or widen the limit), press "
+                                                   "Reset Detectors, then Reset Interlocks again.")
+                                  : QStringLiteral("Reset Interlocks refused: the interlock is still latched."));
         refresh();
     });
     resetDetectors_ = new QPushButton(QStringLiteral("Reset Detectors"));
@@ -213,6 +227,8 @@ QLayout* StationPanel::buildPanelKeys()
     hydraulicsState_ = new QLabel;
     closeNotice_ = new QLabel;
     closeNotice_->setWordWrap(true);
+    resetNotice_ = new QLabel;
+    resetNotice_->setWordWrap(true);
     grid->addWidget(emergencyStop_, 0, 0, 2, 1);
     grid->addWidget(hydraulicsOn_, 0, 1);
     grid->addWidget(hydraulicsOff_, 0, 2);
@@ -220,6 +236,7 @@ QLayout* StationPanel::buildPanelKeys()
     grid->addWidget(resetDetectors_, 1, 2);
     grid->addWidget(hydraulicsState_, 2, 0, 1, 3);
     grid->addWidget(closeNotice_, 3, 0, 1, 3);
+    grid->addWidget(resetNotice_, 4, 0, 1, 3);
     return grid;
 }
 
@@ -466,6 +483,9 @@ void StationPanel::refresh()
         r.stop->setEnabled(commanding);
         running = running || commanding;
     }
+    // A refused reset is told until the interlock is off.
+    if (!interlocked && !resetNotice_->text().isEmpty())
+        resetNotice_->clear();
     // The reason the panel stayed open holds no longer.
     if (!on && !running && !closeNotice_->text().isEmpty())
         closeNotice_->clear();

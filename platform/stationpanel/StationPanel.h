@@ -41,6 +41,8 @@ public:
     // beside: the program's main window, which the panel first stands beside.
     static StationPanel* showForProgram(bool runMode3, FeedbackUnit units = {}, const QWidget* beside = nullptr);
     static StationPanel* programPanel();
+    // Shown again as it stood (restored when minimised) and raised.
+    void bringBack();
     static void closeForProgram();
 
     // The panel reads the stand's state again (it does so on its own while shown).
@@ -61,6 +63,8 @@ public:
     QLabel* hydraulicsState() const { return hydraulicsState_; }
     // Why the panel did not close (empty once it could).
     QLabel* closeNotice() const { return closeNotice_; }
+    // Why the last Reset Interlocks did not take (empty once the interlock is off).
+    QLabel* resetNotice() const { return resetNotice_; }
     // The pump's (channel 0) or a channel's Off, Low or High switch.
     QAbstractButton* stateButton(int channel, int state) const;
     QPushButton* runKey(StationControls::RunKey key) const;
@@ -127,6 +131,7 @@ private:
     QPushButton* hydraulicsOff_ = nullptr;
     QLabel* hydraulicsState_ = nullptr;
     QLabel* closeNotice_ = nullptr;
+    QLabel* resetNotice_ = nullptr;
     QButtonGroup* pump_ = nullptr;
     std::vector<QPushButton*> runKeys_;
     QPushButton* release_ = nullptr;

@@ -234,7 +234,7 @@ int ApplicationClass::archiveApplication(const Text& path, MStatus* status)
     return 1;
 }
 
-std::string ApplicationClass::modelImage() const
+std::string ApplicationClass::settingsImage() const
 {
     if (!model)
         return {};
@@ -242,11 +242,15 @@ std::string ApplicationClass::modelImage() const
     archiver.openBufferForWrite();
     archiver.markImage();
     archiver.putObject(model, 1);
+    // The view part holds settings of the operator's too (the toolbar, the view font,
+    // the report's sections); the image leaves the windows' places out.
+    if (views)
+        archiver.putObject(views, 1);
     std::string image = archiver.buffer();
     archiver.close();
     return image;
 }
 
-void ApplicationClass::markUnchanged() { unchangedImage_ = modelImage(); }
+void ApplicationClass::markUnchanged() { unchangedImage_ = settingsImage(); }
 
-bool ApplicationClass::isChanged() const { return !unchangedImage_ || *unchangedImage_ != modelImage(); }
+bool ApplicationClass::isChanged() const { return !unchangedImage_ || *unchangedImage_ != settingsImage(); }

@@ -57,11 +57,14 @@ public:
     const Text& getFileName() const { return fileName_; }
     void setFileName(const Text& path) { fileName_ = path; }
 
-    // Whether the configuration on screen differs from what was last saved:
-    // archiveApplication takes its image, and so does a program after it made a new
-    // configuration (markUnchanged). The model is compared, not the windows' places:
-    // moving a window changes nothing to keep. Without an image (a configuration
-    // just read from a file) the configuration counts as changed.
+    // Whether the configuration on screen differs from what was last opened or saved:
+    // restoreApplication and archiveApplication take an image of what the operator set,
+    // and so does a program after it made a new configuration (markUnchanged). The
+    // image is the model's and the view part's records as an image archive writes them
+    // (VArchiver::markImage): what the controller reports (readings, meter values,
+    // run states, faults) and where the windows stand are left out, so that only a
+    // change of the operator's counts. Without an image the configuration counts as
+    // changed.
     void markUnchanged();
     bool isChanged() const;
 
@@ -86,7 +89,7 @@ protected:
 
 private:
 
-    std::string modelImage() const;
+    std::string settingsImage() const;
 
     Text fileName_;
     bool quitRequested_ = false;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <algorithm>
@@ -146,8 +147,11 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
         cascade(w);
 }
 
-// A window without a place of its own opens beside the main window (below it when the
-// screen has no room beside), then down and right of any window standing there.
+// A window without a place of its own opens whole on the screen beside the main window,
+// or below it, clear of the main window and of a window kept clear (the station's
+// panel); where the screen has no room for that, clear at least of the main window's
+// menu bar and toolbar and of the kept window. Then down and right of any window
+// standing at that place.
 void ApplicationViewManager::cascade(VWindow* window) const
 {
     if (!window || !window->isWindow())
@@ -170,20 +174,9 @@ void ApplicationViewManager::cascade(VWindow* window) const
     const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), window->size());
     const QSize frame = window->size().grownBy(WindowPlacement::decorationOf(window));
     QPoint pos = window->framePosition();
-    // It opens beside the main window, or below it where the screen has no room
-    // beside, so the main window's menus and toolbar stay in reach; on the screen.
     const VWindow* main = getWindow();
-    if (main && main != window && main->isWindow() && main->isVisible()) {
-        const QRect mainFrame(main->framePosition(), main->size().grownBy(WindowPlacement::decorationOf(main)));
-        const auto clampTo = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
-        const int maxX = avail.right() + 1 - frame.width();
-        const int maxY = avail.bottom() + 1 - frame.height();
-        if (mainFrame.right() + 1 + frame.width() <= avail.right() + 1)
-            pos = QPoint(mainFrame.right() + 1, clampTo(mainFrame.top(), avail.top(), maxY));
-        else
-            pos = QPoint(clampTo(mainFrame.left(), avail.left(), maxX),
-                         clampTo(mainFrame.bottom() + 1, avail.top(), maxY));
-    }
+    if (main && main != window && main->isWindow() && main->isVisible())
+        pos = besideMainWindow(*main, frame, avail);
     for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
         pos += QPoint(step, step);
         // Past an edge of the screen the cascade goes on from the opposite edge.
@@ -194,6 +187,45 @@ void ApplicationViewManager::cascade(VWindow* window) const
     }
     if (pos != window->framePosition())
         window->moveFrameTo(pos);
+}
+
+QPoint ApplicationViewManager::besideMainWindow(const VWindow& main, const QSize& frame, const QRect& avail)
+{
+    const QMargins mainDecoration = WindowPlacement::decorationOf(&main);
+    const QRect mainFrame(main.framePosition(), main.size().grownBy(mainDecoration));
+    // The menu bar and toolbar: the main window's frame down to where its rows begin.
+    const auto* rows = main.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    const QRect menus(mainFrame.topLeft(), QSize(mainFrame.width(), mainDecoration.top() + (rows ? rows->y() : 0)));
+    const QRect kept = WindowPlacement::keptClearFrame();
+    const auto onScreen = [&](QPoint p) {
+        p.setX(std::max(avail.left(), std::min(p.x(), avail.right() + 1 - frame.width())));
+        p.setY(std::max(avail.top(), std::min(p.y(), avail.bottom() + 1 - frame.height())));
+        return p;
+    };
+    const auto clearOf = [&](const QPoint& p, const QRect& area) {
+        const QRect r(p, frame);
+        return !r.intersects(area) && (kept.isEmpty() || !r.intersects(kept));
+    };
+    std::vector<QPoint> places{QPoint(mainFrame.right() + 1, mainFrame.top()),
+                               QPoint(mainFrame.left(), mainFrame.bottom() + 1)};
+    if (!kept.isEmpty()) {
+        places.emplace_back(kept.right() + 1, mainFrame.top());
+        places.emplace_back(mainFrame.left(), kept.bottom() + 1);
+    }
+    places.emplace_back(avail.left(), mainFrame.bottom() + 1);
+    // Whole on the screen as it is, clear of the main window and the kept window.
+    for (const QPoint& p : places)
+        if (avail.contains(QRect(p, frame)) && clearOf(p, mainFrame))
+            return p;
+    // Moved onto the screen, clear of the menus and the kept window.
+    for (const QPoint& p : places)
+        if (clearOf(onScreen(p), menus))
+            return onScreen(p);
+    // Moved onto the screen, clear of the menus.
+    for (const QPoint& p : places)
+        if (!QRect(onScreen(p), frame).intersects(menus))
+            return onScreen(p);
+    return onScreen(places[1]);
 }
 
 void ApplicationViewManager::setViewFont(const VFont* font)

@@ -56,6 +56,9 @@ public:
     // window of the application stands, opens down and right of it (cascaded).
     void initWindowParms(ViewManager* manager);
     using ViewManager::initWindowParms;
+    // A window without a place of its own, just built and filled, at the size it shows
+    // at: placed again as initWindowParms placed it, now that its size is known.
+    void placeBuiltWindow(VWindow* window) const { cascade(window); }
 
     // Keeps `font` as the view font and hands it to every manager and window.
     void setViewFont(const VFont* font) override;
@@ -93,6 +96,9 @@ protected:
     // Moves `window` down and right, a title bar at a time, while another shown
     // window of the application stands at its place; it stays on its screen.
     void cascade(VWindow* window) const;
+    // Where the frame (of size `frame`) of a window without a place opens beside the
+    // main window `main`, within `avail`.
+    static QPoint besideMainWindow(const VWindow& main, const QSize& frame, const QRect& avail);
 
 private:
     std::vector<std::unique_ptr<ViewManager>> managers_;

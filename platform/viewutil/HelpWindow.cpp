@@ -5,6 +5,7 @@
 #include "platform/viewutil/VerifyModalDialog.h"
 #include "platform/viewutil/ViewManager.h"
 #include "platform/viewutil/VWindow.h"
+#include "platform/viewutil/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -110,11 +111,20 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     forwardButton_->setEnabled(false);
     fillList({});
 
-    // A third of the screen's width beside the program, most of its height.
+    // Half the screen's width at its right edge, most of its height, whole on the
+    // screen with its title bar.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         resize(std::min(area.width(), std::max(640, area.width() / 2)),
                std::min(area.height() - 60, std::max(480, area.height() * 3 / 4)));
+        // At the screen's right edge, else at its bottom left when a window kept clear
+        // (the station's panel) stands there.
+        const QSize outer = size().grownBy(WindowPlacement::decorationOf(this));
+        QPoint at(std::max(area.left(), area.right() + 1 - outer.width()), area.top());
+        const QRect kept = WindowPlacement::keptClearFrame();
+        if (!kept.isEmpty() && QRect(at, outer).intersects(kept))
+            at = QPoint(area.left(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        move(at);
     } else {
         resize(720, 560);
     }
@@ -142,8 +152,13 @@ HelpWindow* HelpWindow::showTopic(int helpNumber, QWidget* from)
     if (from)
         window->setFont(from->window()->font());
     const QString page = table.pageOf(helpNumber);
+    // The topic asked for stands marked in the whole contents: a search made before
+    // is over.
+    window->clearSearch();
     window->openPage(page.isEmpty() ? table.contentsPage() : page);
     window->show();
+    // Whole on the screen, title bar included, whatever its size came to.
+    VWindow::keepOnScreen(window);
     window->raise();
     window->activateWindow();
     return window;
@@ -215,6 +230,18 @@ QStringList HelpWindow::search(const QString& words)
     return pages;
 }
 
+void HelpWindow::clearSearch()
+{
+    searchWords_.clear();
+    {
+        const QSignalBlocker quiet(searchLine_);
+        searchLine_->clear();
+    }
+    found_->clear();
+    fillList({});
+    sourceChanged(browser_->source());
+}
+
 void HelpWindow::fillList(const QStringList& pages)
 {
     list_->clear();
@@ -244,11 +271,15 @@ void HelpWindow::listItemOpened(QListWidgetItem* item)
 
 void HelpWindow::sourceChanged(const QUrl& url)
 {
-    // The topic shown is the one marked in the list.
+    // The topic shown is the one marked in the list; none is marked when the list
+    // does not hold it.
     const QString page = url.fileName();
-    for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->data(Qt::UserRole).toString() == page) {
-            const QSignalBlocker quiet(list_);
-            list_->setCurrentRow(i);
-        }
+    int row = -1;
+    for (int i = 0; i < list_->count() && row < 0; ++i)
+        if (list_->item(i)->data(Qt::UserRole).toString() == page)
+            row = i;
+    const QSignalBlocker quiet(list_);
+    list_->setCurrentRow(row);
+    if (row < 0)
+        list_->clearSelection();
 }

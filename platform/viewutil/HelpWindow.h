@@ -52,6 +52,10 @@ public:
     // Searches every topic for all of `words` (case does not matter); the list shows the
     // topics found (every topic again for an empty search). Answers their pages.
     QStringList search(const QString& words);
+    // Ends a search: the search line empty and the list the whole contents again.
+    void clearSearch();
+    QListWidget* topicList() const { return list_; }
+    QLineEdit* searchLine() const { return searchLine_; }
     QTextBrowser* browser() const { return browser_; }
 
 private:

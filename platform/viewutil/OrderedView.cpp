@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -99,7 +100,8 @@ void OrderedView::emptyForReuse(KeptWindows& pool)
     keptBars_ = menuBar_ || toolBar_;
     const QObjectList held = children();
     for (QObject* child : held)
-        if (child != scroll_ && child != layout() && child != menuBar_ && child != toolBar_ && !child->isWindowType())
+        if (child != scroll_ && child != layout() && child != menuBar_ && child != toolBar_ && child != notice_ &&
+            !child->isWindowType())
             pool.retire(child);
     for (QAction* action : actions())
         removeAction(action);
@@ -441,7 +443,10 @@ QSize OrderedView::fittedSize() const
     if (toolBar_)
         extra += toolBar_->sizeHint().height();
     const QSize c = contentsSize();
-    return QSize(std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0), c.height() + extra);
+    const int width = std::max(c.width(), toolBar_ ? toolBar_->sizeHint().width() : 0);
+    if (notice_ && !notice_->isHidden())
+        extra += notice_->heightForWidth(std::max(width, 1));
+    return QSize(width, c.height() + extra);
 }
 
 void OrderedView::fitWindow()
@@ -726,4 +731,30 @@ void OrderedRelSizeView::resizeEvent(QResizeEvent* event)
 {
     OrderedAppView::resizeEvent(event);
     placeCells();
+}
+
+void OrderedView::setNotice(const Text& text)
+{
+    const QString shown = QString::fromStdU16String(text.str());
+    if (!notice_) {
+        if (shown.isEmpty())
+            return;
+        notice_ = new QLabel(this);
+        notice_->setWordWrap(true);
+        notice_->setFrameShape(QFrame::StyledPanel);
+        notice_->setMargin(4);
+        notice_->setObjectName(QStringLiteral("notice"));
+        layout()->addWidget(notice_);
+    }
+    if (notice_->text() == shown && notice_->isHidden() == shown.isEmpty())
+        return;
+    notice_->setText(shown);
+    notice_->setHidden(shown.isEmpty());
+    if (isWindow())
+        fitWindow();
+}
+
+Text OrderedView::notice() const
+{
+    return notice_ && !notice_->isHidden() ? Text(notice_->text().toStdU16String()) : Text();
 }

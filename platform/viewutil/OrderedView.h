@@ -17,6 +17,7 @@
 
 class CVToolBar;
 class QAction;
+class QLabel;
 class VClass;
 class KeptWindows;
 class QMenuBar;
@@ -110,6 +111,12 @@ public:
     // scroll bars beside rows taller and below rows wider than the screen.
     QSize fittedWindowSize() const;
 
+    // A line below the rows that says why the window is locked and what unlocks it;
+    // the empty text takes it away. The window is fitted to it.
+    void setNotice(const Text& text);
+    // The notice shown, empty when none is.
+    Text notice() const;
+
     // The toolbar above the rows: addToolBar(1) makes it.
     CVToolBar* addToolBar(int on = 1);
     CVToolBar* getToolBar() const { return toolBar_; }
@@ -183,6 +190,7 @@ private:
     QWidget* cells_ = nullptr;
     CVToolBar* toolBar_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QPointer<QLabel> notice_;
     QSize fittedContents_;
     std::optional<QFont> viewFont_; // the font asked for, which the rows show
     bool fittingFont_ = false;

@@ -91,6 +91,8 @@ int ViewManager::showWindow(VWindow*)
 {
     bool stood = false;
     if (!window_) {
+        // Asked before the window takes its frame, which gives the manager a place.
+        const bool placed = hasSavedPlace();
         std::vector<QWidget*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -103,13 +105,27 @@ int ViewManager::showWindow(VWindow*)
         // active: raised and activated, it and the window it took the focus from would
         // be painted whole again.
         stood = std::find(shown.begin(), shown.end(), window_) != shown.end();
+        if (!stood && !placed && views_ && window_->isWindow() && views_ != this)
+            views_->placeBuiltWindow(window_);
     }
-    window_->show();
-    if (!stood) {
-        window_->raise();
-        window_->activateWindow();
+    if (stood) {
+        window_->show();
+        return 1;
     }
+    bringForward(window_);
     return 1;
+}
+
+void ViewManager::bringForward(QWidget* window)
+{
+    if (!window)
+        return;
+    // A window the operator minimised comes back as it stood.
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 int ViewManager::closeWindow()
@@ -257,8 +273,12 @@ void ViewManager::initWindowParms()
 
 void ViewManager::putTo(VArchiver& a)
 {
-    const WindowState s = windowState();
     a.putLong(kRecordVersion);
+    // An image compared for changes to save leaves out where the window stands and
+    // whether it is open: moving, opening or closing a window is nothing to keep.
+    if (a.isImage())
+        return;
+    const WindowState s = windowState();
     for (int i = 0; i < 4; ++i)
         a.putLong(s.frame.code(i));
     a.putLong(s.frame.units());

@@ -50,6 +50,8 @@ public:
     virtual int createWindow();
     virtual void destroyWindow();
     virtual int restoreDisplay();
+    // Shows the window, building it first while there is none; a window already shown
+    // or minimised comes back to the front, active, as from its menu item.
     virtual int showWindow(VWindow* caller = nullptr);
     virtual int closeWindow();
     // Lets go of the window as when it closes (viewClosed), without closing it: the
@@ -63,6 +65,10 @@ public:
     // The view root read its model root after this manager's record: a manager that
     // its record did not give a model (a refused record) takes this one, so it works.
     virtual void adoptModel(VObject*) {}
+
+    // Brings a top-level window to the front with the focus, restored first when the
+    // operator had minimised it.
+    static void bringForward(QWidget* window);
 
     // Re-asks isViewValid and enables or disables the menu item and the button.
     void setValidity();

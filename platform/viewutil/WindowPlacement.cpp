@@ -1,6 +1,7 @@
 #include "platform/viewutil/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
@@ -24,6 +25,12 @@ bool isFrameless(const QWidget* window)
     const Qt::WindowType type = window->windowType();
     return window->windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip ||
            type == Qt::SplashScreen || type == Qt::Desktop;
+}
+
+QPointer<const QWidget>& keptClear()
+{
+    static QPointer<const QWidget> window;
+    return window;
 }
 
 // The offscreen platform frames a window as soon as it is made, with no window
@@ -67,4 +74,14 @@ void WindowPlacement::noteDecoration(const QWidget* window)
     const QMargins known = decorationNow(window);
     if (known.top() > 0)
         lastSeen = known;
+}
+
+void WindowPlacement::keepClearOf(const QWidget* window) { keptClear() = window; }
+
+QRect WindowPlacement::keptClearFrame()
+{
+    const QWidget* window = keptClear();
+    if (!window || !window->isVisible() || window->isMinimized())
+        return {};
+    return QRect(window->geometry().topLeft(), window->size()).marginsAdded(decorationOf(window));
 }

@@ -31,4 +31,13 @@ public:
     static QMargins decorationOf(const QWidget* window);
     // Keeps the decoration of a framed `window` for the windows not framed yet.
     static void noteDecoration(const QWidget* window);
+
+    // A top-level window that stands for something the operator must always reach
+    // (the station's panel beside the program): the program's windows that open
+    // without a place of their own open clear of it where the screen has room. None
+    // forgets it; a window that goes is forgotten by itself.
+    static void keepClearOf(const QWidget* window);
+    // Its frame on the screen, title bar included; empty while there is none or it is
+    // not shown.
+    static QRect keptClearFrame();
 };

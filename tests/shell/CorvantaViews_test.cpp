@@ -136,7 +136,10 @@ TEST_P(ExitQuestions, AskInOrderAndRefuseWhenTheOperatorDoes)
     system()->hpsState = c.hps;
     ScriptedModals modals;
     for (auto [number, answer] : c.answers) {
-        ScriptedModalDriver::Step& step = modals.answerMessage(answer, Text::resource(number));
+        // The exit refused names what a test application is and what ends it.
+        const Text text = number == 2042 ? Text::resource(2042) + Text(u"\n\n") + Text::resource(2047)
+                                         : Text::resource(number);
+        ScriptedModalDriver::Step& step = modals.answerMessage(answer, text);
         // The hydraulics question is one of yes or no: No keeps the program running.
         if (number == 2038)
             step.during = [](ModalRequest& r) {

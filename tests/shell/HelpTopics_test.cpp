@@ -1,7 +1,18 @@
 // The help table against the program: every help number a window or dialog uses has a
 // topic, the topic of a window is the one titled as the window, and F1 in each window
-// and the Help button of a dialog open it.
+// and the Help button of a dialog open it; the captions a window's topic quotes are the
+// window's; F1 ends a search.
 #include "ShellFixture.h"
+
+#include "platform/viewutil/ChoiceBox.h"
+#include "platform/viewutil/CtrlContainer.h"
+#include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/SelectorBar.h"
+#include "platform/viewutil/StrTextBox.h"
+#include "platform/viewutil/TrigButton.h"
+#include "platform/viewutil/WindowProbe.h"
+#include "tests/shell/EveryKind.h"
+#include "tests/shell/ProgramFixture.h"
 
 #include "platform/viewutil/DialogModel.h"
 #include "platform/viewutil/HelpTable.h"
@@ -11,8 +22,18 @@
 #include "shell/DebugDialog.h"
 #include "shell/ShellSlots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <set>
 
 using shelltest::ScriptedModals;
 using shelltest::ShellTest;
@@ -92,4 +113,158 @@ TEST_F(ShellTest, TheHelpButtonOfADialogOpensItsTopic)
         dialog->cancel();
     });
     debug->showWindow();
+}
+
+namespace {
+
+// A caption as a page and a window show it: without mnemonics, one space between words.
+QString plainCaption(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return text.simplified();
+}
+
+// Every caption the window shows now: labels, group titles, buttons, check boxes, its
+// menus, its toolbar's tips and its title; hidden twins included.
+void collectCaptions(QWidget* window, std::set<QString>& captions)
+{
+    auto add = [&](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            captions.insert(plainCaption(text));
+    };
+    add(window->windowTitle());
+    std::vector<QWidget*> widgets{window};
+    for (QWidget* child : window->findChildren<QWidget*>())
+        widgets.push_back(child);
+    for (QWidget* w : widgets) {
+        if (auto* label = dynamic_cast<StrTextBox*>(w))
+            add(qs(label->getText()));
+        if (auto* group = dynamic_cast<CtrlGroupBox*>(w))
+            add(qs(group->groupTitle()));
+        if (auto* button = dynamic_cast<CvPicButton*>(w))
+            add(qs(button->getTip()));
+        if (auto* button = dynamic_cast<VButton*>(w))
+            add(qs(button->label()));
+        if (auto* trigger = dynamic_cast<TrigButton*>(w))
+            add(qs(trigger->getButtonText()));
+        if (auto* label = qobject_cast<QLabel*>(w))
+            add(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            add(box->title());
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            add(menu->title());
+            for (QAction* action : menu->actions())
+                add(action->text());
+        }
+    }
+}
+
+// The captions of the window over every object its selector bars offer: each entry of
+// the first bar, and with each of them, each entry of the second.
+std::set<QString> captionsOverSelections(QWidget* window)
+{
+    std::set<QString> captions;
+    collectCaptions(window, captions);
+    const auto barAt = [&](std::size_t n) -> SelectorBar* {
+        const std::vector<SelectorBar*> bars = WindowProbe(window).all<SelectorBar>();
+        return n < bars.size() ? bars[n] : nullptr;
+    };
+    const auto entries = [](SelectorBar* bar) {
+        QStringList out;
+        for (int i = 0; bar && i < bar->choiceBox()->comboBox()->count(); ++i)
+            out << bar->choiceBox()->comboBox()->itemText(i);
+        return out;
+    };
+    for (const QString& first : entries(barAt(0))) {
+        if (!barAt(0) || !WindowProbe(window).pick(barAt(0)->choiceBox(), Text(first.toStdU16String())))
+            continue;
+        QCoreApplication::processEvents();
+        collectCaptions(window, captions);
+        for (const QString& second : entries(barAt(1))) {
+            if (!barAt(1) || !WindowProbe(window).pick(barAt(1)->choiceBox(), Text(second.toStdU16String())))
+                continue;
+            QCoreApplication::processEvents();
+            collectCaptions(window, captions);
+        }
+    }
+    return captions;
+}
+
+// The texts a page quotes as captions: every "..." outside <em>, which marks the texts
+// of the program's messages. A caption of another window, or one its window shows only
+// on other hardware or in another state, is named in bold on the page, not quoted.
+QStringList quotedCaptions(const QString& page)
+{
+    QString text = HelpTable::cv().pageText(page);
+    text.remove(QRegularExpression(QStringLiteral("<em>.*?</em>"), QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(QStringLiteral("<head>.*?</head>"), QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QStringList quoted;
+    static const QRegularExpression quote(QStringLiteral("\"([^\"]+)\""));
+    for (auto it = quote.globalMatch(text); it.hasNext();)
+        quoted << plainCaption(it.next().captured(1));
+    return quoted;
+}
+
+class HelpCaptions : public ProgramTest
+{
+};
+
+} // namespace
+
+// The help keeps in step with the windows: every caption a window's topic quotes is one
+// that window shows, over the objects of a configuration of every kind.
+TEST_F(HelpCaptions, EveryCaptionAWindowsTopicQuotesIsInThatWindow)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    QCoreApplication::processEvents();
+    const HelpTable& table = HelpTable::cv();
+    std::vector<std::pair<QWidget*, int>> windows{{views()->getWindow(), views()->getHelpId()}};
+    for (int index = 0; index < views()->getNumViewManagers(); ++index) {
+        ViewManager* m = views()->viewModelAt(index);
+        if (cvCast<DialogModel>(m) || m->showWindow() != 1 || !m->getWindow())
+            continue;
+        windows.emplace_back(m->getWindow(), m->getHelpId());
+    }
+    ASSERT_GE(windows.size(), 20u);
+    int checked = 0;
+    for (auto [window, number] : windows) {
+        const QString page = table.pageOf(number);
+        SCOPED_TRACE(page.toStdString());
+        const QStringList quoted = quotedCaptions(page);
+        if (quoted.isEmpty())
+            continue;
+        const std::set<QString> captions = captionsOverSelections(window);
+        for (const QString& caption : quoted) {
+            EXPECT_TRUE(captions.count(caption)) << "\"" << caption.toStdString() << "\" is not in \""
+                                                 << window->windowTitle().toStdString() << "\"";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// F1 ends a search made before: the list is the whole contents again, with the topic
+// of the window marked, and no word is searched for any more.
+TEST_F(ShellTest, F1AfterASearchMarksItsTopicInTheWholeContents)
+{
+    HelpWindow* help = HelpWindow::showContents();
+    ASSERT_NE(help, nullptr);
+    ASSERT_FALSE(help->search(QStringLiteral("shunt")).isEmpty());
+    help->topicList()->setCurrentRow(0);
+    ASSERT_LT(help->topicList()->count(), static_cast<int>(HelpTable::cv().topics().size()));
+    QWidget* main = views()->getWindow();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(main, &press);
+    EXPECT_EQ(help->currentPage(), QStringLiteral("main-window.html"));
+    EXPECT_TRUE(help->searchLine()->text().isEmpty());
+    ASSERT_EQ(help->topicList()->count(), static_cast<int>(HelpTable::cv().topics().size()));
+    QListWidgetItem* marked = help->topicList()->currentItem();
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->data(Qt::UserRole).toString(), QStringLiteral("main-window.html"));
+    EXPECT_EQ(help->topicList()->selectedItems().size(), 1);
 }

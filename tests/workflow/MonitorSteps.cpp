@@ -560,6 +560,12 @@ void watchScope(OperatorSession& s, StandRecorder& stand, const std::vector<Text
 
 } // namespace
 
+void defineMetersOnly(OperatorSession& session)
+{
+    std::vector<Text> inputs;
+    defineMeters(session, inputs);
+}
+
 void runMonitors(OperatorSession& session)
 {
     std::vector<Text> inputs;

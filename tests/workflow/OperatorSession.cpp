@@ -14,6 +14,7 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VWindow.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
 #include "shell/StationSide.h"
@@ -84,9 +85,18 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
         });
     CorvantaAppClass::setConfigurationShown(
         [] {
-            StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                         &StationSide::feedbackUnit, StationSide::mainWindow());
+            // The panel stands for the station's hardware: the program's new windows
+            // open clear of it.
+            WindowPlacement::keepClearOf(
+                StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
+                                             &StationSide::feedbackUnit, StationSide::mainWindow()));
         });
+    // The faults are reset at the station's panel: shown the faults, the operator has
+    // the panel back in front.
+    StationSide::setFaultsShown([] {
+        if (StationPanel* panel = StationPanel::programPanel())
+            panel->bringBack();
+    });
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
     modals_ = std::make_unique<windowcheck::ScriptedModals>();
 }
@@ -98,6 +108,7 @@ OperatorSession::~OperatorSession()
     CorvantaAppClass::setProcessExit(nullptr);
     CorvantaAppClass::setViewRootMaker(nullptr);
     CorvantaAppClass::setConfigurationShown(nullptr);
+    StationSide::setFaultsShown(nullptr);
     winsupport::setCommandLine(std::nullopt);
     stand_.reset();
     KRMObject::programRunMode = KRMObject::RunModeUnknown;

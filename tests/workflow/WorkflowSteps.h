@@ -28,6 +28,8 @@ void tuneModes(OperatorSession& session);
 void setDetectorsAndActions(OperatorSession& session);
 // 5. A readout of the displacement and a programmable output.
 void defineOutputs(OperatorSession& session);
+// 6, its first part: the meters defined in Edit Meters, nothing run yet.
+void defineMetersOnly(OperatorSession& session);
 // 6. Meters, a pane and the scope, running.
 void runMonitors(OperatorSession& session);
 // 6, on the controller: the hydraulics on and a cycle run at the station's panel,

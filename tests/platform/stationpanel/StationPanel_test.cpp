@@ -180,6 +180,11 @@ TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntil
     // The interlock reset alone, the panel's or the program's: latched again at once.
     panel.resetInterlocksButton()->click();
     EXPECT_EQ(events(), (Events{"Hio:23", "Hio:32"}));
+    // The refused reset is told, with what lets it through.
+    EXPECT_TRUE(panel.resetNotice()->text().startsWith(
+        QStringLiteral("Reset Interlocks refused: a detector is still tripped")))
+        << panel.resetNotice()->text().toStdString();
+    EXPECT_TRUE(panel.resetNotice()->text().contains(QStringLiteral("Reset Detectors")));
     ASSERT_TRUE(call("IlkResetSoftFail", {}).ok());
     EXPECT_EQ(events(), (Events{"Hio:23"}));
     heldOff("after the interlock resets");
@@ -204,6 +209,7 @@ TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntil
     events();
     panel.resetInterlocksButton()->click();
     EXPECT_EQ(events(), (Events{"Hio:32"}));
+    EXPECT_TRUE(panel.resetNotice()->text().isEmpty()) << "the reset took";
     EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
     panel.hydraulicsOnButton()->click();
     EXPECT_TRUE(sim.hydraulicsOn());
