@@ -370,7 +370,8 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     OperatorMessageBatch notices;
     readNotices_ = &notices;
     fileNoticeCount_ = SIZE_MAX;
-    const std::string onScreen = imageOfScreen();
+    const std::string onScreen =
+        KRMObject::programRunMode == KRMObject::RealController ? imageOf(true) : std::string();
     screenImageHeld_ = !onScreen.empty();
     controllerToPutBack_ = false;
     int result = readObjects(archiver, st);
@@ -391,7 +392,18 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         notices.ask(message);
     }
     notices.end();
-    const Text repaired = RepairNotice::take();
+    Text repaired = RepairNotice::take();
+    if (result == 1 && !repaired.isEmpty()) {
+        // What was reset is saved as the next open reads it back: the objects that
+        // followed a reset one settle once, here, not silently on the next open.
+        const std::string settled = imageOf(true);
+        MStatus again;
+        if (!settled.empty() && readAgain(settled, &again) == 1) {
+            const Text more = RepairNotice::take();
+            if (!more.isEmpty())
+                repaired += Text(u"\n") + more;
+        }
+    }
     if (result == kLinkLost) {
         // The gathered notices are not worth a box: the process ends.
         st->display();
@@ -550,53 +562,60 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     return 1;
 }
 
-std::string CorvantaAppClass::imageOfScreen()
+std::string CorvantaAppClass::imageOf(bool withViews)
 {
-    if (KRMObject::programRunMode != KRMObject::RealController || !getSystem())
+    if (!getSystem())
         return {};
     VArchiver image;
     image.openBufferForWrite();
     MStatus st;
-    if (!writeObjects(image, &st, true))
+    if (!writeObjects(image, &st, withViews))
         return {};
     std::string bytes = image.buffer();
     image.close();
     return bytes;
 }
 
-bool CorvantaAppClass::putControllerBack(const std::string& image)
+int CorvantaAppClass::readAgain(const std::string& image, MStatus* st)
 {
     const Text fileName = getFileName();
     const Text caption = views ? views->getCaption() : Text();
     Text currentFile;
     int16_t ignored = 0;
     ProfileKeys::read(ProfileKeys::CurrentFileName, currentFile, &ignored);
-    const bool changed = isChanged();
     ApplicationViewManager* oldViews = views;
     VObject* oldModel = model;
-    MStatus st;
     VArchiver in;
-    int read = in.openBufferForRead(image) ? readObjects(in, &st) : 0;
+    const int read = in.openBufferForRead(image) ? readObjects(in, st) : 0;
     in.close();
     if (read == kLinkLost) {
-        st.display();
+        st->display();
         emergencyExit();
-        return false;
+        return 0;
     }
-    if (read != 1) {
+    if (read != 1)
+        return 0;
+    writeKey(ProfileKeys::CurrentFileName, currentFile);
+    setFileName(fileName);
+    showTitle(caption);
+    releaseLater(views == oldViews ? nullptr : oldViews, model == oldModel ? nullptr : oldModel);
+    return 1;
+}
+
+bool CorvantaAppClass::putControllerBack(const std::string& image)
+{
+    const bool changed = isChanged();
+    MStatus st;
+    if (!readAgain(image, &st)) {
         MStatus told(1);
         told << Text(u"The controller was set up again for the configuration on screen, but its settings could not "
                      u"be sent to it again. Save it to a file and open that file before running a test.");
         told.display();
         return false;
     }
-    writeKey(ProfileKeys::CurrentFileName, currentFile);
-    setFileName(fileName);
-    showTitle(caption);
     // Read back as it was: what was saved of it still is.
     if (!changed)
         markUnchanged();
-    releaseLater(views == oldViews ? nullptr : oldViews, model == oldModel ? nullptr : oldModel);
     return true;
 }
 

@@ -94,9 +94,13 @@ private:
     int readObjects(VArchiver& archiver, MStatus* status);
     // Writes the objects of the file and closes it; 0 with the failure in status.
     int writeObjects(VArchiver& archiver, MStatus* status, bool withViews);
-    // On the controller, the configuration on screen as its file would hold it (its
-    // windows too), taken before a file is read; empty in the simulations.
-    std::string imageOfScreen();
+    // The configuration on screen as its file would hold it (with its windows or not);
+    // empty when there is none.
+    std::string imageOf(bool withViews);
+    // Reads `image` in place of the configuration on screen (which goes once the
+    // events are handled); the file name, the title and Current_FileName stay. 1, or
+    // 0 with the configuration on screen kept.
+    int readAgain(const std::string& image, MStatus* status);
     // After a refused file that had set up the controller for itself: the image of the
     // configuration on screen is read again in its place, which sets up the controller
     // for every object the screen shows; the file name and title stay. False when the

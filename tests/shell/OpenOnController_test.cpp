@@ -1,0 +1,178 @@
+// A configuration made in total simulation and opened on the controller: what the
+// controller does not take is reset once, with its box, and the configuration is saved
+// as the next open reads it back. Open, save, open, save: the two saves are one file.
+// A file the controller refuses leaves the controller as the screen shows it.
+
+#include "core/objects/KRMObject.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
+#include "platform/controller/ControllerTesting.h"
+#include "signals/InputSignal.h"
+#include "tests/shell/EveryKind.h"
+#include "tests/signals/ConfigurationSlots.h"
+#include "tests/support/ArchiveSurgery.h"
+#include "tests/shell/ShellViewRoot.h"
+#include "tests/support/ProgramOnStation.h"
+#include "tests/support/ScriptedOperator.h"
+#include "tests/support/TestStation.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Where two saves first differ: the classes of the records around that byte.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() && at == b.size())
+        return "none";
+    // The innermost records that differ: those whose bytes differ while none inside them
+    // is alone in differing, compared by their place among the records of their class.
+    const ArchiveSurgery ra(a), rb(b);
+    std::string out = "byte " + std::to_string(at);
+    std::map<std::string, int> seenA, seenB;
+    std::map<std::string, std::vector<std::string>> byClassA, byClassB;
+    for (const ArchiveSurgery::Record& r : ra.records())
+        byClassA[r.className].push_back(a.substr(r.start, r.end - r.start));
+    for (const ArchiveSurgery::Record& r : rb.records())
+        byClassB[r.className].push_back(b.substr(r.start, r.end - r.start));
+    for (const auto& [cls, list] : byClassA) {
+        const auto& other = byClassB[cls];
+        int differ = 0;
+        for (std::size_t i = 0; i < list.size() && i < other.size(); ++i)
+            differ += list[i] != other[i];
+        if (differ || list.size() != other.size())
+            out += "\n  " + cls + ": " + std::to_string(differ) + " differ, " + std::to_string(list.size()) + " vs " +
+                   std::to_string(other.size());
+    }
+    return out;
+}
+
+class OpenOnControllerTest : public ::testing::Test, protected ProgramOnStation
+{
+protected:
+    void TearDown() override { endProgram(); }
+
+    // A configuration of every kind made in total simulation, as its file holds it; the
+    // scope's second channel draws Time.
+    std::string madeInSimulation()
+    {
+        startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot);
+        System& system = *app->getSystem();
+        EXPECT_EQ(EveryKind::populate(system), "");
+        MStatus status;
+        if (auto* scope = cvCast<CvScope>(system.scopeList->getItemAt(0))) {
+            if (ScopeChannel* second = scope->channelAt(1)) {
+                second->signalList.setSelectedObject(system.timeSignal, &status);
+            }
+        }
+        const std::filesystem::path made = station->dir() / "made.cvc";
+        EXPECT_EQ(app->archiveApplication(Text::fromUtf8(made.string()), &status), 1) << status.displayText().toUtf8();
+        std::string bytes = bytesOf(made);
+        endProgram();
+        return bytes;
+    }
+
+    // Saves the configuration on screen to `name` in the station's folder; its bytes.
+    std::string save(const char* name)
+    {
+        const std::filesystem::path file = station->dir() / name;
+        MStatus status;
+        EXPECT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 1) << status.displayText().toUtf8();
+        return bytesOf(file);
+    }
+    int open(const char* name, MStatus& status)
+    {
+        const int opened = app->restoreApplication(Text::fromUtf8((station->dir() / name).string()), &status);
+        letGo();
+        return opened;
+    }
+};
+
+} // namespace
+
+TEST_F(OpenOnControllerTest, AFileFromTheSimulationChangesOnceWithItsBoxAndIsSavedAsItReadsBack)
+{
+    const std::string made = madeInSimulation();
+    ASSERT_FALSE(made.empty());
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    std::ofstream(station->dir() / "made.cvc", std::ios::binary) << made;
+
+    MStatus status;
+    std::string told;
+    {
+        // The station's cards and sensors differ from the simulation's: what does not
+        // fit is reset, and said, in one box.
+        ScriptedOperator op;
+        op.expect(MessageAnswer::Ok);
+        ASSERT_EQ(open("made.cvc", status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(op.messages().size(), 1u);
+        told = op.messages()[0].text.toUtf8();
+    }
+    const std::string second = save("second.cvc");
+    {
+        ScriptedOperator quiet; // no box: nothing more changes
+        ASSERT_EQ(open("second.cvc", status), 1) << status.displayText().toUtf8();
+        EXPECT_TRUE(quiet.messages().empty()) << "first box:\n" << told;
+    }
+    const std::string third = save("third.cvc");
+    EXPECT_EQ(second.size(), third.size());
+    EXPECT_TRUE(second == third) << "the second open changed the configuration again at "
+                                 << firstDifference(second, third) << "; the first box said:\n" << told;
+}
+
+// A file refused after its configuration had set up the controller (its last marker
+// damaged): the controller is put back to the configuration on screen at once, its
+// inputs as the screen shows them, not as the refused file had set them.
+TEST_F(OpenOnControllerTest, ARefusedFilePutsTheControllerBackToTheConfigurationOnScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    System& other = *app->getSystem();
+    ASSERT_NE(configslots::definedInput(other, 3, u"Load"), nullptr);
+    ASSERT_NE(configslots::definedInput(other, 4, u"Second Load"), nullptr);
+    std::string file = save("other.cvc");
+    const std::u16string marker = u"done writing data";
+    const auto at = file.rfind(std::string(reinterpret_cast<const char*>(marker.data()), marker.size() * 2));
+    ASSERT_NE(at, std::string::npos);
+    file[at] = 'X';
+    std::ofstream(station->dir() / "refused.cvc", std::ios::binary) << ArchiveSurgery::resealed(file);
+
+    // On screen: a new configuration whose input 3 is "Axial Load", input 4 none.
+    MStatus status;
+    ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+    letGo();
+    ASSERT_NE(configslots::definedInput(*app->getSystem(), 3, u"Axial Load"), nullptr);
+    const int channel3 = configslots::input(*app->getSystem(), 3)->channel;
+    const int channel4 = configslots::input(*app->getSystem(), 4)->channel;
+    auto controllerHolds = [&](const char* property, int channel) {
+        const std::optional<CallArgs> value = krm_test::property(property, {int32_t(channel)});
+        return value && !value->empty() ? ControllerCall::toText((*value)[0]) : std::u16string(u"(none)");
+    };
+    ASSERT_EQ(controllerHolds("InputName", channel3), u"Axial Load");
+
+    EXPECT_EQ(open("refused.cvc", status), 0);
+    EXPECT_NE(status.displayText().str().find(u"refused.cvc"), std::u16string::npos) << status.displayText().toUtf8();
+    System& onScreen = *app->getSystem();
+    EXPECT_EQ(configslots::input(onScreen, 3)->getName().str(), u"Axial Load");
+    // Before: the controller kept the refused file's inputs until a save and an open.
+    EXPECT_EQ(controllerHolds("InputName", channel3), u"Axial Load");
+    EXPECT_EQ(controllerHolds("InputType", channel4), ControllerCall::toText(int32_t(configslots::input(onScreen, 4)->typeCode)));
+}
