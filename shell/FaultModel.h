@@ -21,6 +21,8 @@ public:
 
     int createWindow() override;
     int viewClosed() override;
+    // Shows the window when the configuration holds faults, as when its file had it open.
+    int restoreDisplay() override;
     int faultListChanged(GenList& list, MStatus* status);
     void insertFaultView();
     void disconnectFaultList();
