@@ -171,7 +171,7 @@ void Meter::unlinkSignal(Signal* s, bool first)
 void Meter::showValue(int which, float value)
 {
     const auto* calculation = dynamic_cast<const CalculatedInput*>(signalOf(which));
-    if (!std::isfinite(value) || (calculation && !calculation->hasValue())) {
+    if (calculation && (!calculation->hasValue() || !std::isfinite(value))) {
         (which == 1 ? value1 : value2) = std::numeric_limits<float>::quiet_NaN();
         (which == 1 ? value1Number : value2Number).setShownValue(std::numeric_limits<float>::quiet_NaN());
         return;

@@ -97,9 +97,9 @@ protected:
     // and the setup-change callback; `first` picks the first value's callbacks.
     void linkSignal(Signal* s, bool first);
     void unlinkSignal(Signal* s, bool first);
-    // Sets a value and its Number; a reading that is none (not a number, or a signal
-    // without a value, such as a calculation outside its functions' domain) shows as
-    // none, never as the last number.
+    // Sets a value and its Number; the value of a calculation without one (outside its
+    // functions' domain) shows as none, never as the last number. Another reading the
+    // Number refuses is logged once and the last value stays.
     void showValue(int which, float value);
     // The signal value `which` (1, 2) reads.
     virtual Signal* signalOf(int) const { return signal; }
