@@ -180,7 +180,8 @@ protected:
     void bindModeChoice(OneOfList& choice, GenList* list, ControlMode* selected,
                         int (ControlChannel::*callback)(ListItem&, MStatus*));
     // Shows a pod failure: a beep and the message box.
-    int podFailure(long message);
+    // Beeps and shows the message (with the controller's error when one is given); 0.
+    int podFailure(long message, int16_t controllerStatus = 0);
     void setPodState(int on);
     // The channel's own error status after a version it does not read.
     void markUnreadable();

@@ -6,6 +6,7 @@
 
 #include "control/ControlChannelEvents.h"
 #include "control/ControlMode.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/RSKValOGenList.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
@@ -15,6 +16,7 @@
 #include <string>
 
 namespace {
+constexpr long kPodReleaseRefused = 1432; // "Error in releasing the channel from the pod"
 // A text cut to `width` characters and padded with blanks to it.
 std::u16string column(const Text& text, int width)
 {
@@ -26,10 +28,13 @@ std::u16string column(const Text& text, int width)
 
 // ---- Pod control ----
 
-int ControlChannel::podFailure(long message)
+int ControlChannel::podFailure(long message, int16_t controllerStatus)
 {
     QApplication::beep();
-    MStatus(message).display();
+    if (controllerStatus)
+        ControllerRefusal::status(message, controllerStatus).display();
+    else
+        MStatus(message).display();
     return 0;
 }
 
@@ -58,8 +63,10 @@ int ControlChannel::releasePodSgc(MStatus* status)
     clearStatus();
     if (programRunMode == RealController && podSgcHandle) {
         SgcClose(podSgcHandle, statusWord());
+        // A generator the controller did not close stays the channel's, to be closed
+        // with it.
         if (hasStatusError())
-            return MStatus::refuse(1102, status);
+            return ControllerRefusal::refuse(1102, *this, status);
     }
     podSgcHandle = 0;
     if (status)
@@ -71,13 +78,8 @@ int ControlChannel::setPodMode(int)
 {
     const bool real = programRunMode == RealController;
     MStatus ignored;
-    if (podActive) {
-        releasePodSgc(&ignored);
-        if (real)
-            PodApc(channelNumber, 0, statusWord());
-        setPodState(0);
-        return 1;
-    }
+    if (podActive)
+        return releasePod(0);
     MStatus failure;
     if (!allocatePodSgc(&failure))
         return podFailure(failure.getNumber());
@@ -100,7 +102,14 @@ int ControlChannel::setPodMode(int)
             releasePodSgc(&ignored);
             return podFailure(1116);
         }
+        clearStatus();
         PodApc(channelNumber, 1, statusWord());
+        // The pod did not take the channel: the channel stays the program's.
+        if (!ControllerRefusal::took(*this)) {
+            const int16_t refused = getStatus();
+            releasePodSgc(&ignored);
+            return podFailure(1116, refused);
+        }
     }
     setCurrentMode(podMode->modeNumber);
     setPodState(1);
@@ -110,13 +119,21 @@ int ControlChannel::setPodMode(int)
 int ControlChannel::releasePod(int)
 {
     clearStatus();
-    if (podActive) {
-        MStatus ignored;
-        releasePodSgc(&ignored);
-        if (programRunMode == RealController)
-            PodApc(channelNumber, 0, statusWord());
-        setPodState(0);
+    if (!podActive)
+        return 1;
+    // A pod generator the controller did not close stays the channel's, and is told.
+    MStatus closed;
+    const bool generatorClosed = releasePodSgc(&closed) != 0;
+    if (programRunMode == RealController) {
+        clearStatus();
+        PodApc(channelNumber, 0, statusWord());
+        // The pod keeps the channel as the controller holds it: the operator is told.
+        if (!ControllerRefusal::took(*this))
+            return podFailure(kPodReleaseRefused, getStatus());
     }
+    setPodState(0);
+    if (!generatorClosed)
+        closed.display();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlViewFactory.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/HydSM.h"
 #include "core/objects/ManifoldControlChannel.h"
 #include "core/objects/MutexGenList.h"
@@ -666,10 +667,9 @@ int PIDF::stopAutoTune(MStatus* status)
         MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - Before ATStopAutoTune");
         ATStopAutoTune(statusWord());
         MlWriteMessageW(u"CV", kLogLevel, u"Stop Auto Tuning - After ATStopAutoTune");
-        if (!isStatusOk()) {
-            MStatus::handleIt(MStatus(1406), status);
-            return 1;
-        }
+        // A refused stop leaves the tuner running: the caller says so.
+        if (!ControllerRefusal::took(*this))
+            return ControllerRefusal::refuse(1406, *this, status);
     }
     if (status)
         status->clear();

@@ -7,8 +7,11 @@
 #include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
+#include "signals/CalculatedInput.h"
 #include "signals/Signal.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 CV_REGISTER(Meter, KRMValidObject)
@@ -16,6 +19,7 @@ CV_REGISTER(Meter, KRMValidObject)
 namespace {
 // The value ranges carry the signal's dimension; their limits never refuse a reading.
 constexpr float kValueLimit = 3.4e38f;
+constexpr long kReleaseRefused = 1433; // "Error in releasing the meter's controller resources"
 
 } // namespace
 
@@ -166,6 +170,12 @@ void Meter::unlinkSignal(Signal* s, bool first)
 
 void Meter::showValue(int which, float value)
 {
+    const auto* calculation = dynamic_cast<const CalculatedInput*>(signalOf(which));
+    if (calculation && (!calculation->hasValue() || !std::isfinite(value))) {
+        (which == 1 ? value1 : value2) = std::numeric_limits<float>::quiet_NaN();
+        (which == 1 ? value1Number : value2Number).setShownValue(std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
     if (which == 1) {
         value1 = value;
         readingLog1_.show(value1Number, value, getName() + Text(u" value 1"));
@@ -178,10 +188,26 @@ void Meter::showValue(int which, float value)
 void Meter::closeHandle(int16_t& h)
 {
     if (h && realMode()) {
-        DrpStop(h, statusWord());
-        DrpClose(h, statusWord());
+        // A reduction that would not stop is closed all the same; one the controller
+        // keeps is told, never left behind unsaid.
+        int16_t stopped = 0, closed = 0;
+        DrpStop(h, &stopped);
+        DrpClose(h, &closed);
+        if (closed && closed != KRM_BAD_HANDLE) // a handle it does not know holds nothing
+            ControllerRefusal::refuse(kReleaseRefused, closed, nullptr);
     }
     h = 0;
+}
+
+void Meter::closeBuffer(int16_t& buffer)
+{
+    if (buffer && realMode()) {
+        int16_t closed = 0;
+        BufClose(buffer, &closed);
+        if (closed && closed != KRM_BAD_HANDLE) // a handle it does not know holds nothing
+            ControllerRefusal::refuse(kReleaseRefused, closed, nullptr);
+    }
+    buffer = 0;
 }
 
 // ---- run operations ----
@@ -193,22 +219,32 @@ int Meter::start()
         runState = Running;
         return 1;
     }
+    const long was = runState;
     runState = Running;
     if (!handle)
         return 0;
     if (realMode())
         DrpStart(handle, statusWord());
+    // A refused start leaves the meter as the controller holds it.
+    if (!isStatusOk())
+        runState = was;
     return isStatusOk();
 }
 
 int Meter::stop()
 {
     clearStatus();
+    const long was = runState;
     runState = Stopped;
     if (!handle)
         return 0;
     if (realMode())
         DrpStop(handle, statusWord());
+    // A reduction the controller does not know runs nothing: stopped all the same.
+    if (getStatus() == KRM_BAD_HANDLE)
+        clearStatus();
+    if (!isStatusOk())
+        runState = was;
     return isStatusOk();
 }
 

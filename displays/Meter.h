@@ -98,10 +98,16 @@ protected:
     // and the setup-change callback; `first` picks the first value's callbacks.
     void linkSignal(Signal* s, bool first);
     void unlinkSignal(Signal* s, bool first);
-    // Sets a value and its Number.
+    // Sets a value and its Number; the value of a calculation without one (outside its
+    // functions' domain) shows as none, never as the last number. Another reading the
+    // Number refuses is logged once and the last value stays.
     void showValue(int which, float value);
+    // The signal value `which` (1, 2) reads.
+    virtual Signal* signalOf(int) const { return signal; }
     // Stops and closes a reduction handle (real controller mode) and clears it.
     void closeHandle(int16_t& h);
+    // Closes a buffer handle the same way (a refused close is told) and clears it.
+    void closeBuffer(int16_t& buffer);
     // The first entry of a signal choice, or none.
     static Signal* firstSignal(const OneOfList& list);
     // After reading: links and allocation again; a failure puts the meter in error.

@@ -322,8 +322,14 @@ int PaneModel::updateLines()
     }
     if (clearRows(static_cast<int>(oldCount), static_cast<int>(shownLines)))
         changed = true;
-    if (realMode() && changed)
+    if (realMode() && changed) {
         PaneUpdate(paneHandle, statusWord());
+        // The pod did not take the rows: each is written again at the next update
+        // (no row's text is a line break alone).
+        if (!isStatusOk())
+            for (int row = 0; row < count && row < kRows; ++row)
+                rowTexts[static_cast<std::size_t>(row)] = Text(u"\n");
+    }
     return isStatusOk();
 }
 

@@ -67,9 +67,7 @@ void PeakValleyMeter::bindSensitivityCB()
 void PeakValleyMeter::freeHandles()
 {
     closeHandle(handle);
-    if (buffer && realMode())
-        BufClose(buffer, statusWord());
-    buffer = 0;
+    closeBuffer(buffer);
     samples = nullptr;
 }
 

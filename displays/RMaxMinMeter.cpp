@@ -62,20 +62,31 @@ int RMaxMinMeter::start()
         runState = Running;
         return 1;
     }
+    const long was = runState;
     runState = Running;
     if (!handle)
         return 0;
     if (realMode()) {
         DrpStart(handle, statusWord());
-        if (isStatusOk() && minHandle)
+        if (isStatusOk() && minHandle) {
             DrpStart(minHandle, statusWord());
+            // Both reductions run or neither does.
+            if (!isStatusOk()) {
+                const int16_t refused = getStatus();
+                DrpStop(handle, statusWord());
+                setStatus(refused);
+            }
+        }
     }
+    if (!isStatusOk())
+        runState = was;
     return isStatusOk();
 }
 
 int RMaxMinMeter::stop()
 {
     clearStatus();
+    const long was = runState;
     runState = Stopped;
     if (!handle)
         return 0;
@@ -84,6 +95,10 @@ int RMaxMinMeter::stop()
         if (isStatusOk() && minHandle)
             DrpStop(minHandle, statusWord());
     }
+    if (getStatus() == KRM_BAD_HANDLE)
+        clearStatus();
+    if (!isStatusOk())
+        runState = was;
     return isStatusOk();
 }
 

@@ -75,9 +75,7 @@ void TimedMeter::unlinkSecond(Signal* s)
 void TimedMeter::freeHandles()
 {
     closeHandle(handle);
-    if (buffer && realMode())
-        BufClose(buffer, statusWord());
-    buffer = 0;
+    closeBuffer(buffer);
     samples1 = samples2 = nullptr;
 }
 

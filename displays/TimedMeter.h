@@ -41,6 +41,7 @@ private:
     void connectSignal2CBs();
     // Frees the buffer and the reduction (real controller mode).
     void freeHandles() override;
+    Signal* signalOf(int which) const override { return which == 1 ? signal : signal2; }
     void linkSecond(Signal* s);
     void unlinkSecond(Signal* s);
     // Common body of setSignal and setSignal2.

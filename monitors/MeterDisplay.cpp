@@ -1,5 +1,6 @@
 #include "monitors/MeterDisplay.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/MeterVTGenList.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
@@ -17,6 +18,8 @@ CV_REGISTER(MeterDisplay, ViewManager)
 namespace {
 constexpr long kRecordVersion = 2;
 constexpr int kMeterEditIndex = 10;
+constexpr long kStartRefused = 1429; // "Error in starting the meter"
+constexpr long kStopRefused = 1430;  // "Error in stopping the meter"
 } // namespace
 
 MeterDisplay::MeterDisplay()
@@ -273,18 +276,36 @@ void MeterDisplay::showRunState()
 
 int MeterDisplay::runAll()
 {
-    forEachMeter([](Meter& m) { m.start(); });
-    stopped_ = 0;
+    // A meter whose start the controller refuses stays stopped, and the operator is
+    // told; the display runs while any of its meters does.
+    int16_t refused = 0;
+    bool running = false;
+    forEachMeter([&](Meter& m) {
+        if (!m.start() && !ControllerRefusal::took(m) && !refused)
+            refused = m.getStatus();
+        running = running || m.runState == Meter::Running;
+    });
+    stopped_ = running || !refused ? 0 : 1;
     showRunState();
-    return 1;
+    if (refused)
+        ControllerRefusal::refuse(kStartRefused, refused, nullptr);
+    return refused ? 0 : 1;
 }
 
 int MeterDisplay::stopAll()
 {
-    forEachMeter([](Meter& m) { m.stop(); });
-    stopped_ = 1;
+    int16_t refused = 0;
+    bool running = false;
+    forEachMeter([&](Meter& m) {
+        if (!m.stop() && !ControllerRefusal::took(m) && !refused)
+            refused = m.getStatus();
+        running = running || m.runState == Meter::Running;
+    });
+    stopped_ = refused && running ? 0 : 1;
     showRunState();
-    return 1;
+    if (refused)
+        ControllerRefusal::refuse(kStopRefused, refused, nullptr);
+    return refused ? 0 : 1;
 }
 
 int MeterDisplay::resetAll()

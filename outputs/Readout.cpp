@@ -104,8 +104,17 @@ int Readout::setReadout(float newScale, float newOffset, MStatus* status)
     clearStatus();
     if (drivesOutput()) {
         AioSetDAScale(outputNumber, newScale, newOffset, statusWord());
-        if (getStatus() == 0)
+        if (getStatus() == 0) {
             AioMapOutputs(outputNumber, isRealSignal(signal) ? signal->channel : int16_t(0), statusWord());
+            if (getStatus() != 0) {
+                // The map refused: the scale goes back to the one the controller held
+                // with its map, so that the two still belong together.
+                const int16_t refused = getStatus();
+                int16_t scratch = 0;
+                AioSetDAScale(outputNumber, scaleValue, offsetValue, &scratch);
+                setStatus(refused);
+            }
+        }
     }
     if (!isStatusOk())
         return MStatus::refuse(kReadoutFailed, status);
@@ -145,6 +154,18 @@ void Readout::releaseLinks()
     disconnectSignal();
     signal = nullptr;
     OutputSignal::releaseLinks();
+}
+
+void Readout::keepSignal(Signal* kept)
+{
+    signal = kept;
+    scale.setRange(&kept->fullScaleRange);
+    scale.setShownValue(scaleValue);
+    offset.setShownValue(offsetValue);
+    followSignal();
+    setDefined(1);
+    MStatus dropped;
+    signalChoice.setSelectedObject(kept, &dropped);
 }
 
 void Readout::disconnectSignal()
@@ -195,6 +216,8 @@ int Readout::signalChoiceCB(ListItem& item, MStatus* status)
             status->clear();
         return 1;
     }
+    Signal* was = signal;
+    const bool wasDefined = isDefined() != 0;
     scale.unlock();
     offset.unlock();
     disconnectSignal();
@@ -207,13 +230,26 @@ int Readout::signalChoiceCB(ListItem& item, MStatus* status)
                                   std::max(full.getMinimum(), full.getMaximum()));
     MStatus failure;
     if (!scale.setup(gain, chosen->fullScaleRange, &failure) || !offset.setValue(0.0f, &failure)) {
-        // The controller refused the signal: no readout rather than a defined output
-        // that reads out nothing. The choice shows "Undefined" again.
-        Signal* none = cvCast<Signal>(owner_ ? owner_->undefinedSignal : nullptr);
-        clearReadout(none);
+        // The controller refused the signal. The output reads out what it read before
+        // when the controller takes that back; else nothing (no defined output that
+        // reads out nothing); and when the controller takes neither, it still reads
+        // out the signal it had, which the choice then shows.
         MStatus dropped;
-        if (none)
-            signalChoice.setSelectedObject(none, &dropped);
+        signal = was;
+        if (isRealSignal(was) && wasDefined && setReadout(scaleValue, offsetValue, &dropped)) {
+            keepSignal(was);
+        } else {
+            Signal* none = cvCast<Signal>(owner_ ? owner_->undefinedSignal : nullptr);
+            signal = none;
+            if (setReadout(0.0f, 0.0f, &dropped) || !isRealSignal(was) || !wasDefined) {
+                clearReadout(none);
+                if (none)
+                    signalChoice.setSelectedObject(none, &dropped);
+            } else {
+                signal = was;
+                keepSignal(was);
+            }
+        }
         MStatus::handleIt(failure, status);
         return 0;
     }

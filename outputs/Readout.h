@@ -61,6 +61,10 @@ private:
     void disconnectSignal();
     // The no-readout state with `none` as the signal.
     void clearReadout(Signal* none);
+    // The output goes on reading out `kept` at the scale and offset it had (the
+    // controller refused the signal chosen instead): the links, the shown numbers and
+    // the choice follow it again.
+    void keepSignal(Signal* kept);
     void restoreConnections();
     void followSignal();
     void writeLines(ReportWriter& sink, int width);

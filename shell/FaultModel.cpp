@@ -110,6 +110,15 @@ void FaultModel::insertFaultView()
         window->keptOr<FaultView>(system_, [&] { return new FaultView(system_, window, 240, 80); }), 0, 0);
 }
 
+int FaultModel::restoreDisplay()
+{
+    // A configuration that holds faults (a trip kept latched from the configuration it
+    // replaced) shows them, whether or not its file had the window open.
+    if (!getWindow() && faultList_ && faultList_->getCount() > 0)
+        return showWindow();
+    return ViewManager::restoreDisplay();
+}
+
 int FaultModel::viewClosed()
 {
     paneNeeded_ = 1;

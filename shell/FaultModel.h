@@ -24,6 +24,8 @@ public:
     // where faults are reset, is brought back too (StationSide::faultsShown).
     int showWindow(VWindow* caller = nullptr) override;
     int viewClosed() override;
+    // Shows the window when the configuration holds faults, as when its file had it open.
+    int restoreDisplay() override;
     int faultListChanged(GenList& list, MStatus* status);
     void insertFaultView();
     void disconnectFaultList();

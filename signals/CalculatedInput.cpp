@@ -167,8 +167,11 @@ int CalculatedInput::setCurrentValue(float value)
         }
         dispatchSetupChanges();
     }
-    if (without)
+    if (without) {
+        // No number stands for the value, not even the last one.
+        currentValue = std::numeric_limits<float>::quiet_NaN();
         return 1;
+    }
     return InputSignal::setCurrentValue(value);
 }
 
@@ -282,6 +285,8 @@ int CalculatedInput::setEquation(Text& equation, MStatus* status)
     }
     equation = displayText;
     sourceDefined = 1;
+    // The new equation's value is its own: one without a value is told again.
+    withoutValue_ = false;
     MStatus own;
     dispatchEquationChange(*this, &own);
     setDefined(1);

@@ -513,6 +513,12 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         return 0;
     }
 
+    // The detectors the configuration on screen has tripped stay tripped on the
+    // controller: the file's configuration shows them, and they hold the hydraulics,
+    // until the operator resets the detectors.
+    if (previous)
+        system->adoptTrips(previous->latchedTrips());
+
     // The configuration is fitted to the station before its windows are read: they are
     // made (or kept windows bound) on the objects as they stay, not on objects that
     // change under them a moment later.

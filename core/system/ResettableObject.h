@@ -5,6 +5,7 @@
 // succeeded. A tripped detector's fault texts stay in the fault list until a reset of
 // the detector goes through: the interlock reset leaves them.
 
+#include "core/system/LatchedTrip.h"
 #include "platform/parameters/Text.h"
 
 #include <vector>
@@ -21,6 +22,9 @@ public:
     // reset went through, so that the texts leave the fault list.
     virtual std::vector<Text> tripTexts() const { return {}; }
     virtual void tripsReset() {}
+    // Detectors: the sides tripped since their last reset, each with the reset that
+    // arms it again on the controller once this object is gone.
+    virtual std::vector<LatchedTrip> latchedTrips() const { return {}; }
     // Detectors: whether the signal or channel they watch holds them. A damaged file can
     // list a detector that no signal or channel holds; nobody would release it.
     virtual bool isHeld() const { return true; }

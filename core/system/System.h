@@ -10,6 +10,7 @@
 // There is one current System; all of its operations run on the GUI thread.
 
 #include "core/objects/KRMObject.h"
+#include "core/system/LatchedTrip.h"
 #include "platform/parameters/CallbackList.h"
 #include "platform/parameters/GenList.h"
 #include "platform/parameters/Number.h"
@@ -157,6 +158,15 @@ public:
     int onTestApplicationEvent(int eventId);
     int onInterlockEvent(int eventId);
     int onResetEvent(int eventId);
+
+    // The detector sides the controller holds tripped, as the fault list shows them:
+    // this configuration's detectors' and those taken over (adoptTrips).
+    std::vector<LatchedTrip> latchedTrips() const;
+    // A configuration read or built while the one it replaces has detectors tripped
+    // keeps those trips latched: their texts join the fault list and stay there, as
+    // the trips stay on the controller, until the operator's detector reset arms
+    // them again.
+    void adoptTrips(const std::vector<LatchedTrip>& trips);
 
     // A lost link is announced once: window updates go off and the list fires.
     void setControllerLost(long lost);
@@ -367,4 +377,8 @@ private:
     // The walk shared by the name checks.
     int isNameUsedIn(MutexGenList* hardwareList, short exceptNumber, const Text& name);
     void addFaultText(int stringId);
+    // The detector reset of the trips taken over; the first refusal's status, or 0.
+    int16_t resetAdoptedTrips();
+
+    std::vector<LatchedTrip> adoptedTrips_;
 };

@@ -2,7 +2,6 @@
 // the System's lists with one slot holder per hardware slot and the fixed objects.
 // Releasing it again is System::shutdown.
 
-#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/CtrlChanVTGenList.h"
@@ -121,8 +120,8 @@ int System::initNewSystem(MStatus* status)
 
     enableWindowUpdates(1);
     checkUpdateRate();
-    if (programRunMode == RealController)
-        resetDetectorsQuietly(*this);
+    // The station's detectors stay as they are: a trip is armed again only by the
+    // operator's detector reset.
     if (initWindow)
         initWindow->close();
     return succeed(status);

@@ -2,7 +2,6 @@
 // configuration up to the present hardware (more inputs, constants, calculated
 // inputs or control channels than the file was made for).
 
-#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/MutexGenList.h"
@@ -138,10 +137,8 @@ int System::migrateToHardware(MStatus* status)
         stopSystemEvents();
         MStatus ignored;
         initSystemEvents(&ignored);
-        if (programRunMode == RealController) {
+        if (programRunMode == RealController)
             onResetEvent(16);
-            resetDetectorsQuietly(*this);
-        }
     }
     if (status)
         status->clear();

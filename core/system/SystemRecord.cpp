@@ -2,7 +2,6 @@
 // list in sections that each start with a marker text, so that a file which ends
 // early or is damaged is caught at the section where it goes wrong.
 
-#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/CtrlChanVTGenList.h"
@@ -336,8 +335,8 @@ void System::putTo(VArchiver& archiver)
     enableWindowUpdates(updatesWere);
     if (dispatch)
         dispatch->setPostEnabled(1);
-    if (programRunMode == RealController)
-        resetDetectorsQuietly(*this);
+    // A save leaves the station's detectors as they are: a tripped one keeps holding
+    // the hydraulics, and its text stays, until the operator resets the detectors.
     updateRateLock();
 }
 
@@ -577,8 +576,9 @@ void System::getFrom(VArchiver& archiver)
     windowUpdatesEnabled = fileWindowUpdates;
     enableWindowUpdates(fileWindowUpdates);
     if (programRunMode == RealController) {
+        // The interlock reset; the detectors stay as they are (a trip is taken over
+        // by the application object and armed again only by the operator's reset).
         onResetEvent(16);
-        resetDetectorsQuietly(*this);
         // The channels take the modes the controller runs now, as a save leaves them,
         // not at the first poll seconds later: until then the signals that follow a
         // channel's mode would be missing from every signal choice of the windows.

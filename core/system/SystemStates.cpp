@@ -2,7 +2,6 @@
 // hydraulic power, hydraulics, pod control and test application events, interlocks
 // and resets, a lost link, window updates, and the connection of these events.
 
-#include "core/system/QuietReset.h"
 #include "core/system/System.h"
 
 #include "core/objects/ControllerRefusal.h"
@@ -16,23 +15,13 @@
 #include "platform/controller/krm.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
-constexpr long kDetectorResetRefused = 1425; // "Error in resetting the detectors"
-// Set while the System resets its detectors on its own (resetDetectorsQuietly).
-bool quietReset = false;
-} // namespace
-
-void resetDetectorsQuietly(System& system)
-{
-    const bool was = quietReset;
-    quietReset = true;
-    system.onResetEvent(17);
-    quietReset = was;
-}
-
-namespace {
+constexpr long kDetectorResetRefused = 1425;  // "Error in resetting the detectors"
+constexpr long kInterlockResetRefused = 1431; // "Error in resetting the interlocks"
 constexpr int kRunStateTexts[3] = {2010, 2011, 2012};
 constexpr int kHpsStateTexts[3] = {2015, 2016, 2017};
 } // namespace
@@ -227,26 +216,30 @@ int System::onResetEvent(int eventId)
 {
     if (eventId == 16) {
         if (programRunMode == RealController) {
+            // A reset the controller refuses leaves the interlock, or the channel's
+            // fired action, as it holds them: the operator is told.
             clearStatus();
             IlkResetSoftFail(statusWord());
+            int16_t refused = getStatus();
             if (getStatus() == 0 && paneValidList && paneValidList->getCount() > 0)
                 PaneWriteMessageW(1, u"", statusWord());
             if (channelValidList) {
                 channelValidList->setListLocked(1);
                 for (int i = 0; i < channelValidList->getCount(); ++i)
                     if (auto* channel = dynamic_cast<ResettableObject*>(channelValidList->getItemAt(i)))
-                        channel->resetAction();
+                        if (!channel->resetAction() && !refused)
+                            if (auto* object = dynamic_cast<KRMObject*>(channel))
+                                refused = object->getStatus();
                 channelValidList->setListLocked(0);
             }
+            if (refused)
+                ControllerRefusal::refuse(kInterlockResetRefused, refused, nullptr);
         }
         // The texts of detectors still tripped stay: a tripped detector no longer
         // watches until it is reset, and its text is the only sign of that.
         std::vector<Text> tripped;
-        for (OrdSysGenList* list : {limitDetectorList, channelDetectorList})
-            for (int i = 0; list && i < list->getCount(); ++i)
-                if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
-                    for (const Text& text : detector->tripTexts())
-                        tripped.push_back(text);
+        for (const LatchedTrip& trip : latchedTrips())
+            tripped.push_back(trip.text);
         for (int i = faultList.getCount() - 1; i >= 0; --i)
             if (std::find(tripped.begin(), tripped.end(), faultList.getItemNameAt(i)) == tripped.end())
                 faultList.removeItemAt(i);
@@ -285,10 +278,67 @@ int System::onResetEvent(int eventId)
                         tripped->tripsReset();
             channelDetectorList->setListLocked(0);
         }
-        if (refused && !quietReset)
+        if (const int16_t adopted = resetAdoptedTrips(); adopted && !refused)
+            refused = adopted;
+        if (refused)
             ControllerRefusal::refuse(kDetectorResetRefused, refused, nullptr);
     }
     return 1;
+}
+
+std::vector<LatchedTrip> System::latchedTrips() const
+{
+    std::vector<LatchedTrip> trips = adoptedTrips_;
+    for (OrdSysGenList* list : {limitDetectorList, channelDetectorList})
+        for (int i = 0; list && i < list->getCount(); ++i)
+            if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
+                for (LatchedTrip& trip : detector->latchedTrips())
+                    trips.push_back(std::move(trip));
+    return trips;
+}
+
+void System::adoptTrips(const std::vector<LatchedTrip>& trips)
+{
+    for (const LatchedTrip& trip : trips) {
+        adoptedTrips_.push_back(trip);
+        bool shown = false;
+        for (int i = 0; i < faultList.getCount() && !shown; ++i)
+            shown = faultList.getItemNameAt(i) == trip.text;
+        if (!shown)
+            faultList.addItem(trip.text, nullptr);
+    }
+}
+
+int16_t System::resetAdoptedTrips()
+{
+    // Each reset once, however many trips it arms; a refused one keeps its trips.
+    int16_t refused = 0;
+    std::map<std::string, int16_t> results;
+    std::vector<LatchedTrip> kept;
+    std::vector<Text> cleared;
+    for (LatchedTrip& trip : adoptedTrips_) {
+        auto result = results.find(trip.resetKey);
+        if (result == results.end())
+            result = results.emplace(trip.resetKey, trip.reset ? trip.reset() : int16_t(0)).first;
+        if (result->second == 0) {
+            cleared.push_back(trip.text);
+        } else {
+            if (!refused)
+                refused = result->second;
+            kept.push_back(std::move(trip));
+        }
+    }
+    adoptedTrips_ = std::move(kept);
+    // A text leaves the fault list unless a trip still tripped shows it too.
+    std::vector<Text> still;
+    for (const LatchedTrip& trip : latchedTrips())
+        still.push_back(trip.text);
+    for (const Text& text : cleared)
+        if (std::find(still.begin(), still.end(), text) == still.end())
+            for (int i = faultList.getCount() - 1; i >= 0; --i)
+                if (faultList.getItemNameAt(i) == text)
+                    faultList.removeItemAt(i);
+    return refused;
 }
 
 void System::setControllerLost(long lost)

@@ -56,7 +56,12 @@ int AutoTuneProgressView::applyChanges(MStatus* status)
     MlWriteMessageW(u"CV", 73, u"Auto Tuning - Stopped By User");
     MStatus stopped;
     const int done = mode_ ? mode_->stopAutoTune(&stopped) : 1;
+    // A stop the controller refused leaves the tuner running, and this window with it.
+    if (!done) {
+        MStatus::handleIt(stopped, status);
+        return 0;
+    }
     if (status)
         status->clear();
-    return done ? 1 : 0;
+    return 1;
 }

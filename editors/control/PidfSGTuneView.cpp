@@ -234,10 +234,13 @@ void PidfSGTuneView::abort(const char16_t* line, long message)
     aborted_ = 1;
     if (progress_)
         progress_->destructorEndModal();
-    MStatus ignored;
-    mode_->stopAutoTune(&ignored);
+    MStatus stopped;
+    const bool tunerStopped = mode_->stopAutoTune(&stopped) != 0;
     if (message)
         ViewsErrorManager::displayWinModal(this, MStatus(message));
+    // The tuner goes on when the controller refused its stop: the operator is told.
+    if (!tunerStopped)
+        ViewsErrorManager::displayWinModal(this, stopped);
 }
 
 int PidfSGTuneView::hydraulicsStateCB(int state)

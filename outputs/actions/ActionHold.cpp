@@ -67,12 +67,16 @@ int ActionHold::modeChoiceCB(ListItem& item, MStatus* status)
             status->clear();
         return 1;
     }
-    releaseMode(i);
+    if (const int refused = clearBeforeNone(i, mode, status); refused >= 0)
+        return refused;
+    ControlMode* old = e.mode;
+    // Going to None the entry was cleared just now.
+    const bool oldCleared = releaseMode(i, !isNoneMode(i, mode));
     e.mode = mode;
     if (!isNoneMode(i, mode)) {
         linkMode(mode);
         if (programRunMode == RealController && !sendEntry(i))
-            return refuseEntry(i, status);
+            return refuseEntry(i, status, oldCleared ? nullptr : old);
     }
     updateDefined();
     if (status)

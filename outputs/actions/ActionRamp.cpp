@@ -133,6 +133,23 @@ bool ActionRamp::sendEntry(int i)
     return isStatusOk();
 }
 
+void ActionRamp::showEntryLevel(int i)
+{
+    const Entry& e = entries[i];
+    endLevel.lock(0);
+    endLevel.releaseRange();
+    if (!e.mode || isNoneMode(i, e.mode)) {
+        endLevel.lock(1);
+    } else if (Range* range = feedbackRange(e.mode)) {
+        if (endLevelHandler)
+            endLevelHandler->callbackOn(0);
+        MStatus shown;
+        endLevel.setup(e.endValue, *range, &shown);
+        if (endLevelHandler)
+            endLevelHandler->callbackOn(1);
+    }
+}
+
 int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
 {
     if (selectedEntry < 0)
@@ -142,25 +159,23 @@ int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
         return MStatus::refuse(1001, status);
     const int i = selectedEntry;
     Entry& e = entries[i];
-    endLevel.lock(0);
-    endLevel.releaseRange();
     if (mode == e.mode) {
         // The channel is shown again: its stored end level, nothing sent.
-        if (isNoneMode(i, mode)) {
-            endLevel.lock(1);
-        } else if (Range* range = feedbackRange(mode)) {
-            if (endLevelHandler)
-                endLevelHandler->callbackOn(0);
-            MStatus shown;
-            endLevel.setup(e.endValue, *range, &shown);
-            if (endLevelHandler)
-                endLevelHandler->callbackOn(1);
-        }
+        showEntryLevel(i);
         if (status)
             status->clear();
         return 1;
     }
-    releaseMode(i);
+    if (const int refused = clearBeforeNone(i, mode, status); refused >= 0) {
+        showEntryLevel(i);
+        return refused;
+    }
+    ControlMode* old = e.mode;
+    const float oldEnd = e.endValue;
+    endLevel.lock(0);
+    endLevel.releaseRange();
+    // Going to None the entry was cleared just now.
+    const bool oldCleared = releaseMode(i, !isNoneMode(i, mode));
     e.mode = mode;
     if (isNoneMode(i, mode)) {
         endLevel.lock(1);
@@ -170,8 +185,9 @@ int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
             clearStatus();
             ActSetRampParms(actionNumber, handleOf(i), channelOf(i), modeNumberOf(mode), 0.0f, statusWord());
             if (!isStatusOk()) {
-                endLevel.lock(1);
-                return refuseEntry(i, status);
+                const int refused = refuseEntry(i, status, oldCleared ? nullptr : old, oldEnd);
+                showEntryLevel(i);
+                return refused;
             }
         }
         if (Range* range = feedbackRange(mode)) {

@@ -21,6 +21,8 @@ public:
     int getActionCode() const override { return 4; }
     QWidget* makeView(QWidget* parent, int viewKind) override;
     int modeChoiceCB(ListItem& item, MStatus* status) override;
+    // The end level of entry i as it stands, shown without sending (locked for None).
+    void showEntryLevel(int i);
     int endLevelCB(float value, MStatus* status);
     int rampTimeCB(float value, MStatus* status);
 

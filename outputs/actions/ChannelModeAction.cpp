@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/SGOnlyGenList.h"
 #include "core/system/System.h"
@@ -133,17 +134,34 @@ void ChannelModeAction::unlinkMode(ControlMode* mode)
     mode->disconSetupChangeCB(this, &ChannelModeAction::modeChangedCB);
 }
 
-void ChannelModeAction::releaseMode(int i)
+bool ChannelModeAction::releaseMode(int i, bool send)
 {
     Entry& e = entries[i];
+    bool cleared = true;
     if (e.mode) {
         if (!isNoneMode(i, e.mode))
             unlinkMode(e.mode);
-        if (programRunMode == RealController && e.channel)
+        if (send && programRunMode == RealController && e.channel) {
+            clearStatus();
             sendClear(i);
+            cleared = ControllerRefusal::took(*this);
+        }
     }
     e.endValue = 0.0f;
     e.mode = nullptr;
+    return cleared;
+}
+
+int ChannelModeAction::clearBeforeNone(int i, const ControlMode* chosen, MStatus* status)
+{
+    const Entry& e = entries[i];
+    if (programRunMode != RealController || !e.channel || !e.mode || isNoneMode(i, e.mode) || !isNoneMode(i, chosen))
+        return -1;
+    clearStatus();
+    sendClear(i);
+    if (ControllerRefusal::took(*this))
+        return -1;
+    return ControllerRefusal::refuse(sendFailureMessage(), *this, status);
 }
 
 void ChannelModeAction::clearEntry(int i)
@@ -388,12 +406,20 @@ void ChannelModeAction::finishConstruction(bool registering)
         owner_->registerAction(this);
 }
 
-int ChannelModeAction::refuseEntry(int i, MStatus* status)
+int ChannelModeAction::refuseEntry(int i, MStatus* status, ControlMode* held, float heldEnd)
 {
-    releaseMode(i);
-    entries[i].mode = entries[i].channel->getNoneMode();
-    setDefined(0);
-    return MStatus::refuse(sendFailureMessage(), status);
+    // The refused set-up never reached the controller: nothing of it to clear.
+    const int16_t refused = getStatus();
+    releaseMode(i, false);
+    if (held && !isNoneMode(i, held)) {
+        entries[i].mode = held;
+        entries[i].endValue = heldEnd;
+        linkMode(held);
+    } else {
+        entries[i].mode = entries[i].channel->getNoneMode();
+        setDefined(0);
+    }
+    return ControllerRefusal::refuse(sendFailureMessage(), refused, status);
 }
 
 bool ChannelModeAction::readRecordHead(VArchiver& archiver, const VClass& kind)

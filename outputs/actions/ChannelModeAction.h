@@ -74,7 +74,13 @@ protected:
     void linkMode(ControlMode* mode);
     void unlinkMode(ControlMode* mode);
     bool isNoneMode(int i, const ControlMode* mode) const;
-    void releaseMode(int i);
+    // The entry's mode let go (its clearing call sent when `send`); false when the
+    // controller refused the clear and still holds the entry.
+    bool releaseMode(int i, bool send = true);
+    // Before entry i takes `chosen`: when it goes from a mode to its channel's None
+    // mode the controller clears it first; a refused clear keeps the entry as the
+    // controller holds it and is told (0). -1: go on (cleared, or nothing to clear).
+    int clearBeforeNone(int i, const ControlMode* chosen, MStatus* status);
     void clearEntry(int i);
     void updateDefined();
     // After a read: the type, then every complete entry linked and sent.
@@ -92,7 +98,9 @@ protected:
     void finishConstruction(bool registering);
     // The refused set-up of entry i: the entry goes back to its channel's None mode and
     // the action is undefined; 0 with the kind's message.
-    int refuseEntry(int i, MStatus* status);
+    // `held` (with its end level) is the mode the controller still holds for the entry
+    // when the clear before the set-up was refused too: the entry shows it again.
+    int refuseEntry(int i, MStatus* status, ControlMode* held = nullptr, float heldEnd = 0.0f);
     // The head of a kind's record: its version and the Action's part. On another
     // version the entries are unknown: no channel chosen, an undefined action that the
     // slot's check after loading replaces. True when the kind's own part follows.

@@ -129,6 +129,17 @@ void Detector::tripsReset()
                 owner_->faultList.removeItemAt(i);
 }
 
+std::vector<LatchedTrip> Detector::latchedTrips() const
+{
+    std::vector<LatchedTrip> trips;
+    const LatchedTrip reset = standaloneReset();
+    for (const Text& text : tripTexts_) {
+        trips.push_back(reset);
+        trips.back().text = text;
+    }
+    return trips;
+}
+
 int Detector::isEqual(const VObject* other) const
 {
     const Detector* o = cvCast<Detector>(other);

@@ -39,6 +39,8 @@ public:
     bool isTripped() const { return !tripTexts_.empty(); }
     // The reset went through: the texts leave the System's fault list.
     void tripsReset() override;
+    // The trips with the kind's reset that needs no detector (standaloneReset).
+    std::vector<LatchedTrip> latchedTrips() const override;
 
     Action* getAction() const { return action; }
     OneOfList& getActionChoice() { return actionChoice; }
@@ -52,6 +54,9 @@ public:
     void getFrom(VArchiver& archiver) override;
 
 protected:
+    // The kind's reset of its trips on the controller, made from numbers alone, so that
+    // it outlives the detector (no call here: nothing to arm).
+    virtual LatchedTrip standaloneReset() const { return {}; }
     void init();
     void connectActionCB();
     // After reading: the links of the bound action made again.

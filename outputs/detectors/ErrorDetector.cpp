@@ -7,10 +7,13 @@
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/actions/Action.h"
+#include "platform/controller/ControllerHandle.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
 #include "platform/viewutil/KRMPort.h"
 #include "platform/winkit/VArchiver.h"
+
+#include <string>
 
 CV_REGISTER(ErrorDetector, Detector)
 
@@ -151,6 +154,25 @@ int ErrorDetector::resetDetector()
         SgcResetErrCheck(handle(), statusWord());
     }
     return ControllerRefusal::took(*this) ? 1 : 0;
+}
+
+LatchedTrip ErrorDetector::standaloneReset() const
+{
+    // The channel's error check is reset through a segment generator of the channel's
+    // own, given back at once: the detector's may be gone with its configuration.
+    const short number = channelNumber();
+    return {Text(), "error check " + std::to_string(number), [number] {
+                int16_t status = 0;
+                if (programRunMode != RealController)
+                    return status;
+                SgcHandle generator;
+                SgcAllocate(generator.receive(), number, 1, &status);
+                if (status == 0)
+                    SgcResetErrCheck(generator, &status);
+                int16_t closed = 0;
+                generator.close(&closed);
+                return status ? status : closed;
+            }};
 }
 
 int ErrorDetector::channelRenamedCB(KRMSysObject&, MStatus*)

@@ -27,6 +27,11 @@ public:
     int maxActionChangedCB(Parameter& changed, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+
+protected:
+    LatchedTrip standaloneReset() const override;
+
+public:
     bool isHeld() const override;
     int channelRenamedCB(KRMSysObject& object, MStatus* status);
     void nameChanged() override;

@@ -286,6 +286,17 @@ int LimitDetector::resetDetector()
     return ControllerRefusal::took(*this) ? 1 : 0;
 }
 
+LatchedTrip LimitDetector::standaloneReset() const
+{
+    // One reset arms every A/D limit again.
+    return {Text(), "A/D limits", [] {
+                int16_t status = 0;
+                if (programRunMode == RealController)
+                    AioResetADLimits(&status);
+                return status;
+            }};
+}
+
 int LimitDetector::signalRenamedCB(KRMSysObject&, MStatus*)
 {
     if (signal)

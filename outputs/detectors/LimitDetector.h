@@ -41,6 +41,11 @@ public:
     int lowerActionChangedCB(Parameter& changed, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+
+protected:
+    LatchedTrip standaloneReset() const override;
+
+public:
     bool isHeld() const override;
     int signalRenamedCB(KRMSysObject& object, MStatus* status);
     void nameChanged() override;

@@ -13,6 +13,8 @@
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
 
+#include <string>
+
 CV_REGISTER(UnderPeakDetector, Detector)
 
 namespace {
@@ -324,6 +326,17 @@ int UnderPeakDetector::resetDetector()
         DrpResetUnderPeaks(channelNumber(), statusWord());
     }
     return ControllerRefusal::took(*this) ? 1 : 0;
+}
+
+LatchedTrip UnderPeakDetector::standaloneReset() const
+{
+    const short number = channelNumber();
+    return {Text(), "underpeaks " + std::to_string(number), [number] {
+                int16_t status = 0;
+                if (programRunMode == RealController)
+                    DrpResetUnderPeaks(number, &status);
+                return status;
+            }};
 }
 
 void UnderPeakDetector::nameChanged()

@@ -36,6 +36,11 @@ public:
     int channelRenamedCB(KRMSysObject& object, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+
+protected:
+    LatchedTrip standaloneReset() const override;
+
+public:
     bool isHeld() const override;
     void nameChanged() override;
 

@@ -199,9 +199,11 @@ TEST_F(AutoTuneTest, StoppingTheTunerIsLogged)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[lines.size() - 2].find("Stop Auto Tuning - Before ATStopAutoTune"), std::string::npos);
     EXPECT_NE(lines.back().find("Stop Auto Tuning - After ATStopAutoTune"), std::string::npos);
+    // A refused stop leaves the tuner running: refused, with the controller's error.
     krm_test::injectStatus("ATStopAutoTune", 1061);
-    EXPECT_EQ(pidf->stopAutoTune(&status), 1);
+    EXPECT_EQ(pidf->stopAutoTune(&status), 0);
     EXPECT_EQ(status.getNumber(), 1406);
+    EXPECT_NE(status.displayText().toUtf8().find("(controller error 1061)"), std::string::npos);
 }
 
 } // namespace

@@ -206,7 +206,8 @@ TEST_F(ActionEditRealTest, RefusedHoldAndRampSettingsAreToldByTheActions)
         EXPECT_EQ(box->choose(box->getChoice()->getList()->getIndexOfItem(mode1)), 0) << call;
         krm_test::clearInjections();
     }
-    EXPECT_EQ(modals.messages(), (std::vector<std::string>{"Error in sending hold parameters", "Error in sending ramp parameters"}));
+    EXPECT_EQ(modals.messages(), (std::vector<std::string>{"Error in sending hold parameters (controller error 1061)",
+                                        "Error in sending ramp parameters (controller error 1061)"}));
 }
 
 TEST_F(ActionEditRealTest, PickingTheKindASlotHasKeepsItsActionAndWhatIsBoundToIt)

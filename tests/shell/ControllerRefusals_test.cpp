@@ -20,6 +20,7 @@
 #include "outputs/Readout.h"
 #include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/Action.h"
+#include "outputs/actions/ActionHold.h"
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/controller/ControllerTesting.h"
@@ -35,9 +36,12 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,7 @@ public:
     using ChannelActionsTest::runUntil;
     using ChannelActionsTest::sgMode;
     using ChannelActionsTest::startWithChannels;
+    using ChannelActionsTest::validChannel;
     // Each row builds its own configuration (startWithChannels, on the real controller).
     void SetUp() override {}
     void TearDown() override
@@ -357,6 +362,135 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
         EXPECT_NE(text.find(Text(row.message).toUtf8()), std::string::npos) << text;
         EXPECT_NE(text.find("(controller error " + std::to_string(kRefusal) + ")"), std::string::npos) << text;
         row.agree(*this);
+    }
+}
+
+// One operator's change of the sweep: its set-up, the change as the window makes it,
+// and what the window shows of every setting the change touches beside what the
+// controller's store holds of them, in the same words.
+struct Change
+{
+    const char* what;
+    std::function<void(ControllerRefusalsTest&)> arrange;
+    std::function<int(ControllerRefusalsTest&, MStatus*)> change;
+    std::function<std::string(ControllerRefusalsTest&)> shown;
+    std::function<std::string(ControllerRefusalsTest&)> held;
+};
+
+// Every controller call an operator's change makes, refused in turn on every use: the
+// change is recorded once as the controller takes it, then made again once per
+// distinct call with that call refused. Afterwards the window shows what the
+// controller holds, and the operator was told unless the change came out as it does
+// when nothing is refused.
+TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTheScreenAsTheControllerHoldsIt)
+{
+    using T = ControllerRefusalsTest;
+    // The readout's source as shown (the input's channel, 0 for none) and as mapped.
+    auto readoutShown = [](T& t) {
+        const bool reads = t.readout->isDefined() && t.readout->signal && t.readout->signal != t.system->undefinedSignal;
+        return "source " + std::to_string(reads ? t.readout->signal->channel : 0);
+    };
+    auto readoutHeld = [](T& t) {
+        return "source " + std::to_string(storedInt("OutputSource", {int32_t(t.readout->getSlotNumber())}).value_or(0));
+    };
+    auto holdOf = [](T& t) { return cvCast<ActionHold>(t.action(5)); };
+    auto arrangeHold = [holdOf](T& t) {
+        t.mode = t.validChannel(1, t.definedInput(3, u"Load"));
+        MStatus status;
+        ASSERT_EQ(t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Hold"), &status), 1);
+        ASSERT_EQ(holdOf(t)->getModeChoice().setSelectedObject(t.mode, &status), 1) << status.displayText().toUtf8();
+    };
+    auto holdShown = [holdOf](T& t) {
+        ActionHold* hold = holdOf(t);
+        if (!hold)
+            return std::string("hold mode none");
+        const ControlMode* mode = hold->entry(0).mode;
+        const bool none = !mode || mode == t.channel(1)->getNoneMode();
+        return "hold mode " + (none ? std::string("none") : std::to_string(mode->modeNumber));
+    };
+    auto holdHeld = [](T&) {
+        const std::optional<int> mode = storedInt("ActHold", {int32_t(5), int32_t(1)});
+        const bool none = !mode || *mode < 0 || storedInt("ActType", {5}).value_or(0) == 0;
+        return "hold mode " + (none ? std::string("none") : std::to_string(*mode));
+    };
+
+    const Change changes[] = {
+        {"readout switched off",
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             t.readout = cvCast<Readout>(t.makeOutput(3, u"Readout"));
+             ASSERT_NE(t.readout, nullptr);
+             MStatus status;
+             ASSERT_EQ(t.readout->signalChoice.setSelectedObject(t.load, &status), 1);
+         },
+         [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s); },
+         readoutShown, readoutHeld},
+        {"readout to another input",
+         [](T& t) {
+             t.load = t.definedInput(3, u"Load");
+             t.other = t.definedInput(4, u"Other Load");
+             t.readout = cvCast<Readout>(t.makeOutput(3, u"Readout"));
+             ASSERT_NE(t.readout, nullptr);
+             MStatus status;
+             ASSERT_EQ(t.readout->signalChoice.setSelectedObject(t.load, &status), 1);
+         },
+         [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.other, s); }, readoutShown,
+         readoutHeld},
+        {"hold entry to None", arrangeHold,
+         [holdOf](T& t, MStatus* s) {
+             return holdOf(t)->getModeChoice().setSelectedObject(t.channel(1)->getNoneMode(), s);
+         },
+         holdShown, holdHeld},
+        {"hold to another mode",
+         [arrangeHold](T& t) {
+             arrangeHold(t);
+             t.other = t.definedInput(4, u"Other Load");
+             t.sgMode(1, 2, t.other);
+         },
+         [holdOf](T& t, MStatus* s) {
+             auto* slot = cvCast<SystemControlMode>(t.channel(1)->modeSlots->getItemAt(1));
+             return holdOf(t)->getModeChoice().setSelectedObject(slot->getHeldMode(), s);
+         },
+         holdShown, holdHeld},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        // As the controller takes it: the calls it makes.
+        startWithChannels(KRMObject::RealController);
+        c.arrange(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        krm_test::clearJournal();
+        std::string accepted;
+        std::vector<std::string> made;
+        {
+            RecordedMessages shown;
+            MStatus status;
+            EXPECT_EQ(c.change(*this, &status), 1) << status.displayText().toUtf8();
+            EXPECT_TRUE(shown.texts.empty());
+            for (const JournalEntry& entry : krm_test::journal())
+                if (std::find(made.begin(), made.end(), entry.call.name) == made.end())
+                    made.push_back(entry.call.name);
+            accepted = c.shown(*this);
+            EXPECT_EQ(accepted, c.held(*this)) << "as the controller takes it";
+        }
+        EXPECT_FALSE(made.empty()) << "the change makes no controller call";
+        for (const std::string& call : made) {
+            SCOPED_TRACE(call + " refused");
+            startWithChannels(KRMObject::RealController);
+            c.arrange(*this);
+            ASSERT_FALSE(HasFatalFailure());
+            RecordedMessages shown;
+            krm_test::injectStatus(call, kRefusal, true);
+            MStatus status;
+            c.change(*this, &status);
+            krm_test::clearInjections();
+            const std::string now = c.shown(*this);
+            EXPECT_EQ(now, c.held(*this)) << "the window and the controller disagree";
+            const bool told = !shown.texts.empty() || !status.isOk();
+            if (now != accepted) {
+                EXPECT_TRUE(told) << "the change came out otherwise (" << now << ") and nobody was told";
+            }
+        }
     }
 }
 

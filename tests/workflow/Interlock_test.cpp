@@ -17,6 +17,16 @@ TEST(Interlock, EveryResetOrderLeavesTheHydraulicsOffOrTheLimitWatching)
               1);
 }
 
+// A trip is never armed again behind the operator's back: File > Save and File > Open
+// leave the tripped limits latched, shown and holding the hydraulics.
+TEST(Interlock, ATripHoldsOverFileSaveAndFileOpenUntilTheDetectorReset)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::keepATripOverSaveAndOpen,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
 // The station's panel cannot be closed away while the station runs, comes back when
 // closed at rest, and goes with the program's end.
 TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)

@@ -8,6 +8,7 @@
 // compared with what the stand reads. The same limit bound to an Interlock action is
 // then tripped and reset in every order.
 #include "core/objects/KRMObject.h"
+#include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
 #include "monitors/MeterDispView.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,24 @@ void setUpperAction(OperatorSession& s, const Text& input, const Text& action)
     EXPECT_TRUE(s.probe(limits).pick(actions[0], action)) << action.toUtf8();
     s.settle();
     EXPECT_EQ(OperatorSession::shownIn(actions[0]), action.toUtf8());
+}
+
+// The force input's lower limit and its action typed and picked in its adjust window.
+void setLowerLimitAndAction(OperatorSession& s, const Text& input, const Text& value, const Text& action)
+{
+    VWindow* adjust = nullptr;
+    ASSERT_NO_FATAL_FAILURE(adjustInput(s, input, adjust));
+    VWindow* lower = s.probe(adjust).byLabel(Text::resource(3434));
+    ASSERT_NE(lower, nullptr);
+    EXPECT_TRUE(s.probe(adjust).type(lower, value)) << value.toUtf8();
+    s.settle();
+    VWindow* limits = s.probe(adjust).byLabel(Text::resource(3432));
+    ASSERT_NE(limits, nullptr);
+    const std::vector<ChoiceBox*> actions = s.probe(limits).all<ChoiceBox>();
+    ASSERT_EQ(actions.size(), 2u) << "an action beside each limit";
+    EXPECT_TRUE(s.probe(limits).pick(actions[1], action)) << action.toUtf8();
+    s.settle();
+    EXPECT_EQ(OperatorSession::shownIn(actions[1]), action.toUtf8());
 }
 
 // A reset pressed at the panel, waited for until the program has made it on the
@@ -429,6 +449,116 @@ void closeThePanelWhileTheStationRuns(OperatorSession& session)
     EXPECT_TRUE(panel->isMinimized());
     EXPECT_EQ(StationPanel::showForProgram(true), panel);
     EXPECT_FALSE(panel->isMinimized());
+}
+
+void keepATripOverSaveAndOpen(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
+    ASSERT_NE(load, nullptr);
+    const Text loadName = load->getName();
+    StationControls* station = StationControls::simulated();
+    ASSERT_NE(station, nullptr);
+    StandRecorder stand(session, kAxial);
+    VTestClock& clock = stand.clock();
+    const StationHands hands = session.panel();
+    StationPanel* panel = hands.window();
+    ASSERT_NE(panel, nullptr);
+    const Text upperTrip = Text::format(Text::resource(6031), loadName);
+    const Text lowerTrip = Text::format(Text::resource(6030), loadName);
+    auto shown = [&](const Text& text) {
+        const std::vector<Text> faults = faultsShown(session);
+        return std::find(faults.begin(), faults.end(), text) != faults.end();
+    };
+    auto save = [&](const std::filesystem::path& file) {
+        session.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(file.string()));
+        ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
+        session.settle();
+        ASSERT_TRUE(std::filesystem::exists(file));
+    };
+    auto open = [&](const std::filesystem::path& file) {
+        // A file opens only with the pump off.
+        hands.setPump(StationControls::Off);
+        ASSERT_TRUE(session.awaitStation([&] { return session.system()->hpsState == System::HpsOff; }));
+        session.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
+        session.modals().answerMessage(MessageBoxResult::No);
+        ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2501)}));
+        session.settle();
+        ASSERT_EQ(session.application()->getFileName(), Text::fromUtf8(file.string())) << "the file did not open";
+    };
+    // The hydraulics held off with both trips shown, through the panel's interlock
+    // reset; no detector reset was made on the way (`when`).
+    auto stillHeld = [&](const char* when, std::size_t detectorResets) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(session.calls("AioResetADLimits").size(), detectorResets) << "the detectors were reset unasked";
+        EXPECT_TRUE(station->detectorTripped());
+        EXPECT_TRUE(shown(upperTrip)) << "the Interlock limit's trip is not shown";
+        EXPECT_TRUE(shown(lowerTrip)) << "the Hydraulics Off limit's trip is not shown";
+        resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+        EXPECT_TRUE(station->interlocked());
+        EXPECT_FALSE(panel->hydraulicsOnButton()->isEnabled()) << "the hydraulics can come on with a trip held";
+        EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
+        EXPECT_TRUE(shown(upperTrip) && shown(lowerTrip)) << "a trip text went with the interlock reset";
+        EXPECT_EQ(session.calls("AioResetADLimits").size(), detectorResets);
+    };
+
+    // The load brought to rest.
+    if (session.system()->hydraulicsOn != 1) {
+        ASSERT_TRUE(hands.hydraulicsOn());
+    }
+    ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
+    for (int i = 0; i < 20; ++i)
+        run(session, clock, 0.1);
+    hands.stopCommand(kAxial);
+
+    // An Interlock limit at 15 (the configuration then saved as another file) tripped
+    // by a cycle; the actuator stays over it. Then, the upper limit raised, a lower
+    // limit over the load bound to Hydraulics Off: it trips at once.
+    setUpperAction(session, loadName, Text(u"Interlock"));
+    setUpperLimit(session, loadName, Text(u"15"));
+    const std::filesystem::path other = session.folder() / "before-the-trip.cvc";
+    ASSERT_NO_FATAL_FAILURE(save(other));
+    const float peak = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+    ASSERT_EQ(session.system()->hydraulicsOn, 0) << "the limit did not take the hydraulics off";
+    EXPECT_GT(peak, 15.0f);
+    ASSERT_TRUE(session.awaitStation([&] { return shown(upperTrip); }));
+    setUpperLimit(session, loadName, Text(u"40"));
+    setLowerLimitAndAction(session, loadName, Text(u"30"), Text(u"Hydraulics Off"));
+    ASSERT_TRUE(session.awaitStation([&] {
+        run(session, clock, 0.02);
+        return shown(lowerTrip);
+    })) << "the lower limit did not trip";
+    const std::size_t resets = session.calls("AioResetADLimits").size();
+
+    // File > Save, then File > Open of the same file and of another: the trips stay
+    // latched, shown and holding the hydraulics through the panel's interlock reset.
+    const std::filesystem::path tripped = session.folder() / "tripped.cvc";
+    ASSERT_NO_FATAL_FAILURE(save(tripped));
+    stillHeld("after File > Save", resets);
+    if (VWindow* window = session.window(Text::resource(2050)))
+        session.picture(kStep, window, "fault-window-after-save");
+    ASSERT_NO_FATAL_FAILURE(open(tripped));
+    stillHeld("after File > Open of the same file", resets);
+    ASSERT_NO_FATAL_FAILURE(open(other));
+    stillHeld("after File > Open of another file", resets);
+    if (VWindow* window = session.window(Text::resource(2050)))
+        session.picture(kStep, window, "fault-window-after-open");
+
+    // The limit raised over the load, the operator's detector reset arms the trips
+    // again and clears their texts; the interlock reset then lets the hydraulics come on.
+    setUpperLimit(session, loadName, Text(u"40"));
+    resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits");
+    EXPECT_TRUE(session.awaitStation([&] { return !shown(upperTrip) && !shown(lowerTrip); }))
+        << "the detector reset left a trip text";
+    EXPECT_FALSE(station->detectorTripped());
+    resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+    ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
+    ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
+    for (int i = 0; i < 20; ++i)
+        run(session, clock, 0.1);
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
 }
 
 } // namespace workflow

@@ -43,6 +43,11 @@ void runTheStand(OperatorSession& session);
 // beyond the limit and back inside it: the hydraulics either stay off or the limit
 // trips again as the load crosses, and the fault window names a tripped detector.
 void resetAnInterlockInEveryOrder(OperatorSession& session);
+// On the controller: an Interlock limit and a Hydraulics Off limit tripped, then File >
+// Save and File > Open of the same file and of another: no detector is reset on the
+// way, the trips stay shown and hold the hydraulics through the panel's interlock
+// reset until the operator resets the detectors.
+void keepATripOverSaveAndOpen(OperatorSession& session);
 // On the controller: the station panel's close refused while the station runs (it
 // says why), and otherwise only minimizing it; the program shows it again.
 void closeThePanelWhileTheStationRuns(OperatorSession& session);
