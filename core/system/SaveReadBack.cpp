@@ -54,6 +54,9 @@ private:
     OperatorMessageBatch notices_;
 };
 
+// The refusal of a configuration written in another language setting.
+constexpr long kOtherLanguage = 1350;
+
 bool markerFollows(VArchiver& archiver, const Text& expected)
 {
     Text read;
@@ -75,15 +78,15 @@ std::u16string CorvantaAppClass::checkReadBack(const std::string& written)
     VArchiver archiver;
     if (!archiver.openBufferForRead(written) || !markerFollows(archiver, modelHeader))
         return why(MStatus(VArchiver::fileFormatError));
-    // Read into a System of the check's own, without the progress window.
-    auto* scratch = new System();
-    if (scratch->initWindow) {
+    // Read into a System of the check's own, made by the read as File > Open makes it,
+    // without the progress window.
+    MStatus status;
+    System* scratch = archiver.getObjectAs<System>();
+    if (scratch && scratch->initWindow) {
         scratch->initWindow->deleteSelf();
         scratch->initWindow = nullptr;
     }
-    MStatus status;
-    const VObject* read = archiver.getObject(scratch);
-    bool loaded = read == scratch && archiver.ok() && scratch->getErrorStatus(&status);
+    bool loaded = scratch && archiver.ok() && scratch->getErrorStatus(&status);
     if (loaded && !markerFollows(archiver, modelFooter)) {
         status = VArchiver::fileFormatError;
         loaded = false;
@@ -95,9 +98,15 @@ std::u16string CorvantaAppClass::checkReadBack(const std::string& written)
     }
     archiver.close();
     // It goes without a word to the controller.
-    scratch->controllerHandedOver = 1;
-    if (scratch->firmware)
-        scratch->firmware->connected = 0;
-    scratch->deleteSelf();
+    if (scratch) {
+        scratch->controllerHandedOver = 1;
+        if (scratch->firmware)
+            scratch->firmware->connected = 0;
+        scratch->deleteSelf();
+    }
+    // A configuration of another language setting is refused by that setting, not by
+    // what was written: it still reads back where it was made.
+    if (!loaded && status.getNumber() == kOtherLanguage)
+        return {};
     return loaded ? std::u16string() : why(status);
 }

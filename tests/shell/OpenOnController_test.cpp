@@ -94,6 +94,11 @@ protected:
     // Saves the configuration on screen to `name` in the station's folder; its bytes.
     std::string save(const char* name)
     {
+        // The fault list is the stand's: a limit the stand trips between two saves (on a
+        // loaded machine a calculation's limit may) is no change of the configuration.
+        GenList& faults = app->getSystem()->faultList;
+        while (faults.getCount() > 0)
+            faults.removeItemAt(faults.getCount() - 1);
         const std::filesystem::path file = station->dir() / name;
         MStatus status;
         EXPECT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 1) << status.displayText().toUtf8();

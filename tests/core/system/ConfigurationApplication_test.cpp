@@ -84,7 +84,7 @@ TEST_F(ApplicationTest, SaveAndReadBackWithFullAndModelOnlyFiles)
         VArchiver out;
         ASSERT_TRUE(out.openForWrite(VPathString::fromUtf8(file)));
         MStatus status;
-        ASSERT_EQ(modelOnly ? app->writeModelOnly(out, &status) : app->writeConfiguration(out, &status), 1);
+        ASSERT_EQ(modelOnly ? app->writeModelOnly(out, &status) : app->writeConfiguration(out, &status), 1) << status.displayText().toUtf8();
         EXPECT_EQ(profileValue(ProfileKeys::CurrentFileName).toUtf8(), file);
         System* before = app->getSystem();
         const short inputs = before->numHardwareInputs;
