@@ -416,21 +416,24 @@ void XYViewer::drawAxes(QPainter& p, const QRect& plot, const AxisLabels& labels
     p.drawRect(plot.adjusted(0, 0, -1, -1));
 }
 
-void XYViewer::paintGraph(QPainter& p, const QRect& area) const
+XYViewer::Spans XYViewer::spansNow() const
 {
-    lastSegments_.clear();
-    p.fillRect(area, background_);
-    const QFontMetrics fm(p.font());
-
     // Axis spans: bottom from the X series (or the point numbers), left from
     // series 1, right from series 2; with the same y scale both sides share
     // the left one's span when only one of them has a series.
-    const Span bottom = yyMode_ && getXYData(0) ? ySpanOf(0) : xSpanOf(1);
-    Span left = ySpanOf(1);
-    Span right = getXYData(2) ? ySpanOf(2) : left;
+    Spans s;
+    s.bottom = yyMode_ && getXYData(0) ? ySpanOf(0) : xSpanOf(1);
+    s.left = ySpanOf(1);
+    s.right = getXYData(2) ? ySpanOf(2) : s.left;
     const bool leftFromRight = sameY_ && !getXYData(1) && getXYData(2);
     if (leftFromRight)
-        left = right;
+        s.left = s.right;
+    s.leftIndex = leftFromRight ? 2 : 1;
+    return s;
+}
+
+XYViewer::AxisLabels XYViewer::labelsOf(const Spans& spans) const
+{
     // The labels read in the unit of each series' signal; the traces stay in the
     // stored values, which the spans map linearly.
     auto shown = [this](int index, const Span& span, bool isX) {
@@ -438,15 +441,34 @@ void XYViewer::paintGraph(QPainter& p, const QRect& area) const
         SubRange* sub = d ? (isX ? d->getXSubRange() : d->getYSubRange()) : nullptr;
         return sub ? Span{sub->toDisplay(span.lo), sub->toDisplay(span.hi)} : span;
     };
-    const int leftIndex = leftFromRight ? 2 : 1;
-    auto labelsOf = [](const Span& s) { return tickLabels(s.lo, s.hi); };
+    auto ticks = [](const Span& s) { return tickLabels(s.lo, s.hi); };
     AxisLabels labels;
     if (axes_[0])
-        labels.bottom = labelsOf(yyMode_ && getXYData(0) ? shown(0, bottom, false) : shown(1, bottom, true));
+        labels.bottom = ticks(yyMode_ && getXYData(0) ? shown(0, spans.bottom, false) : shown(1, spans.bottom, true));
     if (axes_[1])
-        labels.left = labelsOf(shown(leftIndex, left, false));
+        labels.left = ticks(shown(spans.leftIndex, spans.left, false));
     if (axes_[2])
-        labels.right = labelsOf(shown(getXYData(2) ? 2 : leftIndex, right, false));
+        labels.right = ticks(shown(getXYData(2) ? 2 : spans.leftIndex, spans.right, false));
+    return labels;
+}
+
+QList<QString> XYViewer::axisLabels(int axis) const
+{
+    const AxisLabels labels = labelsOf(spansNow());
+    return axis == 0 ? labels.bottom : axis == 1 ? labels.left : axis == 2 ? labels.right : QList<QString>();
+}
+
+void XYViewer::paintGraph(QPainter& p, const QRect& area) const
+{
+    lastSegments_.clear();
+    p.fillRect(area, background_);
+    const QFontMetrics fm(p.font());
+
+    const Spans spans = spansNow();
+    const Span& bottom = spans.bottom;
+    const Span& left = spans.left;
+    const Span& right = spans.right;
+    const AxisLabels labels = labelsOf(spans);
     // Each side's room is as wide as its widest label at the window's font.
     auto widest = [&fm](const QList<QString>& texts) {
         int w = 0;

@@ -75,6 +75,9 @@ public:
     // point numbers or without a series. Drawn above the plot (left, right) and below
     // the bottom labels while the axis is shown.
     QString axisCaption(int axis) const;
+    // The labels axis 0 (bottom), 1 (left) or 2 (right) shows at its ticks now, bottom
+    // (left) first, in the unit of its caption; none for an axis not shown.
+    QList<QString> axisLabels(int axis) const;
     // The colour of a trace (see setYYDataColor); invalid when none was set.
     QColor traceColor(int x, int y) const
     {
@@ -152,6 +155,15 @@ private:
         QList<QString> bottom, left, right;
     };
     void drawAxes(QPainter& p, const QRect& plot, const AxisLabels& labels) const;
+    // The spans of the axes now (in the stored values), and the series whose unit the
+    // left axis reads in.
+    struct Spans
+    {
+        Span bottom, left, right;
+        int leftIndex = 1;
+    };
+    Spans spansNow() const;
+    AxisLabels labelsOf(const Spans& spans) const;
     // The trace of series `y` against series `x` (or against the point number, `xs`
     // null) as it is drawn, reduced again only when either series, the number of
     // points, the mapping or the width changed since it was kept.

@@ -1,6 +1,7 @@
 // Every number in every unit. With a temperature shown in degF and then in K, a force
 // in lbf and a displacement in inches, every value an operator can read of them in a
-// window, on the pane and in the report is its stored value converted here: the
+// window, on the pane, on the scope's axes and in the report is its stored value
+// converted here: the
 // windows' own list of bound values (every control bound to a number of those
 // dimensions), the pane's lines and the numbers the report writes, each read against
 // the stored value by this test's arithmetic (degF = degC x 9/5 + 32, K = degC +
@@ -23,6 +24,7 @@
 #include "editors/signals/SignalEdit.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/MeterDisplay.h"
+#include "monitors/ScopeView.h"
 #include "signals/CalculatedInput.h"
 #include "outputs/detectors/LimitDetector.h"
 #include "platform/parameters/DimId.h"
@@ -35,6 +37,7 @@
 #include "platform/viewutil/VControl.h"
 #include "platform/viewutil/VfyEditLineView.h"
 #include "platform/viewutil/WindowProbe.h"
+#include "platform/viewutil/XYViewer.h"
 #include "shell/CVConfigPreview.h"
 #include "shell/ShellSlots.h"
 #include "signals/SgcSignal.h"
@@ -200,6 +203,13 @@ protected:
         pickSensor(*temperature, u"Thermocouple K");
         ASSERT_EQ(temperature->isDefined(), 1);
         ASSERT_EQ(temperature->dimensionName, Text(u"Temperature"));
+        // A displacement the operator can read in inches: an external input measuring
+        // Length with the laser extensometer (the station's AC card offers mm only).
+        ASSERT_NO_FATAL_FAILURE(configslots::make(s, 8, u"External", u"Extension", u"Length"));
+        extension = configslots::input(s, 8);
+        pickSensor(*extension, u"Laser Extensometer");
+        ASSERT_EQ(extension->isDefined(), 1);
+        ASSERT_EQ(extension->dimensionName, Text(u"Length"));
         MStatus status;
         // Meters of the four kinds: three on the temperature, the timed one on the
         // channel's command and error.
@@ -243,6 +253,7 @@ protected:
         // Readings that no unit's factor or offset can hide.
         temperature->currentValue = 37.5f;
         load->currentValue = 12.25f;
+        extension->currentValue = 7.75f;
         for (int i = 0; i < 4; ++i) {
             meter(i)->value1Number.setShownValue(41.75f + static_cast<float>(i));
             meter(i)->value2Number.setShownValue(-13.5f - static_cast<float>(i));
@@ -318,6 +329,7 @@ protected:
 
     InputSignal* load = nullptr;
     InputSignal* temperature = nullptr;
+    InputSignal* extension = nullptr;
     ControlChannel* axial = nullptr;
 };
 
@@ -351,6 +363,7 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
         SCOPED_TRACE(std::string("temperature in ") + units.temperature);
         pickUnit(*temperature, units.temperature);
         pickUnit(*load, "lbf");
+        pickUnit(*extension, "in");
         std::vector<Row> rows;
         for (const Window& w : windows) {
             ViewManager* m = views()->viewModelAt(w.index);
@@ -363,7 +376,7 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
         }
         // Edit Input Signals and Adjust Input Signals show one input at a time: the
         // temperature's and the force's pages.
-        for (const auto& [slotNumber, in] : {std::pair{7, temperature}, std::pair{3, load}}) {
+        for (const auto& [slotNumber, in] : {std::pair{7, temperature}, std::pair{3, load}, std::pair{8, extension}}) {
             auto* edit = dynamic_cast<SignalEdit*>(views()->viewModelAt(ShellSlots::SignalEdit));
             ASSERT_NE(edit, nullptr);
             ASSERT_EQ(edit->signalChoice().setSelectedObject(configslots::slot(*system(), slotNumber)), 1);
@@ -376,7 +389,7 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
         }
 
         // The pane: each input's line, its value at columns 18 to 29 and its unit after.
-        for (InputSignal* in : {temperature, load}) {
+        for (InputSignal* in : {temperature, load, extension}) {
             Text line;
             ASSERT_EQ(in->getPaneLine(line), 1);
             const std::string text = line.toUtf8();
@@ -437,6 +450,45 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
             rows.push_back(r);
         }
 
+        // The scope drawing the extension (Y1) and the load (Y2): the labels of each axis
+        // read the signal's full scale in its unit, at evenly spaced ticks, end to end.
+        {
+            auto* scope = cvCast<CvScope>(system()->scopeList->getItemAt(0));
+            MStatus status;
+            ASSERT_EQ(scope->channelAt(1)->signalList.setSelectedObject(extension, &status), 1)
+                << status.displayText().toUtf8();
+            QWidget holder;
+            auto* view = new ScopeView(scope, VFrame(), &holder);
+            view->setGeometry(0, 0, 600, 400);
+            holder.show();
+            QCoreApplication::processEvents();
+            XYViewer* viewer = view->viewer();
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_EQ(viewer->axisCaption(1).toStdString(), "Extension (in)");
+            EXPECT_EQ(viewer->axisCaption(2).toStdString(), "Axial Load (lbf)");
+            for (const auto& [axis, in] : {std::pair{1, extension}, std::pair{2, load}}) {
+                const QList<QString> labels = viewer->axisLabels(axis);
+                ASSERT_GE(labels.size(), 2) << "axis " << axis;
+                const double lo = in->fullScaleRange.getMinimum();
+                const double hi = in->fullScaleRange.getMaximum();
+                for (qsizetype i = 0; i < labels.size(); ++i) {
+                    Row r;
+                    r.where = "the scope";
+                    r.label = "axis " + std::to_string(axis) + " tick " + std::to_string(i) + " \"" +
+                              labels[i].toStdString() + "\"";
+                    r.dimension = in->dimensionName.toUtf8();
+                    r.unit = axis == 1 ? "in" : "lbf";
+                    r.stored = lo + (hi - lo) * static_cast<double>(i) / static_cast<double>(labels.size() - 1);
+                    const Printed p = readPrinted(labels[i].toStdString());
+                    r.shown = p.value;
+                    r.step = p.step;
+                    r.expected = converted(r.dimension, r.unit, r.stored, false);
+                    rows.push_back(r);
+                }
+            }
+            ASSERT_EQ(scope->channelAt(1)->signalList.setSelectedObject(temperature, &status), 1);
+        }
+
         // The channel's command and error read in the unit picked for their feedback,
         // the temperature: their ranges, and the timed meter's values on them.
         for (Signal* sgc : {meter(0)->signal, cvCast<TimedMeter>(meter(0))->signal2}) {
@@ -491,7 +543,9 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
               "Temperature value in the pane", "Force value in the pane", "Temperature value in the report",
               "Temperature difference in the report", "Force value in the report",
               "Temperature difference in Adjust Error Detectors", "Temperature value in Display Input Signals",
-              "Force value in Display Input Signals"})
+              "Force value in Display Input Signals", "Length value in Display Input Signals",
+              "Length value in the pane", "Length value in the report", "Length value in the scope",
+              "Force value in the scope"})
             EXPECT_GT(kinds[expected], 0) << "no row of " << expected << "; the table:\n" << table.str();
         if (::testing::Test::HasFailure())
             std::cout << "the table:\n" << table.str();

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The parameters of a channel, as a model object holds them.
@@ -256,5 +258,51 @@ TEST(WindowProbe, AFramedLabelNeedsRoomForItsFrameAndIndent)
             EXPECT_NE(problems.front().find("its text needs " + std::to_string(bare + indent)), std::string::npos)
                 << problems.front();
         }
+    }
+}
+
+// A window the operator cannot see whole is a problem of the check: one higher or
+// wider than the screen, and one whose frame runs off the screen's edge by a few
+// pixels (a dialog pushed down by its title bar); one whole on the screen is none.
+TEST(WindowProbe, AWindowLargerThanTheScreenOrRunningOffItIsAProblem)
+{
+    QWidget probe;
+    probe.show();
+    WindowProbe(&probe).settle(); // framed, where a window manager frames it
+    const QRect area = probe.screen()->availableGeometry();
+    // What the platform puts around a window's client area.
+    const QRect outer = probe.frameGeometry(), inner = probe.geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    struct Case
+    {
+        const char* what;
+        QRect client; // where the window's client area stands
+        const char* problem; // a part of the problem named; none: no problem
+    } cases[] = {
+        {"whole on the screen", QRect(area.topLeft() + QPoint(frame.left() + 10, frame.top() + 10), QSize(300, 200)),
+         nullptr},
+        {"15 pixels off the bottom",
+         QRect(QPoint(area.left() + frame.left() + 10, area.bottom() - 200 - frame.bottom() + 15), QSize(300, 200)),
+         "is not wholly on the screen"},
+        {"higher than the screen", QRect(area.topLeft() + QPoint(frame.left(), frame.top()), QSize(300, area.height())),
+         "is larger than the"},
+        {"wider than the screen", QRect(area.topLeft() + QPoint(frame.left(), frame.top()), QSize(area.width() + 1, 200)),
+         "is larger than the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.client);
+        window.show();
+        QCoreApplication::processEvents();
+        const std::vector<std::string> problems = WindowProbe(&window).geometryProblems(area.size());
+        if (!c.problem) {
+            EXPECT_EQ(problems, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
+            << ::testing::PrintToString(problems);
     }
 }
