@@ -8,6 +8,7 @@
 #include "core/system/StartupTimer.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ModalDriver.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
             // open clear of it.
             WindowPlacement::keepClearOf(
                 StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                             &StationSide::feedbackUnit, StationSide::mainWindow()));
+                                             &StationSide::feedbackUnit, StationSide::mainWindow(),
+                                             &ApplicationViewManager::mainWindowMenus));
         });
     // The faults are reset at the station's panel: shown the faults, the operator has
     // the panel back in front.

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -66,7 +67,8 @@ bool profileShowsPanel()
 }
 } // namespace
 
-StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, const QWidget* beside)
+StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, const QWidget* beside,
+                                           KeepClear header)
 {
     QPointer<StationPanel>& panel = programPanelPointer();
     StationControls* station = StationControls::simulated();
@@ -80,10 +82,11 @@ StationPanel* StationPanel::showForProgram(bool runMode3, FeedbackUnit units, co
         panel->setFeedbackUnits(std::move(units));
         // It first stands beside the program's main window, not over its windows;
         // afterwards where the operator puts it. Placed once shown, at the size it
-        // shows at.
+        // shows at, and once the main window is framed, at the size and place it
+        // takes then.
         panel->show();
         if (beside)
-            panel->placeBeside(*beside);
+            panel->placeBesideWhenFramed(*beside, std::move(header));
     }
     if (panel)
         panel->bringBack();
@@ -104,7 +107,7 @@ void StationPanel::setFeedbackUnits(FeedbackUnit units)
     refresh();
 }
 
-void StationPanel::placeBeside(const QWidget& window)
+void StationPanel::placeBeside(const QWidget& window, const QRect& header)
 {
     adjustSize();
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -116,14 +119,81 @@ void StationPanel::placeBeside(const QWidget& window)
     // for the frame the main window has.
     const QSize frame = main.size() - window.size();
     const QSize size = this->size().expandedTo(sizeHint()) + QSize(std::max(0, frame.width()), std::max(0, frame.height()));
-    int x = main.right() + 1;
-    if (x + size.width() > area.right() + 1)
-        x = main.left() - size.width();
-    if (x < area.left())
-        x = area.right() + 1 - size.width();
-    x = std::max(x, area.left());
-    const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    move(x, y);
+    const QRect kept = header.isEmpty() ? QRect(main.topLeft(), QPoint(main.right(), window.geometry().top() - 1)) : header;
+    const auto fits = [&](const QPoint& p) { return area.contains(QRect(p, size)); };
+    const int rightEdge = area.right() + 1 - size.width();
+    const QPoint places[] = {QPoint(main.right() + 1, std::max(area.top(), main.top())),
+                             QPoint(main.left() - size.width(), std::max(area.top(), main.top())),
+                             QPoint(rightEdge, main.bottom() + 1)};
+    for (const QPoint& p : places)
+        if (fits(p)) {
+            move(p);
+            return;
+        }
+    // Over the main window: below its title bar, menus and toolbar, as far as the
+    // screen goes.
+    const int y = std::clamp(kept.bottom() + 1, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    move(std::max(area.left(), rightEdge), y);
+}
+
+namespace {
+// Waits for the window manager to frame a window: its frame differs from its client
+// area then; a window shown on the screen without a frame has none to wait for (no
+// window manager frames it). Then runs `framed` once, from the event loop, when the
+// window has taken the size and place the framing gives it.
+class FramingWatch : public QObject
+{
+public:
+    FramingWatch(const QWidget& window, QObject* owner, std::function<void()> framed)
+        : QObject(owner), window_(&window), framed_(std::move(framed))
+    {
+        if (QWindow* handle = window.windowHandle())
+            handle->installEventFilter(this);
+        if (isFramed() || !window.windowHandle())
+            done();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!done_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
+            (isFramed() || (type == QEvent::Expose && window_ && window_->windowHandle()->isExposed())))
+            done();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isFramed() const
+    {
+        if (!window_)
+            return true;
+        return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+               window_->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+               window_->frameGeometry() != window_->geometry();
+    }
+    void done()
+    {
+        done_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (window_)
+                framed_();
+            deleteLater();
+        });
+    }
+
+    QPointer<const QWidget> window_;
+    std::function<void()> framed_;
+    bool done_ = false;
+};
+} // namespace
+
+void StationPanel::placeBesideWhenFramed(const QWidget& window, KeepClear header)
+{
+    const QPointer<const QWidget> beside(&window);
+    new FramingWatch(window, this, [this, beside, header = std::move(header)] {
+        if (beside)
+            placeBeside(*beside, header ? header() : QRect());
+    });
 }
 
 void StationPanel::resizeEvent(QResizeEvent* event)

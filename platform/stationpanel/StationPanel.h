@@ -8,6 +8,7 @@
 
 #include "platform/controller/StationControls.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -38,8 +39,13 @@ public:
     // The unit a channel's level and amplitude are given in: the display unit of the
     // feedback of the channel's present mode, as the program shows it (empty: none).
     using FeedbackUnit = std::function<std::string(int channel)>;
-    // beside: the program's main window, which the panel first stands beside.
-    static StationPanel* showForProgram(bool runMode3, FeedbackUnit units = {}, const QWidget* beside = nullptr);
+    // The part of the program's main window the panel never covers, on the screen: its
+    // title bar, menus and toolbar (empty: its title bar).
+    using KeepClear = std::function<QRect()>;
+    // beside: the program's main window, which the panel first stands beside, once the
+    // window manager has framed it (its frame and size are known only then).
+    static StationPanel* showForProgram(bool runMode3, FeedbackUnit units = {}, const QWidget* beside = nullptr,
+                                        KeepClear header = {});
     static StationPanel* programPanel();
     // Shown again as it stood (restored when minimised) and raised.
     void bringBack();
@@ -48,9 +54,14 @@ public:
     // The panel reads the stand's state again (it does so on its own while shown).
     void refresh();
     void setFeedbackUnits(FeedbackUnit units);
-    // Moves the panel beside the window (to its right, else to its left, else to the
-    // screen's right edge), wholly on the window's screen.
-    void placeBeside(const QWidget& window);
+    // Moves the panel beside the window, wholly on the window's screen: to its right,
+    // else to its left, else below it at the screen's right edge; where the screen has
+    // room for none, at the screen's right edge below `header` (the part of the window
+    // that stays uncovered; empty: its title bar).
+    void placeBeside(const QWidget& window, const QRect& header = QRect());
+    // The same once the window manager has framed the window (at once where it has,
+    // or where the window system frames no windows).
+    void placeBesideWhenFramed(const QWidget& window, KeepClear header = {});
     // A channel's name as the pod and the commands show it.
     QLabel* channelName(int channel, int page) const;
 

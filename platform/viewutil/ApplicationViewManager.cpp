@@ -189,13 +189,26 @@ void ApplicationViewManager::cascade(VWindow* window) const
         window->moveFrameTo(pos);
 }
 
+QRect ApplicationViewManager::menusOf(const VWindow& main)
+{
+    const QMargins decoration = WindowPlacement::decorationOf(&main);
+    const QRect frame(main.framePosition(), main.size().grownBy(decoration));
+    const auto* rows = main.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    return QRect(frame.topLeft(), QSize(frame.width(), decoration.top() + (rows ? rows->y() : 0)));
+}
+
+QRect ApplicationViewManager::mainWindowMenus()
+{
+    const ApplicationClass* application = getAppClass();
+    const ApplicationViewManager* views = application ? application->getViews() : nullptr;
+    const VWindow* main = views ? views->getWindow() : nullptr;
+    return main && main->isVisible() && !main->isMinimized() ? menusOf(*main) : QRect();
+}
+
 QPoint ApplicationViewManager::besideMainWindow(const VWindow& main, const QSize& frame, const QRect& avail)
 {
-    const QMargins mainDecoration = WindowPlacement::decorationOf(&main);
-    const QRect mainFrame(main.framePosition(), main.size().grownBy(mainDecoration));
-    // The menu bar and toolbar: the main window's frame down to where its rows begin.
-    const auto* rows = main.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-    const QRect menus(mainFrame.topLeft(), QSize(mainFrame.width(), mainDecoration.top() + (rows ? rows->y() : 0)));
+    const QRect mainFrame(main.framePosition(), main.size().grownBy(WindowPlacement::decorationOf(&main)));
+    const QRect menus = menusOf(main);
     const QRect kept = WindowPlacement::keptClearFrame();
     const auto onScreen = [&](QPoint p) {
         p.setX(std::max(avail.left(), std::min(p.x(), avail.right() + 1 - frame.width())));

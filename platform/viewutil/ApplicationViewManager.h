@@ -86,6 +86,14 @@ public:
 
     virtual int showAbout() { return 1; }
 
+    // The main window's title bar, menu bar and toolbar on the screen: its frame down
+    // to where its rows begin. The program's windows stay clear of them where the
+    // screen has room.
+    static QRect menusOf(const VWindow& main);
+    // The same of the main window of the running application; empty while it has none
+    // shown.
+    static QRect mainWindowMenus();
+
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
     int isEqual(const VObject* other) const override;

@@ -3,6 +3,7 @@
 #include "platform/viewutil/ApplicationClass.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/VFont.h"
+#include "platform/viewutil/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,9 +24,25 @@ namespace {
 
 QString qs(const Text& t) { return QString::fromStdU16String(t.str()); }
 
+// A box opens clear of the window kept clear (the station's panel, which stands above
+// the program's windows): placed over its parent as a box is, then moved off the kept
+// window where the screen has room, before it is first on the screen.
+class MessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        WindowPlacement::moveClearOfKept(this);
+    }
+};
+
 int runMessageBox(const ModalRequest& r)
 {
-    QMessageBox box(r.parent);
+    MessageBox box(r.parent);
     ApplicationViewManager* views = nullptr;
     if (ApplicationClass* app = ApplicationViewManager::getAppClass())
         views = app->getViews();
@@ -83,7 +100,8 @@ int runMessageBox(const ModalRequest& r)
         ok->setText(qs(Text::resource(9046)));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(qs(Text::resource(9047)));
-    if (r.flags & MessageBoxFlags::SetForeground)
+    // Never under the kept window either, which stays above the program's windows.
+    if ((r.flags & MessageBoxFlags::SetForeground) || !WindowPlacement::keptClearFrame().isEmpty())
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Wide enough that the window manager shows the whole title (added last: the
     // box lays itself out anew whenever its text, icon or buttons change).

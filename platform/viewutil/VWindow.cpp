@@ -3,6 +3,7 @@
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/ViewManager.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -118,8 +119,18 @@ void VWindow::keepOnScreen(QWidget* window)
     auto* framed = dynamic_cast<VWindow*>(window);
     const QPoint at = framed ? framed->framePosition() : window->pos();
     const QMargins decoration = WindowPlacement::decorationOf(window);
-    const QRect placed = WindowPlacement::onScreen(screen->availableGeometry(), decoration,
-                                                   QRect(at, window->size().grownBy(decoration)));
+    const QRect area = screen->availableGeometry();
+    const QRect before(at, window->size().grownBy(decoration));
+    QRect placed = WindowPlacement::onScreen(area, decoration, before);
+    // A window the screen's edge pushes back (one grown wider or higher) does not land
+    // on the main window's title bar, menus and toolbar: it goes below them where the
+    // screen has room.
+    if (placed.topLeft() != at) {
+        const QRect menus = ApplicationViewManager::mainWindowMenus();
+        if (!menus.isEmpty() && placed.intersects(menus) && !before.intersects(menus) &&
+            menus.bottom() + 1 + placed.height() <= area.bottom() + 1)
+            placed.moveTop(menus.bottom() + 1);
+    }
     const QSize client = placed.size().shrunkBy(decoration);
     if (client != window->size())
         window->resize(client);

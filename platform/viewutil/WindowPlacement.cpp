@@ -1,6 +1,7 @@
 #include "platform/viewutil/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QStyle>
 #include <QWidget>
@@ -84,4 +85,49 @@ QRect WindowPlacement::keptClearFrame()
     if (!window || !window->isVisible() || window->isMinimized())
         return {};
     return QRect(window->geometry().topLeft(), window->size()).marginsAdded(decorationOf(window));
+}
+
+QPoint WindowPlacement::clearOfKept(const QRect& available, const QRect& frame)
+{
+    const QRect kept = keptClearFrame();
+    if (kept.isEmpty() || !frame.intersects(kept))
+        return frame.topLeft();
+    const auto onArea = [&](QPoint p) {
+        p.setX(std::max(available.left(), std::min(p.x(), available.right() + 1 - frame.width())));
+        p.setY(std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frame.height())));
+        return p;
+    };
+    const QPoint places[] = {QPoint(kept.left() - frame.width(), frame.top()), QPoint(kept.right() + 1, frame.top()),
+                             QPoint(frame.left(), kept.bottom() + 1), QPoint(frame.left(), kept.top() - frame.height())};
+    QPoint best = frame.topLeft();
+    int bestDistance = -1;
+    for (const QPoint& wanted : places) {
+        const QPoint p = onArea(wanted);
+        if (QRect(p, frame.size()).intersects(kept) || !available.contains(QRect(p, frame.size())))
+            continue;
+        const int distance = (p - frame.topLeft()).manhattanLength();
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = p;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool WindowPlacement::moveClearOfKept(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return true;
+    const QRect kept = keptClearFrame();
+    const QRect frame(window->pos(), window->size().grownBy(decorationOf(window)));
+    if (kept.isEmpty() || !frame.intersects(kept))
+        return true;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QPoint at = clearOfKept(screen->availableGeometry(), frame);
+    if (at == frame.topLeft())
+        return false;
+    window->move(at);
+    return true;
 }

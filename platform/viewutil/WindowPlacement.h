@@ -40,4 +40,12 @@ public:
     // Its frame on the screen, title bar included; empty while there is none or it is
     // not shown.
     static QRect keptClearFrame();
+    // Where a window whose frame stands at `frame` goes to be clear of the window kept
+    // clear, wholly on `available`: the nearest of the places left of, right of, below
+    // and above the kept window; `frame`'s own place where it is clear already or
+    // the area has room for none of them.
+    static QPoint clearOfKept(const QRect& available, const QRect& frame);
+    // Moves the top-level `window` (shown, or about to show) clear of the window kept
+    // clear where its screen has room; false where it stays over it.
+    static bool moveClearOfKept(QWidget* window);
 };

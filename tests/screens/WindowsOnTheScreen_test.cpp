@@ -4,13 +4,21 @@
 // has room; a window that is open, or minimised, comes back to the front, active and
 // restored, from its menu item.
 
+#include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
+#include "monitors/MeterDisplay.h"
+#include "monitors/ScopeView.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VMenuItem.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowPlacement.h"
+#include "platform/viewutil/WindowProbe.h"
+#include "platform/viewutil/XYViewer.h"
 #include "shell/ShellSlots.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/signals/ConfigurationSlots.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,6 +27,8 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,8 +45,30 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), kStationScreen)
             << "the test runs on the offscreen platform with the station's screen: "
                "QT_QPA_PLATFORM=offscreen:configfile=tests/screens/screen-1280x1024.json (as ctest runs it)";
-        ProgramTest::SetUp();
-        ASSERT_EQ(EveryKind::populate(*system()), "");
+        if (!onController_) {
+            ProgramTest::SetUp();
+            ASSERT_EQ(EveryKind::populate(*system()), "");
+            QCoreApplication::processEvents();
+            return;
+        }
+        // On the controller's station: a load and a stroke on its DC cards, the scope
+        // drawing them against the time.
+        ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+        System& s = *system();
+        load = configslots::definedInput(s, 3, u"Load");
+        ASSERT_NE(load, nullptr);
+        // A displacement the operator can read in inches: an extensometer on an
+        // external input.
+        ASSERT_NO_FATAL_FAILURE(configslots::make(s, 7, u"External", u"Extension", u"Length"));
+        stroke = configslots::input(s, 7);
+        ASSERT_EQ(stroke->isDefined(), 1);
+        auto* scope = cvCast<CvScope>(s.scopeList->getItemAt(0));
+        ASSERT_NE(scope, nullptr);
+        MStatus status;
+        ASSERT_EQ(scope->channelAt(0)->signalList.setSelectedObject(s.timeSignal, &status), 1);
+        ASSERT_EQ(scope->channelAt(1)->signalList.setSelectedObject(load, &status), 1);
+        ASSERT_EQ(scope->channelAt(2)->signalList.setSelectedObject(stroke, &status), 1);
+        ASSERT_EQ(scope->isDefined(), 1);
         QCoreApplication::processEvents();
     }
 
@@ -67,6 +99,12 @@ protected:
                 ShellSlots::DetectorDisplay,  ShellSlots::MeterDisplay,   ShellSlots::ScopeDisplay};
     }
 
+    // Every window of the menus that has something to show opens alone beside the main
+    // window: whole on the screen, off the main window's menus and toolbar, and off a
+    // window kept clear (the station's panel, standing to the right of the main window)
+    // where the screen has room. The windows looked at, by their managers' indices.
+    std::vector<int> checkFirstPlacements();
+
     // The operator's choice of the manager's menu item.
     static void choose(ViewManager& manager)
     {
@@ -76,6 +114,17 @@ protected:
         item->trigger();
         QCoreApplication::processEvents();
     }
+
+    bool onController_ = false; // run mode 3, on the simulated controller
+    InputSignal* load = nullptr;   // on the controller: a force
+    InputSignal* stroke = nullptr; // and a length
+};
+
+// The same on the controller (run mode 3), where the scope shows as well.
+class WindowsOnTheController : public WindowsOnTheScreen
+{
+protected:
+    WindowsOnTheController() { onController_ = true; }
 };
 
 } // namespace
@@ -83,10 +132,13 @@ protected:
 // Each window's first placement, opened alone beside the main window: whole on the
 // screen, off the main window's menus and toolbar, and off a window kept clear (the
 // station's panel, standing to the right of the main window) where the screen has room.
-TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePanel)
+std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
 {
+    std::vector<int> looked;
     QWidget* main = views()->getMainWindow();
-    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, nullptr);
+    if (!main)
+        return looked;
     main->move(50, 50);
     QCoreApplication::processEvents();
     // A window standing beside the main window, as the station's panel does.
@@ -104,10 +156,12 @@ TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePan
         SCOPED_TRACE(m->getCaption().toUtf8());
         if (!m->isViewValid())
             continue; // nothing to show in this configuration: the item is greyed
-        ASSERT_NO_FATAL_FAILURE(choose(*m));
+        choose(*m);
         QWidget* window = m->getWindow();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->isVisible());
+        EXPECT_TRUE(window && window->isVisible());
+        if (!window || !window->isVisible())
+            continue;
+        looked.push_back(index);
         const QRect frame = frameOf(window);
         EXPECT_TRUE(kStationScreen.contains(frame)) << "off the screen at " << frame.x() << "," << frame.y() << " "
                                                     << frame.width() << "x" << frame.height();
@@ -127,6 +181,81 @@ TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePan
         QCoreApplication::processEvents();
     }
     WindowPlacement::keepClearOf(nullptr);
+    return looked;
+}
+
+TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePanel)
+{
+    EXPECT_GE(checkFirstPlacements().size(), 15u);
+}
+
+// On the controller the windows of the menus open so as well, the scope among them.
+TEST_F(WindowsOnTheController, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePanel)
+{
+    const std::vector<int> looked = checkFirstPlacements();
+    EXPECT_GE(looked.size(), 10u);
+    EXPECT_NE(std::find(looked.begin(), looked.end(), static_cast<int>(ShellSlots::ScopeDisplay)), looked.end())
+        << "the scope did not open";
+}
+
+// The scope at 16 points with the load in lbf and the extension in inches: whole on the
+// screen, every label whole, each axis captioned with its signal and unit. With
+// CORVANTA_SCREENSHOTS set, its picture, the configuration and the station's profile go
+// to that folder, for a look at the program itself.
+TEST_F(WindowsOnTheController, TheScopeInLbfAndInchesAt16PointsShowsWhole)
+{
+    MStatus status;
+    ASSERT_EQ(load->unitList.setSelectedName(Text(u"lbf"), &status), 1);
+    ASSERT_EQ(stroke->unitList.setSelectedName(Text(u"in"), &status), 1);
+    const VFont font(views()->viewFont()->faceName(), 16);
+    views()->setViewFont(&font);
+    ViewManager* m = views()->viewModelAt(ShellSlots::ScopeDisplay);
+    ASSERT_NO_FATAL_FAILURE(choose(*m));
+    QWidget* window = m->getWindow();
+    ASSERT_NE(window, nullptr);
+    const auto views = WindowProbe(window).all<ScopeView>();
+    ASSERT_EQ(views.size(), 1u);
+    XYViewer* viewer = views.front()->viewer();
+    EXPECT_EQ(viewer->axisCaption(1).toStdString(), "Load (lbf)");
+    EXPECT_EQ(viewer->axisCaption(2).toStdString(), "Extension (in)");
+    EXPECT_EQ(WindowProbe(window).geometryProblems(), std::vector<std::string>{});
+    EXPECT_TRUE(kStationScreen.contains(frameOf(window)));
+    if (const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS"); !folder.isEmpty()) {
+        const std::filesystem::path to(folder.toStdString());
+        std::filesystem::create_directories(to);
+        EXPECT_TRUE(WindowProbe(window).savePng(QString::fromStdString((to / "scope-lbf-in-16pt.png").string())));
+        MStatus saved;
+        EXPECT_EQ(app->archiveApplication(Text::fromUtf8((to / "scope-lbf-in-16pt.cvc").string()), &saved), 1)
+            << saved.displayText().toUtf8();
+        std::filesystem::copy_file(station->dir() / "corvanta.ini", to / "scope-station.ini",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// A window that grows past the screen's edge (the meters put in a row) is pushed back
+// onto the screen below the main window's menus and toolbar, not over them.
+TEST_F(WindowsOnTheScreen, AWindowGrownPastTheScreensEdgeStaysOffTheMenus)
+{
+    QWidget* main = views()->getMainWindow();
+    main->move(50, 50);
+    WindowProbe(main).settle();
+    auto* display = cvCast<MeterDisplay>(views()->viewModelAt(ShellSlots::MeterDisplay));
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->showWindow(), 1);
+    ASSERT_EQ(display->setVertical(), 1);
+    VWindow* window = display->getWindow();
+    // The operator puts the meters beside the main window, level with its title bar.
+    window->moveFrameTo(QPoint(frameOf(main).right() + 1, frameOf(main).top()));
+    WindowProbe(window).settle();
+    const QRect menus = menusOfMainWindow();
+    ASSERT_FALSE(frameOf(window).intersects(menus));
+    ASSERT_EQ(display->setHorizontal(), 1);
+    WindowProbe(window).settle();
+    const QRect frame = frameOf(window);
+    ASSERT_GT(frame.right(), menus.right()) << "the row is not wider than the room right of the main window";
+    EXPECT_TRUE(kStationScreen.contains(frame)) << "off the screen at " << frame.x() << "," << frame.y();
+    EXPECT_FALSE(frame.intersects(menus)) << "over the main window's menus at " << frame.x() << "," << frame.y()
+                                          << " " << frame.width() << "x" << frame.height();
 }
 
 // A window open behind others, or minimised, comes back from its menu item: shown,

@@ -4,6 +4,19 @@
 // window's; F1 ends a search.
 #include "ShellFixture.h"
 
+#include "control/ControlChannel.h"
+#include "control/PIDF.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "editors/control/AutoTuneInitView.h"
+#include "editors/control/AutoTuneProgressView.h"
+#include "editors/control/AutoTuneResultView.h"
+#include "editors/signals/AdjDCCondView.h"
+#include "editors/signals/InChanCondDefView.h"
+#include "editors/signals/InChanExtDefView.h"
+#include "editors/signals/SignalAdjust.h"
+#include "editors/signals/SignalEdit.h"
+
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/CvPicButton.h"
@@ -13,6 +26,7 @@
 #include "platform/viewutil/WindowProbe.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/ProgramFixture.h"
+#include "tests/signals/ConfigurationSlots.h"
 
 #include "platform/viewutil/DialogModel.h"
 #include "platform/viewutil/HelpTable.h"
@@ -33,6 +47,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <functional>
 #include <set>
 
 using shelltest::ScriptedModals;
@@ -246,6 +261,109 @@ TEST_F(HelpCaptions, EveryCaptionAWindowsTopicQuotesIsInThatWindow)
         }
     }
     EXPECT_GT(checked, 50);
+}
+
+// The same for the dialogs the windows open: each dialog, opened as the operator opens
+// it (the auto-tuning dialogs, which a run on the controller opens, made as its
+// tuning window makes them), shows every caption its topic quotes.
+TEST_F(HelpCaptions, EveryCaptionADialogsTopicQuotesIsInThatDialog)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    QCoreApplication::processEvents();
+    System& s = *system();
+    InputSignal* load = configslots::input(s, 2);
+    ASSERT_NE(load, nullptr);
+    auto* pidf = cvCast<PIDF>(cvCast<SystemControlMode>(cvCast<SystemControlChannel>(s.channelHardwareList->getItemAt(0))
+                                                            ->getHeldChannel()
+                                                            ->modeSlots->getItemAt(0))
+                                  ->getHeldMode());
+    ASSERT_NE(pidf, nullptr);
+    QWidget* main = views()->getWindow();
+    // The editor of input slot `number`, open; its window.
+    const auto editing = [&](int number) -> QWidget* {
+        ViewManager* edit = views()->viewModelAt(ShellSlots::SignalEdit);
+        EXPECT_EQ(edit->showWindow(), 1);
+        EXPECT_EQ(cvCast<SignalEdit>(edit)->signalChoice().setSelectedObject(configslots::slot(s, number)), 1);
+        QCoreApplication::processEvents();
+        return edit->getWindow();
+    };
+    struct Dialog
+    {
+        int help; // the dialog's help number
+        std::function<void()> open; // shows the dialog, which the scripted operator closes
+    };
+    const Dialog dialogs[] = {
+        {111, [&] { views()->viewModelAt(ShellSlots::Debug)->showWindow(); }},
+        {327, [&] { views()->viewModelAt(ShellSlots::LPStiff)->showWindow(); }},
+        {306,
+         [&] {
+             const auto groups = WindowProbe(editing(2)).all<InChanCondDefView>();
+             ASSERT_FALSE(groups.empty());
+             groups.front()->assignButton()->press();
+         }},
+        {307,
+         [&] {
+             const auto groups = WindowProbe(editing(7)).all<InChanExtDefView>();
+             ASSERT_FALSE(groups.empty());
+             groups.front()->temporaryButton()->press();
+         }},
+        {408,
+         [&] {
+             auto* adjust = cvCast<SignalAdjust>(views()->viewModelAt(ShellSlots::SignalAdjust));
+             ASSERT_EQ(adjust->showWindow(), 1);
+             ASSERT_EQ(adjust->signalChoice().setSelectedObject(load), 1);
+             QCoreApplication::processEvents();
+             const auto groups = WindowProbe(adjust->getWindow()).all<AdjDCCondView>();
+             ASSERT_FALSE(groups.empty());
+             groups.front()->shuntButton()->press();
+         }},
+        {419,
+         [&] {
+             AutoTuneInitView d(views()->getViewFont(), pidf, main, 0, 20);
+             d.setHelpId(419);
+             d.viewDialog();
+         }},
+        {420,
+         [&] {
+             AutoTuneProgressView d(views()->getViewFont(), pidf, main, 0, 20);
+             d.setHelpId(420);
+             d.viewDialog();
+         }},
+        {421,
+         [&] {
+             PIDF::AutoTuneResult record;
+             record.gains[PIDF::GainP] = 15.4f;
+             AutoTuneResultView d(views()->getViewFont(), pidf, main, record, 0, 20);
+             d.setHelpId(421);
+             d.viewDialog();
+         }},
+    };
+    const HelpTable& table = HelpTable::cv();
+    int checked = 0;
+    for (const Dialog& d : dialogs) {
+        const QString page = table.pageOf(d.help);
+        SCOPED_TRACE(page.toStdString());
+        ASSERT_FALSE(page.isEmpty());
+        ScriptedModals modals;
+        bool shown = false;
+        modals.runDialog([&](ModalRequest& r) {
+            shown = true;
+            auto* dialog = dynamic_cast<VerifyModalDialog*>(r.dialog);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->getHelpId(), d.help);
+            std::set<QString> captions;
+            collectCaptions(r.dialog, captions);
+            for (const QString& caption : quotedCaptions(page)) {
+                EXPECT_TRUE(captions.count(caption)) << "\"" << caption.toStdString() << "\" is not in \""
+                                                     << r.dialog->windowTitle().toStdString() << "\"";
+                ++checked;
+            }
+            r.endFromOutside();
+        });
+        d.open();
+        EXPECT_TRUE(shown) << "the dialog did not open";
+    }
+    EXPECT_GT(checked, 15);
 }
 
 // F1 ends a search made before: the list is the whole contents again, with the topic

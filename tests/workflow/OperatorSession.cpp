@@ -14,6 +14,7 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VWindow.h"
 #include "platform/viewutil/VfyEditLineView.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
@@ -89,7 +90,8 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
             // open clear of it.
             WindowPlacement::keepClearOf(
                 StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                             &StationSide::feedbackUnit, StationSide::mainWindow()));
+                                             &StationSide::feedbackUnit, StationSide::mainWindow(),
+                                             &ApplicationViewManager::mainWindowMenus));
         });
     // The faults are reset at the station's panel: shown the faults, the operator has
     // the panel back in front.

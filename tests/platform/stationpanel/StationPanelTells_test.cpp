@@ -9,6 +9,7 @@
 #include "tests/platform/stationpanel/TwoChannelStation.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,7 +83,9 @@ TEST_F(StationPanelTellsTest, ChannelsAreNamedAsTheProgramNamesThemWithTheirFeed
 }
 
 // The panel first stands beside the program's main window, wholly on its screen: to
-// its right where there is room, else to its left, else at the screen's right edge.
+// its right where there is room, else to its left, else below it at the screen's right
+// edge; over a main window that leaves no room, below its title bar, menus and toolbar.
+// Shown for the program, it is placed so once the main window is framed.
 TEST_F(StationPanelTellsTest, ThePanelStandsBesideTheMainWindowOnTheScreen)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -90,28 +93,50 @@ TEST_F(StationPanelTellsTest, ThePanelStandsBesideTheMainWindowOnTheScreen)
     const QRect area = screen->availableGeometry();
     StationPanel probe(sim);
     probe.adjustSize();
-    const int panelWidth = probe.width();
+    const QSize panel = probe.size();
+    const int narrow = std::max(50, area.width() - panel.width() - 20);
+    enum Where { Beside, Below, UnderTheMenus };
     const struct
     {
         const char* what;
-        int x, width;
-        bool roomBeside;
+        QRect main;
+        Where where;
     } cases[] = {
-        {"at the screen's left", area.left(), std::max(50, area.width() - panelWidth - 20), true},
-        {"at the screen's right", area.right() + 1 - std::max(50, area.width() - panelWidth - 20),
-         std::max(50, area.width() - panelWidth - 20), true},
-        {"as wide as the screen", area.left(), area.width(), false},
+        {"at the screen's left", QRect(area.left(), area.top() + 10, narrow, 200), Beside},
+        {"at the screen's right", QRect(area.right() + 1 - narrow, area.top() + 10, narrow, 200), Beside},
+        {"as wide as the screen", QRect(area.left(), area.top() + 10, area.width(), 200), Below},
+        {"as large as the screen", area, UnderTheMenus},
     };
+    ASSERT_LE(panel.height(), area.height() - 220) << "the screen holds the panel below a low main window";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QWidget main;
-        main.setGeometry(c.x, area.top() + 10, c.width, 200);
-        StationPanel panel(sim);
-        panel.placeBeside(main);
-        const QRect placed(panel.pos(), panel.size());
-        EXPECT_TRUE(area.contains(placed)) << "on the screen";
-        if (c.roomBeside && panelWidth <= area.width() - c.width) {
-            EXPECT_FALSE(placed.intersects(main.geometry())) << "not over the main window";
+        for (bool whenFramed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (whenFramed ? ", once framed" : ""));
+            QWidget main;
+            main.setGeometry(c.main);
+            main.show();
+            // The title bar, menus and toolbar: the top 60 pixels.
+            const QRect header(main.frameGeometry().topLeft(), QSize(main.frameGeometry().width(), 60));
+            StationPanel panel(sim);
+            if (whenFramed) {
+                panel.placeBesideWhenFramed(main, [header] { return header; });
+                QCoreApplication::processEvents();
+            } else {
+                panel.placeBeside(main, header);
+            }
+            const QRect placed(panel.pos(), panel.size());
+            EXPECT_TRUE(area.contains(placed)) << "on the screen";
+            switch (c.where) {
+            case Beside: EXPECT_FALSE(placed.intersects(main.geometry())) << "not over the main window"; break;
+            case Below:
+                EXPECT_GT(placed.top(), main.frameGeometry().bottom()) << "below the main window";
+                // Its frame, as wide as the main window's, at the screen's right edge.
+                EXPECT_EQ(placed.right() + main.frameGeometry().width() - main.width(), area.right())
+                    << "at the screen's right edge";
+                break;
+            case UnderTheMenus:
+                EXPECT_EQ(placed.top(), header.bottom() + 1) << "just below the menus";
+                break;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
+#include "platform/viewutil/WindowPlacement.h"
 #include "platform/viewutil/WindowProbe.h"
 
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,45 @@ TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
         EXPECT_EQ(textPoints, points);
         EXPECT_EQ(problems, std::vector<std::string>{}) << points << " points";
     }
+}
+
+// A message box opens clear of the window kept clear (the station's panel, above the
+// program's windows), though its owner stands under it, and above it: never hidden
+// behind it, never over its controls.
+TEST(QtModalDriver, AMessageBoxOpensClearOfTheKeptWindowAndAboveIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget kept;
+    kept.setGeometry(area.left() + area.width() / 4, area.top() + 10, area.width() / 2, area.height() / 2);
+    kept.show();
+    WindowPlacement::keepClearOf(&kept);
+    QWidget owner;
+    owner.setGeometry(kept.geometry().adjusted(20, 20, -20, -20));
+    owner.show();
+    QCoreApplication::processEvents();
+    ModalRequest request;
+    request.kind = ModalRequest::Kind::MessageBox;
+    request.parent = &owner;
+    request.text = Text(u"Cannot exit Corvanta, test applications are running!");
+    request.flags = MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation;
+    QRect shown;
+    bool above = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->frameGeometry();
+        above = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->accept();
+    });
+    QtModalDriver driver;
+    driver.run(request);
+    WindowPlacement::keepClearOf(nullptr);
+    ASSERT_FALSE(shown.isEmpty()) << "no box shown";
+    EXPECT_FALSE(shown.intersects(kept.frameGeometry()))
+        << "over the kept window at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(area.contains(shown));
+    EXPECT_TRUE(above);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/viewutil/WindowPlacement.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -61,4 +63,41 @@ TEST(WindowPlacement, AnAreaSmallerThanTheDecorationKeepsTheTitleBarsCorner)
     const QRect placed = WindowPlacement::onScreen(tiny, frame, QRect(100, 100, 200, 100));
     EXPECT_EQ(placed.topLeft(), tiny.topLeft());
     EXPECT_EQ(placed.size(), QSize(20, 28));
+}
+
+// A window opening over the kept window (the station's panel) goes to the nearest
+// place beside, below or above it that lies wholly on the area; one clear of it, or
+// one the area has no room for elsewhere, stays where it is.
+TEST(WindowPlacement, AWindowOverTheKeptWindowGoesToTheNearestPlaceClearOfIt)
+{
+    QWidget kept;
+    kept.setGeometry(300, 100, 300, 400); // no window manager's frame around it here
+    kept.show();
+    QCoreApplication::processEvents();
+    WindowPlacement::keepClearOf(&kept);
+    // Its frame, with what the platform puts around it.
+    const QRect k = WindowPlacement::keptClearFrame();
+    ASSERT_TRUE(k.contains(kept.geometry()));
+    const QRect area(0, 0, 1000, 800);
+    struct Case
+    {
+        const char* what;
+        QRect area, frame;
+        QPoint placed;
+    } cases[] = {
+        {"clear of it already", area, QRect(10, 10, 200, 100), QPoint(10, 10)},
+        {"over its left part", area, QRect(k.left() + 50, 200, 200, 100), QPoint(k.left() - 200, 200)},
+        {"over its right part", area, QRect(k.right() - 100, 200, 200, 100), QPoint(k.right() + 1, 200)},
+        {"over its bottom edge, left and right taken by the area's edges",
+         QRect(k.left() - 50, 0, k.width() + 100, 800), QRect(k.left(), k.bottom() - 50, 200, 100),
+         QPoint(k.left(), k.bottom() + 1)},
+        {"over it where the area holds nothing else", k, QRect(k.left() + 50, k.top() + 100, 200, 100),
+         QPoint(k.left() + 50, k.top() + 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowPlacement::clearOfKept(c.area, c.frame), c.placed);
+    }
+    WindowPlacement::keepClearOf(nullptr);
+    EXPECT_EQ(WindowPlacement::clearOfKept(area, QRect(350, 200, 200, 100)), QPoint(350, 200)) << "none kept";
 }
