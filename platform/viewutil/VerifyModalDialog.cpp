@@ -6,15 +6,18 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VFont.h"
+#include "platform/viewutil/WindowPlacement.h"
 
 #include <algorithm>
 
 #include <QCloseEvent>
 #include <QAbstractButton>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 CV_REGISTER(VerifyModalDialog, VWindow)
@@ -212,6 +215,28 @@ void VerifyModalDialog::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void VerifyModalDialog::openClearOfKept()
+{
+    const QRect kept = WindowPlacement::keptClearFrame();
+    if (!isWindow() || kept.isEmpty())
+        return;
+    // Not shown yet, the dialog will take the frame its owner has.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QMargins decoration = WindowPlacement::decorationOf(!isVisible() && owner ? owner : this);
+    const QRect frame(framePosition(), size().grownBy(decoration));
+    if (!frame.intersects(kept))
+        return;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QPoint at = shown ? WindowPlacement::clearOfKept(shown->availableGeometry(), frame) : frame.topLeft();
+    if (at != frame.topLeft()) {
+        moveFrameTo(at);
+        return;
+    }
+    // No room beside the kept window: the dialog comes above it while it is open.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    moveFrameTo(frame.topLeft());
+}
+
 int VerifyModalDialog::viewDialog()
 {
     if (result_ != ResultOpen)
@@ -219,6 +244,7 @@ int VerifyModalDialog::viewDialog()
     if (!shown_) {
         shown_ = true;
         placeChildren();
+        openClearOfKept();
     }
     if (!modal_) {
         show();

@@ -7,7 +7,9 @@
 // dialog has ended; without one (modal(0)) it returns 2 while the dialog stays open.
 // The modal loop runs through the modal driver, so tests drive it from a script.
 //
-// Controls are placed by fractions of the dialog's area above the button row.
+// Controls are placed by fractions of the dialog's area above the button row. A
+// dialog opens clear of the window the program keeps clear (the station's panel, which
+// stands above the program's windows) where the screen has room, else above it.
 
 #include "platform/viewutil/VWindow.h"
 
@@ -71,6 +73,8 @@ protected:
 
 private:
     void build(int x, int y, int width, int height);
+    // Before the dialog first shows: off the kept window, or above it.
+    void openClearOfKept();
     void end(int result);
     int buttonRowHeight() const;
 

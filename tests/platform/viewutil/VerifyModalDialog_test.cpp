@@ -2,10 +2,14 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VerifyModalDialog.h"
+#include "platform/viewutil/WindowPlacement.h"
+#include "platform/viewutil/WindowProbe.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -195,4 +199,47 @@ TEST(VerifyModalDialog, ComesUpOverTheWindowThatOwnsIt)
     owner.move(100, 120);
     VerifyModalDialog later(10, 50, 120, 40, &owner);
     EXPECT_EQ(later.framePosition(), owner.mapToGlobal(QPoint(0, 0)) + offset) << "the owner was moved";
+}
+
+// A dialog that would open over the window kept clear (the station's panel, above the
+// program's windows) opens beside it where the screen has room; one the screen has no
+// room for beside it opens above it, never hidden under it.
+TEST(VerifyModalDialog, OpensClearOfTheKeptWindowOrAboveIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget kept;
+    kept.show();
+    WindowPlacement::keepClearOf(&kept);
+    struct Case
+    {
+        const char* what;
+        int ownerLeft, keptLeft; // from the screen's left edge; the kept window reaches its right edge
+        bool beside;
+    } cases[] = {{"room left of it", 400, 380, true}, {"no room beside it", 20, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VWindow owner;
+        owner.setGeometry(area.left() + c.ownerLeft, area.top() + 30, 300, 200);
+        owner.show();
+        kept.setGeometry(area.left() + c.keptLeft, area.top(), area.width() - c.keptLeft - 10, area.height() - 40);
+        WindowProbe(&owner).settle();
+        WindowProbe(&kept).settle();
+        // Where the dialog stands over its owner, on the kept window.
+        VerifyModalDialog dialog(0, 0, 80, 40, &owner);
+        ASSERT_TRUE(QRect(dialog.framePosition(), dialog.size()).intersects(WindowPlacement::keptClearFrame()));
+        dialog.modal(0);
+        dialog.viewDialog();
+        WindowProbe(&dialog).settle();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(area.contains(frame));
+        if (c.beside) {
+            EXPECT_FALSE(frame.intersects(WindowPlacement::keptClearFrame()))
+                << "over the kept window at " << frame.x() << "," << frame.y();
+            EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        } else {
+            EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "under the kept window";
+        }
+        dialog.cancel();
+    }
+    WindowPlacement::keepClearOf(nullptr);
 }
