@@ -481,11 +481,7 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
         // A file opens only with the pump off.
         hands.setPump(StationControls::Off);
         ASSERT_TRUE(session.awaitStation([&] { return session.system()->hpsState == System::HpsOff; }));
-        session.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
-        session.modals().answerMessage(MessageBoxResult::No);
-        ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2501)}));
-        session.settle();
-        ASSERT_EQ(session.application()->getFileName(), Text::fromUtf8(file.string())) << "the file did not open";
+        ASSERT_NO_FATAL_FAILURE(session.openThroughMenu(file));
     };
     // The hydraulics held off with both trips shown, through the panel's interlock
     // reset; no detector reset was made on the way (`when`).
