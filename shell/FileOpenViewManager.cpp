@@ -56,7 +56,9 @@ int openWithApplication(ApplicationClass* app, QWidget* mainWindow)
     const Text filter(u"Corvanta (*.cvc)|*.cvc");
     const Text caption = Text::resource(2041);
     Text path;
-    bool saveSettled = false;
+    // The save question only when the operator changed something since the file was
+    // opened or saved: asked after every save, the operator learns to answer No.
+    bool saveSettled = !app->isChanged();
     for (;;) {
         if (!Modal::fileDialog(5, caption, path, main, filter)) {
             ShellMessages::activate(main);

@@ -229,13 +229,27 @@ int CorvantaAppClass::newConfiguration(MStatus* status)
     writeKey(ProfileKeys::CurrentFileName, Text());
     st->clear();
     BusyCursor busy;
+    // A configuration on screen stops using the controller before the new one defines
+    // it, and is released once the new one is shown; a new configuration that cannot
+    // be made gives it back.
+    System* previous = getSystem();
+    const long previousUpdates = previous ? previous->windowUpdatesEnabled : 1;
+    ApplicationViewManager* previousViews = views;
+    VObject* previousModel = model;
+    if (previous) {
+        detachModel();
+        pauseModel(previous);
+    }
     auto* system = new System();
     if (!system->initNewSystem(st)) {
         system->deleteSelf();
+        if (previous)
+            resumeModel(previous, previousUpdates, false);
         return 0;
     }
     views = makeDefaultViews(system);
     attachModel(system, 0);
+    releaseLater(previousViews, previousModel);
     if (views && !views->getWindow()) {
         // The window title stays as the view root made it.
         views->createWindow();

@@ -152,13 +152,9 @@ inline void newConfiguration()
 {
     CountingModals modals;
     MStatus status;
-    VObject* oldModel = app->getModel();
-    ApplicationViewManager* oldViews = app->getViews();
     if (!app->newConfiguration(&status))
         broken("no new configuration");
-    delete oldViews;
-    if (oldModel)
-        oldModel->deleteSelf();
+    QCoreApplication::processEvents(); // the replaced configuration is released
 }
 
 // Writes `seeds` to `folder` as <prefix>0.cvc, <prefix>1.cvc, ...

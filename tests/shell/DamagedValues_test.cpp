@@ -43,11 +43,8 @@ protected:
         strokeSensor = stroke->getSensorName();
         ASSERT_FALSE(strokeSensor.isEmpty());
         // The program then holds another configuration: a new one.
-        VObject* model = app->getModel();
-        ApplicationViewManager* views = app->getViews();
         ASSERT_EQ(app->newConfiguration(&status), 1);
-        delete views;
-        model->deleteSelf();
+        letGo();
     }
 
     // `sealed` with `from` replaced by `to` (once, or everywhere), its checksum written again.

@@ -166,7 +166,7 @@ TEST_F(KeptWindowsTest, AFileWithTheSameWindowsKeepsEachWindowAndBindsItToTheFil
     ASSERT_NO_FATAL_FAILURE(closeWindow(ShellSlots::CalcConstEdit));
     ASSERT_NO_FATAL_FAILURE(showFromMenu(ShellSlots::CalcConstEdit));
     EXPECT_EQ(shown(constantValueLine()), QStringLiteral("4.75"));
-    EXPECT_EQ(modals.messages().size(), 2u) << "only the two save questions";
+    EXPECT_TRUE(modals.messages().empty()) << "no box: the files were opened over no change";
 }
 
 TEST_F(KeptWindowsTest, AFileWithOtherWindowsMakesAndClosesOnlyTheWindowsThatDiffer)

@@ -103,8 +103,8 @@ TEST_F(OpenOverOpenWindowsTest, TheScopeStopsBeforeTheFileTakesTheControllerAndN
     krm_test::clearJournal();
     letGo();
     EXPECT_FALSE(callsTo(krm_test::calls(), "Drp")) << "a replaced window called the controller";
-    // The only box was the save question.
-    EXPECT_EQ(modals.messages().size(), 1u) << modals.messages().back();
+    // No box at all (the file was opened over no change: no save question either).
+    EXPECT_TRUE(modals.messages().empty()) << modals.messages().front();
     EXPECT_NE(manager(ShellSlots::ScopeDisplay)->getWindow(), nullptr);
     EXPECT_NE(manager(ShellSlots::SignalDisplay)->getWindow(), nullptr);
 }

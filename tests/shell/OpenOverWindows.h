@@ -68,11 +68,12 @@ protected:
         ASSERT_EQ(app->archiveApplication(path(file), &status), 1) << status.displayText().toUtf8();
     }
     // File > Open from the main window's menu: the file chosen, the save question
-    // answered No.
+    // (asked over a change) answered No.
     void openFromFileMenu(const Text& file)
     {
         modals.chooseFile(ModalRequest::Kind::OpenFile, file);
-        modals.answerMessage(MessageBoxResult::No);
+        if (app->isChanged())
+            modals.answerMessage(MessageBoxResult::No);
         manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
         EXPECT_EQ(modals.pendingSteps(), 0u);
     }
@@ -88,14 +89,16 @@ protected:
         letGo();
     }
     // File > Open of a copy of the station's file `saved` whose configuration record is
-    // not one (the header reads, the rest is refused): the save question answered No,
-    // the refusal acknowledged, the second choice of a file cancelled.
+    // not one (the header reads, the rest is refused): the save question (asked over a
+    // change) answered No, the refusal acknowledged, the second choice of a file
+    // cancelled.
     void openRefusedCopy(const char* saved)
     {
         const std::filesystem::path damaged = station->dir() / "damaged.cvc";
         ASSERT_TRUE(writeRefusedCopy(station->dir() / saved, damaged));
         modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
-        modals.answerMessage(MessageBoxResult::No);
+        if (app->isChanged())
+            modals.answerMessage(MessageBoxResult::No);
         modals.answerMessage(MessageBoxResult::Ok); // the file is refused
         modals.cancelFile(ModalRequest::Kind::OpenFile);
         manager(ShellSlots::FileOpen)->getMenuItem()->trigger();

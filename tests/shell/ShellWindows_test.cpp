@@ -138,7 +138,8 @@ TEST_F(ShellTest, AFileThatFailsToLoadLeavesTheConfigurationOnScreen)
 
     ScriptedModals again;
     again.chooseFile(ModalRequest::Kind::OpenFile, file("bad.cvc"));
-    again.answerMessage(No, Text::resource(2040));
+    if (app->isChanged())
+        again.answerMessage(No, Text::resource(2040));
     again.answerMessage(Ok);                        // the load's failure
     again.cancelFile(ModalRequest::Kind::OpenFile); // no other file
     EXPECT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 0);
@@ -159,12 +160,21 @@ TEST_F(ShellTest, AFileJustOpenedIsNoChangeToSave)
         // Opening over a change asks about that change first.
         ScriptedModals modals;
         modals.chooseFile(ModalRequest::Kind::OpenFile, file("opened.cvc"));
-        modals.answerMessage(No, Text::resource(2040));
+        if (app->isChanged())
+            modals.answerMessage(No, Text::resource(2040));
         ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
         EXPECT_EQ(modals.pendingSteps(), 0u);
     }
     QCoreApplication::processEvents();
     ASSERT_FLOAT_EQ(system()->updateRate.getValue(), 1000.0f) << "the file's rate was not read";
+    {
+        // Opened again with nothing changed: no question.
+        ScriptedModals modals; // no answer scripted: any question fails
+        modals.chooseFile(ModalRequest::Kind::OpenFile, file("opened.cvc"));
+        ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+    }
+    QCoreApplication::processEvents();
     {
         ScriptedModals modals; // no answer scripted: any question fails
         ASSERT_NE(views(), nullptr);
@@ -190,7 +200,8 @@ TEST_F(ShellTest, SaveThenOpenRestoresTheOpenWindowsAndTheirPlaces)
 
     ScriptedModals modals;
     modals.chooseFile(ModalRequest::Kind::OpenFile, file("saved.cvc"));
-    modals.answerMessage(No, Text::resource(2040));
+    if (app->isChanged())
+        modals.answerMessage(No, Text::resource(2040));
     EXPECT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
     QCoreApplication::processEvents();
     auto* reopened = manager<UpdateRateViewManager>(views(), ShellSlots::UpdateRate);
@@ -316,7 +327,8 @@ TEST_F(ShellTest, ThePreviewOpensAfterAFileIsOpened)
     for (int round = 0; round < 2; ++round) {
         ScriptedModals modals;
         modals.chooseFile(ModalRequest::Kind::OpenFile, file("preview.cvc"));
-        modals.answerMessage(No, Text::resource(2040));
+        if (app->isChanged())
+            modals.answerMessage(No, Text::resource(2040));
         ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
         QCoreApplication::processEvents();
         auto* reopened = manager<CVConfigPreview>(views(), ShellSlots::ConfigPreview);
@@ -353,7 +365,8 @@ TEST_F(ShellTest, ThePreviewOpensAgainWhereItStood)
         modals.chooseFile(ModalRequest::Kind::SaveFile, file("stood.cvc"));
         ASSERT_EQ(manager<FileSaveViewManager>(views(), ShellSlots::FileSave)->saveConfiguration(), 1);
         modals.chooseFile(ModalRequest::Kind::OpenFile, file("stood.cvc"));
-        modals.answerMessage(No, Text::resource(2040));
+        if (app->isChanged())
+            modals.answerMessage(No, Text::resource(2040));
         ASSERT_EQ(manager<FileOpenViewManager>(views(), ShellSlots::FileOpen)->openConfiguration(), 1);
     }
     QCoreApplication::processEvents();

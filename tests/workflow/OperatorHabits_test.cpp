@@ -101,8 +101,8 @@ void saveQuestionFollowsTheOperator(OperatorSession& s)
     ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s));
 
     // Opened from its file: nothing to save, however long the stand runs.
+    // Opened right after the save: no question (none is scripted).
     s.modals().chooseFile(ModalRequest::Kind::OpenFile, configurationFile(s));
-    s.modals().answerMessage(MessageBoxResult::No, Text::resource(2040));
     ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2501)}));
     ASSERT_EQ(s.application()->getFileName(), configurationFile(s));
     letTimePass(1500);

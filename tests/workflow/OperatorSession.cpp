@@ -451,3 +451,14 @@ void OperatorSession::exitThroughMenu(int saveAnswer)
         modals().answerMessage(saveAnswer, Text::resource(2040));
     choose({Text::resource(2500), Text::resource(2505)});
 }
+
+void OperatorSession::openThroughMenu(const std::filesystem::path& file)
+{
+    const Text path = Text::fromUtf8(file.string());
+    modals().chooseFile(ModalRequest::Kind::OpenFile, path);
+    if (application()->isChanged())
+        modals().answerMessage(MessageBoxResult::No, Text::resource(2040));
+    ASSERT_TRUE(choose({Text::resource(2500), Text::resource(2501)}));
+    settle();
+    ASSERT_EQ(application()->getFileName(), path) << "the file did not open";
+}

@@ -138,6 +138,9 @@ public:
 
     // File > Exit, answering the save question with `saveAnswer` (a MessageBoxResult).
     void exitThroughMenu(int saveAnswer);
+    // File > Open of `file`, the save question (asked over a change) answered No; the
+    // file name checked in the program.
+    void openThroughMenu(const std::filesystem::path& file);
 
 private:
     void writeProfile() const;

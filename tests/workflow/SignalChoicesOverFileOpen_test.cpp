@@ -54,11 +54,7 @@ void channelSignalsOverFileOpen(OperatorSession& s)
     s.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(file.string()));
     ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2502)}));
     s.settle();
-    s.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
-    s.modals().answerMessage(MessageBoxResult::No);
-    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2501)}));
-    s.settle();
-    ASSERT_EQ(s.application()->getFileName(), Text::fromUtf8(file.string())) << "the file did not open";
+    ASSERT_NO_FATAL_FAILURE(s.openThroughMenu(file));
 
     ASSERT_EQ(s.window(u"Edit Meters"), editor) << "the editor was kept";
     boxes = timedSignalChoices(s, editor);

@@ -90,6 +90,35 @@ std::vector<Text> faultsShown(OperatorSession& s)
     return shown;
 }
 
+// What the steps on the Load input's limits work with: the input, the station behind
+// the panel, the stand's recorder, the operator's hands at the panel, and the texts of
+// the limits' trips, which the fault window shows.
+struct LoadTrips
+{
+    explicit LoadTrips(OperatorSession& s)
+        : session(s), load(dynamic_cast<InputSignal*>(s.system()->findSignalNamed(Text(u"Load")))),
+          loadName(load ? load->getName() : Text()), station(StationControls::simulated()), stand(s, kAxial),
+          hands(s.panel()), panel(hands.window()), upperTrip(Text::format(Text::resource(6031), loadName)),
+          lowerTrip(Text::format(Text::resource(6030), loadName))
+    {
+    }
+    bool shown(const Text& fault) const
+    {
+        const std::vector<Text> faults = faultsShown(session);
+        return std::find(faults.begin(), faults.end(), fault) != faults.end();
+    }
+
+    OperatorSession& session;
+    InputSignal* load;
+    const Text loadName;
+    StationControls* station;
+    StandRecorder stand;
+    const StationHands hands;
+    StationPanel* panel;
+    const Text upperTrip;
+    const Text lowerTrip;
+};
+
 // The adjust window (opened when it is not open) with `input` picked in it.
 void adjustInput(OperatorSession& s, const Text& input, VWindow*& adjust)
 {
@@ -301,24 +330,15 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
 {
     if (session.runMode() != KRMObject::RealController)
         return;
-    auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
-    ASSERT_NE(load, nullptr);
-    const Text loadName = load->getName();
-    StationControls* station = StationControls::simulated();
-    ASSERT_NE(station, nullptr);
-    StandRecorder stand(session, kAxial);
-    VTestClock& clock = stand.clock();
-    const StationHands hands = session.panel();
-    StationPanel* panel = hands.window();
-    ASSERT_NE(panel, nullptr);
-    const Text upperTrip = Text::format(Text::resource(6031), loadName);
-    auto tripShown = [&] {
-        const std::vector<Text> faults = faultsShown(session);
-        return std::find(faults.begin(), faults.end(), upperTrip) != faults.end();
-    };
+    LoadTrips t(session);
+    ASSERT_NE(t.load, nullptr);
+    ASSERT_NE(t.station, nullptr);
+    ASSERT_NE(t.panel, nullptr);
+    VTestClock& clock = t.stand.clock();
+    const StationHands& hands = t.hands;
     // The only sign of a tripped detector, which watches no more, must not vanish.
     auto tripStaysShown = [&](const char* when) {
-        EXPECT_TRUE(session.awaitStation([&] { return !station->detectorTripped() || tripShown(); }))
+        EXPECT_TRUE(session.awaitStation([&] { return !t.station->detectorTripped() || t.shown(t.upperTrip); }))
             << "the detector is tripped " << when << " and the fault window does not say so";
     };
     auto resetDetectors = [&] { resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits"); };
@@ -334,7 +354,7 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
         run(session, clock, 0.1);
     hands.stopCommand(kAxial);
     ASSERT_TRUE(hands.hydraulicsOff());
-    setUpperAction(session, loadName, Text(u"Interlock"));
+    setUpperAction(session, t.loadName, Text(u"Interlock"));
 
     enum Order { InterlocksOnly, DetectorsThenInterlocks, InterlocksThenDetectors };
     const struct
@@ -355,22 +375,22 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
         SCOPED_TRACE(c.name);
         // A sine at the panel runs the load over the Interlock limit: the hydraulics go
         // off as it crosses, and the command the stand stopped ends there and then.
-        setUpperLimit(session, loadName, Text(u"15"));
+        setUpperLimit(session, t.loadName, Text(u"15"));
         ASSERT_TRUE(hands.hydraulicsOn());
-        const float peak = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+        const float peak = cycleUntilTripped(session, clock, hands, t.load->channel, 3.5, 8.0);
         ASSERT_EQ(session.system()->hydraulicsOn, 0) << "the limit did not take the hydraulics off";
         EXPECT_GT(peak, kLimit);
         EXPECT_LT(peak, kLimit + 1.0f) << "the hydraulics went off as the load crossed, not later";
         EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }))
             << "the stopped command still counts as running";
-        panel->refresh();
-        EXPECT_FALSE(panel->commandStop(kAxial)->isEnabled());
-        EXPECT_TRUE(tripShown()) << "the fault window names the trip";
-        const float held = session.standReading(load->channel);
+        t.panel->refresh();
+        EXPECT_FALSE(t.panel->commandStop(kAxial)->isEnabled());
+        EXPECT_TRUE(t.shown(t.upperTrip)) << "the fault window names the trip";
+        const float held = session.standReading(t.load->channel);
         EXPECT_GT(held, kLimit) << "the actuator stands where it tripped, over the limit";
         const float limit = c.loadBackInside ? kRaised : kLimit;
         if (c.loadBackInside)
-            setUpperLimit(session, loadName, Text(u"40"));
+            setUpperLimit(session, t.loadName, Text(u"40"));
 
         // The resets, in the case's order; the stand ticks on between the clicks.
         if (c.order == DetectorsThenInterlocks) {
@@ -386,42 +406,42 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
 
         // Either the hydraulics cannot come on, and the panel says why; or they can, and
         // a load beyond the limit trips again as it crosses.
-        if (!panel->hydraulicsOnButton()->isEnabled()) {
-            EXPECT_TRUE(station->interlocked());
+        if (!t.panel->hydraulicsOnButton()->isEnabled()) {
+            EXPECT_TRUE(t.station->interlocked());
             EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
-            EXPECT_NE(panel->hydraulicsState()->text(), QStringLiteral("Hydraulics are off"))
+            EXPECT_NE(t.panel->hydraulicsState()->text(), QStringLiteral("Hydraulics are off"))
                 << "the panel says why the hydraulics stay off";
             EXPECT_FALSE(c.loadBackInside && c.order == DetectorsThenInterlocks)
                 << "a sound reset in the sound order brings the hydraulics back";
         } else {
-            EXPECT_FALSE(station->detectorTripped());
-            EXPECT_FALSE(tripShown()) << "a detector reset clears its trip from the fault window";
+            EXPECT_FALSE(t.station->detectorTripped());
+            EXPECT_FALSE(t.shown(t.upperTrip)) << "a detector reset clears its trip from the fault window";
             ASSERT_TRUE(hands.hydraulicsOn());
-            const float again = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+            const float again = cycleUntilTripped(session, clock, hands, t.load->channel, 3.5, 8.0);
             EXPECT_EQ(session.system()->hydraulicsOn, 0) << "the armed detector tripped again";
             // The limit reaches the card in volts and the stand's reading comes back from
             // them: the two agree to a float's rounding.
             EXPECT_GT(again, limit * (1.0f - 1e-5f));
             EXPECT_LT(again, limit + 1.0f) << "the detector watches again: it trips as the load crosses";
-            EXPECT_TRUE(tripShown());
+            EXPECT_TRUE(t.shown(t.upperTrip));
         }
 
         // Back to the start: the limit over the load, the detectors reset, then the
         // interlocks; hydraulics on and the load brought back to rest.
-        setUpperLimit(session, loadName, Text(u"80"));
+        setUpperLimit(session, t.loadName, Text(u"80"));
         resetDetectors();
         resetInterlocks();
-        EXPECT_FALSE(tripShown());
+        EXPECT_FALSE(t.shown(t.upperTrip));
         ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
         ASSERT_TRUE(hands.startLevel(kAxial, 0.0));
         for (int i = 0; i < 20; ++i)
             run(session, clock, 0.1);
         hands.stopCommand(kAxial);
-        EXPECT_LT(session.standReading(load->channel), kLimit - 5.0f) << "the load is back under the limit";
+        EXPECT_LT(session.standReading(t.load->channel), kLimit - 5.0f) << "the load is back under the limit";
         ASSERT_TRUE(hands.hydraulicsOff());
     }
-    setUpperAction(session, loadName, Text(u"Hydraulics Off"));
-    setUpperLimit(session, loadName, Text(u"80"));
+    setUpperAction(session, t.loadName, Text(u"Hydraulics Off"));
+    setUpperLimit(session, t.loadName, Text(u"80"));
 }
 
 void closeThePanelWhileTheStationRuns(OperatorSession& session)
@@ -455,22 +475,12 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
 {
     if (session.runMode() != KRMObject::RealController)
         return;
-    auto* load = dynamic_cast<InputSignal*>(session.system()->findSignalNamed(Text(u"Load")));
-    ASSERT_NE(load, nullptr);
-    const Text loadName = load->getName();
-    StationControls* station = StationControls::simulated();
-    ASSERT_NE(station, nullptr);
-    StandRecorder stand(session, kAxial);
-    VTestClock& clock = stand.clock();
-    const StationHands hands = session.panel();
-    StationPanel* panel = hands.window();
-    ASSERT_NE(panel, nullptr);
-    const Text upperTrip = Text::format(Text::resource(6031), loadName);
-    const Text lowerTrip = Text::format(Text::resource(6030), loadName);
-    auto shown = [&](const Text& text) {
-        const std::vector<Text> faults = faultsShown(session);
-        return std::find(faults.begin(), faults.end(), text) != faults.end();
-    };
+    LoadTrips t(session);
+    ASSERT_NE(t.load, nullptr);
+    ASSERT_NE(t.station, nullptr);
+    ASSERT_NE(t.panel, nullptr);
+    VTestClock& clock = t.stand.clock();
+    const StationHands& hands = t.hands;
     auto save = [&](const std::filesystem::path& file) {
         session.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(file.string()));
         ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
@@ -481,25 +491,21 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
         // A file opens only with the pump off.
         hands.setPump(StationControls::Off);
         ASSERT_TRUE(session.awaitStation([&] { return session.system()->hpsState == System::HpsOff; }));
-        session.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
-        session.modals().answerMessage(MessageBoxResult::No);
-        ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2501)}));
-        session.settle();
-        ASSERT_EQ(session.application()->getFileName(), Text::fromUtf8(file.string())) << "the file did not open";
+        ASSERT_NO_FATAL_FAILURE(session.openThroughMenu(file));
     };
     // The hydraulics held off with both trips shown, through the panel's interlock
     // reset; no detector reset was made on the way (`when`).
     auto stillHeld = [&](const char* when, std::size_t detectorResets) {
         SCOPED_TRACE(when);
         EXPECT_EQ(session.calls("AioResetADLimits").size(), detectorResets) << "the detectors were reset unasked";
-        EXPECT_TRUE(station->detectorTripped());
-        EXPECT_TRUE(shown(upperTrip)) << "the Interlock limit's trip is not shown";
-        EXPECT_TRUE(shown(lowerTrip)) << "the Hydraulics Off limit's trip is not shown";
+        EXPECT_TRUE(t.station->detectorTripped());
+        EXPECT_TRUE(t.shown(t.upperTrip)) << "the Interlock limit's trip is not shown";
+        EXPECT_TRUE(t.shown(t.lowerTrip)) << "the Hydraulics Off limit's trip is not shown";
         resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
-        EXPECT_TRUE(station->interlocked());
-        EXPECT_FALSE(panel->hydraulicsOnButton()->isEnabled()) << "the hydraulics can come on with a trip held";
+        EXPECT_TRUE(t.station->interlocked());
+        EXPECT_FALSE(t.panel->hydraulicsOnButton()->isEnabled()) << "the hydraulics can come on with a trip held";
         EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
-        EXPECT_TRUE(shown(upperTrip) && shown(lowerTrip)) << "a trip text went with the interlock reset";
+        EXPECT_TRUE(t.shown(t.upperTrip) && t.shown(t.lowerTrip)) << "a trip text went with the interlock reset";
         EXPECT_EQ(session.calls("AioResetADLimits").size(), detectorResets);
     };
 
@@ -515,19 +521,19 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
     // An Interlock limit at 15 (the configuration then saved as another file) tripped
     // by a cycle; the actuator stays over it. Then, the upper limit raised, a lower
     // limit over the load bound to Hydraulics Off: it trips at once.
-    setUpperAction(session, loadName, Text(u"Interlock"));
-    setUpperLimit(session, loadName, Text(u"15"));
+    setUpperAction(session, t.loadName, Text(u"Interlock"));
+    setUpperLimit(session, t.loadName, Text(u"15"));
     const std::filesystem::path other = session.folder() / "before-the-trip.cvc";
     ASSERT_NO_FATAL_FAILURE(save(other));
-    const float peak = cycleUntilTripped(session, clock, hands, load->channel, 3.5, 8.0);
+    const float peak = cycleUntilTripped(session, clock, hands, t.load->channel, 3.5, 8.0);
     ASSERT_EQ(session.system()->hydraulicsOn, 0) << "the limit did not take the hydraulics off";
     EXPECT_GT(peak, 15.0f);
-    ASSERT_TRUE(session.awaitStation([&] { return shown(upperTrip); }));
-    setUpperLimit(session, loadName, Text(u"40"));
-    setLowerLimitAndAction(session, loadName, Text(u"30"), Text(u"Hydraulics Off"));
+    ASSERT_TRUE(session.awaitStation([&] { return t.shown(t.upperTrip); }));
+    setUpperLimit(session, t.loadName, Text(u"40"));
+    setLowerLimitAndAction(session, t.loadName, Text(u"30"), Text(u"Hydraulics Off"));
     ASSERT_TRUE(session.awaitStation([&] {
         run(session, clock, 0.02);
-        return shown(lowerTrip);
+        return t.shown(t.lowerTrip);
     })) << "the lower limit did not trip";
     const std::size_t resets = session.calls("AioResetADLimits").size();
 
@@ -547,11 +553,11 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
 
     // The limit raised over the load, the operator's detector reset arms the trips
     // again and clears their texts; the interlock reset then lets the hydraulics come on.
-    setUpperLimit(session, loadName, Text(u"40"));
+    setUpperLimit(session, t.loadName, Text(u"40"));
     resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits");
-    EXPECT_TRUE(session.awaitStation([&] { return !shown(upperTrip) && !shown(lowerTrip); }))
+    EXPECT_TRUE(session.awaitStation([&] { return !t.shown(t.upperTrip) && !t.shown(t.lowerTrip); }))
         << "the detector reset left a trip text";
-    EXPECT_FALSE(station->detectorTripped());
+    EXPECT_FALSE(t.station->detectorTripped());
     resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
     ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
     ASSERT_TRUE(hands.startLevel(kAxial, 0.0));

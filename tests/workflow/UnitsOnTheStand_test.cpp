@@ -469,14 +469,6 @@ void saveThroughMenu(OperatorSession& s, const std::filesystem::path& path)
     s.settle();
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
 }
-void openThroughMenu(OperatorSession& s, const std::filesystem::path& path)
-{
-    s.modals().chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(path.string()));
-    s.modals().answerMessage(MessageBoxResult::No);
-    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2501)}));
-    s.settle();
-    ASSERT_EQ(s.application()->getFileName(), Text::fromUtf8(path.string())) << "the file did not open";
-}
 
 // File > Open over an Adjust Input Signals window that stays on the screen with its
 // controls: the file's unit for the force shows in the kept controls, and a limit
@@ -504,7 +496,7 @@ void unitsOverAKeptWindow(OperatorSession& s)
     ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s, inLbf));
 
     char range[32];
-    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inKN));
+    ASSERT_NO_FATAL_FAILURE(s.openThroughMenu(inKN));
     ASSERT_EQ(s.window(Text::resource(3430)), adjust) << "the window was not kept";
     EXPECT_EQ(textOf(s, adjust, Text::resource(3401)), "Load");
     std::snprintf(range, sizeof range, "%g kN", 100.0);
@@ -514,7 +506,7 @@ void unitsOverAKeptWindow(OperatorSession& s)
     EXPECT_EQ(unitShown(u"Load"), "kN");
     EXPECT_EQ(unitShown(u"Stroke"), "mm");
 
-    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inLbf));
+    ASSERT_NO_FATAL_FAILURE(s.openThroughMenu(inLbf));
     ASSERT_EQ(s.window(Text::resource(3430)), adjust) << "the window was not kept";
     ASSERT_EQ(s.window(Text::resource(5401)), display) << "the display was not kept";
     EXPECT_EQ(unitShown(u"Load"), "lbf");
@@ -532,7 +524,7 @@ void unitsOverAKeptWindow(OperatorSession& s)
     EXPECT_NEAR(*sent, 4000.0 * kPoundForceInKN, 1e-4);
 
     // And back: the file in kN shows kN in the same controls, and 40 typed is 40 kN.
-    ASSERT_NO_FATAL_FAILURE(openThroughMenu(s, inKN));
+    ASSERT_NO_FATAL_FAILURE(s.openThroughMenu(inKN));
     ASSERT_EQ(s.window(Text::resource(3430)), adjust);
     ASSERT_EQ(s.window(Text::resource(5401)), display);
     EXPECT_EQ(unitShown(u"Load"), "kN");

@@ -211,6 +211,39 @@ TEST_F(ConfigurationTest, ReplacedConfigurationLeavesTheControllerToItsSuccessor
     EXPECT_FALSE(krm_test::calls("HioHydOff").empty()); // the configuration on screen does, at the end
 }
 
+// A new configuration made over one on screen releases that one: its controller
+// event thread ends with it, not at the process's exit.
+TEST_F(ConfigurationTest, ANewConfigurationOverOneOnScreenReleasesIt)
+{
+    start(KRMObject::RealController, profileWith("915", "Standard", 2, "Real"));
+    system.reset();
+    CorvantaAppClass app;
+    MStatus status;
+    ASSERT_EQ(app.newConfiguration(&status), 1) << status.displayText().toUtf8();
+    // A watcher of the first configuration's release (its setup-change callbacks fire
+    // once when it is being deleted).
+    struct Watcher
+    {
+        bool released = false;
+        int changed(Parameter& changed, MStatus*)
+        {
+            released = released || changed.isDeleting();
+            return 1;
+        }
+    } watcher;
+    System* first = app.getSystem();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->dispatch && first->dispatch->isEventThreadRunning());
+    first->conSetupChangeCB(&watcher, &Watcher::changed);
+    ASSERT_EQ(app.newConfiguration(&status), 1) << status.displayText().toUtf8();
+    EXPECT_NE(app.getSystem(), first);
+    runFor(std::chrono::milliseconds(50)); // the replaced configuration is released
+    EXPECT_TRUE(watcher.released);
+    if (!watcher.released)
+        first->disconSetupChangeCB(&watcher, &Watcher::changed);
+    app.releaseConfiguration();
+}
+
 TEST_F(ConfigurationTest, AFailedReadOnTheControllerPutsBackTheClockItShowsAndNamesTheFailingCall)
 {
     start(KRMObject::RealController, profileWith("915", "Standard", 2, "Real"));

@@ -81,6 +81,16 @@ protected:
         });
         modals.answerMessage(MessageBoxResult::Ok, Text(warning));
     }
+    // The running tuner ends with an error: 1401, and no result dialog.
+    void endsWithAnError(tunetest::ScriptedModals& modals)
+    {
+        modals.runDialog([this](ModalRequest& r) {
+            krm_test::injectStatus("ATGetAutoTuneValues", 4);
+            system->dispatch->dispatchEvent(283);
+            EXPECT_FALSE(r.isOpen());
+        });
+        modals.answerMessage(MessageBoxResult::Ok, Text::resource(1401));
+    }
     void endRun()
     {
         EXPECT_TRUE(tunetest::runUntil([this] { return system->testsRunning == 0; }));
@@ -291,13 +301,7 @@ TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown
         modals.answerMessage(MessageBoxResult::Ok, Text::resource(refusal.message));
     }
     modals.answerMessage(MessageBoxResult::Ok, Text::resource(7491));
-    // The tuner completes with an error: 1401, no result dialog.
-    modals.runDialog([&](ModalRequest& r) {
-        krm_test::injectStatus("ATGetAutoTuneValues", 4);
-        system->dispatch->dispatchEvent(283);
-        EXPECT_FALSE(r.isOpen());
-    });
-    modals.answerMessage(MessageBoxResult::Ok, Text::resource(1401));
+    endsWithAnError(modals);
     view->autoTuneButton()->press();
     EXPECT_EQ(modals.pendingSteps(), 0u);
     EXPECT_EQ(krm_test::calls("ATStartAutoTune").size(), 1u);
@@ -331,12 +335,7 @@ TEST_F(AutoTuneRunTest, WithoutAChosenModeTheControllerRunsBetweenTheLevelsTyped
     });
     modals.answerMessage(MessageBoxResult::Ok, Text::resource(1405));
     modals.answerMessage(MessageBoxResult::Ok, Text::resource(7490));
-    modals.runDialog([&](ModalRequest& r) {
-        krm_test::injectStatus("ATGetAutoTuneValues", 4);
-        system->dispatch->dispatchEvent(283);
-        EXPECT_FALSE(r.isOpen());
-    });
-    modals.answerMessage(MessageBoxResult::Ok, Text::resource(1401));
+    endsWithAnError(modals);
     view->autoTuneButton()->press();
     EXPECT_EQ(modals.pendingSteps(), 0u);
     EXPECT_EQ(shown1, QStringLiteral("-2"));
