@@ -20,29 +20,37 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 QString qs(const Text& t) { return QString::fromStdU16String(t.str()); }
 
-// A box opens clear of the window kept clear (the station's panel, which stands above
-// the program's windows): placed over its parent as a box is, then moved off the kept
-// window where the screen has room, before it is first on the screen.
-class MessageBox : public QMessageBox
+// A box or a dialog opens clear of the window kept clear (the station's panel, which
+// stands above the program's windows): placed over its parent as a dialog is, then
+// moved off the kept window where the screen has room, before it is first on the
+// screen; and above the kept window, so that where there is no room it is never hidden
+// under it.
+template <class Dialog> class ClearOfKept : public Dialog
 {
 public:
-    using QMessageBox::QMessageBox;
+    template <class... Args> explicit ClearOfKept(Args&&... args) : Dialog(std::forward<Args>(args)...)
+    {
+        if (!WindowPlacement::keptClearFrame().isEmpty())
+            this->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
-        QMessageBox::showEvent(event);
+        Dialog::showEvent(event);
         WindowPlacement::moveClearOfKept(this);
     }
 };
 
 int runMessageBox(const ModalRequest& r)
 {
-    MessageBox box(r.parent);
+    ClearOfKept<QMessageBox> box(r.parent);
     ApplicationViewManager* views = nullptr;
     if (ApplicationClass* app = ApplicationViewManager::getAppClass())
         views = app->getViews();
@@ -100,8 +108,7 @@ int runMessageBox(const ModalRequest& r)
         ok->setText(qs(Text::resource(9046)));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(qs(Text::resource(9047)));
-    // Never under the kept window either, which stays above the program's windows.
-    if ((r.flags & MessageBoxFlags::SetForeground) || !WindowPlacement::keptClearFrame().isEmpty())
+    if (r.flags & MessageBoxFlags::SetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Wide enough that the window manager shows the whole title (added last: the
     // box lays itself out anew whenever its text, icon or buttons change).
@@ -153,7 +160,7 @@ private:
 int runFileDialog(ModalRequest& r)
 {
     const bool open = r.kind == ModalRequest::Kind::OpenFile;
-    QFileDialog dialog(r.parent, qs(r.caption));
+    ClearOfKept<QFileDialog> dialog(r.parent, qs(r.caption));
     dialog.setProxyModel(new SteadyHeaderModel(&dialog));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -214,10 +221,12 @@ int QtModalDriver::run(ModalRequest& r)
         // resolves to names its style as the family does.
         QFont seed = r.font->toQFont();
         seed.setStyleName(QFontInfo(seed).styleName());
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, seed, r.parent, qs(r.caption));
-        if (!ok)
+        ClearOfKept<QFontDialog> dialog(seed, r.parent);
+        if (!r.caption.isEmpty())
+            dialog.setWindowTitle(qs(r.caption));
+        if (dialog.exec() != QDialog::Accepted)
             return 0;
+        const QFont chosen = dialog.selectedFont();
         const std::uint8_t charSet = r.font->charSet();
         *r.font = VFont::fromQFont(chosen);
         r.font->setCharSet(charSet);
@@ -227,7 +236,7 @@ int QtModalDriver::run(ModalRequest& r)
         if (!r.printer)
             return 0;
         // A set-up, not a print: the dialog says so in its title and on its button.
-        QPrintDialog dialog(r.printer, r.parent);
+        ClearOfKept<QPrintDialog> dialog(r.printer, r.parent);
         if (!r.caption.isEmpty())
             dialog.setWindowTitle(qs(r.caption));
         for (auto* box : dialog.findChildren<QDialogButtonBox*>())

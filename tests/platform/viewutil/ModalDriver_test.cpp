@@ -2,6 +2,7 @@
 #include "platform/viewutil/QtModalDriver.h"
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowPlacement.h"
 #include "platform/viewutil/WindowProbe.h"
 
@@ -211,43 +212,61 @@ TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
     }
 }
 
-// A message box opens clear of the window kept clear (the station's panel, above the
-// program's windows), though its owner stands under it, and above it: never hidden
-// behind it, never over its controls.
-TEST(QtModalDriver, AMessageBoxOpensClearOfTheKeptWindowAndAboveIt)
+// A message box, a file dialog and the font dialog open clear of the window kept clear
+// (the station's panel, above the program's windows), though their owner stands under
+// it, and above it: never hidden behind it, never over its controls.
+TEST(QtModalDriver, ABoxOrADialogOpensClearOfTheKeptWindowAndAboveIt)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A narrow kept window at the screen's right, with room beside it for a file dialog.
     QWidget kept;
-    kept.setGeometry(area.left() + area.width() / 4, area.top() + 10, area.width() / 2, area.height() / 2);
+    kept.setGeometry(area.right() - 130, area.top() + 10, 120, area.height() / 2);
     kept.show();
     WindowPlacement::keepClearOf(&kept);
     QWidget owner;
     owner.setGeometry(kept.geometry().adjusted(20, 20, -20, -20));
     owner.show();
     QCoreApplication::processEvents();
-    ModalRequest request;
-    request.kind = ModalRequest::Kind::MessageBox;
-    request.parent = &owner;
-    request.text = Text(u"Cannot exit Corvanta, test applications are running!");
-    request.flags = MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation;
-    QRect shown;
-    bool above = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = box->frameGeometry();
-        above = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        box->accept();
-    });
-    QtModalDriver driver;
-    driver.run(request);
+    VFont font(Text(u"DejaVu Sans"), 10);
+    const struct
+    {
+        const char* name;
+        ModalRequest::Kind kind;
+    } cases[] = {
+        {"message box", ModalRequest::Kind::MessageBox},
+        {"open file", ModalRequest::Kind::OpenFile},
+        {"save file", ModalRequest::Kind::SaveFile},
+        {"font", ModalRequest::Kind::Font},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalRequest request;
+        request.kind = c.kind;
+        request.parent = &owner;
+        request.caption = Text(u"Open Configuration File");
+        request.text = Text(u"Cannot exit Corvanta, test applications are running!");
+        request.flags = MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation;
+        request.font = &font;
+        QRect shown;
+        bool above = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->frameGeometry();
+            above = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            dialog->reject();
+        });
+        QtModalDriver driver;
+        driver.run(request);
+        ASSERT_FALSE(shown.isEmpty()) << "nothing shown";
+        EXPECT_FALSE(shown.intersects(kept.frameGeometry()))
+            << "over the kept window at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+            << shown.height();
+        EXPECT_TRUE(area.contains(shown));
+        EXPECT_TRUE(above);
+    }
     WindowPlacement::keepClearOf(nullptr);
-    ASSERT_FALSE(shown.isEmpty()) << "no box shown";
-    EXPECT_FALSE(shown.intersects(kept.frameGeometry()))
-        << "over the kept window at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
-    EXPECT_TRUE(area.contains(shown));
-    EXPECT_TRUE(above);
 }
 
 namespace {
