@@ -3,16 +3,11 @@
 // application shell's view root for every configuration, then the program's body.
 // On the simulated controller in run mode 3 the station's own panel stands beside the
 // program, as the station's hardware panel and pod would.
-#include "core/objects/KRMObject.h"
-#include "core/system/CorvantaAppClass.h"
+#include "app/ProgramComposition.h"
 #include "core/system/StartupTimer.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ModalDriver.h"
-#include "platform/viewutil/ApplicationViewManager.h"
-#include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
-#include "shell/CorvantaViews.h"
-#include "shell/StationSide.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -63,26 +58,7 @@ int main(int argc, char** argv)
     winsupport::setCommandLine(words);
     watchEndSignals(&app);
     ModalDriver::installQtAsOperatorMessages();
-    CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
-        return new CorvantaViews(application, system);
-    });
-    // The station's panel beside the program, whether the configuration is new or read
-    // from a file with its windows.
-    CorvantaAppClass::setConfigurationShown(
-        [] {
-            // The panel stands for the station's hardware: the program's new windows
-            // open clear of it.
-            WindowPlacement::keepClearOf(
-                StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                             &StationSide::feedbackUnit, StationSide::mainWindow(),
-                                             &ApplicationViewManager::mainWindowMenus));
-        });
-    // The faults are reset at the station's panel: shown the faults, the operator has
-    // the panel back in front.
-    StationSide::setFaultsShown([] {
-        if (StationPanel* panel = StationPanel::programPanel())
-            panel->bringBack();
-    });
+    program::compose();
     // The process ends with a failure code when start-up stopped.
     const int result = startup::runProgram();
     StationPanel::closeForProgram();

@@ -1,5 +1,6 @@
 #include "tests/workflow/OperatorSession.h"
 
+#include "app/ProgramComposition.h"
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/StartupTimer.h"
@@ -15,7 +16,6 @@
 #include "platform/viewutil/VWindow.h"
 #include "platform/viewutil/VfyEditLineView.h"
 #include "platform/viewutil/ApplicationViewManager.h"
-#include "platform/viewutil/WindowPlacement.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
 #include "shell/StationSide.h"
@@ -79,26 +79,7 @@ OperatorSession::OperatorSession(int runMode) : runMode_(runMode)
     std::filesystem::create_directories(folder_);
     writeProfile();
     stand_ = std::make_unique<StandProbe>(profilePath(), folder_ / "config");
-    // As main composes the program.
-    CorvantaAppClass::setViewRootMaker(
-        [](CorvantaAppClass* application, System* system) -> ApplicationViewManager* {
-            return new CorvantaViews(application, system);
-        });
-    CorvantaAppClass::setConfigurationShown(
-        [] {
-            // The panel stands for the station's hardware: the program's new windows
-            // open clear of it.
-            WindowPlacement::keepClearOf(
-                StationPanel::showForProgram(KRMObject::programRunMode == KRMObject::RealController,
-                                             &StationSide::feedbackUnit, StationSide::mainWindow(),
-                                             &ApplicationViewManager::mainWindowMenus));
-        });
-    // The faults are reset at the station's panel: shown the faults, the operator has
-    // the panel back in front.
-    StationSide::setFaultsShown([] {
-        if (StationPanel* panel = StationPanel::programPanel())
-            panel->bringBack();
-    });
+    program::compose(); // as main composes the program
     CorvantaAppClass::setProcessExit([](int code) { FAIL() << "the process was ended with " << code; });
     modals_ = std::make_unique<windowcheck::ScriptedModals>();
 }
