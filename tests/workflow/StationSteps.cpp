@@ -102,6 +102,13 @@ struct LoadTrips
           lowerTrip(Text::format(Text::resource(6030), loadName))
     {
     }
+    // The Load input, the station and the panel are there.
+    void checkFound() const
+    {
+        ASSERT_NE(load, nullptr);
+        ASSERT_NE(station, nullptr);
+        ASSERT_NE(panel, nullptr);
+    }
     bool shown(const Text& fault) const
     {
         const std::vector<Text> faults = faultsShown(session);
@@ -331,9 +338,7 @@ void resetAnInterlockInEveryOrder(OperatorSession& session)
     if (session.runMode() != KRMObject::RealController)
         return;
     LoadTrips t(session);
-    ASSERT_NE(t.load, nullptr);
-    ASSERT_NE(t.station, nullptr);
-    ASSERT_NE(t.panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.checkFound());
     VTestClock& clock = t.stand.clock();
     const StationHands& hands = t.hands;
     // The only sign of a tripped detector, which watches no more, must not vanish.
@@ -476,9 +481,7 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
     if (session.runMode() != KRMObject::RealController)
         return;
     LoadTrips t(session);
-    ASSERT_NE(t.load, nullptr);
-    ASSERT_NE(t.station, nullptr);
-    ASSERT_NE(t.panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.checkFound());
     VTestClock& clock = t.stand.clock();
     const StationHands& hands = t.hands;
     auto save = [&](const std::filesystem::path& file) {

@@ -211,8 +211,8 @@ TEST_F(ConfigurationTest, ReplacedConfigurationLeavesTheControllerToItsSuccessor
     EXPECT_FALSE(krm_test::calls("HioHydOff").empty()); // the configuration on screen does, at the end
 }
 
-// A new configuration made over one on screen releases that one: its controller
-// event thread ends with it, not at the process's exit.
+// A new configuration made over one on screen releases that one: its event thread
+// ends with it, not at the process's exit.
 TEST_F(ConfigurationTest, ANewConfigurationOverOneOnScreenReleasesIt)
 {
     start(KRMObject::RealController, profileWith("915", "Standard", 2, "Real"));
