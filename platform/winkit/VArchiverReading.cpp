@@ -139,19 +139,47 @@ VArchiver::ReferenceZone::~ReferenceZone()
     archiver_.zoneDepth_ = previousDepth_;
 }
 
+namespace {
+
+// An object whose record is still being read is only half made: a place that names
+// an object (other than the owner of the record being read, VArchiver::getOwner)
+// takes only objects read whole.
+template <class Frames>
+bool stillOpen(const Frames& frames, const VObject* object)
+{
+    return object && std::any_of(frames.begin(), frames.end(), [object](const auto& f) { return f.object == object; });
+}
+
+} // namespace
+
 VObject* VArchiver::getObject(VObject* target)
 {
-    return readObject(target, nullptr);
+    VObject* object = readObject(target, nullptr);
+    if (stillOpen(frames_, object)) {
+        formatError();
+        return nullptr;
+    }
+    return object;
 }
 
 VObject* VArchiver::getObjectOf(const VClass& expected)
 {
-    return readObject(nullptr, &expected);
+    VObject* object = readObject(nullptr, &expected);
+    if (stillOpen(frames_, object)) {
+        formatError();
+        return nullptr;
+    }
+    return object;
 }
 
 VObject* VArchiver::getReference(const VClass* expected)
 {
-    return readObject(nullptr, expected, true);
+    VObject* object = readObject(nullptr, expected, true);
+    if (stillOpen(frames_, object)) {
+        formatError();
+        return nullptr;
+    }
+    return object;
 }
 
 VObject* VArchiver::getOwner(const VClass& expected)
