@@ -143,43 +143,32 @@ namespace {
 
 // An object whose record is still being read is only half made: a place that names
 // an object (other than the owner of the record being read, VArchiver::getOwner)
-// takes only objects read whole.
-template <class Frames>
-bool stillOpen(const Frames& frames, const VObject* object)
+// takes only objects read whole; `refuse` stops the stream otherwise.
+template <class Frames, class Refuse>
+VObject* readWhole(VObject* object, const Frames& frames, Refuse refuse)
 {
-    return object && std::any_of(frames.begin(), frames.end(), [object](const auto& f) { return f.object == object; });
+    if (object && std::any_of(frames.begin(), frames.end(), [object](const auto& f) { return f.object == object; })) {
+        refuse();
+        return nullptr;
+    }
+    return object;
 }
 
 } // namespace
 
 VObject* VArchiver::getObject(VObject* target)
 {
-    VObject* object = readObject(target, nullptr);
-    if (stillOpen(frames_, object)) {
-        formatError();
-        return nullptr;
-    }
-    return object;
+    return readWhole(readObject(target, nullptr), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getObjectOf(const VClass& expected)
 {
-    VObject* object = readObject(nullptr, &expected);
-    if (stillOpen(frames_, object)) {
-        formatError();
-        return nullptr;
-    }
-    return object;
+    return readWhole(readObject(nullptr, &expected), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getReference(const VClass* expected)
 {
-    VObject* object = readObject(nullptr, expected, true);
-    if (stillOpen(frames_, object)) {
-        formatError();
-        return nullptr;
-    }
-    return object;
+    return readWhole(readObject(nullptr, expected, true), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getOwner(const VClass& expected)
@@ -188,7 +177,7 @@ VObject* VArchiver::getOwner(const VClass& expected)
     for (const Frame& frame : frames_)
         held = held || (frame.object && frame.object != frames_.back().object && frame.object->isA(&expected));
     if (!held)
-        return readObject(nullptr, &expected);
+        return readWhole(readObject(nullptr, &expected), frames_, [this] { formatError(); });
     VObject* owner = readObject(nullptr, &expected, true);
     if (!owner)
         return nullptr;
