@@ -242,7 +242,7 @@ void HydSM::getFrom(VArchiver& archiver)
         KRMObject::reportInvalidVersion(archiver, HydSM::classInfo());
         return;
     }
-    channel_ = archiver.getObjectAs<KRMValidObject>();
+    channel_ = archiver.getOwnerAs<KRMValidObject>();
     takeNumberFromChannel();
     // The present station's profile applies; the state starts as Off.
     resetState();

@@ -124,5 +124,5 @@ void ValidTimerGenList::getFrom(VArchiver& archiver)
     long period = archiver.getLong();
     if (period > 0)
         period_ = period;
-    owner_ = archiver.getObjectAs<System>();
+    owner_ = archiver.getOwnerAs<System>();
 }

@@ -407,9 +407,12 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     }
     notices.end();
     Text repaired = RepairNotice::take();
-    if (result == 1 && !repaired.isEmpty()) {
+    if (result == 1 && (!repaired.isEmpty() || !archiver.refusals().empty())) {
         // What was reset is saved as the next open reads it back: the objects that
-        // followed a reset one settle once, here, not silently on the next open.
+        // followed a reset one settle once, here, not silently on the next open. So
+        // does an object whose record was refused (a version this program does not
+        // read): it kept what it was made with, which a read of it completes (its
+        // number's name, its lists, its dimension and unit).
         const std::string settled = imageOf(true);
         MStatus again;
         if (!settled.empty() && readAgain(settled, &again) == 1) {

@@ -335,7 +335,9 @@ void GenList::getFrom(VArchiver& archiver)
             held.insert(item.object);
     for (long i = 0; i < count && archiver.ok(); ++i) {
         Text name(archiver.getString());
-        const VClass* kind = itemClass();
+        // The place the list stands at may know its items better than the list's class.
+        const VClass* place = archiver.listItemClass();
+        const VClass* kind = place && (!itemClass() || place->isA(itemClass())) ? place : itemClass();
         VObject* object = kind ? archiver.getObjectOf(*kind) : archiver.getObject();
         if (distinctItems_ && object && !held.insert(object).second) {
             // The same object a second time: it stands in this list once already.

@@ -39,11 +39,23 @@ void TwoState::getFrom(VArchiver& archiver)
 {
     if (!MStatus::readVersion(archiver, classInfo()))
         return;
-    OneOfList::getFrom(archiver);
-    int state = getSelectedIndex() == 1 ? 1 : 0;
+    // The choice's own record (version, the parameter, the stored position and name),
+    // read here: the stored name is one of the names stored after it, the file's own,
+    // not of the present ones (a look-up among those could pick the other state when
+    // the file's names are equal or in another order, and the state saved would read
+    // back changed).
+    if (!MStatus::readVersion(archiver, OneOfList::classInfo()))
+        return;
+    Parameter::getFrom(archiver);
+    const long index = archiver.getLong();
+    const Text name(archiver.getString());
     Text state0(archiver.getString());
     Text state1(archiver.getString());
     setStateNames(state0, state1);
+    // The stored position when it holds the stored name, else the state of that name.
+    int state = index == 1 ? 1 : 0;
+    if (!(index == 0 || index == 1) || states_.getItemNameAt(state) != name)
+        state = name == state1 && name != state0 ? 1 : name == state0 ? 0 : state;
     // The stored state, without the select callback (nothing is bound while reading).
     takeList(&states_, state, nullptr);
 }

@@ -139,19 +139,36 @@ VArchiver::ReferenceZone::~ReferenceZone()
     archiver_.zoneDepth_ = previousDepth_;
 }
 
+namespace {
+
+// An object whose record is still being read is only half made: a place that names
+// an object (other than the owner of the record being read, VArchiver::getOwner)
+// takes only objects read whole; `refuse` stops the stream otherwise.
+template <class Frames, class Refuse>
+VObject* readWhole(VObject* object, const Frames& frames, Refuse refuse)
+{
+    if (object && std::any_of(frames.begin(), frames.end(), [object](const auto& f) { return f.object == object; })) {
+        refuse();
+        return nullptr;
+    }
+    return object;
+}
+
+} // namespace
+
 VObject* VArchiver::getObject(VObject* target)
 {
-    return readObject(target, nullptr);
+    return readWhole(readObject(target, nullptr), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getObjectOf(const VClass& expected)
 {
-    return readObject(nullptr, &expected);
+    return readWhole(readObject(nullptr, &expected), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getReference(const VClass* expected)
 {
-    return readObject(nullptr, expected, true);
+    return readWhole(readObject(nullptr, expected, true), frames_, [this] { formatError(); });
 }
 
 VObject* VArchiver::getOwner(const VClass& expected)
@@ -160,7 +177,7 @@ VObject* VArchiver::getOwner(const VClass& expected)
     for (const Frame& frame : frames_)
         held = held || (frame.object && frame.object != frames_.back().object && frame.object->isA(&expected));
     if (!held)
-        return readObject(nullptr, &expected);
+        return readWhole(readObject(nullptr, &expected), frames_, [this] { formatError(); });
     VObject* owner = readObject(nullptr, &expected, true);
     if (!owner)
         return nullptr;

@@ -212,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The extra object of the oldest records is released after reading, but an object
-// the stream had already (the System, or the view root itself) belongs elsewhere.
+// the stream had already (the System) belongs elsewhere; the view root itself, still
+// being read, is no object a place other than an owner may name.
 class OldViewExtra : public OldViewRecords, public ::testing::WithParamInterface<Extra>
 {
 };
@@ -225,6 +226,13 @@ TEST_P(OldViewExtra, OnlyANewExtraObjectIsReleased)
         record.managers = version == 1 ? 25 : 28;
         record.extra = GetParam();
         ReadBack r = read(record);
+        if (GetParam() == Extra::SelfReference) {
+            // The view root names itself while its own record is still being read: a
+            // half-made object anywhere but as an owner is damage, and the file is
+            // refused (nothing released twice).
+            EXPECT_FALSE(r.ok) << version;
+            continue;
+        }
         ASSERT_TRUE(r.ok) << version;
         ASSERT_NE(r.root(), nullptr) << version;
         auto* readSystem = cvCast<System>(r.system.get());

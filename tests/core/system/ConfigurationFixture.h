@@ -10,6 +10,7 @@
 #include "core/system/System.h"
 #include "core/system/SystemParts.h"
 #include "platform/winkit/VArchiver.h"
+#include "tests/core/objects/ObjectDoubles.h"
 #include "tests/core/system/SystemFixture.h"
 #include "tests/support/TestStation.h"
 
@@ -46,6 +47,23 @@ private:
     sysdoubles::Held* held_ = nullptr;
 };
 
+// A pane of the Pane List: a pane model (the class the list's place holds) with the
+// controller's pane id the System's dispatcher binds.
+class RecordPane : public doubles::PaneModel, public SlotObject
+{
+    CV_CLASS(RecordPane)
+public:
+    RecordPane() = default;
+    RecordPane(System* owner, short number, const Text& name) : doubles::PaneModel(owner, name), number_(number)
+    {
+        setDefaultName(name);
+    }
+    short getSlotNumber() const override { return number_; }
+
+private:
+    short number_ = 0;
+};
+
 namespace configtest {
 
 using sysdoubles::Held;
@@ -73,7 +91,9 @@ inline void installParts()
     p.inputHolder = [](System* s, short n) { return holder(s, n, u"Input"); };
     p.outputHolder = [](System* s, short n) { return holder(s, n, u"Output"); };
     p.channelHolder = [](System* s, int, short n) { return holder(s, n, u"Channel"); };
-    p.pane = [](System* s, short n) { return named(s, n, Text(u"Pane ") + Text::number(long(n))); };
+    p.pane = [](System* s, short n) -> KRMValidObject* {
+        return new RecordPane(s, n, Text(u"Pane ") + Text::number(long(n)));
+    };
     p.paneLine = [](System* s, const Text& name, const Text*) { return named(s, 0, name); };
     p.meterHolder = [](System* s, short n) { return holder(s, n, u"Meter"); };
     p.scope = [](System* s, short n) { return named(s, n, Text(u"Scope ") + Text::number(long(n))); };

@@ -34,6 +34,7 @@ using sysdoubles::Holder;
 } // namespace
 
 CV_REGISTER(RecordHolder, KRMSysObject)
+CV_REGISTER(RecordPane, doubles::PaneModel)
 
 using namespace configtest;
 

@@ -166,3 +166,38 @@ TEST(ParameterArchive, TextsOfOldFilesComeFromTheOemCodePage)
     }
     Text::setDoOEMConversion(0);
 }
+
+TEST(ParameterArchive, ATwoStateReadsItsStateAgainstItsOwnStoredNames)
+{
+    // Read into a choice made with other names (as a program reads into the choice its
+    // object was made with), the stored state stays the stored state, and what is
+    // written again reads back the same.
+    struct Case
+    {
+        const char* what;
+        const char16_t* state0;
+        const char16_t* state1;
+        int state;
+    } cases[] = {
+        {"the names of the program", u"Normal", u"Inverted", 1},
+        {"the names swapped", u"Inverted", u"Normal", 0},
+        {"the names swapped, the other state", u"Inverted", u"Normal", 1},
+        {"two equal names, the second state", u"Normal", u"Normal", 1},
+        {"two equal names, the first state", u"Normal", u"Normal", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoState stored(Text(c.state0), Text(c.state1), c.state);
+        const std::string bytes = write([&](VArchiver& a) { a.putObject(&stored); });
+        TwoState read(Text(u"Normal"), Text(u"Inverted"), 0);
+        {
+            Reader r(bytes);
+            r.archiver.getObject(&read);
+            EXPECT_TRUE(r.archiver.ok());
+        }
+        EXPECT_EQ(read.getState(), c.state);
+        EXPECT_EQ(read.getSelectedName().str(), std::u16string(c.state ? c.state1 : c.state0));
+        const std::string again = write([&](VArchiver& a) { a.putObject(&read); });
+        EXPECT_EQ(again, bytes) << "written again, the choice reads back changed";
+    }
+}

@@ -63,7 +63,7 @@ public:
         value = a.getDouble();
         label = a.getString();
         a.getObject(&name);
-        owner = cvCast<ArNode>(a.getObject());
+        owner = a.getOwnerAs<ArNode>();
         long n = a.getCount();
         for (long i = 0; i < n && a.ok(); ++i)
             links.push_back(a.getObject());

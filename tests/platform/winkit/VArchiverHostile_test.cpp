@@ -365,3 +365,52 @@ TEST(VArchiver, TheSealIsTheStandardCrc32OfTheStream)
         EXPECT_TRUE(back.ok());
     }
 }
+
+TEST(VArchiverHostile, AnObjectStillBeingReadIsNamedOnlyAsTheOwnerOfWhatItHolds)
+{
+    // A parent whose link is a child naming it: as its owner (read), or as a link of
+    // its own while the parent's record is still open (a half-made object: refused).
+    struct Case
+    {
+        const char* what;
+        bool childLinksParent;
+        bool accepted;
+    } cases[] = {
+        {"the child names the parent as its owner", false, true},
+        {"the child links the parent still being read", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArNode parent;
+        ArNode child;
+        child.owner = &parent;
+        if (c.childLinksParent)
+            child.links.push_back(&parent);
+        parent.links.push_back(&child);
+        const std::string bytes = writeToBuffer([&](VArchiver& a) { a.putObject(&parent); });
+        ReadArchive r(bytes);
+        auto* back = r.archiver.getObjectAs<ArNode>();
+        EXPECT_EQ(r.archiver.ok(), c.accepted);
+        if (c.accepted) {
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(back->links.size(), 1u);
+            EXPECT_EQ(static_cast<ArNode*>(back->links[0])->owner, back);
+        } else {
+            EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
+        }
+    }
+    // Once its record is over, the same object may be named anywhere.
+    ArNode first;
+    ArNode second;
+    second.links.push_back(&first);
+    const std::string bytes = writeToBuffer([&](VArchiver& a) {
+        a.putObject(&first);
+        a.putObject(&second);
+    });
+    ReadArchive r(bytes);
+    auto* a = r.archiver.getObjectAs<ArNode>();
+    auto* b = r.archiver.getObjectAs<ArNode>();
+    EXPECT_TRUE(r.archiver.ok());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->links.at(0), a);
+}

@@ -86,7 +86,9 @@ std::string sampleArchive()
         p->value = 0.5 * i;
         p->owner = &owner;
         p->name.set(u"Part " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
-        p->links = {&shared, nullptr, &owner};
+        // The last link names a part read whole before (a half-read object, such as
+        // the owner, is named only as an owner).
+        p->links = {&shared, nullptr, parts.empty() ? &shared : parts.back().get()};
         owner.links.push_back(p.get());
         parts.push_back(std::move(p));
     }
@@ -177,7 +179,7 @@ TEST(VArchiver, SharedObjectsCyclesNullsAndCheckMarksComeBackAsOneGraph)
         ASSERT_EQ(part->links.size(), 3u);
         EXPECT_EQ(part->links[0], shared) << "one shared object, not copies";
         EXPECT_EQ(part->links[1], nullptr);
-        EXPECT_EQ(part->links[2], owner);
+        EXPECT_EQ(part->links[2], i == 0 ? shared : owner->links[static_cast<std::size_t>(i - 1)]);
     }
     EXPECT_EQ(cvCast<ArNode>(shared)->number, 99);
     // Owner, three parts and the shared child were made; names were read in place.
