@@ -23,6 +23,7 @@
 #include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/Action.h"
 #include "outputs/actions/ActionHold.h"
+#include "outputs/actions/ActionRamp.h"
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/controller/ControllerTesting.h"
@@ -542,7 +543,28 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
                     storedText("CtrlModeName", {int32_t(1), int32_t(1)})};
     };
 
+    // A ramp of action 5 on channel 1: defined with the time it shows, as the controller
+    // holds it.
+    auto rampOf = [](T& t) { return cvCast<ActionRamp>(t.action(5)); };
+    auto rampShown = [rampOf](T& t) {
+        ActionRamp* ramp = rampOf(t);
+        const bool defined = ramp && ramp->isDefined();
+        return "ramp time " + (defined ? std::to_string(ramp->getRampTimeValue()) : std::string("none"));
+    };
+    auto rampHeld = [](T&) {
+        const std::optional<float> time = storedFloat("ActRampTime", {5});
+        return "ramp time " + (time ? std::to_string(*time) : std::string("none"));
+    };
+
     const Change changes[] = {
+        {"ramp becomes defined",
+         [](T& t) {
+             t.mode = t.validChannel(1, t.definedInput(3, u"Load"));
+             MStatus status;
+             ASSERT_EQ(t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Ramp"), &status), 1);
+         },
+         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); }, rampShown,
+         rampHeld},
         {"Programmable to None",
          [](T& t) {
              auto* out = cvCast<Programmable>(t.makeOutput(2, u"Programmable"));
