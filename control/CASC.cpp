@@ -122,15 +122,12 @@ int CASC::readGains()
     return 1;
 }
 
-void CASC::loopSignalsChosen(bool fresh)
+void CASC::loopSignalsChosen(bool) {}
+
+int CASC::limitsForNewLoop(Signal* outer, MStatus* failure)
 {
-    if (!fresh || !feedback)
-        return;
-    // Both thresholds start at twice the outer feedback's full scale; thresholds the
-    // controller refused are told, and the mode shows those it holds.
-    MStatus thresholdFailure;
-    if (!thresholdsFromFeedback(feedback, &thresholdFailure))
-        thresholdFailure.display();
+    // Both thresholds start at twice the outer feedback's full scale.
+    return firstThresholds(outer, failure);
 }
 
 // ---- Views, report ----

@@ -49,6 +49,7 @@ protected:
     int16_t sgcModeType() const override { return 2; }
     int16_t sgcCommandChannel() const override { return 0; }
     void loopSignalsChosen(bool fresh) override;
+    int limitsForNewLoop(Signal* outer, MStatus* failure) override;
     int sendStoredGains(MStatus* status) override;
 
 private:

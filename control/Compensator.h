@@ -36,6 +36,7 @@ public:
     int isEnabled() const { return enabled != 0 ? 1 : 0; }
 
     void nameChanged() override;
+    bool sendsNameRecord() const override { return true; }
     void setDefined(long defined) override;
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;

@@ -159,9 +159,13 @@ KRMSysObject* ControlChannel::getNoneModeObject() const
 
 int ControlChannel::setLabel(const Text& label, MStatus* status)
 {
-    channelLabel = label;
+    clearStatus();
     if (programRunMode >= ControllerDefSim)
-        CdSetCtrlLabelW(channelNumber, channelLabel.gets(), statusWord());
+        CdSetCtrlLabelW(channelNumber, label.gets(), statusWord());
+    // A refused label record: the channel keeps the label the controller holds.
+    if (!ControllerRefusal::took(*this))
+        return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, *this, status);
+    channelLabel = label;
     if (status)
         status->clear();
     return 1;

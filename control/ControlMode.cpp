@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/OwnedObjects.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
@@ -207,11 +208,31 @@ int ControlMode::addDependency(GenList& set, Signal* signal)
 
 std::string ControlMode::dependentChannelText() const
 {
+    return channelTextOf(dependencies);
+}
+
+std::string ControlMode::channelTextOf(const GenList& set)
+{
     std::string text;
-    for (int i = 0; i < dependencies.getCount(); ++i)
-        if (auto* signal = dynamic_cast<Signal*>(dependencies.getItemAt(i)))
+    for (int i = 0; i < set.getCount(); ++i)
+        if (auto* signal = dynamic_cast<Signal*>(set.getItemAt(i)))
             text += std::to_string(signal->channel) + ",";
     return text;
+}
+
+void ControlMode::takeDependencies(const GenList& set)
+{
+    dependencies.removeAll();
+    for (int i = 0; i < set.getCount(); ++i)
+        dependencies.addItem(set.getItemNameAt(i), set.getItemAt(i));
+}
+
+int16_t ControlMode::sendDependencies(const GenList& set)
+{
+    clearStatus();
+    if (programRunMode == RealController)
+        SgcSetDepChans(sgcHandle(), modeNumber, channelTextOf(set).c_str(), statusWord());
+    return getStatus();
 }
 
 short ControlMode::sgcHandle() const
@@ -226,8 +247,10 @@ short ControlMode::channelNumber() const
 
 void ControlMode::sendModeType()
 {
+    clearStatus();
     if (programRunMode >= ControllerDefSim && modeNumber >= 1 && channel)
         CdSetCtrlModeType(channelNumber(), modeNumber, static_cast<int16_t>(typeCode), statusWord());
+    typeRecordStatus_ = getStatus();
 }
 
 void ControlMode::sendDefinition()
@@ -369,9 +392,16 @@ int ControlMode::readGains()
 
 int ControlMode::setLabel(const ListItem& choice, MStatus* status)
 {
+    const Text previous = label;
     label = choice.getName();
+    clearStatus();
     if (programRunMode >= ControllerDefSim && modeNumber > 0 && channel)
         CdSetCtrlModeLabelW(channelNumber(), modeNumber, label.gets(), statusWord());
+    // A refused label record: the mode keeps the label the controller holds.
+    if (!ControllerRefusal::took(*this)) {
+        label = previous;
+        return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, *this, status);
+    }
     if (status)
         status->clear();
     return 1;
@@ -431,16 +461,109 @@ void ControlMode::nameChanged()
 void ControlMode::setDefined(long defined)
 {
     KRMValidObject::setDefined(defined);
-    if (programRunMode >= ControllerDefSim) {
-        clearStatus();
-        if (modeNumber > 0 && channel)
-            CdSetCtrlModeStateValid(channelNumber(), modeNumber, static_cast<int16_t>(defined), statusWord());
+    sendValid(defined);
+}
+
+int ControlMode::sendValid(long defined)
+{
+    clearStatus();
+    if (programRunMode >= ControllerDefSim && modeNumber > 0 && channel)
+        CdSetCtrlModeStateValid(channelNumber(), modeNumber, static_cast<int16_t>(defined), statusWord());
+    return ControllerRefusal::took(*this) ? 1 : 0;
+}
+
+// ---- The loop on the controller ----
+
+int16_t ControlMode::sendHeldLoop()
+{
+    return 0;
+}
+
+void ControlMode::clearSecondRecord() {}
+
+void ControlMode::resendHeldGains() {}
+
+void ControlMode::loopDropped() {}
+
+int16_t ControlMode::sendUndefinition(bool wholly)
+{
+    ControllerRefusal::FirstRefusal refused;
+    const short channelNo = channelNumber();
+    const auto sent = [&] { return refused.note(*this) || wholly; };
+    clearStatus();
+    if (programRunMode == RealController) {
+        SgcDefineMode(sgcHandle(), modeNumber, -1, 0, 0, 0, statusWord());
+        // A generator the controller does not know holds no loop.
+        if (getStatus() == KRM_BAD_HANDLE)
+            clearStatus();
+        if (!sent())
+            return refused.status();
     }
+    if (programRunMode >= ControllerDefSim) {
+        CdSetCtrlModeCmdSrc(channelNo, modeNumber, 0, statusWord());
+        if (!sent())
+            return refused.status();
+        CdSetCtrlModeFdbk(channelNo, modeNumber, 0, statusWord());
+        if (!sent())
+            return refused.status();
+        clearSecondRecord();
+        if (!sent())
+            return refused.status();
+    }
+    sendValid(0);
+    refused.note(*this);
+    return refused.status();
+}
+
+void ControlMode::putLoopBack(bool loopTaken)
+{
+    if (isDefined()) {
+        sendHeldLoop();
+        sendValid(1);
+        resendHeldGains();
+    } else if (loopTaken) {
+        sendUndefinition(true);
+    }
+    clearStatus();
+}
+
+void ControlMode::dropLoop(bool tell)
+{
+    if (!isDefined())
+        return;
+    const int16_t refused = sendUndefinition(true);
+    loopDropped();
+    dependencies.removeAll();
+    KRMValidObject::setDefined(0);
+    if (refused && tell)
+        ControllerRefusal::refuse(kUndefineRefused, refused, nullptr);
+}
+
+int ControlMode::undefineLoop(MStatus* status)
+{
+    if (!isDefined())
+        return 1;
+    if (const int16_t refused = sendUndefinition(false)) {
+        // The controller keeps the loop: what it took of the undefinition is sent back
+        // and the mode stays defined.
+        putLoopBack(true);
+        return ControllerRefusal::refuse(kUndefineRefused, refused, status);
+    }
+    loopDropped();
+    dependencies.removeAll();
+    KRMValidObject::setDefined(0);
+    if (status)
+        status->clear();
+    return 1;
 }
 
 int ControlMode::pickLoopCommandSource(ListItem& choice, MStatus* status)
 {
     if (!checkNotCurrentUnderHydraulics(1286, status))
+        return 0;
+    // A new command source takes the loop away first: a refused undefinition keeps
+    // the loop and its source.
+    if (!undefineLoop(status))
         return 0;
     commandSourceIndex = commandSourceIndexOf(choice.getName());
     MStatus ignored;

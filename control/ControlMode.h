@@ -55,6 +55,7 @@ public:
     int canDelete(MStatus* status) override;
     int isNameUsed(const Text& name, MStatus* status) override;
     void nameChanged() override;
+    bool sendsNameRecord() const override { return true; }
     void setDefined(long defined) override;
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;
@@ -70,6 +71,17 @@ public:
 
     // The label chosen by the operator from the label candidates.
     int setLabel(const ListItem& choice, MStatus* status);
+    // Takes the defined loop away on the controller and the object manager; when a call
+    // is refused the loop is put back as the mode holds it, the mode stays defined and
+    // the refusal is told (0). Not defined: nothing to do, 1.
+    int undefineLoop(MStatus* status);
+    // The mode's type record to the object manager.
+    void sendModeType();
+    // The mode's valid flag to the object manager alone; 0 when refused (the status
+    // stays in the object's status word).
+    int sendValid(long defined);
+    // The status of the mode's type record when it was last sent (0: taken).
+    int16_t typeRecordRefusal() const { return typeRecordStatus_; }
     int conFeedbackChangeCB(const Callback& cb);
     int disconFeedbackChangeCB(const Callback& cb);
     int fireFeedbackChange();
@@ -122,7 +134,35 @@ protected:
     int addDependency(GenList& set, Signal* signal);
     // The controller channel numbers of the dependency set, each followed by ",".
     std::string dependentChannelText() const;
-    void sendModeType();
+    static std::string channelTextOf(const GenList& set);
+    // The set becomes the mode's dependency set.
+    void takeDependencies(const GenList& set);
+    // The set's channels as the mode's dependent channels (real controller); the
+    // controller's status, 0 when taken.
+    int16_t sendDependencies(const GenList& set);
+    // The loop taken away whatever the controller answers (its signal is gone, the mode
+    // is deleted); a refusal is told when `tell`.
+    void dropLoop(bool tell);
+    // The controller's part of undefining: SgcDefineMode(-1), the command source and
+    // feedback records cleared, the kind's second record cleared, the mode marked not
+    // valid. Stops at the first refusal unless `wholly`; gives the first refused
+    // status, 0 when every call was taken.
+    int16_t sendUndefinition(bool wholly);
+    // After a refused change the controller and the object manager are given the loop
+    // as the model holds it (a call refused again left them as they were); an
+    // undefined mode's loop is taken back when `loopTaken` (the controller took a part).
+    void putLoopBack(bool loopTaken);
+    // The kind's loop as the model holds it: its definition, dependent channels and
+    // feedback records; the first refused status, 0 when taken.
+    virtual int16_t sendHeldLoop();
+    // The kind's second feedback record cleared (external source, additional feedbacks).
+    virtual void clearSecondRecord();
+    // The stored gains sent again, statuses not looked at.
+    virtual void resendHeldGains();
+    // The loop's signals are no longer followed (the loop was taken away).
+    virtual void loopDropped();
+    // Refusal of a loop's undefinition.
+    static constexpr long kUndefineRefused = 1434;
     // After reading: the mode type, the defined flag, name and label again.
     void sendDefinition();
     void connectCallbacks();
@@ -171,6 +211,7 @@ protected:
 
     GenList* commandSourceList_ = nullptr;
     bool callbacksConnected_ = false;
+    int16_t typeRecordStatus_ = 0;
 
 private:
     template <class Writer> void writeReport(Writer& writer);

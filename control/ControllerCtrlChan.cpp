@@ -24,6 +24,7 @@
 namespace {
 constexpr long kValveSelectRefused = 1422; // "Error in selecting the valve"
 constexpr long kEnableRefused = 1423;      // "Error in enabling the control channel"
+constexpr long kDisableRefused = 1439;     // "Error in disabling the control channel"
 } // namespace
 
 CV_REGISTER(ControllerCtrlChan, ControlChannel)
@@ -291,6 +292,16 @@ int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
             valveDriver->selectAgain();
         return ControllerRefusal::refuse(kValveSelectRefused, refused, status);
     }
+    // A defined channel without a drive is disabled first: a refusal keeps the drive,
+    // and the channel stays defined, as the controller holds it.
+    if (made && type == DriveNone && isDefined()) {
+        if (const int16_t refused = disableDefined()) {
+            made->deleteSelf();
+            if (valveDriver)
+                valveDriver->selectAgain();
+            return ControllerRefusal::refuse(kDisableRefused, refused, status);
+        }
+    }
     driveType = type;
     replaceDriver(made);
     // The valve is the controller's now; a refused enable leaves the channel undefined,
@@ -302,6 +313,26 @@ int ControllerCtrlChan::setDriveType(ListItem& item, MStatus* status)
     if (status)
         status->clear();
     return 1;
+}
+
+int16_t ControllerCtrlChan::disableDefined()
+{
+    int16_t refused = 0;
+    if (!enableSgc(0, 1)) {
+        refused = getStatus() ? getStatus() : static_cast<int16_t>(KRM_BAD_ARGUMENT);
+    } else if (programRunMode >= ControllerDefSim && channelNumber > 0) {
+        clearStatus();
+        CdSetCtrlStateValid(channelNumber, 0, statusWord());
+        refused = getStatus();
+    }
+    if (refused) {
+        // What was switched off is switched on again; the channel stays valid.
+        enableSgc(1, 1);
+        clearStatus();
+        return refused;
+    }
+    KRMValidObject::setDefined(0);
+    return 0;
 }
 
 int ControllerCtrlChan::changeDriveType(int type)

@@ -55,6 +55,10 @@ public:
     // Defined while the drive type is not None and a mode is defined; enables or
     // disables the segment generator on a change. 0 when not defined.
     int updateDefined();
+    // A defined channel's segment generator switched off and its valid record cleared;
+    // a refusal switches back on what was switched off and gives the controller's
+    // status (the channel stays defined), 0 when the channel is undefined.
+    int16_t disableDefined();
     int modeListChangedCB(GenList& list, MStatus* status);
 
     SgcSignal* valveSignal = nullptr;

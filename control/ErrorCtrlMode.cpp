@@ -61,6 +61,7 @@ int ErrorCtrlMode::sendErrorLimits(float minimum, float maximum, MStatus* status
         SgcSetErrLimitValues(sgcHandle(), modeNumber, minimum, maximum, statusWord());
         if (!ControllerRefusal::took(*this))
             return ControllerRefusal::refuse(1282, *this, status);
+        limitsHeld_ = true;
     }
     if (status)
         status->clear();
@@ -145,6 +146,27 @@ int ErrorCtrlMode::thresholdsFromFeedback(Signal* feedbackSignal, MStatus* failu
     errorRange.setMaximum(top);
     feedbackSignal->lendUnitTo(errorRange);
     return resetThresholds(top, failure);
+}
+
+int ErrorCtrlMode::firstThresholds(Signal* feedbackSignal, MStatus* failure)
+{
+    const bool held = limitsHeld_;
+    MStatus refused;
+    if (thresholdsFromFeedback(feedbackSignal, &refused)) {
+        if (failure)
+            failure->clear();
+        return 1;
+    }
+    if (!held && !limitsHeld_) {
+        // The controller holds no thresholds for the mode: no loop without them.
+        MStatus::handleIt(refused, failure);
+        return 0;
+    }
+    // Thresholds the controller refused are told; the mode shows those it holds.
+    refused.display();
+    if (failure)
+        failure->clear();
+    return 1;
 }
 
 void ErrorCtrlMode::readOwnThresholds(VArchiver& archiver)

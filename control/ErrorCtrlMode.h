@@ -54,6 +54,10 @@ protected:
     // A new feedback: the range 0 to twice its full scale, in its dimension, and both
     // thresholds at the top; 0 with the refusal as resetThresholds.
     int thresholdsFromFeedback(Signal* feedbackSignal, MStatus* failure = nullptr);
+    // The thresholds of a loop defined anew (thresholdsFromFeedback). A refusal while
+    // the controller holds no thresholds of the mode yet is the loop's refusal (0, told
+    // in `failure`); otherwise it is told here and the mode shows those it holds (1).
+    int firstThresholds(Signal* feedbackSignal, MStatus* failure);
     // Old files keep the thresholds inside the kind's own record: read without running
     // their callbacks.
     void readOwnThresholds(VArchiver& archiver);
@@ -61,4 +65,8 @@ protected:
     void writeThresholds(ReportWriter& writer, int width);
     // The full-scale value of a signal: its range's top.
     static float fullScaleOf(Signal* signal);
+
+private:
+    // The controller took thresholds of this mode.
+    bool limitsHeld_ = false;
 };

@@ -49,7 +49,7 @@ PIDF::~PIDF()
     setDeletingFlag();
     gainSet_.release();
     // A defined loop is removed from the controller.
-    undefineMode();
+    dropLoop(false);
     commandSourceIndex = SourceNone;
     commandAbbreviation = commandSourceAbbreviation(SourceNone);
     feedback = nullptr;
@@ -167,8 +167,11 @@ int PIDF::sendLoop(Signal* feedbackSignal, Signal* external, bool* accepted)
         if (accepted)
             *accepted = getStatus() == 0;
     }
-    if (programRunMode >= ControllerDefSim && isStatusOk())
+    if (programRunMode >= ControllerDefSim && isStatusOk()) {
         CdSetCtrlModeCmdSrc(channelNo, modeNumber, kControllerSource[commandSourceIndex], statusWord());
+        if (accepted && ControllerRefusal::took(*this))
+            *accepted = true;
+    }
     return getStatus() == 0 ? 1 : 0;
 }
 
@@ -176,38 +179,41 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
 {
     clearStatus();
     if (commandSourceIndex == SourceNone) {
-        undefineMode();
+        if (!undefineMode(status))
+            return 0;
         commandAbbreviation = commandSourceAbbreviation(SourceNone);
-        if (status)
-            status->clear();
         return 1;
     }
     if (!feedbackSignal)
         return MStatus::refuse(1106, status);
+    GenList chosen;
+    addDependency(chosen, feedbackSignal);
+    if (commandSourceIndex == SourceExternal)
+        addDependency(chosen, external);
+    // Every record of the loop is the controller's before the mode takes the signals;
+    // a refused one puts back the loop the mode holds (or none) and refuses the pick.
     bool taken = false;
-    if (!sendLoop(feedbackSignal, external, &taken) || !sendDependentChannels(feedbackSignal, external)) {
-        // The controller took the mode before a later call failed: it is taken back.
-        if (taken) {
-            int16_t ignored = 0;
-            SgcDefineMode(sgcHandle(), modeNumber, -1, 0, 0, 0, &ignored);
-        }
-        return MStatus::refuse(1105, status);
+    int16_t refused = sendLoopRecords(feedbackSignal, external, chosen, &taken);
+    MStatus thresholdFailure;
+    if (!refused && !firstThresholds(feedbackSignal, &thresholdFailure)) {
+        putLoopBack(taken);
+        MStatus::handleIt(thresholdFailure, status);
+        return 0;
+    }
+    if (!refused)
+        refused = sendFeedbackRecords(feedbackSignal, external);
+    if (!refused && !sendValid(1))
+        refused = getStatus();
+    if (refused) {
+        putLoopBack(taken);
+        return ControllerRefusal::refuse(1105, refused, status);
     }
     disconnectFeedbackCallbacks();
     feedback = feedbackSignal;
     externalSource = external;
+    takeDependencies(chosen);
     connectFeedbackCallbacks();
-    // Thresholds the controller refused are told; the mode shows those it holds.
-    MStatus thresholdFailure;
-    if (!thresholdsFromFeedback(feedbackSignal, &thresholdFailure))
-        thresholdFailure.display();
-    const short channelNo = channelNumber();
-    if (programRunMode >= ControllerDefSim) {
-        CdSetCtrlModeFdbk(channelNo, modeNumber, feedbackSignal->index, statusWord());
-        if (commandSourceIndex == SourceExternal && external)
-            CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, external->index, statusWord());
-    }
-    setDefined(1);
+    KRMValidObject::setDefined(1);
     MStatus gainFailure;
     if (!sendStoredGains(&gainFailure)) {
         // The loop is defined but the controller kept other gains: the operator is
@@ -220,34 +226,65 @@ int PIDF::defineMode(Signal* feedbackSignal, Signal* external, MStatus* status)
     return 1;
 }
 
-int PIDF::undefineMode()
+int PIDF::undefineMode(MStatus* status)
 {
-    if (!isDefined())
-        return 1;
+    return undefineLoop(status);
+}
+
+int16_t PIDF::sendLoopRecords(Signal* feedbackSignal, Signal* external, const GenList& chosen, bool* taken)
+{
+    clearStatus();
+    if (!sendLoop(feedbackSignal, external, taken))
+        return getStatus();
+    return sendDependencies(chosen);
+}
+
+int16_t PIDF::sendFeedbackRecords(Signal* feedbackSignal, Signal* external)
+{
+    clearStatus();
+    if (programRunMode < ControllerDefSim || !feedbackSignal)
+        return 0;
     const short channelNo = channelNumber();
-    if (programRunMode == RealController)
-        SgcDefineMode(sgcHandle(), modeNumber, -1, 0, 0, 0, statusWord());
-    if (programRunMode >= ControllerDefSim) {
-        CdSetCtrlModeCmdSrc(channelNo, modeNumber, 0, statusWord());
-        CdSetCtrlModeFdbk(channelNo, modeNumber, 0, statusWord());
-        CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, 0, statusWord());
-    }
+    CdSetCtrlModeFdbk(channelNo, modeNumber, feedbackSignal->index, statusWord());
+    if (ControllerRefusal::took(*this) && commandSourceIndex == SourceExternal && external)
+        CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, external->index, statusWord());
+    return getStatus();
+}
+
+int16_t PIDF::sendHeldLoop()
+{
+    if (commandSourceIndex == SourceNone)
+        return 0;
+    if (const int16_t refused = sendLoopRecords(feedback, externalSource, dependencies, nullptr))
+        return refused;
+    return sendFeedbackRecords(feedback, externalSource);
+}
+
+void PIDF::clearSecondRecord()
+{
+    CdSetCtrlModeExtCmdSrc(channelNumber(), modeNumber, 0, statusWord());
+}
+
+void PIDF::resendHeldGains()
+{
+    MStatus ignored;
+    sendStoredGains(&ignored);
+}
+
+void PIDF::loopDropped()
+{
     disconnectFeedbackCallbacks();
-    dependencies.removeAll();
-    setDefined(0);
-    return 1;
 }
 
 int PIDF::sendDependentChannels(Signal* feedbackSignal, Signal* external)
 {
-    dependencies.removeAll();
-    addDependency(dependencies, feedbackSignal);
+    GenList chosen;
+    addDependency(chosen, feedbackSignal);
     if (commandSourceIndex == SourceExternal)
-        addDependency(dependencies, external);
-    if (programRunMode == RealController) {
-        int16_t ignored = 0;
-        SgcSetDepChans(sgcHandle(), modeNumber, dependentChannelText().c_str(), &ignored);
-    }
+        addDependency(chosen, external);
+    if (sendDependencies(chosen) != 0)
+        return 0;
+    takeDependencies(chosen);
     return 1;
 }
 
@@ -266,7 +303,8 @@ int PIDF::setFeedback(ListItem& choice, MStatus* status)
     Signal* undefined = undefinedInput();
     if (chosen != feedback) {
         if (!chosen || chosen == undefined) {
-            undefineMode();
+            if (!undefineMode(status))
+                return 0;
             feedback = chosen;
             feedbackDimension.clear();
             if (!externalSourceChoice.isLocked()) {
@@ -275,8 +313,11 @@ int PIDF::setFeedback(ListItem& choice, MStatus* status)
             }
         } else if (commandSourceIndex == SourceExternal) {
             if (externalSource && externalSource != undefined) {
-                MStatus ignored;
-                externalSourceChoice.setSelectedIndex(0, &ignored);
+                MStatus refused;
+                if (!externalSourceChoice.setSelectedIndex(0, &refused) && !refused.isOk()) {
+                    MStatus::handleIt(refused, status);
+                    return 0;
+                }
             }
             feedback = chosen;
             feedbackDimension = chosen->dimensionName;
@@ -303,7 +344,8 @@ int PIDF::setExternalSource(ListItem& choice, MStatus* status)
     auto* chosen = dynamic_cast<Signal*>(choice.getObject());
     if (chosen != externalSource) {
         if (!chosen || chosen == undefinedInput()) {
-            undefineMode();
+            if (!undefineMode(status))
+                return 0;
             externalSource = chosen;
         } else if (!defineMode(feedback, chosen, status)) {
             return 0;
@@ -370,7 +412,7 @@ int PIDF::followedSignalGone(Parameter& changed, Signal* followed, OneOfList& ch
     if (!dynamic_cast<InputSignal*>(&changed))
         return 0;
     if (&changed == followed && (changed.isDeleting() || !followed->isDefined())) {
-        undefineMode();
+        dropLoop(true);
         MStatus ignored;
         if (!choice.getList() || choice.getCount() == 0) {
             stored = nullptr;
@@ -413,7 +455,8 @@ int PIDF::feedbackRangeChangedCB(Parameter&, MStatus* status)
 
 int PIDF::equationChangedCB(CalculatedInput&, MStatus* status)
 {
-    sendDependentChannels(feedback, externalSource);
+    if (!sendDependentChannels(feedback, externalSource))
+        ControllerRefusal::refuse(1105, *this, nullptr);
     if (status)
         status->clear();
     return 1;
@@ -526,22 +569,7 @@ void PIDF::resendDefinition()
     sendModeType();
     if (!isDefined())
         return;
-    clearStatus();
-    if (commandSourceIndex != SourceNone && !sendLoop(feedback, externalSource, nullptr)) {
-        setInError(MStatus(1105));
-        return;
-    }
-    const short channelNo = channelNumber();
-    if (programRunMode >= ControllerDefSim) {
-        if (feedback)
-            CdSetCtrlModeFdbk(channelNo, modeNumber, feedback->index, statusWord());
-        if (commandSourceIndex == SourceExternal && externalSource)
-            CdSetCtrlModeExtCmdSrc(channelNo, modeNumber, externalSource->index, statusWord());
-    }
-    clearStatus();
-    if (programRunMode == RealController)
-        SgcSetDepChans(sgcHandle(), modeNumber, dependentChannelText().c_str(), statusWord());
-    if (getStatus() != 0) {
+    if (commandSourceIndex != SourceNone && sendHeldLoop() != 0) {
         setInError(MStatus(1105));
         return;
     }

@@ -49,7 +49,10 @@ public:
     // Sends the four gains (real controller, defined mode); 1281 when refused.
     int sendGains(float p, float i, float d, float f, MStatus* status);
     int defineMode(Signal* feedbackSignal, Signal* external, MStatus* status);
-    int undefineMode();
+    // Takes the loop away; a refusal keeps it defined and is told (0).
+    int undefineMode(MStatus* status = nullptr);
+    // The dependent channels of these signals to the controller; 0 when refused (the
+    // mode keeps the set the controller holds).
     int sendDependentChannels(Signal* feedbackSignal, Signal* external);
 
     // Auto tuning. The tuner's proposal: P, I, D, F and its result code.
@@ -89,6 +92,10 @@ public:
 
 protected:
     std::vector<int> offeredSources() const override;
+    int16_t sendHeldLoop() override;
+    void clearSecondRecord() override;
+    void resendHeldGains() override;
+    void loopDropped() override;
 
 private:
     void initDefaults();
@@ -105,6 +112,11 @@ private:
     // SgcDefineMode, then CdSetCtrlModeCmdSrc); 1 when the status is good. `accepted`
     // tells whether the controller took the SgcDefineMode.
     int sendLoop(Signal* feedbackSignal, Signal* external, bool* accepted);
+    // The loop's definition and dependent channels, then its feedback records; each the
+    // first refused status, 0 when taken; `taken` tells whether the controller took a
+    // part of the loop.
+    int16_t sendLoopRecords(Signal* feedbackSignal, Signal* external, const GenList& chosen, bool* taken);
+    int16_t sendFeedbackRecords(Signal* feedbackSignal, Signal* external);
     int feedbackChangedCB(Parameter& changed, MStatus* status);
     int externalSourceChangedCB(Parameter& changed, MStatus* status);
     int feedbackRangeChangedCB(Parameter& range, MStatus* status);

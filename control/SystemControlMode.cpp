@@ -4,12 +4,14 @@
 #include "control/ControlMode.h"
 #include "control/ControlParts.h"
 #include "control/PIDF.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/RepairNotice.h"
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(SystemControlMode, KRMSysObject)
 
 namespace {
+constexpr long kTypeRefused = 1436; // "Error in changing the control mode type"
 Text typeName(int type)
 {
     return Text::resource(7020 + type);
@@ -127,7 +129,26 @@ int SystemControlMode::replaceHeld(const Text& typeName, MStatus* status)
         return 0;
     ControlMode* old = mode;
     const Text oldName = old->getName();
-    mode = createMode(typeIndexOf(typeName), old->modeNumber, oldName.isEmpty() ? nullptr : &oldName, nullptr);
+    ControlMode* made =
+        createMode(typeIndexOf(typeName), old->modeNumber, oldName.isEmpty() ? nullptr : &oldName, nullptr);
+    // The new mode's records come first, then the old loop is taken away. A refusal of
+    // either keeps the old mode as the controller holds it, its records sent again.
+    const auto keepOld = [&] {
+        releaseCharge(made);
+        made->deleteSelf();
+        old->sendModeType();
+        old->sendValid(old->isDefined());
+        old->clearStatus();
+    };
+    if (const int16_t refused = made->typeRecordRefusal(); refused && !resettingAfterLoad()) {
+        keepOld();
+        return ControllerRefusal::refuse(kTypeRefused, refused, status);
+    }
+    if (!resettingAfterLoad() && !old->undefineLoop(status)) {
+        keepOld();
+        return 0;
+    }
+    mode = made;
     // The followers see the new mode while the old one still exists; the old mode's
     // controller calls (undefining its loop) come after the new mode's.
     handOver(old, mode);

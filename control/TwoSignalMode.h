@@ -14,6 +14,7 @@
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
 #include "control/OwnedObjects.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/InpSigVTGenList.h"
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
@@ -41,7 +42,8 @@ public:
             this->feedbackDimension.clear();
             Signal* undefined = this->undefinedInput();
             if (!chosen || chosen == undefined) {
-                undefineMode();
+                if (!undefineMode(status))
+                    return 0;
                 this->feedback = chosen;
                 if (!secondChoice.isLocked()) {
                     buildSecondList();
@@ -50,9 +52,14 @@ public:
             } else {
                 if (second != undefined || !second) {
                     // Back to the undefined input signal first: the loop is undefined.
-                    MStatus ignored;
-                    if (!secondChoice.getCount() || !secondChoice.setSelectedIndex(0, &ignored)) {
-                        undefineMode();
+                    MStatus refused;
+                    if (!secondChoice.getCount() || !secondChoice.setSelectedIndex(0, &refused)) {
+                        if (!refused.isOk()) {
+                            MStatus::handleIt(refused, status);
+                            return 0;
+                        }
+                        if (!undefineMode(status))
+                            return 0;
                         second = undefined;
                     }
                 }
@@ -74,7 +81,8 @@ public:
         auto* chosen = dynamic_cast<Signal*>(choice.getObject());
         if (chosen != second) {
             if (!chosen || chosen == this->undefinedInput()) {
-                undefineMode();
+                if (!undefineMode(status))
+                    return 0;
                 second = chosen;
                 this->feedbackDimension.clear();
             } else {
@@ -95,30 +103,42 @@ public:
     {
         this->clearStatus();
         if (this->commandSourceIndex == ControlMode::SourceNone) {
-            undefineMode();
+            if (!undefineMode(status))
+                return 0;
             this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
-            if (status)
-                status->clear();
             return 1;
         }
         if (!first || !other)
             return MStatus::refuse(1106, status);
+        GenList chosen;
+        this->addDependency(chosen, first);
+        this->addDependency(chosen, other);
+        // Every record of the loop is the controller's before the mode takes the
+        // signals; a refused one puts back the loop the mode holds (or none) and
+        // refuses the pick.
         bool taken = false;
-        if (!sendLoop(first, other, &taken) || !sendDependentChannels(first, other)) {
-            // The controller took the mode before a later call failed: it is taken back.
-            if (taken) {
-                int16_t ignored = 0;
-                SgcDefineMode(this->sgcHandle(), this->modeNumber, -1, 0, 0, 0, &ignored);
-            }
-            return MStatus::refuse(1105, status);
+        int16_t refused = sendLoop(first, other, &taken) ? this->sendDependencies(chosen) : this->getStatus();
+        MStatus limitFailure;
+        if (!refused && !limitsForNewLoop(first, &limitFailure)) {
+            this->putLoopBack(taken);
+            MStatus::handleIt(limitFailure, status);
+            return 0;
+        }
+        if (!refused)
+            refused = sendFeedbacks(first, other);
+        if (!refused && !this->sendValid(1))
+            refused = this->getStatus();
+        if (refused) {
+            this->putLoopBack(taken);
+            return ControllerRefusal::refuse(1105, refused, status);
         }
         disconnectSignals();
         this->feedback = first;
         second = other;
+        this->takeDependencies(chosen);
         connectSignals();
         loopSignalsChosen(true);
-        sendFeedbacks();
-        this->setDefined(1);
+        this->KRMValidObject::setDefined(1);
         MStatus gainFailure;
         if (!sendStoredGains(&gainFailure)) {
             // The loop is defined but the controller kept other gains: the operator is
@@ -131,33 +151,19 @@ public:
         return 1;
     }
 
-    int undefineMode()
-    {
-        if (!this->isDefined())
-            return 1;
-        const short channelNo = this->channelNumber();
-        if (KRMObject::programRunMode == KRMObject::RealController)
-            SgcDefineMode(this->sgcHandle(), this->modeNumber, -1, 0, 0, 0, this->statusWord());
-        if (KRMObject::programRunMode >= KRMObject::ControllerDefSim) {
-            CdSetCtrlModeCmdSrc(channelNo, this->modeNumber, 0, this->statusWord());
-            CdSetCtrlModeFdbk(channelNo, this->modeNumber, 0, this->statusWord());
-            CdSetCtrlModeAddlFdbks(channelNo, this->modeNumber, 2, 0, this->statusWord());
-        }
-        disconnectSignals();
-        this->dependencies.removeAll();
-        this->setDefined(0);
-        return 1;
-    }
+    // Takes the loop away; a refusal keeps it defined and is told (0).
+    int undefineMode(MStatus* status = nullptr) { return this->undefineLoop(status); }
 
+    // The dependent channels of both signals to the controller; 0 when refused (the
+    // mode keeps the set the controller holds).
     int sendDependentChannels(Signal* first, Signal* other)
     {
-        this->dependencies.removeAll();
-        this->addDependency(this->dependencies, first);
-        this->addDependency(this->dependencies, other);
-        if (KRMObject::programRunMode == KRMObject::RealController) {
-            int16_t ignored = 0;
-            SgcSetDepChans(this->sgcHandle(), this->modeNumber, this->dependentChannelText().c_str(), &ignored);
-        }
+        GenList chosen;
+        this->addDependency(chosen, first);
+        this->addDependency(chosen, other);
+        if (this->sendDependencies(chosen) != 0)
+            return 0;
+        this->takeDependencies(chosen);
         return 1;
     }
 
@@ -249,7 +255,7 @@ protected:
         if (secondCallbacks_ && this->inputList)
             this->inputList->disconListChangeCB(this, &TwoSignalMode::inputsChangedCB);
         secondCallbacks_ = false;
-        undefineMode();
+        this->dropLoop(false);
         disconnectSignals();
         this->commandSourceIndex = ControlMode::SourceNone;
         this->commandAbbreviation = ControlMode::commandSourceAbbreviation(ControlMode::SourceNone);
@@ -306,17 +312,7 @@ protected:
         this->sendModeType();
         if (!this->isDefined())
             return;
-        this->clearStatus();
-        if (!sendLoop(this->feedback, second, nullptr)) {
-            this->setInError(MStatus(1105));
-            return;
-        }
-        sendFeedbacks();
-        this->clearStatus();
-        if (KRMObject::programRunMode == KRMObject::RealController)
-            SgcSetDepChans(this->sgcHandle(), this->modeNumber, this->dependentChannelText().c_str(),
-                           this->statusWord());
-        if (this->getStatus() != 0) {
+        if (sendHeldLoop() != 0) {
             this->setInError(MStatus(1105));
             return;
         }
@@ -327,6 +323,37 @@ protected:
         if (!sendStoredGains(&failure))
             this->setInError(failure);
     }
+
+    // The limits a new loop starts with, sent before its feedback records; 0 refuses
+    // the loop with the failure.
+    virtual int limitsForNewLoop(Signal*, MStatus* failure)
+    {
+        if (failure)
+            failure->clear();
+        return 1;
+    }
+
+    int16_t sendHeldLoop() override
+    {
+        if (!sendLoop(this->feedback, second, nullptr))
+            return this->getStatus();
+        if (const int16_t refused = this->sendDependencies(this->dependencies))
+            return refused;
+        return sendFeedbacks(this->feedback, second);
+    }
+
+    void clearSecondRecord() override
+    {
+        CdSetCtrlModeAddlFdbks(this->channelNumber(), this->modeNumber, 2, 0, this->statusWord());
+    }
+
+    void resendHeldGains() override
+    {
+        MStatus ignored;
+        sendStoredGains(&ignored);
+    }
+
+    void loopDropped() override { disconnectSignals(); }
 
 private:
     int sendLoop(Signal* first, Signal* other, bool* accepted)
@@ -343,20 +370,26 @@ private:
             if (accepted)
                 *accepted = this->getStatus() == 0;
         }
-        if (KRMObject::programRunMode >= KRMObject::ControllerDefSim && this->isStatusOk())
+        if (KRMObject::programRunMode >= KRMObject::ControllerDefSim && this->isStatusOk()) {
             CdSetCtrlModeCmdSrc(this->channelNumber(), this->modeNumber, controllerSourceCode(), this->statusWord());
+            if (accepted && ControllerRefusal::took(*this))
+                *accepted = true;
+        }
         return this->getStatus() == 0 ? 1 : 0;
     }
 
-    void sendFeedbacks()
+    // The feedback records of the two signals; the first refused status, 0 when taken.
+    int16_t sendFeedbacks(Signal* first, Signal* other)
     {
+        this->clearStatus();
         if (KRMObject::programRunMode < KRMObject::ControllerDefSim)
-            return;
+            return 0;
         const short channelNo = this->channelNumber();
-        if (this->feedback)
-            CdSetCtrlModeFdbk(channelNo, this->modeNumber, this->feedback->index, this->statusWord());
-        if (second)
-            CdSetCtrlModeAddlFdbks(channelNo, this->modeNumber, 2, second->index, this->statusWord());
+        if (first)
+            CdSetCtrlModeFdbk(channelNo, this->modeNumber, first->index, this->statusWord());
+        if (other && ControllerRefusal::took(*this))
+            CdSetCtrlModeAddlFdbks(channelNo, this->modeNumber, 2, other->index, this->statusWord());
+        return this->getStatus();
     }
 
     void follow(Signal* signal, bool isFirst, bool connect)
@@ -407,7 +440,7 @@ private:
             return 0;
         if (followed && &changed == static_cast<Parameter*>(followed) &&
             (changed.isDeleting() || !followed->isDefined())) {
-            undefineMode();
+            this->dropLoop(true);
             // The signal is gone: the choice's first entry is taken without asking
             // anything of the old signal.
             stored = nullptr;
@@ -436,7 +469,8 @@ private:
 
     int equationChangedCB(CalculatedInput&, MStatus* status)
     {
-        sendDependentChannels(this->feedback, second);
+        if (!sendDependentChannels(this->feedback, second))
+            ControllerRefusal::refuse(1105, *this, nullptr);
         if (status)
             status->clear();
         return 1;

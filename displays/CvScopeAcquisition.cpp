@@ -5,17 +5,23 @@
 
 #include "displays/CvScope.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/ValidGenList.h"
 #include "core/system/System.h"
 #include "core/system/SystemDispatch.h"
 #include "displays/CVPoints.h"
+#include "displays/ReductionRelease.h"
 #include "displays/ScopeChannel.h"
 #include "platform/controller/krm.h"
+#include "signals/CalculatedInput.h"
 #include "signals/Signal.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
+constexpr long kReleaseRefused = 1440; // "Error in releasing the scope's controller resources"
 constexpr int kBufferEvent = 274;
 constexpr int kDoneEvent = 276;
 } // namespace
@@ -166,22 +172,19 @@ int CvScope::release()
 {
     channelsInUse = 0;
     clearStatus();
+    int16_t refused = 0;
     if (realMode()) {
+        // Whatever the controller refuses, the rest is closed; a reduction or buffer it
+        // keeps is told, never left behind unsaid.
         if (drpHandle) {
-            DrpStop(drpHandle, statusWord());
-            if (!isStatusOk())
-                return 0;
-            DrpClose(drpHandle, statusWord());
-            if (!isStatusOk())
-                return 0;
+            refused = ReductionRelease::closeReduction(drpHandle);
             drpHandle = 0;
         }
         if (bufferHandle) {
             emptyBuffer();
             clearStatus();
-            BufClose(bufferHandle, statusWord());
-            if (!isStatusOk())
-                return 0;
+            const int16_t buffer = ReductionRelease::closeBuffer(bufferHandle);
+            refused = refused ? refused : buffer;
             bufferHandle = 0;
         }
         closing = 1;
@@ -194,6 +197,10 @@ int CvScope::release()
     allocated = 0;
     dataLocations.fill(nullptr);
     controllerChannels.fill(-1);
+    if (refused) {
+        setStatus(refused);
+        return ControllerRefusal::refuse(kReleaseRefused, refused, nullptr);
+    }
     return 1;
 }
 
@@ -309,8 +316,14 @@ void CvScope::deliver(int32_t count)
                 break;
             }
         }
-        if (location || c->showsTime())
+        // A calculation without a value leaves a gap in its trace, not its last number.
+        const auto* calculation = dynamic_cast<const CalculatedInput*>(c->signal);
+        if (calculation && !calculation->hasValue()) {
+            const std::vector<float> gap(static_cast<std::size_t>(count), std::numeric_limits<float>::quiet_NaN());
+            c->points->append(gap.data(), count);
+        } else if (location || c->showsTime()) {
             c->points->append(location, count);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/system/System.h"
 #include "displays/MeterViewFactory.h"
 #include "displays/ParameterUnlock.h"
+#include "displays/ReductionRelease.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CalculatedInput.h"
@@ -187,26 +188,17 @@ void Meter::showValue(int which, float value)
 
 void Meter::closeHandle(int16_t& h)
 {
-    if (h && realMode()) {
-        // A reduction that would not stop is closed all the same; one the controller
-        // keeps is told, never left behind unsaid.
-        int16_t stopped = 0, closed = 0;
-        DrpStop(h, &stopped);
-        DrpClose(h, &closed);
-        if (closed && closed != KRM_BAD_HANDLE) // a handle it does not know holds nothing
-            ControllerRefusal::refuse(kReleaseRefused, closed, nullptr);
-    }
+    if (h && realMode())
+        if (const int16_t refused = ReductionRelease::closeReduction(h))
+            ControllerRefusal::refuse(kReleaseRefused, refused, nullptr);
     h = 0;
 }
 
 void Meter::closeBuffer(int16_t& buffer)
 {
-    if (buffer && realMode()) {
-        int16_t closed = 0;
-        BufClose(buffer, &closed);
-        if (closed && closed != KRM_BAD_HANDLE) // a handle it does not know holds nothing
-            ControllerRefusal::refuse(kReleaseRefused, closed, nullptr);
-    }
+    if (buffer && realMode())
+        if (const int16_t refused = ReductionRelease::closeBuffer(buffer))
+            ControllerRefusal::refuse(kReleaseRefused, refused, nullptr);
     buffer = 0;
 }
 

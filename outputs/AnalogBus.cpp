@@ -212,6 +212,20 @@ int AnalogBus::deviceChoiceCB(ListItem& item, MStatus* status)
     return 1;
 }
 
+int AnalogBus::releaseForReplacement(MStatus* status)
+{
+    // The device leaves the bus first: a refused detach keeps it, and the output stays.
+    if (device) {
+        MStatus refused;
+        if (!device->detachAnalogBus(&refused)) {
+            MStatus::handleIt(refused, status);
+            return 0;
+        }
+    }
+    clear(status);
+    return 1;
+}
+
 void AnalogBus::showDeviceSignals()
 {
     GenList* choices = device->getSignalChoice();

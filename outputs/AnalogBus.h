@@ -23,6 +23,8 @@ public:
     AnalogBus(System* owner, short outputNumber, const Text* name);
     AnalogBus(int, System* owner, short outputNumber, const Text* name);
     ~AnalogBus() override;
+
+    int releaseForReplacement(MStatus* status) override;
     void releaseLinks() override;
 
     // The device choice, its list built afresh first.

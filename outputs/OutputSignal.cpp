@@ -55,13 +55,34 @@ void OutputSignal::sendDefinition()
     if (!definesOutput())
         return;
     CdSetOutputNameW(outputNumber, getName().gets(), statusWord());
+    clearStatus();
     CdSetOutputType(outputNumber, 0, statusWord());
+    typeRecordStatus_ = getStatus();
 }
 
 void OutputSignal::sendOutputType()
 {
+    if (!definesOutput())
+        return;
+    clearStatus();
+    CdSetOutputType(outputNumber, static_cast<int16_t>(kind), statusWord());
+    typeRecordStatus_ = getStatus();
+}
+
+int OutputSignal::releaseForReplacement(MStatus* status)
+{
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void OutputSignal::resendRecords()
+{
+    sendOutputType();
     if (definesOutput())
-        CdSetOutputType(outputNumber, static_cast<int16_t>(kind), statusWord());
+        CdSetOutputNameW(outputNumber, getName().gets(), statusWord());
+    setDefined(isDefined());
+    clearStatus();
 }
 
 QWidget* OutputSignal::makeView(QWidget*, int)
@@ -93,6 +114,7 @@ void OutputSignal::setDefined(long defined)
         clearStatus();
         if (outputNumber > 0)
             CdSetOutputStateValid(outputNumber, static_cast<int16_t>(defined), statusWord());
+        validRecordStatus_ = getStatus();
     }
 }
 

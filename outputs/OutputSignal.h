@@ -40,6 +40,16 @@ public:
     // Stores the flag and tells the controller, changed or not.
     void setDefined(long defined) override;
 
+    // Before another output takes the slot: the kind's connection on the controller
+    // taken away. A refusal is told (0) and the output stays as the controller holds it.
+    virtual int releaseForReplacement(MStatus* status);
+    // The first refused status of the output's type and valid records as last sent
+    // (0: both taken).
+    int16_t definitionRefusal() const { return typeRecordStatus_ ? typeRecordStatus_ : validRecordStatus_; }
+    // The output's type, name and valid records sent again (an output that stays in its
+    // slot after another's were sent); statuses not looked at.
+    void resendRecords();
+
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
@@ -75,4 +85,6 @@ protected:
 
 private:
     void init(short number, const Text* name);
+    int16_t typeRecordStatus_ = 0;
+    int16_t validRecordStatus_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "outputs/Programmable.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -7,6 +8,10 @@
 #include "platform/winkit/VArchiver.h"
 
 CV_REGISTER(Programmable, OutputSignal)
+
+namespace {
+constexpr long kReleaseRefused = 1438; // "Error in changing the output type"
+} // namespace
 
 Programmable::Programmable()
 {
@@ -30,7 +35,8 @@ Programmable::Programmable(int, System* owner, short number, const Text* name) :
 Programmable::~Programmable()
 {
     setDeletingFlag();
-    releaseSource();
+    if (!released_)
+        releaseSource();
 }
 
 void Programmable::initDefaults()
@@ -81,7 +87,7 @@ int Programmable::connectLabel(const Text& text, int source, MStatus* status)
     return 1;
 }
 
-void Programmable::releaseSource()
+int16_t Programmable::releaseSource()
 {
     clearStatus();
     if (drivesOutput()) {
@@ -89,8 +95,26 @@ void Programmable::releaseSource()
         if (getStatus() == 0)
             AioMapOutputs(outputNumber, 0, statusWord());
     }
-    if (definesOutput())
+    if (definesOutput() && ControllerRefusal::took(*this))
         CdSetOutputPrgmLabelW(outputNumber, u"", statusWord());
+    return getStatus();
+}
+
+int Programmable::releaseForReplacement(MStatus* status)
+{
+    if (const int16_t refused = releaseSource()) {
+        // The controller keeps the source: it is connected again as the output holds it.
+        if (sourceNumber > 0) {
+            MStatus ignored;
+            connectLabel(label, sourceNumber, &ignored);
+        }
+        clearStatus();
+        return ControllerRefusal::refuse(kReleaseRefused, refused, status);
+    }
+    released_ = true;
+    if (status)
+        status->clear();
+    return 1;
 }
 
 void Programmable::removeUsedLabels(GenList& labels)

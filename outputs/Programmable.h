@@ -41,12 +41,16 @@ public:
     Text label;
     short sourceNumber = -1;
 
+    int releaseForReplacement(MStatus* status) override;
+
 private:
     void initDefaults();
     int connectLabel(const Text& label, int source, MStatus* status);
     // Takes the source off the output and clears the controller's label, without
     // touching the valid state (the object that replaces this one has sent its own).
-    void releaseSource();
+    // The first refused status, 0 when the controller took every call.
+    int16_t releaseSource();
+    bool released_ = false;
     void restoreConnections();
     void writeLines(ReportWriter& sink, int width);
 };

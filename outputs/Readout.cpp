@@ -65,6 +65,17 @@ void Readout::initDefaults()
     signal = nullptr;
 }
 
+int Readout::releaseForReplacement(MStatus* status)
+{
+    // The signal read out goes as the operator's "no readout" takes it: a refusal
+    // keeps it read out.
+    if (isRealSignal(signal) && owner_ && owner_->undefinedSignal)
+        return signalChoice.setSelectedObject(owner_->undefinedSignal, status);
+    if (status)
+        status->clear();
+    return 1;
+}
+
 bool Readout::isRealSignal(const Signal* s)
 {
     return s && const_cast<Signal*>(s)->getNoneObject() != s;

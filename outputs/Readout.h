@@ -25,6 +25,8 @@ public:
     Readout(System* owner, short outputNumber, const Text* name);
     Readout(int, System* owner, short outputNumber, const Text* name);
     ~Readout() override;
+
+    int releaseForReplacement(MStatus* status) override;
     void releaseLinks() override;
 
     // Scale, offset and source to the controller (run mode 3); 0 with 1166 when refused.

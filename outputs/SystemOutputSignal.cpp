@@ -1,5 +1,6 @@
 #include "outputs/SystemOutputSignal.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "outputs/AnalogBus.h"
@@ -11,6 +12,8 @@
 CV_REGISTER(SystemOutputSignal, KRMSysObject)
 
 namespace {
+constexpr long kTypeRefused = 1438; // "Error in changing the output type"
+
 Text typeName(long kind)
 {
     return Text::resource(4000 + static_cast<int>(kind));
@@ -114,11 +117,28 @@ Text SystemOutputSignal::getHeldTypeName() const
     return output ? output->kindName : Text();
 }
 
-int SystemOutputSignal::replaceHeld(const Text& typeName, MStatus*)
+int SystemOutputSignal::replaceHeld(const Text& typeName, MStatus* status)
 {
     OutputSignal* old = output;
     const Text oldName = old->getName();
-    output = createOutput(typeNumberOf(typeName), old->outputNumber, &oldName);
+    OutputSignal* made = createOutput(typeNumberOf(typeName), old->outputNumber, &oldName);
+    // The new output's records come first, then the old one lets go of its connection.
+    // A refusal of either keeps the old output as the controller holds it, its records
+    // sent again.
+    const auto keepOld = [&] {
+        releaseCharge(made);
+        made->deleteSelf();
+        old->resendRecords();
+    };
+    if (const int16_t refused = made->definitionRefusal(); refused && !resettingAfterLoad()) {
+        keepOld();
+        return ControllerRefusal::refuse(kTypeRefused, refused, status);
+    }
+    if (!resettingAfterLoad() && !old->releaseForReplacement(status)) {
+        keepOld();
+        return 0;
+    }
+    output = made;
     // The followers see the new output while the old one still exists; the old
     // one's clean-up reaches the controller after the new one's definition.
     handOver(old, output);

@@ -1,5 +1,6 @@
 #include "signals/InputSignal.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/InputLimitDetector.h"
 #include "core/system/SystemParts.h"
 
@@ -169,9 +170,16 @@ void InputSignal::sendDefinition()
 
 int InputSignal::setLabel(ListItem& item, MStatus* status)
 {
+    const Text previous = label;
     label = item.getName();
+    clearStatus();
     if (programRunMode >= ControllerDefSim && index > 0)
         CdSetInputLabelW(index, label.gets(), statusWord());
+    // A refused label record: the input keeps the label the controller holds.
+    if (!ControllerRefusal::took(*this)) {
+        label = previous;
+        return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, *this, status);
+    }
     if (status)
         status->clear();
     return 1;

@@ -99,11 +99,16 @@ void ValveDriver::readValveSlot()
     long slot = 0;
     clearStatus();
     // A slot that is not a whole number of the box's slots is no slot.
-    slotNumber_ = ProfileKeys::readInteger(ProfileKeys::ValveSlot, slot, statusWord(), number) ==
-                          ProfileKeys::Reading::Ok
-                      ? static_cast<short>(slot)
-                      : 0;
+    const ProfileKeys::Reading reading = ProfileKeys::readInteger(ProfileKeys::ValveSlot, slot, statusWord(), number);
+    slotNumber_ = reading == ProfileKeys::Reading::Ok ? static_cast<short>(slot) : 0;
     masterOscillator = kDefaultOscillator;
+    // A profile the controller would not read tells no card: the driver is not made
+    // (a key the profile does not hold is a channel without a valve card).
+    if (programRunMode == RealController && reading == ProfileKeys::Reading::Missing && getStatus() != 0 &&
+        getStatus() != KRM_NOT_FOUND) {
+        selectionRefused_ = getStatus();
+        return;
+    }
     if (programRunMode != RealController || !hasValveCard())
         return;
     if (!routeDrive()) {

@@ -1,5 +1,6 @@
 #include "core/objects/KRMSysObject.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "core/system/SystemDispatch.h"
 #include "platform/viewutil/KRMFile.h"
@@ -213,6 +214,11 @@ int KRMSysObject::isNameUsed(const Text&, MStatus*)
     return 0;
 }
 
+bool KRMSysObject::sendsNameRecord() const
+{
+    return false;
+}
+
 void KRMSysObject::nameChanged()
 {
     tag_ = defaultTag();
@@ -262,8 +268,20 @@ int KRMSysObject::setNameCB(Text& proposed, MStatus* status)
     }
     if (isNameUsed(proposed, status))
         return 0;
+    const Text previous = name_;
     name_ = proposed;
+    const bool checked = sendsNameRecord() && programRunMode >= ControllerDefSim;
+    if (checked)
+        clearStatus();
     nameChanged();
+    // A kind sends its name to the controller there: a refused name record leaves the
+    // object with the name the controller holds.
+    if (const int16_t refused = getStatus(); checked && refused != 0) {
+        name_ = previous;
+        nameChanged();
+        clearStatus();
+        return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, refused, status);
+    }
     dispatchNameChange(status);
     if (status)
         status->clear();

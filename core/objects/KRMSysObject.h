@@ -39,6 +39,9 @@ public:
     virtual int isNameUsed(const Text& name, MStatus* status);
     // After a rename, before the name-change callbacks: sets the tag.
     virtual void nameChanged();
+    // The kind's nameChanged sends the name record of the controller definition (its
+    // status left in the status word): a refused one keeps the old name.
+    virtual bool sendsNameRecord() const;
     // Before the configuration is released: lets go of every reference that the
     // objects it names would not take back from it as they go (a reference that the
     // lists and callbacks it follows do not cover). Nothing here.

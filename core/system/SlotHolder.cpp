@@ -62,7 +62,10 @@ int SlotHolder::resetAfterLoad(OneOfList& choice, int index, const Text& why)
         if (const auto* user = dynamic_cast<const KRMSysObject*>(used.getItemAt(i)))
             users.push_back(user->getName());
     MStatus scratch;
+    // The object the controller refused gives way whatever its way out answers.
+    resettingAfterLoad_ = true;
     const int replaced = getHeldTypeName() == type ? replaceHeld(type, &scratch) : choice.setSelectedIndex(index, &scratch);
+    resettingAfterLoad_ = false;
     if (!replaced)
         return 0;
     RepairNotice::add(name, why + Text(u"; it was set to ") + type + Text(u"."));

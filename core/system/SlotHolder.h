@@ -47,4 +47,10 @@ protected:
     // one when that is its type already). The operator is told which object was reset
     // and why, and which objects used it. 1 when it was replaced.
     int resetAfterLoad(OneOfList& choice, int index, const Text& why);
+    // A reset after a load is under way: the held object gives way whatever the
+    // controller answers to its way out.
+    bool resettingAfterLoad() const { return resettingAfterLoad_; }
+
+private:
+    bool resettingAfterLoad_ = false;
 };

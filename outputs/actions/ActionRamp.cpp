@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControlMode.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "outputs/actions/ActionViewFactory.h"
 #include "platform/controller/krm.h"
@@ -111,10 +112,17 @@ void ActionRamp::noModeOffered()
     lockEndLevel();
 }
 
-void ActionRamp::becomingDefined()
+bool ActionRamp::becomingDefined()
 {
-    if (programRunMode == RealController)
-        ActSetRampTime(actionNumber, rampTimeValue, statusWord());
+    if (programRunMode != RealController)
+        return true;
+    // A ramp whose time the controller refused ramps nothing: it stays undefined, told.
+    clearStatus();
+    ActSetRampTime(actionNumber, rampTimeValue, statusWord());
+    if (ControllerRefusal::took(*this))
+        return true;
+    ControllerRefusal::refuse(1224, *this, nullptr);
+    return false;
 }
 
 void ActionRamp::sendClear(int i)

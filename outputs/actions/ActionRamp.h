@@ -43,7 +43,7 @@ protected:
     void channelShown() override;
     void noChannelSelected() override;
     void noModeOffered() override;
-    void becomingDefined() override;
+    bool becomingDefined() override;
 
 private:
     void construct(bool registering);

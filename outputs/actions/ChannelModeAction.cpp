@@ -208,8 +208,11 @@ void ChannelModeAction::updateDefined()
             ++complete;
     }
     if (wanted > 0 && complete == wanted) {
-        if (!isDefined())
-            becomingDefined();
+        // A part the controller refused keeps the action undefined.
+        if (!isDefined() && !becomingDefined()) {
+            setDefined(0);
+            return;
+        }
         setDefined(1);
     } else {
         setDefined(0);

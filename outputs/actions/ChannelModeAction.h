@@ -69,7 +69,8 @@ protected:
     virtual void channelShown() {}
     virtual void noChannelSelected() {}
     virtual void noModeOffered() {}
-    virtual void becomingDefined() {}
+    // Before the action becomes defined: false when the controller refused a part of it.
+    virtual bool becomingDefined() { return true; }
 
     void linkMode(ControlMode* mode);
     void unlinkMode(ControlMode* mode);

@@ -219,7 +219,8 @@ TEST_F(PIDFTest, ADefineThatFailsAfterTheControllerTookTheModeIsTakenBack)
     EXPECT_EQ(callsOf({"SgcDefineMode", "CdSetCtrlModeCmdSrc"}),
               (std::vector<std::string>{"SgcDefineMode(" + handle + ", 1, 0, 0, " + fb + ", 0)",
                                         "CdSetCtrlModeCmdSrc(1, 1, 1)",
-                                        "SgcDefineMode(" + handle + ", 1, -1, 0, 0, 0)"}));
+                                        "SgcDefineMode(" + handle + ", 1, -1, 0, 0, 0)",
+                                        "CdSetCtrlModeCmdSrc(1, 1, 0)"}));
     EXPECT_EQ(pidf->isDefined(), 0);
     EXPECT_NE(pidf->feedback, load);
 

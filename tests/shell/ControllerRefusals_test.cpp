@@ -12,15 +12,18 @@
 #include "control/SystemControlChannel.h"
 #include "control/SystemControlMode.h"
 #include "control/valves/ValveDriver.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/OrdSysGenList.h"
 #include "displays/Meter.h"
 #include "displays/SystemMeter.h"
 #include "outputs/AnalogBus.h"
+#include "outputs/Programmable.h"
 #include "outputs/Readout.h"
 #include "outputs/SystemOutputSignal.h"
 #include "outputs/actions/Action.h"
 #include "outputs/actions/ActionHold.h"
+#include "outputs/actions/ActionRamp.h"
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/controller/ControllerTesting.h"
@@ -414,7 +417,214 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
         return "hold mode " + (none ? std::string("none") : std::to_string(*mode));
     };
 
+    // Mode 1 of channel 1 as the mode editor shows it (its type, valid flag, feedback
+    // input and whether its loop is defined) and as the object manager and the
+    // controller hold it.
+    auto modeSlot = [](T& t) { return cvCast<SystemControlMode>(t.channel(1)->modeSlots->getItemAt(0)); };
+    auto modeShown = [modeSlot](T& t) {
+        ControlMode* m = modeSlot(t)->getHeldMode();
+        const bool defined = m->isDefined() != 0;
+        return "type " + std::to_string(m->typeCode) + " valid " + std::to_string(defined ? 1 : 0) + " feedback " +
+               std::to_string(defined && m->feedback ? m->feedback->index : 0) + " loop " + (defined ? "1" : "0");
+    };
+    auto modeHeld = [](T& t) {
+        const CallArgs keys{int32_t(1), int32_t(1)};
+        const std::optional<CallArgs> loop =
+            krm_test::property("SgcModeDefinition", {int32_t(t.channel(1)->channelNumber), int32_t(1)});
+        const bool defined = loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0;
+        return "type " + std::to_string(storedInt("CtrlModeType", keys).value_or(0)) + " valid " +
+               std::to_string(storedInt("CtrlModeStateValid", keys).value_or(0)) + " feedback " +
+               std::to_string(storedInt("CtrlModeFdbk", keys).value_or(0)) + " loop " + (defined ? "1" : "0");
+    };
+    auto arrangeMode = [](T& t) {
+        t.load = t.definedInput(3, u"Load");
+        t.mode = t.sgMode(1, 1, t.load);
+    };
+    // Channel 1's drive and defined state, as its editor shows them and as the valve
+    // card (its drive scale), the segment generator and the object manager hold them.
+    auto channelShown = [](T& t) {
+        ControllerCtrlChan* ch = t.channel(1);
+        return "valve " + std::to_string(ch->driveType != ControllerCtrlChan::DriveNone ? 1 : 0) + " enabled " +
+               std::to_string(ch->isDefined()) + " valid " + std::to_string(ch->isDefined());
+    };
+    auto channelHeld = [](T& t) {
+        const int32_t n = t.channel(1)->channelNumber;
+        const float scale = storedFloat("DAScale", {ValveDriver::daOutputOf(11)}).value_or(0.0f);
+        return "valve " + std::to_string(scale != 0.0f ? 1 : 0) + " enabled " +
+               std::to_string(storedInt("SgcEnabled", {n}).value_or(0)) + " valid " +
+               std::to_string(storedInt("CtrlValid", {n}).value_or(0));
+    };
+    // Pod control of channel 1, with a pod mode 2 on the load.
+    auto arrangePod = [](T& t) {
+        t.load = t.definedInput(3, u"Load");
+        t.validChannel(1, t.load);
+        auto* slot = cvCast<SystemControlMode>(t.channel(1)->modeSlots->getItemAt(1));
+        MStatus status;
+        ASSERT_EQ(slot->getTypeChoice().setSelectedName(Text(u"PIDF"), &status), 1);
+        ControlMode* pod = slot->getHeldMode();
+        ASSERT_EQ(pod->commandSourceChoice.setSelectedName(Text(u"Pod"), &status), 1);
+        ASSERT_EQ(pod->feedbackChoice.setSelectedObject(t.load, &status), 1) << status.displayText().toUtf8();
+    };
+    auto podShown = [](T& t) { return "pod " + std::to_string(t.channel(1)->podActive); };
+    auto podHeld = [](T& t) {
+        return "pod " + std::to_string(storedInt("PodApc", {int32_t(t.channel(1)->channelNumber)}).value_or(0));
+    };
+    // The pod key: engages pod control, or releases it while engaged.
+    auto podKey = [](T& t, MStatus*) { return t.channel(1)->setPodMode(35); };
+    // A timed meter of the load; its run state as the meter display shows it, and as
+    // the controller's reduction runs (its last start or stop the controller took).
+    auto arrangeMeter = [](T& t) {
+        t.load = t.definedInput(3, u"Load");
+        auto* slot = cvCast<SystemMeter>(t.system->meterHardwareList->getItemAt(0));
+        MStatus status;
+        ASSERT_EQ(slot->getTypeList().setSelectedName(Text(u"Timed"), &status), 1);
+        t.meter = slot->getHeldMeter();
+        ASSERT_EQ(t.meter->signalList.setSelectedObject(t.load, &status), 1) << status.displayText().toUtf8();
+    };
+    auto meterShown = [](T& t) { return "running " + std::to_string(t.meter->runState == Meter::Running ? 1 : 0); };
+    auto meterHeld = [](bool runningBefore) {
+        return [runningBefore](T&) {
+            bool running = runningBefore;
+            for (const JournalEntry& entry : krm_test::journal())
+                if (entry.status == 0 && (entry.call.name == "DrpStart" || entry.call.name == "DrpStop"))
+                    running = entry.call.name == "DrpStart";
+            return "running " + std::to_string(running ? 1 : 0);
+        };
+    };
+    // The meter display's Run and Stop: a meter the controller did not start or stop
+    // is a refused result the display shows.
+    auto meterRun = [](bool run) {
+        return [run](T& t, MStatus* s) {
+            const int done = run ? t.meter->start() : t.meter->stop();
+            if (!done && t.meter->getStatus() != 0)
+                *s = ControllerRefusal::status(run ? 1429 : 1430, t.meter->getStatus());
+            return done;
+        };
+    };
+
+    // An output slot's type, its connection and its valid flag, as the output editor
+    // shows them and as the object manager and the analog I/O hold them.
+    auto outputShown = [](int number) {
+        return [number](T& t) {
+            OutputSignal* out =
+                cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(number - 1))->getOutput();
+            bool connected = false;
+            if (auto* programmable = dynamic_cast<Programmable*>(out))
+                connected = programmable->isDefined() && programmable->sourceNumber > 0;
+            if (auto* analogBus = dynamic_cast<AnalogBus*>(out))
+                connected = analogBus->getDevice() != nullptr;
+            return "type " + std::to_string(out->kind) + " connected " + std::to_string(connected ? 1 : 0) +
+                   " valid " + std::to_string(out->isDefined());
+        };
+    };
+    auto outputHeld = [](int number, const char* connection) {
+        return [number, connection](T&) {
+            const std::string link = connection;
+            const int routed = storedInt(link, {int32_t(number)}).value_or(0);
+            return "type " + std::to_string(storedInt("OutputType", {int32_t(number)}).value_or(0)) + " connected " +
+                   std::to_string(routed != 0 ? 1 : 0) + " valid " +
+                   std::to_string(storedInt("OutputValid", {int32_t(number)}).value_or(0));
+        };
+    };
+    auto outputToNone = [](int number) {
+        return [number](T& t, MStatus* s) {
+            auto* slot = cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(number - 1));
+            return slot->getTypeList().setSelectedName(Text(u"None"), s);
+        };
+    };
+    // A stored text of the object manager, empty when it holds none.
+    auto storedText = [](const std::string& name, const CallArgs& keys) {
+        const std::optional<CallArgs> values = krm_test::property(name, keys);
+        return values && !values->empty() ? Text(ControllerCall::toText((*values)[0])).toUtf8() : std::string();
+    };
+    auto modeLabels = [storedText](T& t) -> std::pair<std::string, std::string> {
+        return {"label " + t.mode->label.toUtf8() + " name " + t.mode->getName().toUtf8(),
+                "label " + storedText("CtrlModeLabel", {int32_t(1), int32_t(1)}) + " name " +
+                    storedText("CtrlModeName", {int32_t(1), int32_t(1)})};
+    };
+
+    // A ramp of action 5 on channel 1: defined with the time it shows, as the controller
+    // holds it.
+    auto rampOf = [](T& t) { return cvCast<ActionRamp>(t.action(5)); };
+    auto rampShown = [rampOf](T& t) {
+        ActionRamp* ramp = rampOf(t);
+        const bool defined = ramp && ramp->isDefined();
+        return "ramp time " + (defined ? std::to_string(ramp->getRampTimeValue()) : std::string("none"));
+    };
+    auto rampHeld = [](T&) {
+        const std::optional<float> time = storedFloat("ActRampTime", {5});
+        return "ramp time " + (time ? std::to_string(*time) : std::string("none"));
+    };
+
     const Change changes[] = {
+        {"ramp becomes defined",
+         [](T& t) {
+             t.mode = t.validChannel(1, t.definedInput(3, u"Load"));
+             MStatus status;
+             ASSERT_EQ(t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Ramp"), &status), 1);
+         },
+         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); }, rampShown,
+         rampHeld},
+        {"Programmable to None",
+         [](T& t) {
+             auto* out = cvCast<Programmable>(t.makeOutput(2, u"Programmable"));
+             ASSERT_NE(out, nullptr);
+             MStatus status;
+             ASSERT_EQ(out->setLabel(Programmable::labelOf(1), &status), 1) << status.displayText().toUtf8();
+         },
+         outputToNone(2), outputShown(2), outputHeld(2, "OutputSource")},
+        {"Analog Bus to None",
+         [](T& t) {
+             auto* in = cvCast<CondInputSignal>(t.definedInput(3, u"Load"));
+             ASSERT_NE(in, nullptr);
+             t.bus = cvCast<AnalogBus>(t.makeOutput(1, u"Analog Bus"));
+             ASSERT_NE(t.bus, nullptr);
+             MStatus status;
+             ASSERT_EQ(t.bus->getDeviceList()->setSelectedObject(in->getConditioner(), &status), 1);
+             ASSERT_EQ(t.bus->getSignalList()->setSelectedIndex(0, &status), 1);
+         },
+         outputToNone(1), outputShown(1), outputHeld(1, "BusOut")},
+        {"mode label", arrangeMode,
+         [](T& t, MStatus* s) { return t.mode->setLabel(ListItem(Text(u"Force A"), nullptr), s); },
+         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+        {"mode name", arrangeMode,
+         [](T& t, MStatus* s) {
+             Text name(u"Force Loop");
+             return t.mode->getNameParm().setText(name, s);
+         },
+         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+        {"mode feedback to Undefined", arrangeMode,
+         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedIndex(0, s); }, modeShown, modeHeld},
+        {"mode command source to None", arrangeMode,
+         [](T& t, MStatus* s) { return t.mode->commandSourceChoice.setSelectedName(Text(u"None"), s); }, modeShown,
+         modeHeld},
+        {"mode type to None", arrangeMode,
+         [modeSlot](T& t, MStatus* s) { return modeSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s); },
+         modeShown, modeHeld},
+        {"mode feedback to another input",
+         [arrangeMode](T& t) {
+             arrangeMode(t);
+             t.other = t.definedInput(4, u"Other Load");
+         },
+         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, modeShown, modeHeld},
+        {"drive to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+         [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"None"), s); },
+         channelShown, channelHeld},
+        {"pod engaged", arrangePod, podKey, podShown, podHeld},
+        {"pod released",
+         [arrangePod](T& t) {
+             arrangePod(t);
+             ASSERT_EQ(t.channel(1)->setPodMode(35), 1);
+             ASSERT_EQ(t.channel(1)->podActive, 1);
+         },
+         podKey, podShown, podHeld},
+        {"meter run", arrangeMeter, meterRun(true), meterShown, meterHeld(false)},
+        {"meter stop",
+         [arrangeMeter](T& t) {
+             arrangeMeter(t);
+             ASSERT_EQ(t.meter->start(), 1);
+         },
+         meterRun(false), meterShown, meterHeld(true)},
         {"readout switched off",
          [](T& t) {
              t.load = t.definedInput(3, u"Load");
