@@ -125,11 +125,24 @@ void VWindow::keepOnScreen(QWidget* window)
     // A window the screen's edge pushes back (one grown wider or higher) does not land
     // on the main window's title bar, menus and toolbar: it goes below them where the
     // screen has room.
+    const QRect menus = ApplicationViewManager::mainWindowMenus();
     if (placed.topLeft() != at) {
-        const QRect menus = ApplicationViewManager::mainWindowMenus();
         if (!menus.isEmpty() && placed.intersects(menus) && !before.intersects(menus) &&
             menus.bottom() + 1 + placed.height() <= area.bottom() + 1)
             placed.moveTop(menus.bottom() + 1);
+    }
+    // Nor does a window that grows stay under the window kept clear (the station's
+    // panel, above the program's windows): it moves beside it, below the main window's
+    // menus where that leaves it clear too.
+    if (!WindowPlacement::isKeptClear(window) && placed.intersects(WindowPlacement::keptClearFrame())) {
+        QRect clear(WindowPlacement::clearOfKept(area, placed), placed.size());
+        if (!menus.isEmpty() && clear.intersects(menus)) {
+            QRect below = clear;
+            below.moveTop(menus.bottom() + 1);
+            if (area.contains(below) && !below.intersects(WindowPlacement::keptClearFrame()))
+                clear = below;
+        }
+        placed = clear;
     }
     const QSize client = placed.size().shrunkBy(decoration);
     if (client != window->size())

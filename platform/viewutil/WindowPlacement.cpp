@@ -79,6 +79,8 @@ void WindowPlacement::noteDecoration(const QWidget* window)
 
 void WindowPlacement::keepClearOf(const QWidget* window) { keptClear() = window; }
 
+bool WindowPlacement::isKeptClear(const QWidget* window) { return window && keptClear() == window; }
+
 QRect WindowPlacement::keptClearFrame()
 {
     const QWidget* window = keptClear();

@@ -40,6 +40,8 @@ public:
     // Its frame on the screen, title bar included; empty while there is none or it is
     // not shown.
     static QRect keptClearFrame();
+    // Whether `window` is the window kept clear.
+    static bool isKeptClear(const QWidget* window);
     // Where a window whose frame stands at `frame` goes to be clear of the window kept
     // clear, wholly on `available`: the nearest of the places left of, right of, below
     // and above the kept window; `frame`'s own place where it is clear already or

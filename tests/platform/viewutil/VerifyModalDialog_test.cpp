@@ -224,9 +224,9 @@ TEST(VerifyModalDialog, OpensClearOfTheKeptWindowOrAboveIt)
         kept.setGeometry(area.left() + c.keptLeft, area.top(), area.width() - c.keptLeft - 10, area.height() - 40);
         WindowProbe(&owner).settle();
         WindowProbe(&kept).settle();
-        // Where the dialog stands over its owner, on the kept window.
+        // Its owner stands under the kept window, and the dialog opens over its owner.
+        ASSERT_TRUE(owner.frameGeometry().intersects(WindowPlacement::keptClearFrame()));
         VerifyModalDialog dialog(0, 0, 80, 40, &owner);
-        ASSERT_TRUE(QRect(dialog.framePosition(), dialog.size()).intersects(WindowPlacement::keptClearFrame()));
         dialog.modal(0);
         dialog.viewDialog();
         WindowProbe(&dialog).settle();

@@ -1,3 +1,4 @@
+#include "platform/viewutil/VWindow.h"
 #include "platform/viewutil/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -100,4 +101,31 @@ TEST(WindowPlacement, AWindowOverTheKeptWindowGoesToTheNearestPlaceClearOfIt)
     }
     WindowPlacement::keepClearOf(nullptr);
     EXPECT_EQ(WindowPlacement::clearOfKept(area, QRect(350, 200, 200, 100)), QPoint(350, 200)) << "none kept";
+}
+
+// A window of the program that grows into the window kept clear (an editor whose
+// definition part appears) moves beside it, where the operator can use it, and the
+// kept window itself stays where it stands.
+TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
+{
+    QWidget kept;
+    kept.setGeometry(400, 300, 250, 250);
+    kept.show();
+    QCoreApplication::processEvents();
+    WindowPlacement::keepClearOf(&kept);
+    VWindow window;
+    window.setGeometry(320, 100, 300, 150);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.frameGeometry().intersects(WindowPlacement::keptClearFrame()));
+    window.resize(300, 400);
+    window.fitWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.frameGeometry().intersects(WindowPlacement::keptClearFrame()))
+        << "under the kept window at " << window.x() << "," << window.y();
+    EXPECT_EQ(window.size(), QSize(300, 400));
+    const QRect keptBefore = kept.geometry();
+    VWindow::keepOnScreen(&kept);
+    EXPECT_EQ(kept.geometry(), keptBefore);
+    WindowPlacement::keepClearOf(nullptr);
 }
