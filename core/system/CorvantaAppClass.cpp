@@ -530,6 +530,11 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         return 0;
     }
 
+    // The configuration is whole: what the program lets go of from here on (an input
+    // the station's cards cannot take, reset as it is fitted) is no damage of the
+    // file, and the window records that name it read it as none.
+    archiver.acceptObjectsRead();
+
     // The detectors the configuration on screen has tripped stay tripped on the
     // controller: the file's configuration shows them, and they hold the hydraulics,
     // until the operator resets the detectors.

@@ -134,12 +134,21 @@ void VWindow::keepOnScreen(QWidget* window)
     // Nor does a window that grows stay under the window kept clear (the station's
     // panel, above the program's windows): it moves beside it, below the main window's
     // menus where that leaves it clear too.
-    if (!WindowPlacement::isKeptClear(window) && placed.intersects(WindowPlacement::keptClearFrame())) {
+    // A window too large to stand clear of it anywhere on the screen covers as little of
+    // it as the screen allows.
+    const QRect kept = WindowPlacement::keptClearFrame();
+    if (!WindowPlacement::isKeptClear(window) && placed.intersects(kept)) {
         QRect clear(WindowPlacement::clearOfKept(area, placed), placed.size());
+        if (clear.intersects(kept))
+            clear.moveTopLeft(WindowPlacement::leastOverKept(area, placed));
         if (!menus.isEmpty() && clear.intersects(menus)) {
             QRect below = clear;
             below.moveTop(menus.bottom() + 1);
-            if (area.contains(below) && !below.intersects(WindowPlacement::keptClearFrame()))
+            const auto covered = [&](const QRect& r) {
+                const QRect over = r.intersected(kept);
+                return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
+            };
+            if (area.contains(below) && covered(below) <= covered(clear))
                 clear = below;
         }
         placed = clear;

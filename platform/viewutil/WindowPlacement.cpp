@@ -89,6 +89,37 @@ QRect WindowPlacement::keptClearFrame()
     return QRect(window->geometry().topLeft(), window->size()).marginsAdded(decorationOf(window));
 }
 
+QPoint WindowPlacement::leastOverKept(const QRect& available, const QRect& frame)
+{
+    const QRect kept = keptClearFrame();
+    if (kept.isEmpty() || !frame.intersects(kept))
+        return frame.topLeft();
+    const auto covered = [&](const QPoint& p) {
+        const QRect over = QRect(p, frame.size()).intersected(kept);
+        return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
+    };
+    QPoint best = frame.topLeft();
+    long long bestCovered = covered(best);
+    int bestDistance = 0;
+    // Each of its own column, left of and right of the kept window, with each of its own
+    // row, above and below it: a corner of the screen may leave the least covered.
+    const int xs[] = {frame.left(), kept.left() - frame.width(), kept.right() + 1};
+    const int ys[] = {frame.top(), kept.top() - frame.height(), kept.bottom() + 1};
+    for (int x : xs)
+        for (int y : ys) {
+            const QPoint p(std::max(available.left(), std::min(x, available.right() + 1 - frame.width())),
+                           std::max(available.top(), std::min(y, available.bottom() + 1 - frame.height())));
+            const long long c = covered(p);
+            const int distance = (p - frame.topLeft()).manhattanLength();
+            if (c < bestCovered || (c == bestCovered && distance < bestDistance)) {
+                best = p;
+                bestCovered = c;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
 QPoint WindowPlacement::clearOfKept(const QRect& available, const QRect& frame)
 {
     const QRect kept = keptClearFrame();

@@ -47,6 +47,12 @@ public:
     // and above the kept window; `frame`'s own place where it is clear already or
     // the area has room for none of them.
     static QPoint clearOfKept(const QRect& available, const QRect& frame);
+    // Where a window whose frame stands at `frame` covers the least of the window kept
+    // clear, wholly on `available`: its own column or one left or right of the kept
+    // window, with its own row or one above or below it, pushed onto the area (the
+    // nearest of those that cover equally little). For a window too large to stand
+    // clear of it.
+    static QPoint leastOverKept(const QRect& available, const QRect& frame);
     // Moves the top-level `window` (shown, or about to show) clear of the window kept
     // clear where its screen has room; false where it stays over it.
     static bool moveClearOfKept(QWidget* window);

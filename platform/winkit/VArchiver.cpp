@@ -109,6 +109,7 @@ void VArchiver::reset()
     nextObjectId_ = 0;
     writeDepth_ = 0;
     readObjects_.clear();
+    acceptedObjects_ = 0;
     readClasses_.clear();
     frames_.clear();
     created_.clear();
@@ -276,6 +277,7 @@ bool VArchiver::close()
     writtenObjects_.clear();
     writtenClasses_.clear();
     readObjects_.clear();
+    acceptedObjects_ = 0;
     readClasses_.clear();
     frames_.clear();
     index_.clear();
@@ -351,7 +353,7 @@ void VArchiver::forget(const VObject* object)
     }
     for (std::uint32_t id = entry->lastId; id != VObjectIndex::none; id = readObjects_[id].previousId) {
         readObjects_[id].object = nullptr;
-        readObjects_[id].forgotten = true;
+        readObjects_[id].forgotten = id >= acceptedObjects_;
     }
     entry->lastId = VObjectIndex::none;
 }

@@ -234,6 +234,11 @@ public:
     // of them (a check of a file, a test) release them all. One destroyed while the
     // stream was read is listed as none.
     const std::vector<VObject*>& createdObjects() const { return created_; }
+    // Reading: the objects read so far are accepted as a whole (a configuration the
+    // program now owns and fits to its station). One of them released from here on
+    // was let go by the program, not lost to damage in the file: a later reference
+    // to it (a window's record naming an input the station reset) reads as none.
+    void acceptObjectsRead() { acceptedObjects_ = readObjects_.size(); }
 
     // Status.
     bool ok() const { return !error_; }
@@ -338,6 +343,7 @@ private:
     };
     // Reading: objects and classes by number, and the object records being read.
     std::vector<ReadObject> readObjects_;
+    std::size_t acceptedObjects_ = 0; // the numbers below it were accepted as a whole
     std::vector<const VClass*> readClasses_;
     std::vector<Frame> frames_;
     std::vector<VObject*> created_;

@@ -8,6 +8,10 @@
 #include "core/system/System.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
+#include "editors/signals/SignalEdit.h"
+#include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/viewutil/VFont.h"
+#include "shell/ShellSlots.h"
 #include "platform/controller/ControllerTesting.h"
 #include "signals/InputSignal.h"
 #include "tests/shell/EveryKind.h"
@@ -142,6 +146,58 @@ TEST_F(OpenOnControllerTest, AFileFromTheSimulationChangesOnceWithItsBoxAndIsSav
     EXPECT_EQ(second.size(), third.size());
     EXPECT_TRUE(second == third) << "the second open changed the configuration again at "
                                  << firstDifference(second, third) << "; the first box said:\n" << told;
+}
+
+// The operator's windows are no part of the station: a file whose Edit Input Signals
+// window looked at an input the controller's cards cannot take keeps its windows and
+// its font when that input is reset on the controller. Before: the window's record
+// named the input the reset had released, the whole window layout was refused as
+// damaged and the windows and the operator's font were reset with it.
+TEST_F(OpenOnControllerTest, AWindowLookingAtAnInputTheStationResetsKeepsTheFilesWindowsAndFont)
+{
+    startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot);
+    System& simulated = *app->getSystem();
+    ASSERT_EQ(EveryKind::populate(simulated), "");
+    auto* views = dynamic_cast<ApplicationViewManager*>(app->getViews());
+    ASSERT_NE(views, nullptr);
+    const VFont large(views->getViewFont()->faceName(), 16);
+    views->setViewFont(&large);
+    // The inputs of the simulation, each looked at in turn; the last one looked at is
+    // the one the window's record names.
+    auto* edit = cvCast<SignalEdit>(views->viewModelAt(ShellSlots::SignalEdit));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->showWindow(), 1);
+    std::vector<std::string> files;
+    for (int number = 1; number <= 4; ++number) {
+        InputSignal* input = configslots::input(simulated, number);
+        if (!input || !input->isDefined())
+            continue;
+        ASSERT_EQ(edit->signalChoice().setSelectedObject(configslots::slot(simulated, number)), 1);
+        QCoreApplication::processEvents();
+        const std::string name = "looking-at-" + std::to_string(number) + ".cvc";
+        MStatus status;
+        ASSERT_EQ(app->archiveApplication(Text::fromUtf8((station->dir() / name).string()), &status), 1)
+            << status.displayText().toUtf8();
+        files.push_back(bytesOf(station->dir() / name));
+    }
+    ASSERT_FALSE(files.empty());
+    endProgram();
+
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        std::ofstream(station->dir() / "looking.cvc", std::ios::binary | std::ios::trunc) << files[i];
+        ScriptedOperator op;
+        op.expect(MessageAnswer::Ok);
+        MStatus status;
+        ASSERT_EQ(open("looking.cvc", status), 1) << status.displayText().toUtf8();
+        for (const auto& message : op.messages())
+            EXPECT_EQ(message.text.str().find(u"window layout"), std::u16string::npos) << message.text.toUtf8();
+        auto* opened = dynamic_cast<ApplicationViewManager*>(app->getViews());
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened->getViewFont(), nullptr);
+        EXPECT_EQ(opened->getViewFont()->pointSize(), 16) << "the operator's font was reset";
+    }
 }
 
 // A file refused after its configuration had set up the controller (its last marker

@@ -129,3 +129,43 @@ TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
     EXPECT_EQ(kept.geometry(), keptBefore);
     WindowPlacement::keepClearOf(nullptr);
 }
+
+// A window too large to stand clear of the kept window anywhere on the screen (an
+// editor at a large font shown beside the station's panel) covers as little of it as
+// the screen allows, instead of staying where its kept place put it, half under it.
+TEST(WindowPlacement, AWindowTooLargeToStandClearCoversAsLittleOfTheKeptWindowAsItCan)
+{
+    QWidget kept;
+    kept.setGeometry(650, 240, 620, 520);
+    kept.show();
+    QCoreApplication::processEvents();
+    WindowPlacement::keepClearOf(&kept);
+    const QRect k = WindowPlacement::keptClearFrame();
+    const QRect area(0, 0, 1280, 1024);
+    // 820 wide: no room left or right of it; 400 high: no room above or below it.
+    const QRect frame(450, 160, 820, 400);
+    ASSERT_EQ(WindowPlacement::clearOfKept(area, frame), frame.topLeft()) << "no clear place";
+    const QPoint placed = WindowPlacement::leastOverKept(area, frame);
+    const auto covered = [&](const QRect& r) {
+        const QRect over = r.intersected(k);
+        return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
+    };
+    // The least any place wholly on the screen covers, found by trying them all.
+    long long least = covered(frame);
+    for (int y = area.top(); y + frame.height() <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + frame.width() <= area.right() + 1; ++x)
+            least = std::min(least, covered(QRect(QPoint(x, y), frame.size())));
+    EXPECT_EQ(covered(QRect(placed, frame.size())), least) << "placed at " << placed.x() << "," << placed.y();
+    EXPECT_TRUE(area.contains(QRect(placed, frame.size())));
+
+    // Shown there, the window moves to that place.
+    VWindow window;
+    window.setGeometry(frame);
+    window.show();
+    QCoreApplication::processEvents();
+    const QRect before = frame;
+    const QRect now = window.frameGeometry().intersected(WindowPlacement::keptClearFrame());
+    EXPECT_LT(static_cast<long long>(now.width()) * now.height(), covered(before) / 2)
+        << "at " << window.x() << "," << window.y();
+    WindowPlacement::keepClearOf(nullptr);
+}
