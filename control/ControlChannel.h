@@ -72,7 +72,8 @@ public:
     int renewUnreadCompensators();
     int isNameUsed(const Text& name, MStatus* status) override;
     void nameChanged() override;
-    bool sendsNameRecord() const override { return channelNumber > 0; }
+    // Once made: the default name a new channel takes is no operator's rename.
+    bool sendsNameRecord() const override { return channelNumber > 0 && initialised; }
     int canDelete(MStatus* status) override;
     int getPaneLine(Text& line) override;
     int hasPaneAction() override { return 1; }
