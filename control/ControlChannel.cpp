@@ -267,7 +267,8 @@ void ControlChannel::setupSgc()
         CdSetCtrlType(channelNumber, 0, statusWord());
         noteDefinitionStatus();
         if (programRunMode == RealController) {
-            for (auto* send : {&AioSetSgcEnabled, &AioSetSgcCtrlType, &AioSetSgcCompType, &AioSetSgcOptions}) {
+            for (auto* send :
+                 {&AioSetSgcEnabled, &AioSetSgcCtrlType, &AioSetSgcCompType, &AioSetSgcOptions}) {
                 send(channelNumber, 0, statusWord());
                 noteDefinitionStatus();
             }

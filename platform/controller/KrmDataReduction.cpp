@@ -71,7 +71,8 @@ void PaneWriteMessageW(int16_t line, const char16_t* message, int16_t* status)
     send("PaneWriteMessageW", {line, krm_call::text(message)}, status);
 }
 
-int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column, const char16_t* format, ...)
+int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column,
+                          const char16_t* format, ...)
 {
     va_list args;
     va_start(args, format);

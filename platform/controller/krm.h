@@ -200,7 +200,8 @@ void PaneConnectEvent(int16_t pane, int16_t code, int16_t eventId, int16_t* stat
 void PaneWriteMessageW(int16_t line, const char16_t* message, int16_t* status);
 // The format takes no status argument after it: the status of the write is the result
 // (0 when the row was written).
-int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column, const char16_t* format, ...);
+int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column,
+                          const char16_t* format, ...);
 void PaneUpdate(int16_t pane, int16_t* status);
 
 // ---- Profile (Prof) ----

@@ -3,8 +3,8 @@
 // notifications, and the scope record.
 
 #include "core/objects/MutexGenList.h"
-#include "core/system/SystemDispatch.h"
 #include "core/objects/ValidGenList.h"
+#include "core/system/SystemDispatch.h"
 #include "displays/CVPoints.h"
 #include "displays/CVTimePoints.h"
 #include "displays/CvScope.h"

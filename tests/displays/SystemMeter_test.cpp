@@ -183,9 +183,11 @@ TEST_F(SystemMeterTest, ARunningMeterWhoseTypeChangesClosesWhatTheControllerLets
         ASSERT_EQ(krm_test::liveHandles(), handlesBefore + 2);
         ScriptedOperator op;
         if (c.kept)
-            op.expect(MessageAnswer::Ok, Text(u"Error in releasing the meter's controller resources (controller error 1061)"));
+            op.expect(MessageAnswer::Ok,
+                      Text(u"Error in releasing the meter's controller resources (controller error 1061)"));
         krm_test::injectStatus(c.refused, 1061, true);
-        EXPECT_EQ(s->getTypeList().setSelectedName(Text(u"Timed"), &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(s->getTypeList().setSelectedName(Text(u"Timed"), &status), 1)
+            << status.displayText().toUtf8();
         krm_test::clearInjections();
         EXPECT_EQ(s->getHeldMeter()->kind, Meter::KindTimed);
         EXPECT_EQ(s->getTypeList().getSelectedName(), Text(u"Timed"));

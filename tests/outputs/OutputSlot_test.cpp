@@ -138,9 +138,10 @@ TEST_F(OutputSlotTest, AnOutputThatCannotReconnectAfterLoadingBecomesNone)
     EXPECT_EQ(back->getTypeList().getSelectedName(), Text(u"None"));
     // The operator learns which output was reset and why.
     const std::string notice = RepairNotice::take().toUtf8();
-    EXPECT_NE(notice.find("Drive: the controller refused its settings (Error in connecting programmable output "
-                          "signal (controller error 1061)); it was set to None."),
-              std::string::npos)
+    EXPECT_NE(
+        notice.find("Drive: the controller refused its settings (Error in connecting programmable output "
+                    "signal (controller error 1061)); it was set to None."),
+        std::string::npos)
         << notice;
 }
 

@@ -561,7 +561,9 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
     // Channel 1's slot: the type, valid and enabled state of the channel it holds and
     // the valid flag of its first mode, as the channel editor shows them and as the
     // object manager and the segment generator hold them.
-    auto channelSlot = [](T& t) { return cvCast<SystemControlChannel>(t.system->channelHardwareList->getItemAt(0)); };
+    auto channelSlot = [](T& t) {
+        return cvCast<SystemControlChannel>(t.system->channelHardwareList->getItemAt(0));
+    };
     auto slotShown = [channelSlot](T& t) {
         ControlChannel* ch = channelSlot(t)->getHeldChannel();
         auto* first = cvCast<SystemControlMode>(ch->modeSlots->getItemAt(0));
@@ -572,13 +574,14 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
                std::to_string(mode->isDefined()) + " loop " + std::to_string(mode->isDefined());
     };
     auto slotHeld = [](T&) {
-        const std::optional<CallArgs> loop = krm_test::property("SgcModeDefinition", {int32_t(1), int32_t(1)});
+        const std::optional<CallArgs> loop =
+            krm_test::property("SgcModeDefinition", {int32_t(1), int32_t(1)});
         return "type " + std::to_string(storedInt("CtrlType", {1}).value_or(0)) + " valid " +
                std::to_string(storedInt("CtrlValid", {1}).value_or(0)) + " enabled " +
                std::to_string(storedInt("SgcEnabled", {1}).value_or(0)) + " mode type " +
                std::to_string(storedInt("CtrlModeType", {int32_t(1), int32_t(1)}).value_or(0)) + " valid " +
-               std::to_string(storedInt("CtrlModeStateValid", {int32_t(1), int32_t(1)}).value_or(0)) + " loop " +
-               (loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0 ? "1" : "0");
+               std::to_string(storedInt("CtrlModeStateValid", {int32_t(1), int32_t(1)}).value_or(0)) +
+               " loop " + (loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0 ? "1" : "0");
     };
     // The names the objects show beside the names the object manager holds.
     auto channelNames = [storedText](T& t) -> std::pair<std::string, std::string> {
@@ -622,7 +625,9 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
                std::to_string(storedInt("CtrlCompStateValid", {int32_t(1), int32_t(2)}).value_or(0));
     };
     auto compensatorTo = [](const char16_t* state) {
-        return [state](T& t, MStatus* s) { return t.compensator(1, 2)->enableState.setSelectedName(Text(state), s); };
+        return [state](T& t, MStatus* s) {
+            return t.compensator(1, 2)->enableState.setSelectedName(Text(state), s);
+        };
     };
 
     // A fired detector action latched the interlock on a defined channel; the fault
@@ -644,7 +649,8 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
     };
     auto interlockHeld = [](T& t) {
         const bool fired = storedInt("ActFired", {}).value_or(0) != 0;
-        const bool channelReset = krm_test::property("ResetAction", {int32_t(t.channel(1)->sgcHandle)}).has_value();
+        const bool channelReset =
+            krm_test::property("ResetAction", {int32_t(t.channel(1)->sgcHandle)}).has_value();
         return std::string("interlock ") + (fired || !channelReset ? "held" : "reset");
     };
 
@@ -655,8 +661,8 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
              MStatus status;
              ASSERT_EQ(t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Ramp"), &status), 1);
          },
-         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); }, rampShown,
-         rampHeld},
+         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); },
+         rampShown, rampHeld},
         {"Programmable to None",
          [](T& t) {
              auto* out = cvCast<Programmable>(t.makeOutput(2, u"Programmable"));
@@ -678,27 +684,32 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          outputToNone(1), outputShown(1), outputHeld(1, "BusOut")},
         {"mode label", arrangeMode,
          [](T& t, MStatus* s) { return t.mode->setLabel(ListItem(Text(u"Force A"), nullptr), s); },
-         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+         [modeLabels](T& t) { return modeLabels(t).first; },
+         [modeLabels](T& t) { return modeLabels(t).second; }},
         {"mode name", arrangeMode,
          [](T& t, MStatus* s) {
              Text name(u"Force Loop");
              return t.mode->getNameParm().setText(name, s);
          },
-         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+         [modeLabels](T& t) { return modeLabels(t).first; },
+         [modeLabels](T& t) { return modeLabels(t).second; }},
         {"mode feedback to Undefined", arrangeMode,
          [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedIndex(0, s); }, modeShown, modeHeld},
         {"mode command source to None", arrangeMode,
-         [](T& t, MStatus* s) { return t.mode->commandSourceChoice.setSelectedName(Text(u"None"), s); }, modeShown,
-         modeHeld},
+         [](T& t, MStatus* s) { return t.mode->commandSourceChoice.setSelectedName(Text(u"None"), s); },
+         modeShown, modeHeld},
         {"mode type to None", arrangeMode,
-         [modeSlot](T& t, MStatus* s) { return modeSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s); },
+         [modeSlot](T& t, MStatus* s) {
+             return modeSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s);
+         },
          modeShown, modeHeld},
         {"mode feedback to another input",
          [arrangeMode](T& t) {
              arrangeMode(t);
              t.other = t.definedInput(4, u"Other Load");
          },
-         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, modeShown, modeHeld},
+         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, modeShown,
+         modeHeld},
         {"drive to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"None"), s); },
          channelShown, channelHeld},
@@ -725,7 +736,9 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
              MStatus status;
              ASSERT_EQ(t.readout->signalChoice.setSelectedObject(t.load, &status), 1);
          },
-         [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s); },
+         [](T& t, MStatus* s) {
+             return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s);
+         },
          readoutShown, readoutHeld},
         {"readout to another input",
          [](T& t) {
@@ -738,16 +751,18 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          },
          [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.other, s); }, readoutShown,
          readoutHeld},
-        {"channel type to None",
-         [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
-         [channelSlot](T& t, MStatus* s) { return channelSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s); },
+        {"channel type to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+         [channelSlot](T& t, MStatus* s) {
+             return channelSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s);
+         },
          slotShown, slotHeld},
         {"channel name", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) {
              Text name(u"Axial");
              return t.channel(1)->getNameParm().setText(name, s);
          },
-         [channelNames](T& t) { return channelNames(t).first; }, [channelNames](T& t) { return channelNames(t).second; }},
+         [channelNames](T& t) { return channelNames(t).first; },
+         [channelNames](T& t) { return channelNames(t).second; }},
         {"channel label", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) { return t.channel(1)->setLabel(Text(u"Force Axis"), s); },
          [](T& t) { return "label " + t.channel(1)->channelLabel.toUtf8(); },
@@ -757,7 +772,8 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
              Text name(u"Test Drive");
              return outputOf(t, 2)->getNameParm().setText(name, s);
          },
-         [outputNames](T& t) { return outputNames(t).first; }, [outputNames](T& t) { return outputNames(t).second; }},
+         [outputNames](T& t) { return outputNames(t).first; },
+         [outputNames](T& t) { return outputNames(t).second; }},
         {"output type from None", [](T&) {},
          [](T& t, MStatus* s) {
              auto* slot = cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(1));
