@@ -141,6 +141,13 @@ int Compensator::enableCB(ListItem& state, MStatus* status)
     const long was = enabled;
     enabled = state.getName() == Text::resource(8079) ? 1 : 0;
     setDefined(isEnabled());
+    // A valid flag the object manager refused: the compensator stays as it holds it.
+    if (const int16_t refused = definesOnController() ? getStatus() : 0) {
+        enabled = was;
+        setDefined(isEnabled());
+        clearStatus();
+        return ControllerRefusal::refuse(kEnableRefused, refused, status);
+    }
     if (channel && channel->updateCompensatorType(1) < 0) {
         // The channel's compensation stays as the controller holds it.
         const int16_t refused = channel->getStatus();

@@ -165,6 +165,7 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
     if (name) {
         setNameDirect(*name);
         nameChanged();
+        noteDefinitionStatus();
     } else {
         MStatus ignored;
         getNameParm().setText(getDefaultName(), &ignored);
@@ -178,8 +179,13 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
     sgOnlyModes->setPlusObject(noneMode);
     podModes->setFallbackObject(noneMode);
     fitModeSlots();
+    // The modes' type records are the channel's definition too.
+    for (int n = 1; n <= modeSlots->getCount() && !definitionRefused_; ++n)
+        if (const ControlMode* mode = modeAt(n))
+            definitionRefused_ = mode->typeRecordRefusal();
     createCompensators();
     updateCompensatorType(0);
+    noteDefinitionStatus();
     podControl.setStateNames(Text::resource(7040), Text::resource(7041));
     podControl.setState(0);
     podActive = 0;
@@ -191,6 +197,7 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
     if (parts.errorDetector)
         errorDetector = parts.errorDetector(owner_, this);
     setDefined(0);
+    noteDefinitionStatus();
     if (basePart == 0) {
         initialised = 1;
         adjustProcessRate();
@@ -258,20 +265,25 @@ void ControlChannel::setupSgc()
 {
     if (programRunMode >= ControllerDefSim && channelNumber > 0) {
         CdSetCtrlType(channelNumber, 0, statusWord());
+        noteDefinitionStatus();
         if (programRunMode == RealController) {
-            AioSetSgcEnabled(channelNumber, 0, statusWord());
-            AioSetSgcCtrlType(channelNumber, 0, statusWord());
-            AioSetSgcCompType(channelNumber, 0, statusWord());
-            AioSetSgcOptions(channelNumber, 0, statusWord());
+            for (auto* send :
+                 {&AioSetSgcEnabled, &AioSetSgcCtrlType, &AioSetSgcCompType, &AioSetSgcOptions}) {
+                send(channelNumber, 0, statusWord());
+                noteDefinitionStatus();
+            }
         }
     }
     if (programRunMode == RealController && channelNumber > 0) {
         // One main handle for the channel's life.
-        if (!sgcHandle)
+        if (!sgcHandle) {
             SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
+            noteDefinitionStatus();
+        }
         if (auto* action = dynamic_cast<SlotObject*>(interlockAction)) {
             const short n = action->getSlotNumber();
             SgcFeedbackIntlkValues(sgcHandle, n, n, statusWord());
+            noteDefinitionStatus();
         }
     }
     long compliant = 0;

@@ -72,6 +72,8 @@ public:
     int renewUnreadCompensators();
     int isNameUsed(const Text& name, MStatus* status) override;
     void nameChanged() override;
+    // Once made: the default name a new channel takes is no operator's rename.
+    bool sendsNameRecord() const override { return channelNumber > 0 && initialised; }
     int canDelete(MStatus* status) override;
     int getPaneLine(Text& line) override;
     int hasPaneAction() override { return 1; }
@@ -96,6 +98,18 @@ public:
     short getSlotNumber() const override { return channelNumber; }
     long isConcreteObject() const override { return concrete_; }
     Text getLabelText() const override { return channelLabel; }
+
+    // The channel's way out of its slot: each mode's loop taken off the controller in
+    // turn. 0 with the refusal in status when the controller keeps a loop; the modes
+    // before it are undefined then, as the controller holds them.
+    virtual int takeOffController(MStatus* status);
+    // The first of the channel's own records that the controller refused while the
+    // channel was made; 0 when it took them all.
+    int16_t definitionRefusal() const { return definitionRefused_; }
+    // The records of the channel, its modes and its compensators sent again (their
+    // statuses not looked at): another channel's records for the same number were
+    // sent meanwhile.
+    virtual void resendRecords();
 
     ControlMode* getNoneMode() const { return noneMode; }
     int setLabel(const Text& label, MStatus* status);
@@ -186,7 +200,15 @@ protected:
     // The channel's own error status after a version it does not read.
     void markUnreadable();
 
+    // Notes the status of the last controller call as a refusal of the definition.
+    void noteDefinitionStatus()
+    {
+        if (!definitionRefused_)
+            definitionRefused_ = getStatus();
+    }
+
     bool callbacksConnected_ = false;
+    int16_t definitionRefused_ = 0;
     // The segment generator as the last enable or disable that went through left it.
     bool sgcSwitchedOn_ = false;
 };

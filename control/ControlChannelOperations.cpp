@@ -171,6 +171,34 @@ int ControlChannel::setLabel(const Text& label, MStatus* status)
     return 1;
 }
 
+int ControlChannel::takeOffController(MStatus* status)
+{
+    if (modeSlots)
+        for (int n = 1; n <= modeSlots->getCount(); ++n)
+            if (ControlMode* mode = modeAt(n); mode && !mode->undefineLoop(status))
+                return 0;
+    if (status)
+        status->clear();
+    return 1;
+}
+
+void ControlChannel::resendRecords()
+{
+    sendDefinition();
+    if (modeSlots)
+        for (int n = 1; n <= modeSlots->getCount(); ++n)
+            if (ControlMode* mode = modeAt(n))
+                mode->resendRecords();
+    if (compensators)
+        for (int i = 0; i < compensators->getCount(); ++i)
+            if (auto* compensator = dynamic_cast<KRMValidObject*>(compensators->getItemAt(i))) {
+                compensator->nameChanged();
+                compensator->setDefined(compensator->isDefined());
+                compensator->clearStatus();
+            }
+    clearStatus();
+}
+
 int ControlChannel::resetAction()
 {
     clearStatus();

@@ -75,6 +75,12 @@ public:
     // is refused the loop is put back as the mode holds it, the mode stays defined and
     // the refusal is told (0). Not defined: nothing to do, 1.
     int undefineLoop(MStatus* status);
+    // The mode's type, defined flag, name and label sent again, statuses not looked at.
+    void resendRecords()
+    {
+        sendDefinition();
+        clearStatus();
+    }
     // The mode's type record to the object manager.
     void sendModeType();
     // The mode's valid flag to the object manager alone; 0 when refused (the status

@@ -119,9 +119,33 @@ void ControllerCtrlChan::sendChannelType()
 {
     if (programRunMode >= ControllerDefSim && channelNumber > 0) {
         CdSetCtrlType(channelNumber, kControllerTypeCode, statusWord());
-        if (programRunMode == RealController)
+        noteDefinitionStatus();
+        if (programRunMode == RealController) {
             AioSetSgcCtrlType(channelNumber, kControllerTypeCode, statusWord());
+            noteDefinitionStatus();
+        }
     }
+}
+
+int ControllerCtrlChan::takeOffController(MStatus* status)
+{
+    if (isDefined())
+        if (const int16_t refused = disableDefined())
+            return ControllerRefusal::refuse(kDisableRefused, refused, status);
+    if (!ControlChannel::takeOffController(status)) {
+        // A loop the controller keeps: the channel is defined again as its modes say.
+        updateDefined();
+        clearStatus();
+        return 0;
+    }
+    return 1;
+}
+
+void ControllerCtrlChan::resendRecords()
+{
+    ControlChannel::resendRecords();
+    sendOwnDefinition();
+    clearStatus();
 }
 
 ValveDriver* ControllerCtrlChan::createDriver(int type, int polarity)

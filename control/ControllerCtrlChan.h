@@ -31,6 +31,9 @@ public:
 
     QWidget* makeView(QWidget* parent, int kind) override;
     int setDriveType(ListItem& item, MStatus* status) override;
+    // Disabled first when defined (a refusal keeps it defined), then the loops go.
+    int takeOffController(MStatus* status) override;
+    void resendRecords() override;
     int getErrorStatus(MStatus* out) override;
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;

@@ -2,6 +2,7 @@
 
 #include "control/ControlChannel.h"
 #include "control/ControllerCtrlChan.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/RepairNotice.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -113,7 +114,27 @@ int SystemControlChannel::replaceHeld(const Text& typeName, MStatus* status)
     // The current mode of a channel under hydraulics must stay.
     if (heldChannel && !heldChannel->canDelete(status))
         return 0;
-    replaceChannel(typeNumberOf(typeName));
+    ControlChannel* old = heldChannel;
+    if (!old || resettingAfterLoad()) {
+        replaceChannel(typeNumberOf(typeName));
+        return 1;
+    }
+    // The old channel's loops leave the controller first: a loop it keeps keeps the
+    // channel, as the controller holds it.
+    if (!old->takeOffController(status))
+        return 0;
+    const Text oldName = old->getName();
+    ControlChannel* made = createChannel(typeNumberOf(typeName), old->channelNumber, &oldName, nullptr);
+    // A refused record of the new channel keeps the old one, its records sent again
+    // over what the new one sent.
+    if (const int16_t refused = made->definitionRefusal()) {
+        releaseCharge(made);
+        made->deleteSelf();
+        old->resendRecords();
+        return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, refused, status);
+    }
+    heldChannel = made;
+    handOver(old, heldChannel);
     return 1;
 }
 

@@ -229,7 +229,7 @@ int CvScope::start(MStatus* status)
             startRefreshTimer();
     }
     if (!isStatusOk())
-        return MStatus::refuse(1343, status);
+        return ControllerRefusal::refuse(1343, *this, status);
     if (status)
         status->clear();
     return 1;
@@ -247,7 +247,7 @@ int CvScope::stop(MStatus* status)
             emptyBuffer();
     }
     if (!isStatusOk())
-        return MStatus::refuse(1343, status);
+        return ControllerRefusal::refuse(1343, *this, status);
     if (status)
         status->clear();
     return 1;
@@ -266,7 +266,10 @@ int CvScope::setState(int state, MStatus* status)
 int CvScope::reconfigure(MStatus* status)
 {
     const long remembered = runState;
-    setState(Stopped, nullptr);
+    // The release closes the reduction, stopped or not: a refused stop on the way is
+    // no refusal of the change, and a close the controller refuses is told there.
+    MStatus stopping;
+    setState(Stopped, &stopping);
     release();
     clearChannels();
     if (remembered == Stopped) {

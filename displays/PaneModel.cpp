@@ -151,13 +151,19 @@ KRMValidObject* PaneModel::lineObject(int row) const
     return row >= 0 && row < lineCount() ? cvCast<KRMValidObject>(linesList.getSelectedAt(row)) : nullptr;
 }
 
-void PaneModel::writeRow(int row, int16_t attribute, const Text& text)
+bool PaneModel::writeRow(int row, int16_t attribute, const Text& text)
 {
     if (!realMode() || paneHandle == -1)
-        return;
+        return true;
     // The text is the argument of the format, never the format itself.
     const Text shown = paneRow(text);
-    PaneWriteAttrAtFW(paneHandle, attribute, static_cast<int16_t>(row), 0, u"%s", shown.gets());
+    if (PaneWriteAttrAtFW(paneHandle, attribute, static_cast<int16_t>(row), 0, u"%s", shown.gets()) == 0)
+        return true;
+    // The pod still shows what it showed: the row is written again at the next update
+    // (no line's text is a line break alone).
+    if (row >= 0 && row < kRows)
+        rowTexts[static_cast<std::size_t>(row)] = Text(u"\n");
+    return false;
 }
 
 void PaneModel::labelKey(int key, const Text& label)
@@ -339,15 +345,18 @@ int PaneModel::clearRows(int end, int start)
         return 0;
     for (int row = std::max(start, 0); row < end && row < kRows; ++row) {
         rowTexts[static_cast<std::size_t>(row)].clear();
-        writeRow(row, Plain, Text());
+        // A blanking the controller did not take counts the row as shown, so that the
+        // next update blanks it again.
+        if (!writeRow(row, Plain, Text()))
+            shownLines = std::max<long>(shownLines, row + 1);
     }
     return 1;
 }
 
 void PaneModel::clearAllRows()
 {
-    clearRows(kRows, 0);
     shownLines = 0;
+    clearRows(kRows, 0);
 }
 
 int PaneModel::refresh()

@@ -74,7 +74,9 @@ private:
     KRMValidObject* lineObject(int row) const;
     int lineCount() const;
     bool realMode() const;
-    void writeRow(int row, int16_t attribute, const Text& text);
+    // Writes a row; false when the controller refused the write: the pod still shows
+    // what it showed before, and the row is written again at the next update.
+    bool writeRow(int row, int16_t attribute, const Text& text);
     void labelKey(int key, const Text& label);
     void clearMessage();
     void buildLines();

@@ -37,6 +37,7 @@ public:
 
     int isNameUsed(const Text& name, MStatus* status) override;
     void nameChanged() override;
+    bool sendsNameRecord() const override { return definesOutput(); }
     // Stores the flag and tells the controller, changed or not.
     void setDefined(long defined) override;
 

@@ -67,21 +67,48 @@ int Programmable::setLabel(const Text& text, MStatus* status)
     return connectLabel(text, source, status);
 }
 
-int Programmable::connectLabel(const Text& text, int source, MStatus* status)
+int Programmable::mapSource(int source)
 {
     clearStatus();
     if (drivesOutput()) {
         AioSetDAScale(outputNumber, 1.0f, 0.0f, statusWord());
         if (getStatus() == 0)
-            AioMapOutputs(outputNumber, MciGetChanNum(6, static_cast<int16_t>(source)), statusWord());
+            AioMapOutputs(outputNumber, source > 0 ? MciGetChanNum(6, static_cast<int16_t>(source)) : 0,
+                          statusWord());
     }
-    if (!isStatusOk())
-        return MStatus::refuse(kConnectFailed, status);
+    return getStatus();
+}
+
+int Programmable::connectLabel(const Text& text, int source, MStatus* status)
+{
+    if (const int16_t refused = mapSource(source)) {
+        isStatusOk(); // a lost link is told to the System
+        return ControllerRefusal::refuse(kConnectFailed, refused, status);
+    }
+    // The object manager names the source and marks the output valid; a refusal of
+    // either puts back the source, label and valid flag the output held.
+    const bool wasDefined = isDefined() != 0;
+    int16_t refused = 0;
+    if (definesOutput()) {
+        clearStatus();
+        CdSetOutputPrgmLabelW(outputNumber, text.gets(), statusWord());
+        refused = getStatus();
+    }
+    if (!refused) {
+        setDefined(1);
+        if (!wasDefined && definesOutput())
+            refused = getStatus();
+    }
+    if (refused) {
+        mapSource(wasDefined ? sourceNumber : 0);
+        if (definesOutput())
+            CdSetOutputPrgmLabelW(outputNumber, wasDefined ? label.gets() : u"", statusWord());
+        setDefined(wasDefined ? 1 : 0);
+        clearStatus();
+        return ControllerRefusal::refuse(kConnectFailed, refused, status);
+    }
     sourceNumber = static_cast<short>(source);
     label = text;
-    if (definesOutput())
-        CdSetOutputPrgmLabelW(outputNumber, label.gets(), statusWord());
-    setDefined(1);
     if (status)
         status->clear();
     return 1;

@@ -46,6 +46,8 @@ public:
 private:
     void initDefaults();
     int connectLabel(const Text& label, int source, MStatus* status);
+    // Routes source n (none for 0) to the output; the controller's status, 0 when taken.
+    int mapSource(int source);
     // Takes the source off the output and clears the controller's label, without
     // touching the valid state (the object that replaces this one has sent its own).
     // The first refused status, 0 when the controller took every call.

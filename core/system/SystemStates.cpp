@@ -232,8 +232,12 @@ int System::onResetEvent(int eventId)
                                 refused = object->getStatus();
                 channelValidList->setListLocked(0);
             }
-            if (refused)
+            if (refused) {
+                // The interlock, or a channel's fired action, holds: so do the faults
+                // that tell why.
                 ControllerRefusal::refuse(kInterlockResetRefused, refused, nullptr);
+                return 1;
+            }
         }
         // The texts of detectors still tripped stay: a tripped detector no longer
         // watches until it is reset, and its text is the only sign of that.

@@ -231,15 +231,19 @@ int PidfSGTuneView::autoTuneCompleteCB(int)
 void PidfSGTuneView::abort(const char16_t* line, long message)
 {
     logLine(line);
-    aborted_ = 1;
-    if (progress_)
-        progress_->destructorEndModal();
     MStatus stopped;
     const bool tunerStopped = mode_->stopAutoTune(&stopped) != 0;
+    // The run ends with its tuner; a tuner the controller did not stop goes on, its
+    // progress still showing with the Stop button, and the operator is told.
+    if (tunerStopped) {
+        aborted_ = 1;
+        if (progress_)
+            progress_->destructorEndModal();
+    }
+    QPointer<PidfSGTuneView> self(this);
     if (message)
         ViewsErrorManager::displayWinModal(this, MStatus(message));
-    // The tuner goes on when the controller refused its stop: the operator is told.
-    if (!tunerStopped)
+    if (!tunerStopped && self)
         ViewsErrorManager::displayWinModal(this, stopped);
 }
 

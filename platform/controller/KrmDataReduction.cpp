@@ -71,13 +71,16 @@ void PaneWriteMessageW(int16_t line, const char16_t* message, int16_t* status)
     send("PaneWriteMessageW", {line, krm_call::text(message)}, status);
 }
 
-void PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column, const char16_t* format, ...)
+int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column,
+                          const char16_t* format, ...)
 {
     va_list args;
     va_start(args, format);
     std::u16string text = utf16::vformat(format, args);
     va_end(args);
-    send("PaneWriteAttrAtFW", {pane, attribute, row, column, std::move(text)}, nullptr);
+    int16_t status = 0;
+    send("PaneWriteAttrAtFW", {pane, attribute, row, column, std::move(text)}, &status);
+    return status;
 }
 
 void BufFlush(int16_t buffer, int16_t* status)

@@ -198,7 +198,10 @@ void DrpResetUnderPeaks(int16_t channel, int16_t* status);
 // ---- Hand-held display panes (Pane) ----
 void PaneConnectEvent(int16_t pane, int16_t code, int16_t eventId, int16_t* status);
 void PaneWriteMessageW(int16_t line, const char16_t* message, int16_t* status);
-void PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column, const char16_t* format, ...);
+// The format takes no status argument after it: the status of the write is the result
+// (0 when the row was written).
+int16_t PaneWriteAttrAtFW(int16_t pane, int16_t attribute, int16_t row, int16_t column,
+                          const char16_t* format, ...);
 void PaneUpdate(int16_t pane, int16_t* status);
 
 // ---- Profile (Prof) ----

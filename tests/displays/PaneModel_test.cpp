@@ -378,3 +378,45 @@ TEST_F(PaneTest, AControllerChannelThatRunsIsALineWithTheNextModeAction)
     p->linesList.clearSelection();
     pane->linesList.clearSelection();
 }
+
+// A row write the controller refused leaves the pod showing the old row: the row is
+// written again at the next update, though its line has not changed since, and so is
+// a blanking the controller refused.
+TEST_F(PaneTest, ARowWriteTheControllerRefusedIsWrittenAgainAtTheNextUpdate)
+{
+    const Text first(u"FIRST");
+    PaneLine line(system.get(), Text(u"Line"), &first);
+    choose({header, &line});
+    enable();
+    ASSERT_EQ(pane->refresh(), 1);
+    ASSERT_EQ(screenRow(1), std::make_pair(7, padded("FIRST")));
+
+    // The changed line's write refused: the pod still shows the old text.
+    Text changed(u"CHANGED");
+    ASSERT_EQ(line.textParm.puts(changed), 1);
+    krm_test::injectStatus("PaneWriteAttrAtFW", 1061);
+    system->paneValidList->timerTick();
+    ASSERT_EQ(screenRow(1), std::make_pair(7, padded("FIRST")));
+    // The next update sends it again; after that nothing is rewritten.
+    krm_test::clearJournal();
+    system->paneValidList->timerTick();
+    EXPECT_EQ(rowWrites(), 1);
+    EXPECT_EQ(screenRow(1), std::make_pair(7, padded("CHANGED")));
+    krm_test::clearJournal();
+    system->paneValidList->timerTick();
+    EXPECT_EQ(rowWrites(), 0);
+
+    // The line taken off the pane: its blanking refused, the next update blanks it.
+    MStatus status;
+    ASSERT_EQ(pane->linesList.deselectObject(&line, &status), 1) << status.displayText().toUtf8();
+    krm_test::injectStatus("PaneWriteAttrAtFW", 1061);
+    system->paneValidList->timerTick();
+    ASSERT_EQ(screenRow(1), std::make_pair(7, padded("CHANGED")));
+    system->paneValidList->timerTick();
+    EXPECT_EQ(screenRow(1), std::make_pair(7, padded("")));
+    EXPECT_EQ(screenRow(0), std::make_pair(7, padded("INPUT SIGNALS     CURRENT VALUE")));
+    krm_test::clearJournal();
+    system->paneValidList->timerTick();
+    EXPECT_EQ(rowWrites(), 0);
+    pane->linesList.clearSelection(&status);
+}

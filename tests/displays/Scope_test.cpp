@@ -3,16 +3,20 @@
 // notifications, and the scope record.
 
 #include "core/objects/MutexGenList.h"
-#include "core/system/SystemDispatch.h"
 #include "core/objects/ValidGenList.h"
+#include "core/system/SystemDispatch.h"
 #include "displays/CVPoints.h"
 #include "displays/CVTimePoints.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
 #include "platform/winkit/VTestClock.h"
+#include "signals/CalculatedInput.h"
+#include "signals/SystemInputSignal.h"
 #include "signals/TimeSignal.h"
 #include "tests/displays/MeterFixture.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -423,4 +427,101 @@ TEST_F(ScopeTest, AChannelWhoseScopeGoesFirstLetsGoOfItsTimeAxis)
     EXPECT_EQ(channel->points, nullptr);
     ASSERT_EQ(choose(channel->signalList, axial), 1);
     channel->deleteSelf();
+}
+
+// A setting changed on a scope that ran gives its reduction and buffer back to the
+// controller; each of the calls that do so refused in turn: what can be closed is,
+// and what the controller keeps is told, never left behind unsaid.
+TEST_F(ScopeTest, AReleaseTheControllerRefusesClosesWhatItCanAndTellsTheRest)
+{
+    struct Case
+    {
+        const char* refused;
+        int kept; // the controller's handles the refusal leaves behind
+    } cases[] = {{"DrpStop", 0}, {"DrpClose", 1}, {"BufClose", 1}};
+    float trace = 1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        CvScope* s = scope();
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        ASSERT_NO_FATAL_FAILURE(watchBothInputsOnTheController(s, 2.0f));
+        const int handlesBefore = krm_test::liveHandles();
+        MStatus status;
+        ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(s->setState(CvScope::Stopped, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(krm_test::liveHandles(), handlesBefore + 2);
+        ScriptedOperator op;
+        if (c.kept)
+            op.expect(MessageAnswer::Ok,
+                      Text(u"Error in releasing the scope's controller resources (controller error 1061)"));
+        krm_test::injectStatus(c.refused, 1061, true);
+        trace += 1.0f;
+        EXPECT_EQ(s->traceTimeNumber.setValue(trace, &status), 1) << status.displayText().toUtf8();
+        krm_test::clearInjections();
+        EXPECT_FLOAT_EQ(s->traceTime, trace);
+        EXPECT_EQ(s->drpHandle, 0);
+        EXPECT_EQ(s->bufferHandle, 0);
+        EXPECT_EQ(krm_test::liveHandles(), handlesBefore + c.kept);
+        EXPECT_EQ(op.messages().size(), c.kept ? 1u : 0u);
+    }
+}
+
+// A calculation without a value leaves a gap in its trace where its points would be,
+// not the numbers the controller's buffer carries for it; with a value again its
+// points come back.
+TEST_F(ScopeTest, ACalculationWithoutAValueLeavesAGapInItsTrace)
+{
+    CalculatedInput* calculation = nullptr;
+    for (int i = 0; i < system->inputHardwareList->getCount() && !calculation; ++i) {
+        auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(i));
+        GenList* types = slot ? slot->getTypeList().getList() : nullptr;
+        if (types && types->getIndexOfName(Text(u"Calculation")) >= 0) {
+            MStatus status;
+            ASSERT_EQ(slot->getTypeList().setSelectedName(Text(u"Calculation"), &status), 1);
+            calculation = cvCast<CalculatedInput>(slot->getHeldSignal());
+        }
+    }
+    ASSERT_NE(calculation, nullptr);
+    MStatus status;
+    Text equation(u"{Axial} * 2");
+    ASSERT_EQ(calculation->setEquation(equation, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(calculation->isDefined(), 1);
+    CvScope* s = scope();
+    ASSERT_EQ(choose(s->channelAt(0)->signalList, axial), 1);
+    ASSERT_EQ(choose(s->channelAt(1)->signalList, calculation), 1);
+    ASSERT_EQ(choose(s->channelAt(2)->signalList, undefined()), 1);
+    ASSERT_EQ(s->refreshTimeNumber.setValue(2.0f, &status), 1);
+    ASSERT_EQ(s->traceTimeNumber.setValue(1.0f, &status), 1);
+    realController();
+    system->currentRate = 1000.0f;
+    hold(axial, 4.5f);
+    hold(calculation, 9.0f);
+    krm_test::SteppedTime stepped;
+    ScopeChannel* x = s->channelAt(0);
+    ScopeChannel* y1 = s->channelAt(1);
+    auto acquire = [&] {
+        ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+        krm_test::stepTime(1.1);
+        system->dispatch->dispatchEvent(277);
+        ASSERT_NE(y1->points, nullptr);
+        ASSERT_EQ(y1->points->getCount(), s->pointCount);
+        ASSERT_GT(s->pointCount, 0);
+    };
+    {
+        ScriptedOperator op;
+        op.expect(MessageAnswer::Ok, Text(u"Error mathematical error in equation"));
+        calculation->setCurrentValue(std::numeric_limits<float>::quiet_NaN());
+    }
+    ASSERT_FALSE(calculation->hasValue());
+    ASSERT_NO_FATAL_FAILURE(acquire());
+    for (int i = 0; i < s->pointCount; ++i)
+        ASSERT_TRUE(std::isnan(y1->points->getY(i))) << "point " << i;
+    EXPECT_FLOAT_EQ(x->points->getY(0), 4.5f) << "the other channels keep their points";
+
+    calculation->setCurrentValue(9.0f);
+    ASSERT_TRUE(calculation->hasValue());
+    ASSERT_NO_FATAL_FAILURE(acquire());
+    EXPECT_FLOAT_EQ(y1->points->getY(0), 9.0f);
+    EXPECT_FLOAT_EQ(y1->points->getY(s->pointCount - 1), 9.0f);
+    s->setState(CvScope::Stopped, nullptr);
 }

@@ -158,3 +158,41 @@ TEST_F(SystemMeterTest, MeterThatCannotAllocateAfterReadingBecomesNone)
               std::string::npos);
     EXPECT_EQ(s->getTypeList().getSelectedName().toUtf8(), "None");
 }
+
+TEST_F(SystemMeterTest, ARunningMeterWhoseTypeChangesClosesWhatTheControllerLetsGoAndTellsTheRest)
+{
+    // A peak/valley meter holds a reduction and its buffer; each of the calls that give
+    // them back refused in turn while the meter runs.
+    struct Case
+    {
+        const char* refused;
+        int kept; // the controller's handles the refusal leaves behind
+    } cases[] = {{"DrpStop", 0}, {"DrpClose", 1}, {"BufClose", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        KRMObject::programRunMode = KRMObject::TotalSim;
+        SystemMeter* s = slot(0);
+        MStatus status;
+        ASSERT_EQ(s->getTypeList().setSelectedName(Text(u"None"), &status), 1);
+        realController();
+        const int handlesBefore = krm_test::liveHandles();
+        ASSERT_EQ(s->getTypeList().setSelectedName(Text(u"Peak/Valley"), &status), 1);
+        Meter* meter = s->getHeldMeter();
+        ASSERT_EQ(choose(meter->signalList, axial, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(meter->start(), 1);
+        ASSERT_EQ(krm_test::liveHandles(), handlesBefore + 2);
+        ScriptedOperator op;
+        if (c.kept)
+            op.expect(MessageAnswer::Ok,
+                      Text(u"Error in releasing the meter's controller resources (controller error 1061)"));
+        krm_test::injectStatus(c.refused, 1061, true);
+        EXPECT_EQ(s->getTypeList().setSelectedName(Text(u"Timed"), &status), 1)
+            << status.displayText().toUtf8();
+        krm_test::clearInjections();
+        EXPECT_EQ(s->getHeldMeter()->kind, Meter::KindTimed);
+        EXPECT_EQ(s->getTypeList().getSelectedName(), Text(u"Timed"));
+        // What the controller let go of is gone; what it kept was told.
+        EXPECT_EQ(krm_test::liveHandles(), handlesBefore + c.kept);
+        EXPECT_EQ(op.messages().size(), c.kept ? 1u : 0u);
+    }
+}

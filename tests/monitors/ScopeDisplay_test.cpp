@@ -4,6 +4,7 @@
 
 #include "MonitorFixture.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "displays/CVPoints.h"
 #include "monitors/ScopeColorDialog.h"
 #include "monitors/ScopeView.h"
@@ -130,7 +131,7 @@ TEST_F(ScopeDisplayTest, AFailingScopeIsReportedOnceAndTheOthersChange)
     ASSERT_EQ(system->scopeValidList->getCount(), 2);
     ASSERT_EQ(d->window()->getNumRows(), 2);
     krm_test::injectStatus("DrpStart", 1060);
-    modals->answerMessage(MessageBoxResult::Ok, Text::resource(1343));
+    modals->answerMessage(MessageBoxResult::Ok, ControllerRefusal::status(1343, 1060).displayText());
     d->runAll();
     EXPECT_EQ(modals->pendingSteps(), 0u);
     auto* first = cvCast<CvScope>(system->scopeValidList->getItemAt(0));

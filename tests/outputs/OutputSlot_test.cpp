@@ -137,9 +137,12 @@ TEST_F(OutputSlotTest, AnOutputThatCannotReconnectAfterLoadingBecomesNone)
     EXPECT_EQ(back->getOutput()->getName(), Text(u"Drive"));
     EXPECT_EQ(back->getTypeList().getSelectedName(), Text(u"None"));
     // The operator learns which output was reset and why.
-    EXPECT_NE(RepairNotice::take().toUtf8().find("Drive: the controller refused its settings (Error in connecting "
-                                                 "programmable output signal); it was set to None."),
-              std::string::npos);
+    const std::string notice = RepairNotice::take().toUtf8();
+    EXPECT_NE(
+        notice.find("Drive: the controller refused its settings (Error in connecting programmable output "
+                    "signal (controller error 1061)); it was set to None."),
+        std::string::npos)
+        << notice;
 }
 
 // Writes the older slot record, which carried the type choice.

@@ -27,6 +27,8 @@
 #include "outputs/actions/SystemAction.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/controller/ControllerTesting.h"
+#include "platform/controller/StationControls.h"
+#include "platform/controller/krm.h"
 #include "platform/parameters/OperatorMessages.h"
 #include "signals/CalculatedInput.h"
 #include "signals/CondInputSignal.h"
@@ -556,6 +558,102 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
         return "ramp time " + (time ? std::to_string(*time) : std::string("none"));
     };
 
+    // Channel 1's slot: the type, valid and enabled state of the channel it holds and
+    // the valid flag of its first mode, as the channel editor shows them and as the
+    // object manager and the segment generator hold them.
+    auto channelSlot = [](T& t) {
+        return cvCast<SystemControlChannel>(t.system->channelHardwareList->getItemAt(0));
+    };
+    auto slotShown = [channelSlot](T& t) {
+        ControlChannel* ch = channelSlot(t)->getHeldChannel();
+        auto* first = cvCast<SystemControlMode>(ch->modeSlots->getItemAt(0));
+        const int code = ch->channelType == ControlChannel::TypeController ? 2 : 0;
+        ControlMode* mode = first->getHeldMode();
+        return "type " + std::to_string(code) + " valid " + std::to_string(ch->isDefined()) + " enabled " +
+               std::to_string(ch->isDefined()) + " mode type " + std::to_string(mode->typeCode) + " valid " +
+               std::to_string(mode->isDefined()) + " loop " + std::to_string(mode->isDefined());
+    };
+    auto slotHeld = [](T&) {
+        const std::optional<CallArgs> loop =
+            krm_test::property("SgcModeDefinition", {int32_t(1), int32_t(1)});
+        return "type " + std::to_string(storedInt("CtrlType", {1}).value_or(0)) + " valid " +
+               std::to_string(storedInt("CtrlValid", {1}).value_or(0)) + " enabled " +
+               std::to_string(storedInt("SgcEnabled", {1}).value_or(0)) + " mode type " +
+               std::to_string(storedInt("CtrlModeType", {int32_t(1), int32_t(1)}).value_or(0)) + " valid " +
+               std::to_string(storedInt("CtrlModeStateValid", {int32_t(1), int32_t(1)}).value_or(0)) +
+               " loop " + (loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0 ? "1" : "0");
+    };
+    // The names the objects show beside the names the object manager holds.
+    auto channelNames = [storedText](T& t) -> std::pair<std::string, std::string> {
+        return {"name " + t.channel(1)->getName().toUtf8(), "name " + storedText("CtrlName", {1})};
+    };
+    auto outputOf = [](T& t, int number) {
+        return cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(number - 1))->getOutput();
+    };
+    auto outputNames = [storedText, outputOf](T& t) -> std::pair<std::string, std::string> {
+        return {"name " + outputOf(t, 2)->getName().toUtf8(), "name " + storedText("OutputName", {2})};
+    };
+    auto arrangeProgrammable = [](T& t) {
+        auto* out = cvCast<Programmable>(t.makeOutput(2, u"Programmable"));
+        ASSERT_NE(out, nullptr);
+        MStatus status;
+        ASSERT_EQ(out->setLabel(Programmable::labelOf(1), &status), 1) << status.displayText().toUtf8();
+    };
+    // A programmable output's label and the source it drives, as its editor shows them
+    // and as the object manager and the analog I/O hold them.
+    auto programmableShown = [outputOf](T& t) {
+        auto* out = cvCast<Programmable>(outputOf(t, 2));
+        const bool connected = out && out->isDefined() && out->sourceNumber > 0;
+        return "label " + (connected ? out->label.toUtf8() : std::string()) + " source " +
+               std::to_string(connected ? MciGetChanNum(6, out->sourceNumber) : 0) + " valid " +
+               std::to_string(out ? out->isDefined() : 0);
+    };
+    auto programmableHeld = [storedText](T&) {
+        return "label " + storedText("OutputPrgmLabel", {2}) + " source " +
+               std::to_string(storedInt("OutputSource", {2}).value_or(0)) + " valid " +
+               std::to_string(storedInt("OutputValid", {2}).value_or(0));
+    };
+    // The peak/valley compensator of channel 1: enabled and valid as its window shows
+    // them, and as the channel's compensation and the object manager hold them.
+    auto compensatorShown = [](T& t) {
+        Compensator* pv = t.compensator(1, 2);
+        return "enabled " + std::to_string(pv->isEnabled()) + " valid " + std::to_string(pv->isDefined());
+    };
+    auto compensatorHeld = [](T& t) {
+        const int code = storedInt("SgcCompType", {1}).value_or(0);
+        return "enabled " + std::to_string(code == t.compensator(1, 2)->sgcCompCode ? 1 : 0) + " valid " +
+               std::to_string(storedInt("CtrlCompStateValid", {int32_t(1), int32_t(2)}).value_or(0));
+    };
+    auto compensatorTo = [](const char16_t* state) {
+        return [state](T& t, MStatus* s) {
+            return t.compensator(1, 2)->enableState.setSelectedName(Text(state), s);
+        };
+    };
+
+    // A fired detector action latched the interlock on a defined channel; the fault
+    // window lists the interlock. The station panel's Reset Interlocks raises the
+    // interlock reset.
+    auto arrangeInterlock = [](T& t) {
+        t.validChannel(1, t.definedInput(3, u"Load"));
+        krm_test::setProperty("ActFired", {}, {1});
+        ASSERT_TRUE(krm_test::fire("Hio:21"));
+        ASSERT_TRUE(T::runUntil([&t] { return t.system->faultList.getCount() > 0; }));
+        krm_test::clearProperty("ResetAction", {int32_t(t.channel(1)->sgcHandle)});
+    };
+    auto resetInterlocks = [](T&, MStatus*) {
+        StationControls::simulated()->resetInterlocks();
+        return T::runUntil([] { return !krm_test::calls("IlkResetSoftFail").empty(); }) ? 1 : -1;
+    };
+    auto interlockShown = [](T& t) {
+        return std::string("interlock ") + (t.system->faultList.getCount() > 0 ? "held" : "reset");
+    };
+    auto interlockHeld = [](T& t) {
+        const bool fired = storedInt("ActFired", {}).value_or(0) != 0;
+        const bool channelReset =
+            krm_test::property("ResetAction", {int32_t(t.channel(1)->sgcHandle)}).has_value();
+        return std::string("interlock ") + (fired || !channelReset ? "held" : "reset");
+    };
+
     const Change changes[] = {
         {"ramp becomes defined",
          [](T& t) {
@@ -563,8 +661,8 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
              MStatus status;
              ASSERT_EQ(t.actionSlot(5)->getTypeList().setSelectedName(Text(u"Ramp"), &status), 1);
          },
-         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); }, rampShown,
-         rampHeld},
+         [rampOf](T& t, MStatus* s) { return rampOf(t)->getModeChoice().setSelectedObject(t.mode, s); },
+         rampShown, rampHeld},
         {"Programmable to None",
          [](T& t) {
              auto* out = cvCast<Programmable>(t.makeOutput(2, u"Programmable"));
@@ -586,27 +684,32 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          outputToNone(1), outputShown(1), outputHeld(1, "BusOut")},
         {"mode label", arrangeMode,
          [](T& t, MStatus* s) { return t.mode->setLabel(ListItem(Text(u"Force A"), nullptr), s); },
-         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+         [modeLabels](T& t) { return modeLabels(t).first; },
+         [modeLabels](T& t) { return modeLabels(t).second; }},
         {"mode name", arrangeMode,
          [](T& t, MStatus* s) {
              Text name(u"Force Loop");
              return t.mode->getNameParm().setText(name, s);
          },
-         [modeLabels](T& t) { return modeLabels(t).first; }, [modeLabels](T& t) { return modeLabels(t).second; }},
+         [modeLabels](T& t) { return modeLabels(t).first; },
+         [modeLabels](T& t) { return modeLabels(t).second; }},
         {"mode feedback to Undefined", arrangeMode,
          [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedIndex(0, s); }, modeShown, modeHeld},
         {"mode command source to None", arrangeMode,
-         [](T& t, MStatus* s) { return t.mode->commandSourceChoice.setSelectedName(Text(u"None"), s); }, modeShown,
-         modeHeld},
+         [](T& t, MStatus* s) { return t.mode->commandSourceChoice.setSelectedName(Text(u"None"), s); },
+         modeShown, modeHeld},
         {"mode type to None", arrangeMode,
-         [modeSlot](T& t, MStatus* s) { return modeSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s); },
+         [modeSlot](T& t, MStatus* s) {
+             return modeSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s);
+         },
          modeShown, modeHeld},
         {"mode feedback to another input",
          [arrangeMode](T& t) {
              arrangeMode(t);
              t.other = t.definedInput(4, u"Other Load");
          },
-         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, modeShown, modeHeld},
+         [](T& t, MStatus* s) { return t.mode->feedbackChoice.setSelectedObject(t.other, s); }, modeShown,
+         modeHeld},
         {"drive to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"None"), s); },
          channelShown, channelHeld},
@@ -633,7 +736,9 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
              MStatus status;
              ASSERT_EQ(t.readout->signalChoice.setSelectedObject(t.load, &status), 1);
          },
-         [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s); },
+         [](T& t, MStatus* s) {
+             return t.readout->signalChoice.setSelectedObject(t.system->undefinedSignal, s);
+         },
          readoutShown, readoutHeld},
         {"readout to another input",
          [](T& t) {
@@ -646,6 +751,48 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          },
          [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.other, s); }, readoutShown,
          readoutHeld},
+        {"channel type to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+         [channelSlot](T& t, MStatus* s) {
+             return channelSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s);
+         },
+         slotShown, slotHeld},
+        {"channel name", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+         [](T& t, MStatus* s) {
+             Text name(u"Axial");
+             return t.channel(1)->getNameParm().setText(name, s);
+         },
+         [channelNames](T& t) { return channelNames(t).first; },
+         [channelNames](T& t) { return channelNames(t).second; }},
+        {"channel label", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+         [](T& t, MStatus* s) { return t.channel(1)->setLabel(Text(u"Force Axis"), s); },
+         [](T& t) { return "label " + t.channel(1)->channelLabel.toUtf8(); },
+         [storedText](T&) { return "label " + storedText("CtrlLabel", {1}); }},
+        {"output name", arrangeProgrammable,
+         [outputOf](T& t, MStatus* s) {
+             Text name(u"Test Drive");
+             return outputOf(t, 2)->getNameParm().setText(name, s);
+         },
+         [outputNames](T& t) { return outputNames(t).first; },
+         [outputNames](T& t) { return outputNames(t).second; }},
+        {"output type from None", [](T&) {},
+         [](T& t, MStatus* s) {
+             auto* slot = cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(1));
+             return slot->getTypeList().setSelectedName(Text(u"Programmable"), s);
+         },
+         outputShown(2), outputHeld(2, "OutputSource")},
+        {"programmable label", arrangeProgrammable,
+         [outputOf](T& t, MStatus* s) {
+             return cvCast<Programmable>(outputOf(t, 2))->setLabel(Programmable::labelOf(2), s);
+         },
+         programmableShown, programmableHeld},
+        {"compensator disabled", [](T&) {}, compensatorTo(u"Disabled"), compensatorShown, compensatorHeld},
+        {"compensator enabled again",
+         [compensatorTo](T& t) {
+             MStatus status;
+             ASSERT_EQ(compensatorTo(u"Disabled")(t, &status), 1) << status.displayText().toUtf8();
+         },
+         compensatorTo(u"Enabled"), compensatorShown, compensatorHeld},
+        {"interlock reset", arrangeInterlock, resetInterlocks, interlockShown, interlockHeld},
         {"hold entry to None", arrangeHold,
          [holdOf](T& t, MStatus* s) {
              return holdOf(t)->getModeChoice().setSelectedObject(t.channel(1)->getNoneMode(), s);

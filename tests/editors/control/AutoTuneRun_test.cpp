@@ -3,6 +3,7 @@
 // aborted, the blinking progress text and taking the tuned gains.
 #include "tests/editors/control/TuningFixture.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/SystemDispatch.h"
 #include "editors/control/AutoTuneInitView.h"
 #include "editors/control/AutoTuneProgressView.h"
@@ -257,6 +258,59 @@ TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
         EXPECT_TRUE(logged(c.logLine));
         EXPECT_TRUE(logged("Stop Auto Tuning - Before ATStopAutoTune"));
         EXPECT_FLOAT_EQ(pidf->gain(PIDF::GainP), 1.0f);
+        endRun();
+        krm_test::clearJournal();
+    }
+}
+
+// A stop the controller refuses leaves its tuner running: whichever way the run was to
+// end, the progress dialog stays open with its Stop button and the operator is told;
+// a stop the controller takes then ends the run without results.
+TEST_F(AutoTuneRunTest, ARefusedStopLeavesTheRunGoingAndIsTold)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AutoTuneProgressView&)> act;
+        long message; // 0: no box before the refusal's
+    };
+    const Case cases[] = {
+        {"manifold low", [this](auto&) { setManifold(1, HydSM::StateLow); }, 1263},
+        {"program interlock", [this](auto&) { system->dispatch->dispatchEvent(5); }, 1267},
+        {"emergency stop", [this](auto&) { system->dispatch->dispatchEvent(1); }, 0},
+        {"stop pressed", [](AutoTuneProgressView& d) { EXPECT_EQ(d.ok(), 0); }, 0},
+    };
+    const Text refused = ControllerRefusal::status(1406, 1061).displayText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(KRMObject::RealController);
+        chooseAutoTuneMode();
+        setManifold(1, HydSM::StateHigh);
+        countBaseline();
+        krm_test::clearJournal();
+        tunetest::ScriptedModals modals;
+        pressStart(modals,
+                   u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
+        modals.runDialog([&](ModalRequest& r) {
+            auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
+            ASSERT_NE(d, nullptr);
+            if (c.message)
+                modals.answerMessage(MessageBoxResult::Ok, Text::resource(static_cast<int>(c.message)));
+            modals.answerMessage(MessageBoxResult::Ok, refused);
+            krm_test::injectStatus("ATStopAutoTune", 1061);
+            c.act(*d);
+            EXPECT_TRUE(r.isOpen()) << "the tuner runs: its progress stays";
+            EXPECT_TRUE(view->isRunning());
+            EXPECT_EQ(system->testsRunning, 1);
+            EXPECT_EQ(krm_test::calls("ATStopAutoTune").size(), 1u);
+            // Stop again, taken this time.
+            EXPECT_EQ(d->ok(), 1);
+            EXPECT_FALSE(r.isOpen());
+        });
+        view->autoTuneButton()->press();
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+        EXPECT_EQ(krm_test::calls("ATStopAutoTune").size(), 2u);
+        EXPECT_TRUE(krm_test::calls("ATGetAutoTuneValues").empty()) << "no results";
         endRun();
         krm_test::clearJournal();
     }

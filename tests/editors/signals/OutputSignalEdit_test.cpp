@@ -1,5 +1,6 @@
 #include "SignalWindowsFixture.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "editors/signals/OutChanTypeView.h"
 #include "editors/signals/OutSignalAnalogBusView.h"
 #include "editors/signals/OutSignalProgView.h"
@@ -180,7 +181,7 @@ TEST_F(OutputEditRealTest, AProgrammableOutputTakesTheFirstFreeLabelAndThenTheOp
 
     // A pick the controller refuses leaves the choice on the output's label.
     krm_test::injectStatus("AioMapOutputs", 9);
-    modals->answerMessage(MessageBoxResult::Ok, Text::resource(1163));
+    modals->answerMessage(MessageBoxResult::Ok, ControllerRefusal::status(1163, 9).displayText());
     EXPECT_EQ(prog->labelBox()->choose(3), 0);
     EXPECT_EQ(modals->pendingSteps(), 0u);
     EXPECT_EQ(prog->labelChoice().getSelectedName(), Text(u"Programmable3"));
