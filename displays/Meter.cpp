@@ -171,8 +171,10 @@ void Meter::unlinkSignal(Signal* s, bool first)
 
 void Meter::showValue(int which, float value)
 {
-    const auto* calculation = dynamic_cast<const CalculatedInput*>(signalOf(which));
-    if (calculation && (!calculation->hasValue() || !std::isfinite(value))) {
+    // No signal reads nothing: a number there would be read as a measurement.
+    Signal* shown = signalOf(which);
+    const auto* calculation = dynamic_cast<const CalculatedInput*>(shown);
+    if (!isRealSignal(shown) || (calculation && (!calculation->hasValue() || !std::isfinite(value)))) {
         (which == 1 ? value1 : value2) = std::numeric_limits<float>::quiet_NaN();
         (which == 1 ? value1Number : value2Number).setShownValue(std::numeric_limits<float>::quiet_NaN());
         return;
@@ -184,6 +186,15 @@ void Meter::showValue(int which, float value)
         value2 = value;
         readingLog2_.show(value2Number, value, getName() + Text(u" value 2"));
     }
+}
+
+void Meter::showNoSignal(int which)
+{
+    // The unit of the signal it read before would stand beside no value.
+    Range& range = which == 1 ? range1 : range2;
+    range.setUnitSource(nullptr);
+    range.setDimension(DimId());
+    showValue(which, 0.0f);
 }
 
 void Meter::closeHandle(int16_t& h)

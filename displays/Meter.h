@@ -102,6 +102,8 @@ protected:
     // functions' domain) shows as none, never as the last number. Another reading the
     // Number refuses is logged once and the last value stays.
     void showValue(int which, float value);
+    // A row whose signal is none (the "Undefined" signal): the no-value mark and no unit.
+    void showNoSignal(int which);
     // The signal value `which` (1, 2) reads.
     virtual Signal* signalOf(int) const { return signal; }
     // Stops and closes a reduction handle (real controller mode) and clears it.

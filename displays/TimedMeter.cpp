@@ -1,10 +1,13 @@
 #include "displays/TimedMeter.h"
 
+
 #include "core/system/System.h"
 #include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/Signal.h"
+
+#include <cmath>
 
 CV_REGISTER(TimedMeter, Meter)
 
@@ -142,7 +145,7 @@ int TimedMeter::chooseSignal(bool first, ListItem& item, MStatus* status)
             unlinkSecond(slot);
         slot = chosen;
         if (!isRealSignal(slot)) {
-            showValue(first ? 1 : 2, 0.0f);
+            showNoSignal(first ? 1 : 2);
             if (!allocate(status)) {
                 setDefined(0);
                 return 1;
@@ -152,6 +155,9 @@ int TimedMeter::chooseSignal(bool first, ListItem& item, MStatus* status)
                 linkSignal(slot, true);
             else
                 linkSecond(slot);
+            // A row that had no signal reads 0 until its first reading.
+            if (std::isnan((first ? value1Number : value2Number).getShownValue()))
+                showValue(first ? 1 : 2, 0.0f);
             MStatus failure;
             if (!allocate(&failure)) {
                 // The controller holds no meter: the meter reads nothing, its choice
@@ -210,6 +216,7 @@ int TimedMeter::followSignal(bool first, Parameter& parameter, MStatus* status)
             else
                 unlinkSecond(slot);
             slot = nullptr;
+            showNoSignal(first ? 1 : 2);
             allocate(&scratch);
             setDefined(isActive());
         }

@@ -264,7 +264,9 @@ void Number::getFrom(VArchiver& archiver)
     const double shown = archiver.getDouble();
     unit_ = Text(archiver.getString());
     // A value is a float: NaN, an infinity or a larger number is damage, not a setting.
-    if (!VArchiver::isFloatValue(value) || !VArchiver::isFloatValue(shown)) {
+    // What is shown may be NaN: the mark of no value (a row without a signal, a
+    // calculation without a value), which a save keeps as it stood.
+    if (!VArchiver::isFloatValue(value) || !(std::isnan(shown) || VArchiver::isFloatValue(shown))) {
         archiver.fail({VArchiver::fileFormatError, u"File format error"});
         return;
     }

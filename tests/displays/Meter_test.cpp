@@ -10,6 +10,8 @@
 #include "displays/TimedMeter.h"
 #include "platform/controller/krm.h"
 #include "signals/Signal.h"
+#include "platform/viewutil/TextBxView.h"
+#include "signals/CalculatedInput.h"
 #include "tests/displays/MeterFixture.h"
 
 #include <memory>
@@ -319,4 +321,38 @@ TEST_F(MeterTest, MeterFollowsItsSignalAndTheMeterListPollsDefinedMeters)
     EXPECT_NE(meter->signal, axial);
     EXPECT_FALSE(axial->hasUser(meter.get()));
     EXPECT_EQ(meter->handle, 0);
+}
+
+// A timed meter whose second input is reset (its slot set to None, as a file opened on
+// a station without its card does): the meter window's row shows the no-value mark and
+// no unit, not "0" in the unit of the input it read before; the first row reads on.
+TEST_F(MeterTest, ATimedMeterRowWhoseInputIsResetShowsNoValueAndNoUnit)
+{
+    realController();
+    hold(axial, 4.5f);
+    hold(torque, -2.0f);
+    auto meter = MeterPtr(new TimedMeter(system.get(), 1));
+    auto* timed = static_cast<TimedMeter*>(meter.get());
+    ASSERT_EQ(choose(timed->signalList, axial), 1);
+    ASSERT_EQ(choose(timed->signal2List, torque), 1);
+    TextBxView first(&timed->value1Number, 0, VFrame::fromSize(100, 20), nullptr);
+    TextBxView second(&timed->value2Number, 0, VFrame::fromSize(100, 20), nullptr);
+    const Text marked = Text::resource(CalculatedInput::kNoValueShown);
+    timed->start();
+    ASSERT_EQ(timed->update(), 1);
+    ASSERT_EQ(second.getText().toUtf8(), "-2");
+    ASSERT_FALSE(timed->range2.getDisplayUnit().isNone());
+
+    auto* slot = cvCast<SystemInputSignal>(system->inputHardwareList->getItemAt(3));
+    ASSERT_NE(slot, nullptr);
+    MStatus status;
+    ASSERT_EQ(slot->getTypeList().setSelectedName(Text::resource(3000 + SystemInputSignal::TypeNone), &status), 1)
+        << status.displayText().toUtf8();
+    EXPECT_EQ(timed->isDefined(), 1) << "the first row still reads";
+    timed->update();
+    EXPECT_EQ(first.getText().toUtf8(), "4.5");
+    EXPECT_EQ(second.getText(), marked) << second.getText().toUtf8();
+    EXPECT_TRUE(timed->range2.getDisplayUnit().isNone()) << "a unit beside no signal";
+    timed->reset();
+    EXPECT_EQ(second.getText(), marked) << "a reset of a row without a signal";
 }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -82,6 +84,40 @@ TEST(ParameterArchive, ParametersComeBackEqual)
     EXPECT_EQ(state2.getSelectedName(), Text(u"Inverted"));
     EXPECT_EQ(zero2.getSubRange()->getMinimum(), -5.0f);
     EXPECT_TRUE(status2.isEqual(&status));
+}
+
+// A number showing the mark of no value (a meter row without a signal, a calculation
+// without a value) is saved as it stands and reads back: before, the save wrote NaN as
+// the shown value and its own read refused the file as damaged. A NaN or an infinity as
+// the value itself, and an infinity shown, stay damage.
+TEST(ParameterArchive, ANumberShowingNoValueReadsBackAndOnlyThat)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float value, shown;
+        bool reads;
+    } cases[] = {
+        {"no value shown", 1.5f, nan, true},
+        {"a value shown", 1.5f, 2.0f, true},
+        {"NaN as the value", nan, 2.0f, false},
+        {"an infinity shown", 1.5f, inf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Number written(c.value);
+        written.setShownValue(c.shown);
+        const std::string saved = write([&](VArchiver& a) { a.putObject(&written); });
+        Reader r(saved);
+        Number read;
+        r.archiver.getObject(&read);
+        EXPECT_EQ(r.archiver.ok(), c.reads);
+        if (c.reads && std::isnan(c.shown)) {
+            EXPECT_TRUE(std::isnan(read.getShownValue()));
+        }
+    }
 }
 
 struct Item : VObject
