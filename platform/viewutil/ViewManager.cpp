@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -105,8 +106,20 @@ int ViewManager::showWindow(VWindow*)
         // active: raised and activated, it and the window it took the focus from would
         // be painted whole again.
         stood = std::find(shown.begin(), shown.end(), window_) != shown.end();
-        if (!stood && !placed && views_ && window_->isWindow() && views_ != this)
+        if (!stood && !placed && views_ && window_->isWindow() && views_ != this) {
             views_->placeBuiltWindow(window_);
+            // The window takes its full size from the layout passes that follow its
+            // first showing: at that size it is kept whole on the screen and clear of
+            // the window kept clear (the station's panel) too.
+            QPointer<VWindow> built = window_;
+            QMetaObject::invokeMethod(
+                built,
+                [built] {
+                    if (built && built->isVisible())
+                        VWindow::keepOnScreen(built);
+                },
+                Qt::QueuedConnection);
+        }
     }
     if (stood) {
         window_->show();

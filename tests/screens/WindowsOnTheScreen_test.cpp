@@ -176,6 +176,17 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
         if (room) {
             EXPECT_FALSE(frame.intersects(kept)) << "over the station's panel at " << frame.x() << "," << frame.y()
                                                  << " " << frame.width() << "x" << frame.height();
+        } else {
+            // Too large to stand clear of it: it covers as little of it as the screen
+            // allows, at the size its rows gave it once shown.
+            const auto covered = [&](const QRect& r) {
+                const QRect over = r.intersected(kept);
+                return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
+            };
+            const QRect least(WindowPlacement::leastOverKept(kStationScreen, frame), frame.size());
+            EXPECT_LE(covered(frame), covered(least))
+                << "over more of the station's panel than it must, at " << frame.x() << "," << frame.y() << " "
+                << frame.width() << "x" << frame.height();
         }
         m->closeWindow();
         QCoreApplication::processEvents();
@@ -187,6 +198,16 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
 TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePanel)
 {
     EXPECT_GE(checkFirstPlacements().size(), 15u);
+}
+
+// At the operator's largest font some windows are too large to stand beside the panel:
+// each first opens covering as little of it as the screen allows.
+TEST_F(WindowsOnTheController, AtSixteenPointsEveryWindowFirstOpensCoveringAsLittleOfThePanelAsItCan)
+{
+    const VFont large(views()->viewFont()->faceName(), 16);
+    views()->setViewFont(&large);
+    QCoreApplication::processEvents();
+    EXPECT_GE(checkFirstPlacements().size(), 10u);
 }
 
 // On the controller the windows of the menus open so as well, the scope among them.
