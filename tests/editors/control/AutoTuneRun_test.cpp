@@ -105,6 +105,19 @@ protected:
         for (int id : {1, 5, 18, 283})
             EXPECT_EQ(system->dispatch->getEventCallbackCount(id), baseline[id]) << id;
     }
+    // On the controller, the auto-tuning mode chosen and the manifold high: ready to
+    // start a run; the journal from here on.
+    void readyOnTheStand()
+    {
+        start(KRMObject::RealController);
+        chooseAutoTuneMode();
+        setManifold(1, HydSM::StateHigh);
+        countBaseline();
+        krm_test::clearJournal();
+    }
+    static constexpr const char16_t* kInsertSpecimen =
+        u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob";
+
     void countBaseline()
     {
         for (int id : {1, 5, 18, 283})
@@ -231,14 +244,9 @@ TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start(KRMObject::RealController);
-        chooseAutoTuneMode();
-        setManifold(1, HydSM::StateHigh);
-        countBaseline();
-        krm_test::clearJournal();
+        readyOnTheStand();
         tunetest::ScriptedModals modals;
-        pressStart(modals,
-                   u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
+        pressStart(modals, kInsertSpecimen);
         modals.runDialog([&](ModalRequest& r) {
             auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
             ASSERT_NE(d, nullptr);
@@ -283,14 +291,9 @@ TEST_F(AutoTuneRunTest, ARefusedStopLeavesTheRunGoingAndIsTold)
     const Text refused = ControllerRefusal::status(1406, 1061).displayText();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start(KRMObject::RealController);
-        chooseAutoTuneMode();
-        setManifold(1, HydSM::StateHigh);
-        countBaseline();
-        krm_test::clearJournal();
+        readyOnTheStand();
         tunetest::ScriptedModals modals;
-        pressStart(modals,
-                   u"Insert specimen(not necessary in displacement mode) and make sure to disable APC knob");
+        pressStart(modals, kInsertSpecimen);
         modals.runDialog([&](ModalRequest& r) {
             auto* d = cvCast<AutoTuneProgressView>(static_cast<VWindow*>(r.dialog));
             ASSERT_NE(d, nullptr);
