@@ -134,19 +134,36 @@ TEST_F(RefusedLinks, AFileRefusedAtItsEndConnectedNothingWhenItIsReleased)
 
 TEST_F(RefusedLinks, TheSameFileAcceptedMakesEveryLinkItsObjectsAskedFor)
 {
-    const Links onScreen = linksOf(*system());
-    ASSERT_GT(onScreen.states, 0);
+    // The links a read of the System alone makes (it accepts them itself once its
+    // checks pass), the reference.
+    Links alone;
+    {
+        VArchiver in;
+        ASSERT_TRUE(in.openBufferForRead(original));
+        Text header;
+        in.getObject(&header);
+        std::unique_ptr<System> read(in.getObjectAs<System>());
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(read->getErrorStatus(nullptr));
+        EXPECT_EQ(in.linksWaiting(), 0u);
+        alone = linksOf(*read);
+        ASSERT_GT(alone.states, 0);
+        read.reset();
+        in.close();
+    }
     VArchiver in;
     bool footer = false;
     std::unique_ptr<System> read = readModel(original, in, footer);
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(footer);
     EXPECT_EQ(linksOf(*read).states, 0) << "nothing joined before the file was accepted";
+    EXPECT_GT(in.linksWaiting(), 0u);
     read->acceptRead(in);
     EXPECT_EQ(in.linksWaiting(), 0u);
-    // As many as the configuration it was saved from: every object joined once.
-    EXPECT_EQ(linksOf(*read).states, onScreen.states);
-    EXPECT_EQ(linksOf(*read).events, linksOf(*system()).events);
+    EXPECT_FALSE(in.holdsLinks());
+    // Every object joined once, as it does when the System accepts its own read.
+    EXPECT_EQ(linksOf(*read).states, alone.states);
+    EXPECT_EQ(linksOf(*read).events, alone.events);
     read.reset();
     in.close();
 }
