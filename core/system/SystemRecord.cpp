@@ -352,7 +352,16 @@ void System::getFrom(VArchiver& archiver)
                 return false;
         return true;
     };
-    auto stop = [this](const MStatus& status) {
+    // The links the file's objects ask for (state lists, controller events) wait in the
+    // stream until the whole file is accepted: a refused file connects nothing. A
+    // caller that reads more of the file (the application object) holds them itself
+    // and runs acceptRead once it accepts the file; otherwise this read accepts them
+    // once its own checks have passed, and a refusal here drops them (what the stream
+    // reads after this record is not held for a file already refused).
+    const bool ownLinks = archiver.holdLinks();
+    auto stop = [this, &archiver, ownLinks](const MStatus& status) {
+        if (ownLinks)
+            archiver.dropLinks();
         setInError(status);
         if (initWindow)
             initWindow->close();
@@ -376,13 +385,6 @@ void System::getFrom(VArchiver& archiver)
                 beingRead_ = previous;
         }
     } reading(this);
-
-    // The links the file's objects ask for (state lists, controller events) wait in the
-    // stream until the whole file is accepted: a refused file connects nothing. A
-    // caller that reads more of the file (the application object) holds them itself
-    // and runs acceptRead once it accepts the file; otherwise this read accepts them
-    // once its own checks have passed.
-    const bool ownLinks = archiver.holdLinks();
 
     enableWindowUpdates(0);
     deleteLists();
