@@ -97,23 +97,34 @@ void KRMSysObject::connectCallbacks()
     nameParm_.lock(wasLocked);
     if (linksReleased_)
         return;
-    if (owner_) {
+    callbacksConnected_ = true;
+    if (!owner_)
+        return;
+    // Joining the owner's state lists is a link to another object: an object of a file
+    // being read joins them once the whole file is accepted.
+    statesWanted_ = true;
+    VArchiver::linkWhenAccepted(this, owner_, [this] {
+        if (!statesWanted_ || statesJoined_ || linksReleased_ || !owner_)
+            return;
         owner_->conRunStateCB(StateCB(this, &KRMSysObject::runStateChanged));
         owner_->conHydraulicsOnCB(StateCB(this, &KRMSysObject::hydraulicsOnChanged));
         owner_->conTestsRunningCB(StateCB(this, &KRMSysObject::testRunningChanged));
-    }
-    callbacksConnected_ = true;
+        statesJoined_ = true;
+    });
 }
 
 void KRMSysObject::disconnectCallbacks()
 {
     nameParm_.unmapSetTextCB();
     nameParm_.unmapGetTextCB();
-    if (owner_ && callbacksConnected_) {
+    // Lists never joined (a refused file's object) are not reached.
+    if (owner_ && statesJoined_) {
         owner_->disconRunStateCB(StateCB(this, &KRMSysObject::runStateChanged));
         owner_->disconHydraulicsOnCB(StateCB(this, &KRMSysObject::hydraulicsOnChanged));
         owner_->disconTestsRunningCB(StateCB(this, &KRMSysObject::testRunningChanged));
     }
+    statesWanted_ = false;
+    statesJoined_ = false;
     callbacksConnected_ = false;
 }
 
@@ -375,16 +386,31 @@ int KRMSysObject::userRenamed(KRMSysObject& obj, MStatus*)
 
 Callback* KRMSysObject::connectSystemEvent(int eventId, const Callback& cb)
 {
-    if (owner_ && owner_->dispatch && !linksReleased_)
-        return owner_->dispatch->addEventCallback(eventId, cb);
-    return nullptr;
+    if (!owner_ || !owner_->dispatch || linksReleased_)
+        return nullptr;
+    // An object of a file being read binds its events once the whole file is accepted
+    // (in the order asked for, so a binding let go of meanwhile stays let go of).
+    if (VArchiver::linksHeld()) {
+        VArchiver::linkWhenAccepted(this, owner_, [this, eventId, copy = Callback(cb)] {
+            if (owner_ && owner_->dispatch && !linksReleased_)
+                owner_->dispatch->addEventCallback(eventId, copy);
+        });
+        return nullptr;
+    }
+    return owner_->dispatch->addEventCallback(eventId, cb);
 }
 
 void KRMSysObject::disconnectSystemEvent(int eventId, const Callback& cb)
 {
     // Released: the System took every event of its objects back at once.
-    if (owner_ && owner_->dispatch && !linksReleased_)
-        owner_->dispatch->removeEventCallback(eventId, cb);
+    if (!owner_ || !owner_->dispatch || linksReleased_)
+        return;
+    owner_->dispatch->removeEventCallback(eventId, cb);
+    if (VArchiver::linksHeld())
+        VArchiver::linkWhenAccepted(this, owner_, [this, eventId, copy = Callback(cb)] {
+            if (owner_ && owner_->dispatch && !linksReleased_)
+                owner_->dispatch->removeEventCallback(eventId, copy);
+        });
 }
 
 int KRMSysObject::isEqual(const VObject* other) const

@@ -157,4 +157,8 @@ private:
     GenList uses_;
     GenList usedBy_;
     bool callbacksConnected_ = false;
+    // The System's state lists: asked for (connectCallbacks; until the file is accepted
+    // the joining waits), and joined.
+    bool statesWanted_ = false;
+    bool statesJoined_ = false;
 };

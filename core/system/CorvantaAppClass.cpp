@@ -510,13 +510,21 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     pauseModel(previous);
 
     // Only a System may stand here: any other class is refused without being made.
+    // Its objects connect nothing until the whole model part is accepted (the footer
+    // below): a refused file is released from the archive's objects without reaching
+    // any other object.
+    archiver.holdLinks();
     System* system = archiver.getObjectAs<System>();
     if (!system) {
+        archiver.dropLinks();
         *st = 1320;
         resumeModel(previous, previousUpdates, false);
         return 0;
     }
     if (!system->getErrorStatus(st)) {
+        // Refused: its links are never made (and what the configuration on screen does
+        // from here on is not held back).
+        archiver.dropLinks();
         if (system->controllerLost || system->objMgrLost) {
             MStatus(system->controllerLost ? 1011 : 1012).handleIt(st);
             return kLinkLost;
@@ -525,10 +533,13 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         return 0;
     }
     if (!readMarker(archiver, markers, modelFooter)) {
+        archiver.dropLinks();
         *st = 1320;
         discard(system, previous, previousUpdates);
         return 0;
     }
+    // The model part is accepted: its links are made.
+    system->acceptRead(archiver);
 
     // The configuration is whole: what the program lets go of from here on (an input
     // the station's cards cannot take, reset as it is fitted) is no damage of the

@@ -264,6 +264,13 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+    // The pass that runs once the whole file is accepted: the links its objects asked
+    // for while it was read (state lists, controller events) are made, and the states
+    // the read announced reach them. A read that held the stream's links itself (no
+    // caller holds them) runs it at the end of getFrom; the application object runs it
+    // after the model footer. A refused file never gets here: its objects connected
+    // nothing, and are released without reaching any other object.
+    void acceptRead(VArchiver& archiver);
 
     // ---- Fields read directly by the model classes ----
     Text programVersion;

@@ -352,7 +352,16 @@ void System::getFrom(VArchiver& archiver)
                 return false;
         return true;
     };
-    auto stop = [this](const MStatus& status) {
+    // The links the file's objects ask for (state lists, controller events) wait in the
+    // stream until the whole file is accepted: a refused file connects nothing. A
+    // caller that reads more of the file (the application object) holds them itself
+    // and runs acceptRead once it accepts the file; otherwise this read accepts them
+    // once its own checks have passed, and a refusal here drops them (what the stream
+    // reads after this record is not held for a file already refused).
+    const bool ownLinks = archiver.holdLinks();
+    auto stop = [this, &archiver, ownLinks](const MStatus& status) {
+        if (ownLinks)
+            archiver.dropLinks();
         setInError(status);
         if (initWindow)
             initWindow->close();
@@ -563,6 +572,8 @@ void System::getFrom(VArchiver& archiver)
         stop(MStatus(1320));
         return;
     }
+    if (ownLinks)
+        archiver.acceptLinks();
 
     if (initWindow)
         initWindow->show(2120);
@@ -604,6 +615,20 @@ void System::getFrom(VArchiver& archiver)
     updateRateLock();
     if (initWindow)
         initWindow->close();
+}
+
+void System::acceptRead(VArchiver& archiver)
+{
+    if (!archiver.holdsLinks())
+        return;
+    archiver.acceptLinks();
+    // What the read announced while the links waited reaches the objects now: the
+    // supply state and the tests running, and on a real controller the modes the
+    // channels run (the signals that follow a channel's mode join the choices).
+    notifyHpsState(hpsState);
+    notifyTestsRunning(testsRunning);
+    if (programRunMode == RealController && channelValidList)
+        channelValidList->timerTick();
 }
 
 int System::slotCountsMatch(short modesPerChannel) const

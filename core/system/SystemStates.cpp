@@ -4,6 +4,8 @@
 
 #include "core/system/System.h"
 
+#include "platform/winkit/VArchiver.h"
+
 #include "core/objects/ControllerRefusal.h"
 #include "core/objects/CtrlChanVTGenList.h"
 #include "core/objects/InpSigVTGenList.h"
@@ -430,7 +432,14 @@ int System::initSystemEvents(MStatus* status)
             dispatch->startEventThread();
             dispatch->connectEvents(this);
         }
-        forEachHandler([this](int id, const EventCB& cb) { dispatch->addEventCallback(id, cb); });
+        // The System's handlers join its dispatcher like its objects' events: for a
+        // file being read, once the whole file is accepted.
+        forEachHandler([this](int id, const EventCB& cb) {
+            VArchiver::linkWhenAccepted(this, dispatch, [this, id, cb] {
+                if (dispatch)
+                    dispatch->addEventCallback(id, cb);
+            });
+        });
     }
     if (status)
         status->clear();
@@ -441,7 +450,15 @@ int System::stopSystemEvents()
 {
     if (!dispatch)
         return 1;
-    forEachHandler([this](int id, const EventCB& cb) { dispatch->removeEventCallback(id, cb); });
+    forEachHandler([this](int id, const EventCB& cb) {
+        dispatch->removeEventCallback(id, cb);
+        // One still waiting for the file's acceptance is let go of there too.
+        if (VArchiver::linksHeld())
+            VArchiver::linkWhenAccepted(this, dispatch, [this, id, cb] {
+                if (dispatch)
+                    dispatch->removeEventCallback(id, cb);
+            });
+    });
     if (programRunMode > TotalSim) {
         dispatch->disconnectEvents(this);
         dispatch->stopEventThread();

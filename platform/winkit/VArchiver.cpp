@@ -118,6 +118,9 @@ void VArchiver::reset()
     formatVersion_ = 0;
     sealed_ = false;
     image_ = false;
+    // A file that was never accepted makes none of its links.
+    links_.clear();
+    holdingLinks_ = false;
 }
 
 void VArchiver::openBufferForWrite(bool sealed)
@@ -274,6 +277,8 @@ bool VArchiver::close()
     }
     unregisterReader();
     mode_ = Mode::Closed;
+    links_.clear();
+    holdingLinks_ = false;
     writtenObjects_.clear();
     writtenClasses_.clear();
     readObjects_.clear();
@@ -340,8 +345,57 @@ bool VArchiver::mayTakeOver(const VObject* object)
     return true;
 }
 
+bool VArchiver::holdLinks()
+{
+    if (mode_ != Mode::Read || holdingLinks_)
+        return false;
+    holdingLinks_ = true;
+    return true;
+}
+
+void VArchiver::acceptLinks()
+{
+    holdingLinks_ = false;
+    // Made in the order asked for; a link made may ask for more (made at once now,
+    // unless another stream holds its links), and may destroy nothing.
+    std::vector<Link> links = std::move(links_);
+    links_.clear();
+    for (Link& link : links)
+        if (link.make)
+            link.make();
+}
+
+void VArchiver::dropLinks()
+{
+    holdingLinks_ = false;
+    links_.clear();
+}
+
+bool VArchiver::linksHeld()
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (reader->holdingLinks_)
+            return true;
+    return false;
+}
+
+bool VArchiver::linkWhenAccepted(const VObject* requester, const VObject* other, std::function<void()> link)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (reader->holdingLinks_) {
+            reader->links_.push_back({requester, other, std::move(link)});
+            return false;
+        }
+    if (link)
+        link();
+    return true;
+}
+
 void VArchiver::forget(const VObject* object)
 {
+    // A link waiting for the file's acceptance goes with either of its sides.
+    if (!links_.empty())
+        std::erase_if(links_, [object](const Link& link) { return link.requester == object || link.other == object; });
     VObjectIndex::Entry* entry = index_.find(object);
     if (!entry || !entry->known())
         return;

@@ -31,6 +31,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -240,6 +241,29 @@ public:
     // to it (a window's record naming an input the station reset) reads as none.
     void acceptObjectsRead() { acceptedObjects_ = readObjects_.size(); }
 
+    // Links between the objects of a file: a callback connected to another object, a
+    // controller event bound, a state list joined. While a stream being read holds its
+    // links (holdLinks), each one asked for by way of linkWhenAccepted waits in the
+    // stream until the whole file is accepted (acceptLinks), which makes them in the
+    // order asked. A refused file's links are never made: they go with the stream (its
+    // close or next open), and each goes with an object destroyed meanwhile on either
+    // side. So a refused file's objects are released without reaching any other object.
+    // holdLinks is false when the stream holds them already: whoever started holding
+    // accepts.
+    bool holdLinks();
+    void acceptLinks();
+    // The file is refused: its links are never made, and the stream holds no more.
+    void dropLinks();
+    bool holdsLinks() const { return holdingLinks_; }
+    std::size_t linksWaiting() const { return links_.size(); }
+    // Makes the link now, unless a stream being read on this thread holds its links:
+    // then it waits there until the file is accepted. `requester` (the object the link
+    // calls back) and `other` (the object it joins) name the two sides.
+    // Gives true when it was made now.
+    static bool linkWhenAccepted(const VObject* requester, const VObject* other, std::function<void()> link);
+    // True while a stream being read on this thread holds its links.
+    static bool linksHeld();
+
     // Status.
     bool ok() const { return !error_; }
     const VArchiveError& error() const { return error_; }
@@ -363,4 +387,13 @@ private:
     const VClass* zoneRefused_ = nullptr;
     std::size_t zoneDepth_ = 0;
     VArchiver* nextReader_ = nullptr;
+    // Reading: the links asked for while the stream holds them.
+    struct Link
+    {
+        const VObject* requester = nullptr;
+        const VObject* other = nullptr;
+        std::function<void()> make;
+    };
+    std::vector<Link> links_;
+    bool holdingLinks_ = false;
 };
