@@ -103,12 +103,18 @@ function(cv_test name)
   add_executable(${name} ${sources})
   cv_link(${name} PRIVATE ${ARG_DEPS})
   target_link_libraries(${name} PRIVATE cv_testsupport GTest::gtest GTest::gmock)
+  # A sanitizer build runs several times slower: the hostile-file sweeps take minutes
+  # there, more on a loaded machine.
+  set(timeout 300)
+  if(CORVANTA_SANITIZE)
+    set(timeout 1200)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     # The test entry sets the tests' environment itself (tests/support/test_main.cpp):
     # a list of variables here would reach the tests cut to its first entry.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" TIMEOUT ${timeout})
 endfunction()
 
 # The layer order (cmake/layers.txt): for each folder its library and the folders it
