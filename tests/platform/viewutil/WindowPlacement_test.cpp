@@ -25,6 +25,21 @@ void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 const QRect screen(0, 30, 1280, 994);
 const QMargins frame(1, 22, 1, 5);
 
+// A window shown at `geometry` (no window manager's frame around it here) and kept
+// clear for as long as it stands.
+struct KeptWindow
+{
+    QWidget widget;
+    explicit KeptWindow(const QRect& geometry)
+    {
+        widget.setGeometry(geometry);
+        widget.show();
+        QCoreApplication::processEvents();
+        WindowPlacement::keepClearOf(&widget);
+    }
+    ~KeptWindow() { WindowPlacement::keepClearOf(nullptr); }
+};
+
 } // namespace
 
 // A frame is moved onto the available area and, larger than it, takes the area's
@@ -71,11 +86,8 @@ TEST(WindowPlacement, AnAreaSmallerThanTheDecorationKeepsTheTitleBarsCorner)
 // one the area has no room for elsewhere, stays where it is.
 TEST(WindowPlacement, AWindowOverTheKeptWindowGoesToTheNearestPlaceClearOfIt)
 {
-    QWidget kept;
-    kept.setGeometry(300, 100, 300, 400); // no window manager's frame around it here
-    kept.show();
-    QCoreApplication::processEvents();
-    WindowPlacement::keepClearOf(&kept);
+    KeptWindow keptWindow(QRect(300, 100, 300, 400)); // shown, kept clear
+    QWidget& kept = keptWindow.widget;
     // Its frame, with what the platform puts around it.
     const QRect k = WindowPlacement::keptClearFrame();
     ASSERT_TRUE(k.contains(kept.geometry()));
@@ -108,11 +120,8 @@ TEST(WindowPlacement, AWindowOverTheKeptWindowGoesToTheNearestPlaceClearOfIt)
 // kept window itself stays where it stands.
 TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
 {
-    QWidget kept;
-    kept.setGeometry(400, 300, 250, 250);
-    kept.show();
-    QCoreApplication::processEvents();
-    WindowPlacement::keepClearOf(&kept);
+    KeptWindow keptWindow(QRect(400, 300, 250, 250)); // shown, kept clear
+    QWidget& kept = keptWindow.widget;
     VWindow window;
     window.setGeometry(320, 100, 300, 150);
     window.show();
@@ -127,7 +136,6 @@ TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
     const QRect keptBefore = kept.geometry();
     VWindow::keepOnScreen(&kept);
     EXPECT_EQ(kept.geometry(), keptBefore);
-    WindowPlacement::keepClearOf(nullptr);
 }
 
 // A window too large to stand clear of the kept window anywhere on the screen (an
@@ -135,11 +143,7 @@ TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
 // the screen allows, instead of staying where its kept place put it, half under it.
 TEST(WindowPlacement, AWindowTooLargeToStandClearCoversAsLittleOfTheKeptWindowAsItCan)
 {
-    QWidget kept;
-    kept.setGeometry(650, 240, 620, 520);
-    kept.show();
-    QCoreApplication::processEvents();
-    WindowPlacement::keepClearOf(&kept);
+    KeptWindow keptWindow(QRect(650, 240, 620, 520)); // shown, kept clear
     const QRect k = WindowPlacement::keptClearFrame();
     const QRect area(0, 0, 1280, 1024);
     // 820 wide: no room left or right of it; 400 high: no room above or below it.
@@ -167,5 +171,4 @@ TEST(WindowPlacement, AWindowTooLargeToStandClearCoversAsLittleOfTheKeptWindowAs
     const QRect now = window.frameGeometry().intersected(WindowPlacement::keptClearFrame());
     EXPECT_LT(static_cast<long long>(now.width()) * now.height(), covered(before) / 2)
         << "at " << window.x() << "," << window.y();
-    WindowPlacement::keepClearOf(nullptr);
 }
