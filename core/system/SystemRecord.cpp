@@ -138,12 +138,7 @@ public:
     void owning(MutexGenList*& member, const char* items)
     {
         const std::size_t before = archiver_.createdObjects().size();
-        if (const VClass* cls = VClass::find(items)) {
-            const VArchiver::ListItems place(archiver_, *cls);
-            list(member);
-        } else {
-            list(member);
-        }
+        listOf(member, items);
         if (!member)
             return;
         const auto& created = archiver_.createdObjects();
@@ -160,6 +155,18 @@ public:
                 if (!made.count(member->getItemAt(i)))
                     member->removeItemAt(i);
             archiver_.fail({VArchiver::fileFormatError, u"File format error"});
+        }
+    }
+
+    // A list the configuration cannot be without whose items are of the class named
+    // `items` (or derived): an object of another class there is not made.
+    template <class T> void listOf(T*& member, const char* items)
+    {
+        if (const VClass* cls = VClass::find(items)) {
+            const VArchiver::ListItems place(archiver_, *cls);
+            list(member);
+        } else {
+            list(member);
         }
     }
 
@@ -215,26 +222,35 @@ void writeMarker(VArchiver& archiver, Text& marker, const char16_t* text)
 
 // A detector of the list that no signal or channel holds (a damaged file) leaves the
 // list and goes: a later reference to it makes the rest of the file a format error.
-// An object that is no detector has no place in the list: the file is damaged, the
-// object leaves the list, and goes unless it is one the System holds elsewhere (its
-// fixed actions), which stays with its holder.
+// An object that is no detector of the list's kinds (`refused`: a kind the list does
+// not take) has no place in it: the file is damaged, the object leaves the list, and
+// goes unless something holds it (a channel or a signal its detector, the System its
+// fixed actions), which keeps it.
 template <class L>
-void releaseUnheldDetectors(L* list, VArchiver& archiver, std::initializer_list<const VObject*> heldElsewhere)
+void releaseUnheldDetectors(L* list, VArchiver& archiver, std::initializer_list<const VObject*> heldElsewhere,
+                            const VClass* refused = nullptr)
 {
     if (!list)
         return;
-    std::vector<VObject*> unheld;
+    std::vector<VObject*> leaving;
+    std::unordered_set<const VObject*> seen;
     for (int i = 0; i < list->getCount(); ++i) {
         VObject* item = list->getItemAt(i);
+        if (!item || !seen.insert(item).second)
+            continue;
         const auto* detector = dynamic_cast<const ResettableObject*>(item);
-        if (item && !detector)
+        const bool wrongKind = !detector || (refused && item->isA(refused));
+        if (wrongKind)
             archiver.fail({VArchiver::fileFormatError, u"File format error"});
-        if (item && (!detector || !detector->isHeld()))
-            unheld.push_back(item);
+        if (wrongKind || !detector->isHeld())
+            leaving.push_back(item);
     }
-    for (VObject* item : unheld) {
-        list->removeItem(item);
-        if (std::find(heldElsewhere.begin(), heldElsewhere.end(), item) != heldElsewhere.end())
+    for (VObject* item : leaving) {
+        while (list->getIndexOfItem(item) >= 0)
+            list->removeItem(item);
+        const auto* detector = dynamic_cast<const ResettableObject*>(item);
+        if ((detector && detector->isHeld()) ||
+            std::find(heldElsewhere.begin(), heldElsewhere.end(), item) != heldElsewhere.end())
             continue;
         if (auto* object = dynamic_cast<KRMSysObject*>(item))
             object->deleteSelf();
@@ -520,11 +536,15 @@ void System::getFrom(VArchiver& archiver)
     taker.references(channelControllerList);
     taker.references(signalPlusUndefinedList);
     taker.references(signalPlusTimeList);
-    // The detectors are written in full here; each joins its signal or channel as it is read.
-    taker.list(limitDetectorList);
-    taker.list(channelDetectorList);
+    // The detectors are written in full here; each joins its signal or channel as it is
+    // read. Each list takes its own kinds only (a channel written in full there is not
+    // made), and what no signal or channel took goes before the next list is read, so
+    // that list cannot name it.
+    taker.listOf(limitDetectorList, "LimitDetector");
     releaseUnheldDetectors(limitDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3});
-    releaseUnheldDetectors(channelDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3});
+    taker.listOf(channelDetectorList, "Detector");
+    releaseUnheldDetectors(channelDetectorList, archiver, {fixedAction1, fixedAction2, fixedAction3},
+                           VClass::find("LimitDetector"));
     if (!section(Actions))
         return;
     taker.owning(actionHardwareList, "SystemAction");

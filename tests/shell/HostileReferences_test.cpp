@@ -749,6 +749,56 @@ TEST_F(HostileReferences, TheDetectorListInFullInPlaceOfASlotListIsRefused)
     EXPECT_GE(tried, 6) << "every slot list of the System was tried";
 }
 
+// The detector lists hold the detectors written in full, each held by the signal or
+// the channel it joins: a limit detector list takes limit detectors, a channel detector
+// list error and underpeak detectors. An item's record tagged as a control channel (a
+// channel is reset on the interlock reset, as a detector is on its own), or as a
+// detector of the other list's kind, is a format error and is not made. Before: the
+// channel was made in the limit detector list, joined it, and nobody released it or
+// the lists it made (a leak per open found by the model fuzz target).
+TEST_F(HostileReferences, AnItemOfAnotherKindInADetectorListIsRefused)
+{
+    ASSERT_EQ(EveryKind::populate(*system()), "");
+    const std::string original = savedFile();
+    const Places p(original);
+    ASSERT_TRUE(p.s.ok());
+    const int systemRecord = p.nth("System");
+    ASSERT_GE(systemRecord, 0);
+    // The detector lists' items whose class tag names a class already in the stream.
+    std::map<std::string, int> firstItem; // the detector's class -> its record
+    for (const auto& it : p.s.items(systemRecord)) {
+        if (it.record < 0 || p.className(it.record) != "OrdSysGenList")
+            continue;
+        for (const auto& item : p.s.items(it.record))
+            if (item.record >= 0 && p.s.bytes()[p.s.records()[static_cast<std::size_t>(item.record)].start] == 'O' &&
+                p.className(item.record).find("Detector") != std::string::npos)
+                firstItem.emplace(p.className(item.record), item.record);
+    }
+    ASSERT_TRUE(firstItem.count("LimitDetector")) << "the configuration holds limit detectors";
+    ASSERT_TRUE(firstItem.count("ErrorDetector") || firstItem.count("UnderPeakDetector"))
+        << "the configuration holds channel detectors";
+    std::set<std::string> channelClasses;
+    for (const auto& r : p.s.records())
+        if (const VClass* cls = VClass::find(r.className); cls && cls->isA(&ControlChannel::classInfo()))
+            channelClasses.insert(r.className);
+    ASSERT_FALSE(channelClasses.empty());
+    int tried = 0;
+    for (const auto& [detector, record] : firstItem) {
+        std::set<std::string> tags = channelClasses;
+        tags.insert(detector == "LimitDetector" ? "ErrorDetector" : "LimitDetector");
+        for (const std::string& tag : tags) {
+            if (p.s.classNumber(tag) < 0)
+                continue;
+            const std::string what = detector + " record " + std::to_string(record) + " of a detector list tagged as " + tag;
+            const std::string bytes = ArchiveSurgery::resealed(p.s.withValue(
+                p.s.records()[static_cast<std::size_t>(record)].start, static_cast<std::uint32_t>(p.s.classNumber(tag))));
+            if (!expectRefused(bytes, original, what, tried))
+                return;
+        }
+    }
+    EXPECT_GE(tried, 4) << "a channel and the other list's kind tried in both lists";
+}
+
 // A channel's segment-generator signals name their channel (the record holding them),
 // the mode they follow and the signal that feeds them, all stored before them: a signal
 // written in full at any of these places is a format error and is not made (it was
