@@ -235,28 +235,33 @@ protected:
         return f;
     }
 
-    // Shapes that reached released objects before an object had one owner and a
-    // configuration let go of every link before deleting anything: a slot's object,
-    // written in full, made into a reference to the object of its class the System
-    // holds on its own, so that the slot and the System would both delete it. Each is
-    // named by class and order: the n-th record of the class in the file, the System's
-    // own being the first.
+    // Shapes that reached released objects before every object had one owner: an
+    // object written in full made into a reference to an earlier one another owner
+    // holds, so that both would delete it. Each record is named by its class, its
+    // order among the file's records of that class (from 0) and the class holding it.
     std::vector<Shape> pinnedShapes() const
     {
         struct Pin
         {
             const char* cls;
-            const char* slot;
-            int held;
+            int made;
+            const char* madeHolder;
+            int named;
+            const char* namedHolder;
         };
-        const Pin pins[] = {{"InputSignal", "SystemInputSignal", 5}};
+        const Pin pins[] = {
+            // A slot's input naming the input the System holds on its own.
+            {"InputSignal", 5, "SystemInputSignal", 0, "System"},
+            // A list of the System naming a control mode's list.
+            {"MutexGenList", 44, "System", 37, "ControlMode"},
+        };
         std::vector<Shape> shapes;
         for (const Pin& pin : pins) {
-            const int own = places->nth(pin.cls, 0);
-            const int held = places->nth(pin.cls, pin.held);
-            EXPECT_EQ(record(own).parent, systemRecord) << pin.cls;
-            EXPECT_EQ(places->className(record(held).parent), pin.slot) << pin.cls;
-            shapes.push_back(madeReference(held, own));
+            const int made = places->nth(pin.cls, pin.made);
+            const int named = places->nth(pin.cls, pin.named);
+            EXPECT_EQ(places->className(record(made).parent), pin.madeHolder) << pin.cls << " " << pin.made;
+            EXPECT_EQ(places->className(record(named).parent), pin.namedHolder) << pin.cls << " " << pin.named;
+            shapes.push_back(madeReference(made, named));
         }
         return shapes;
     }
@@ -279,9 +284,10 @@ TEST_F(HostileShapes, AnObjectMadeIntoAReferenceToAnEarlierOneIsReleasedSafely)
     tryFamily(madeReferences(), 60);
 }
 
-// A slot naming the object the System holds on its own: one owner lets it go, the
-// file is refused or loads, and File > Open over it and the exit reach nothing gone.
-TEST_F(HostileShapes, ASlotNamingTheSystemsOwnObjectIsReleasedSafely)
+// An object named by a second owner (a slot naming the System's own input, a System
+// list naming a mode's): one owner lets it go, whether the file is refused or loads,
+// and File > Open over it and the exit reach nothing gone.
+TEST_F(HostileShapes, AnObjectNamedByASecondOwnerIsReleasedSafely)
 {
     for (const Shape& shape : pinnedShapes())
         openShape(shape);
@@ -321,7 +327,8 @@ TEST_F(HostileShapes, EachShapeReadThenAnotherFileOpenedAndTheProgramExitsReleas
         for (std::size_t k = 0; k < family.count; k += family.count / 7 + 1) {
             RecordingOperator op;
             MStatus status;
-            if (open(writeFile("hostile.cvc", ArchiveSurgery::resealed(family.make(k).bytes)), status) == 1)
+            const Shape shape = family.make(k);
+            if (open(writeFile("hostile.cvc", ArchiveSurgery::resealed(shape.bytes)), status) == 1)
                 return;
         }
 }
