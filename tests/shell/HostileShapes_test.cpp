@@ -79,6 +79,17 @@ protected:
         return true;
     }
 
+    // Reads the shape, prints what loaded, and opens the original over it.
+    void readThenOpenAnother(const Shape& shape)
+    {
+        SCOPED_TRACE(shape.what);
+        RecordingOperator op;
+        MStatus status;
+        open(writeFile("hostile.cvc", ArchiveSurgery::resealed(shape.bytes)), status);
+        printReport();
+        EXPECT_EQ(open(writeFile("other.cvc", original), status), 1) << status.displayText().toUtf8();
+    }
+
     // Tries the family's shapes spread evenly over all of them; the count asked for
     // by CORVANTA_SHAPES, or `defaultCount`. Returns how many loaded.
     int tryFamily(const Family& family, std::size_t defaultCount)
@@ -146,13 +157,16 @@ protected:
         }
         Family f;
         f.count = pairs.size();
-        f.make = [this, pairs](std::size_t k) {
-            const auto [i, j] = pairs[k];
-            const auto& r = record(i);
-            return Shape{describe(i) + " made into a reference to " + describe(j),
-                         s().replaced(r.parent, r.start, r.end, ArchiveSurgery::reference(static_cast<std::uint32_t>(j)))};
-        };
+        f.make = [this, pairs](std::size_t k) { return madeReference(pairs[k].first, pairs[k].second); };
         return f;
+    }
+
+    // Record i, written in full, made into a reference to record j.
+    Shape madeReference(int i, int j) const
+    {
+        const auto& r = record(i);
+        return Shape{describe(i) + " made into a reference to " + describe(j),
+                     s().replaced(r.parent, r.start, r.end, ArchiveSurgery::reference(static_cast<std::uint32_t>(j)))};
     }
 
     // Every long of the model (a count, a version, a number) replaced by a reference to
@@ -221,6 +235,37 @@ protected:
         return f;
     }
 
+    // Shapes that reached released objects before every object had one owner: an
+    // object written in full made into a reference to an earlier one another owner
+    // holds, so that both would delete it. Each record is named by its class, its
+    // order among the file's records of that class (from 0) and the class holding it.
+    std::vector<Shape> pinnedShapes() const
+    {
+        struct Pin
+        {
+            const char* cls;
+            int made;
+            const char* madeHolder;
+            int named;
+            const char* namedHolder;
+        };
+        const Pin pins[] = {
+            // A slot's input naming the input the System holds on its own.
+            {"InputSignal", 5, "SystemInputSignal", 0, "System"},
+            // A list of the System naming a control mode's list.
+            {"MutexGenList", 44, "System", 37, "ControlMode"},
+        };
+        std::vector<Shape> shapes;
+        for (const Pin& pin : pins) {
+            const int made = places->nth(pin.cls, pin.made);
+            const int named = places->nth(pin.cls, pin.named);
+            EXPECT_EQ(places->className(record(made).parent), pin.madeHolder) << pin.cls << " " << pin.made;
+            EXPECT_EQ(places->className(record(named).parent), pin.namedHolder) << pin.cls << " " << pin.named;
+            shapes.push_back(madeReference(made, named));
+        }
+        return shapes;
+    }
+
     std::string original;
     std::optional<Places> places;
     int systemRecord = -1;
@@ -237,6 +282,15 @@ TEST_F(HostileShapes, AReferencePointedAtAnObjectOfAnotherClassIsReleasedSafely)
 TEST_F(HostileShapes, AnObjectMadeIntoAReferenceToAnEarlierOneIsReleasedSafely)
 {
     tryFamily(madeReferences(), 60);
+}
+
+// An object named by a second owner (a slot naming the System's own input, a System
+// list naming a mode's): one owner lets it go, whether the file is refused or loads,
+// and File > Open over it and the exit reach nothing gone.
+TEST_F(HostileShapes, AnObjectNamedByASecondOwnerIsReleasedSafely)
+{
+    for (const Shape& shape : pinnedShapes())
+        openShape(shape);
 }
 
 TEST_F(HostileShapes, AReferenceWhereTheRecordHoldsACountIsReleasedSafely)
@@ -261,23 +315,20 @@ TEST_F(HostileShapes, EachShapeReadThenAnotherFileOpenedAndTheProgramExitsReleas
 {
     const Family families[] = {retargeted(), madeReferences(), referencesAtCounts(), swappedRecords(),
                                changedClassTags()};
+    // The shapes that reached released objects first, each read and let go of.
+    for (const Shape& shape : pinnedShapes())
+        readThenOpenAnother(shape);
     constexpr std::size_t kEach = 6;
     for (std::size_t n = 0; n < kEach && !HasFailure(); ++n)
-        for (const Family& family : families) {
-            const Shape shape = family.make((2 * n + 1) * family.count / (2 * kEach));
-            SCOPED_TRACE(shape.what);
-            RecordingOperator op;
-            MStatus status;
-            open(writeFile("hostile.cvc", ArchiveSurgery::resealed(shape.bytes)), status);
-            printReport();
-            EXPECT_EQ(open(writeFile("other.cvc", original), status), 1) << status.displayText().toUtf8();
-        }
+        for (const Family& family : families)
+            readThenOpenAnother(family.make((2 * n + 1) * family.count / (2 * kEach)));
     // The last shape that loads stays on screen as the program exits (TearDown).
     for (const Family& family : families)
         for (std::size_t k = 0; k < family.count; k += family.count / 7 + 1) {
             RecordingOperator op;
             MStatus status;
-            if (open(writeFile("hostile.cvc", ArchiveSurgery::resealed(family.make(k).bytes)), status) == 1)
+            const Shape shape = family.make(k);
+            if (open(writeFile("hostile.cvc", ArchiveSurgery::resealed(shape.bytes)), status) == 1)
                 return;
         }
 }
