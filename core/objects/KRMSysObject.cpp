@@ -307,19 +307,82 @@ int KRMSysObject::getNameCB(Text& out, MStatus* status)
     return 1;
 }
 
+namespace {
+
+// The two callback lists of an object that others join (its setup changes, its renames).
+constexpr int kSetupNotice = 0;
+constexpr int kNameNotice = 1;
+
+// A callback of another object given to one of a file being read: it joins once the
+// whole file is accepted, or as the object goes meanwhile.
+bool waitsForTheFile(const KRMSysObject* self, const Callback& cb)
+{
+    return cb.getObject() != static_cast<const void*>(self) && VArchiver::linksHeld();
+}
+
+} // namespace
+
+Parameter::SetupChangeCB* KRMSysObject::conSetupChangeCB(const Callback& cb)
+{
+    if (waitsForTheFile(this, cb)) {
+        VArchiver::linkCallbackWhenAccepted(cb.getObject(), this, kSetupNotice,
+                                            [this, copy = Callback(cb)] {
+                                                if (!linksReleased_)
+                                                    Parameter::conSetupChangeCB(copy);
+                                            });
+        return nullptr;
+    }
+    return Parameter::conSetupChangeCB(cb);
+}
+
+void KRMSysObject::disconSetupChangeCB(const Callback& cb)
+{
+    Parameter::disconSetupChangeCB(cb);
+    if (waitsForTheFile(this, cb))
+        VArchiver::linkCallbackWhenAccepted(cb.getObject(), this, kSetupNotice,
+                                            [this, copy = Callback(cb)] { Parameter::disconSetupChangeCB(copy); });
+}
+
 Callback* KRMSysObject::conNameChangeCB(const Callback& cb)
 {
+    if (waitsForTheFile(this, cb)) {
+        VArchiver::linkCallbackWhenAccepted(cb.getObject(), this, kNameNotice,
+                                            [this, copy = Callback(cb)] {
+                                                if (!linksReleased_)
+                                                    nameChanges_.add(copy);
+                                            });
+        return nullptr;
+    }
     return nameChanges_.add(cb);
 }
 
 void KRMSysObject::disconNameChangeCB(const Callback& cb)
 {
     nameChanges_.disconnect(cb);
+    if (waitsForTheFile(this, cb))
+        VArchiver::linkCallbackWhenAccepted(cb.getObject(), this, kNameNotice,
+                                            [this, copy = Callback(cb)] { nameChanges_.disconnect(copy); });
 }
 
 void KRMSysObject::dispatchNameChange(MStatus* status)
 {
     nameChanges_.fire(*this, status);
+    // Callbacks waiting to join (a file being read) hear it once they have joined.
+    if (VArchiver::linksHeld())
+        VArchiver::noticeWhenAccepted(this, kNameNotice, [this] {
+            if (!linksReleased_)
+                nameChanges_.fire(*this, nullptr);
+        });
+}
+
+void KRMSysObject::dispatchSetupChanges(MStatus* status)
+{
+    Parameter::dispatchSetupChanges(status);
+    if (VArchiver::linksHeld())
+        VArchiver::noticeWhenAccepted(this, kSetupNotice, [this] {
+            if (!linksReleased_)
+                Parameter::dispatchSetupChanges(nullptr);
+        });
 }
 
 int KRMSysObject::addUse(KRMSysObject* obj)

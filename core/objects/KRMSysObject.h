@@ -80,10 +80,20 @@ public:
     int setNameCB(Text& proposed, MStatus* status);
     int getNameCB(Text& out, MStatus* status);
 
-    // Name-change callbacks (KRMSysObject&, MStatus*).
+    // Setup-change callbacks. Another object's callback given while a file is read
+    // joins once the whole file is accepted (none is given back then); one taken off
+    // meanwhile stays off, in the order asked.
+    SetupChangeCB* conSetupChangeCB(const Callback& cb) override;
+    void disconSetupChangeCB(const Callback& cb) override;
+    using Parameter::conSetupChangeCB;
+    using Parameter::disconSetupChangeCB;
+    // Name-change callbacks (KRMSysObject&, MStatus*), joined as setup-change ones.
     Callback* conNameChangeCB(const Callback& cb);
     void disconNameChangeCB(const Callback& cb);
     void dispatchNameChange(MStatus* status);
+    // Setup-change notices; one sent while another's callback waits to join (a file
+    // being read) is sent again once it has joined.
+    void dispatchSetupChanges(MStatus* status = nullptr) override;
     int nameChangeCallbackCount() const { return nameChanges_.getCount(); }
 
     // References; each use is recorded on both sides by the caller.

@@ -165,6 +165,8 @@ void Parameter::setDeletingFlag()
     if (deleting_)
         return;
     deleting_ = true;
+    // Whatever waits to follow this object (a file being read) hears it go.
+    VArchiver::objectGoing(this);
     dispatchSetupChanges();
 }
 

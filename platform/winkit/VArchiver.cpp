@@ -356,6 +356,7 @@ bool VArchiver::holdLinks()
 void VArchiver::acceptLinks()
 {
     holdingLinks_ = false;
+    unheard_.clear();
     // Made in the order asked for; a link made may ask for more (made at once now,
     // unless another stream holds its links), and may destroy nothing.
     std::vector<Link> links = std::move(links_);
@@ -369,6 +370,7 @@ void VArchiver::dropLinks()
 {
     holdingLinks_ = false;
     links_.clear();
+    unheard_.clear();
 }
 
 bool VArchiver::linksHeld()
@@ -391,11 +393,67 @@ bool VArchiver::linkWhenAccepted(const VObject* requester, const VObject* other,
     return true;
 }
 
+bool VArchiver::linkCallbackWhenAccepted(const void* callee, const VObject* other, int kind,
+                                         std::function<void()> link)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (reader->holdingLinks_) {
+            reader->links_.push_back({nullptr, other, std::move(link), callee});
+            reader->unheard_.emplace(other, kind);
+            return false;
+        }
+    if (link)
+        link();
+    return true;
+}
+
+void VArchiver::noticeWhenAccepted(const VObject* object, int kind, std::function<void()> notice)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (reader->holdingLinks_) {
+            if (reader->unheard_.erase({object, kind}) != 0)
+                reader->links_.push_back({object, object, std::move(notice), nullptr});
+            return;
+        }
+}
+
+void VArchiver::objectGoing(const VObject* object)
+{
+    for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
+        if (!reader->links_.empty())
+            reader->going(object);
+}
+
+void VArchiver::going(const VObject* object)
+{
+    std::erase_if(unheard_, [object](const auto& list) { return list.first == object; });
+    const void* address = object;
+    std::vector<std::function<void()>> made;
+    std::erase_if(links_, [&](Link& link) {
+        if (link.requester == object || (link.callee && link.callee == address))
+            return true;
+        if (link.callee && link.other == object) {
+            made.push_back(std::move(link.make));
+            return true;
+        }
+        return false;
+    });
+    for (auto& make : made)
+        if (make)
+            make();
+}
+
 void VArchiver::forget(const VObject* object)
 {
     // A link waiting for the file's acceptance goes with either of its sides.
-    if (!links_.empty())
-        std::erase_if(links_, [object](const Link& link) { return link.requester == object || link.other == object; });
+    if (!unheard_.empty())
+        std::erase_if(unheard_, [object](const auto& list) { return list.first == object; });
+    if (!links_.empty()) {
+        const void* address = object;
+        std::erase_if(links_, [object, address](const Link& link) {
+            return link.requester == object || link.other == object || (link.callee && link.callee == address);
+        });
+    }
     VObjectIndex::Entry* entry = index_.find(object);
     if (!entry || !entry->known())
         return;

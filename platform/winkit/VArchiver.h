@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -261,6 +262,22 @@ public:
     // calls back) and `other` (the object it joins) name the two sides.
     // Gives true when it was made now.
     static bool linkWhenAccepted(const VObject* requester, const VObject* other, std::function<void()> link);
+    // The same for a callback of `callee` (the object the callback calls, by its address)
+    // joining a callback list of `other`. Should `other` start going while the link waits
+    // (an object the read resets or replaces), the link is made then, so the notice of
+    // its going reaches the callee as it would have; a link of a callee that goes first
+    // goes with it.
+    // `kind` tells the object's callback lists apart (its setup changes, its renames).
+    static bool linkCallbackWhenAccepted(const void* callee, const VObject* other, int kind,
+                                         std::function<void()> link);
+    // An object of a file being read sends a notice of kind `kind` (it changed, it was
+    // renamed) while callbacks of others wait to join that list of it: they did not hear
+    // it, so `notice` (the notice again) waits after them and is sent once they have
+    // joined. A notice with no new waiting callback since the last one waits no more.
+    static void noticeWhenAccepted(const VObject* object, int kind, std::function<void()> notice);
+    // An object starts going (its deleting notice is about to be sent): the callback
+    // links waiting on it are made, in the order asked, and every link it asked for goes.
+    static void objectGoing(const VObject* object);
     // True while a stream being read on this thread holds its links.
     static bool linksHeld();
 
@@ -393,7 +410,12 @@ private:
         const VObject* requester = nullptr;
         const VObject* other = nullptr;
         std::function<void()> make;
+        const void* callee = nullptr; // a callback link: the object the callback calls
     };
+    void going(const VObject* object);
+    // The callback lists of the file's objects that callbacks wait to join since the
+    // list's last notice (object, kind).
+    std::set<std::pair<const VObject*, int>> unheard_;
     std::vector<Link> links_;
     bool holdingLinks_ = false;
 };

@@ -1,9 +1,10 @@
 // A file's objects connect nothing until the whole file is accepted: while it is read
-// they neither join the System's state lists nor bind controller events, so a file
-// refused at its very end (its last section marker, or the model footer after a
-// System read whole) is released from what the read made without reaching any other
-// object, and the configuration on screen gains no connection. A file that is
-// accepted makes every link its objects asked for.
+// they neither join the System's state lists nor bind controller events, nor follow
+// one another (a list its items, a user what it uses), so a file refused at its very
+// end (its last section marker, or the model footer after a System read whole) is
+// released from what the read made without reaching any other object, and the
+// configuration on screen gains no connection. A file that is accepted makes every
+// link its objects asked for.
 
 #include "core/system/SlotHolder.h"
 #include "core/system/SystemDispatch.h"
@@ -125,6 +126,7 @@ TEST_F(RefusedLinks, AFileRefusedAtItsEndConnectedNothingWhenItIsReleased)
         const Links links = linksOf(*read);
         EXPECT_EQ(links.states, 0);
         EXPECT_EQ(links.events, 0);
+        EXPECT_EQ(nameLinksOf(*read), 0) << "an object of the refused file followed another";
         EXPECT_GT(in.linksWaiting(), 0u) << "the links its objects asked for waited";
         in.dropLinks();
         read.reset();
@@ -137,6 +139,7 @@ TEST_F(RefusedLinks, TheSameFileAcceptedMakesEveryLinkItsObjectsAskedFor)
     // The links a read of the System alone makes (it accepts them itself once its
     // checks pass), the reference.
     Links alone;
+    int nameLinksAlone = 0;
     {
         VArchiver in;
         ASSERT_TRUE(in.openBufferForRead(original));
@@ -147,7 +150,9 @@ TEST_F(RefusedLinks, TheSameFileAcceptedMakesEveryLinkItsObjectsAskedFor)
         ASSERT_TRUE(read->getErrorStatus(nullptr));
         EXPECT_EQ(in.linksWaiting(), 0u);
         alone = linksOf(*read);
+        nameLinksAlone = nameLinksOf(*read);
         ASSERT_GT(alone.states, 0);
+        ASSERT_GT(nameLinksAlone, 0);
         read.reset();
         in.close();
     }
@@ -157,6 +162,7 @@ TEST_F(RefusedLinks, TheSameFileAcceptedMakesEveryLinkItsObjectsAskedFor)
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(footer);
     EXPECT_EQ(linksOf(*read).states, 0) << "nothing joined before the file was accepted";
+    EXPECT_EQ(nameLinksOf(*read), 0) << "nothing followed another before the file was accepted";
     EXPECT_GT(in.linksWaiting(), 0u);
     read->acceptRead(in);
     EXPECT_EQ(in.linksWaiting(), 0u);
@@ -164,6 +170,7 @@ TEST_F(RefusedLinks, TheSameFileAcceptedMakesEveryLinkItsObjectsAskedFor)
     // Every object joined once, as it does when the System accepts its own read.
     EXPECT_EQ(linksOf(*read).states, alone.states);
     EXPECT_EQ(linksOf(*read).events, alone.events);
+    EXPECT_EQ(nameLinksOf(*read), nameLinksAlone);
     read.reset();
     in.close();
 }
