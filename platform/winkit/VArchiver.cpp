@@ -120,6 +120,8 @@ void VArchiver::reset()
     image_ = false;
     // A file that was never accepted makes none of its links.
     links_.clear();
+    unheard_.clear();
+    linked_.clear();
     holdingLinks_ = false;
 }
 
@@ -278,6 +280,8 @@ bool VArchiver::close()
     unregisterReader();
     mode_ = Mode::Closed;
     links_.clear();
+    unheard_.clear();
+    linked_.clear();
     holdingLinks_ = false;
     writtenObjects_.clear();
     writtenClasses_.clear();
@@ -357,6 +361,7 @@ void VArchiver::acceptLinks()
 {
     holdingLinks_ = false;
     unheard_.clear();
+    linked_.clear();
     // Made in the order asked for; a link made may ask for more (made at once now,
     // unless another stream holds its links), and may destroy nothing.
     std::vector<Link> links = std::move(links_);
@@ -371,6 +376,7 @@ void VArchiver::dropLinks()
     holdingLinks_ = false;
     links_.clear();
     unheard_.clear();
+    linked_.clear();
 }
 
 bool VArchiver::linksHeld()
@@ -385,7 +391,7 @@ bool VArchiver::linkWhenAccepted(const VObject* requester, const VObject* other,
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
-            reader->links_.push_back({requester, other, std::move(link)});
+            reader->pushLink({requester, other, std::move(link)});
             return false;
         }
     if (link)
@@ -398,7 +404,7 @@ bool VArchiver::linkCallbackWhenAccepted(const void* callee, const VObject* othe
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
-            reader->links_.push_back({nullptr, other, std::move(link), callee});
+            reader->pushLink({nullptr, other, std::move(link), callee});
             reader->unheard_.emplace(other, kind);
             return false;
         }
@@ -412,21 +418,38 @@ void VArchiver::noticeWhenAccepted(const VObject* object, int kind, std::functio
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
             if (reader->unheard_.erase({object, kind}) != 0)
-                reader->links_.push_back({object, object, std::move(notice), nullptr});
+                reader->pushLink({object, object, std::move(notice), nullptr});
             return;
         }
+}
+
+void VArchiver::forgetUnheard(const VObject* object)
+{
+    auto first = unheard_.lower_bound({object, INT_MIN});
+    auto last = first;
+    while (last != unheard_.end() && last->first == object)
+        ++last;
+    unheard_.erase(first, last);
+}
+
+void VArchiver::pushLink(Link link)
+{
+    linked_.insert(link.requester);
+    linked_.insert(link.other);
+    linked_.insert(link.callee);
+    links_.push_back(std::move(link));
 }
 
 void VArchiver::objectGoing(const VObject* object)
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
-        if (!reader->links_.empty())
+        if (!reader->links_.empty() && reader->linked_.count(object) != 0)
             reader->going(object);
 }
 
 void VArchiver::going(const VObject* object)
 {
-    std::erase_if(unheard_, [object](const auto& list) { return list.first == object; });
+    forgetUnheard(object);
     const void* address = object;
     std::vector<std::function<void()>> made;
     std::erase_if(links_, [&](Link& link) {
@@ -446,9 +469,8 @@ void VArchiver::going(const VObject* object)
 void VArchiver::forget(const VObject* object)
 {
     // A link waiting for the file's acceptance goes with either of its sides.
-    if (!unheard_.empty())
-        std::erase_if(unheard_, [object](const auto& list) { return list.first == object; });
-    if (!links_.empty()) {
+    forgetUnheard(object);
+    if (!links_.empty() && linked_.count(object) != 0) {
         const void* address = object;
         std::erase_if(links_, [object, address](const Link& link) {
             return link.requester == object || link.other == object || (link.callee && link.callee == address);

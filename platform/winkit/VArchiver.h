@@ -416,6 +416,11 @@ private:
     // The callback lists of the file's objects that callbacks wait to join since the
     // list's last notice (object, kind).
     std::set<std::pair<const VObject*, int>> unheard_;
+    // Every object a waiting link names (either side, or the callee): an object going
+    // or destroyed that is not among them has no link to look for.
+    std::unordered_set<const void*> linked_;
+    void pushLink(Link link);
+    void forgetUnheard(const VObject* object);
     std::vector<Link> links_;
     bool holdingLinks_ = false;
 };
