@@ -149,6 +149,8 @@ inline bool actOn(QWidget* window, Stream& in)
     VWindow* control = controls[static_cast<std::size_t>(in.pick(static_cast<int>(controls.size())))];
     if (!control)
         return false;
+    if (traced())
+        std::fprintf(stderr, "  %s \"%s\"\n", control->iam()->name(), probe.labelOf(control).toUtf8().c_str());
     if (auto* box = dynamic_cast<ChoiceBox*>(control)) {
         if (box->comboBox()->count() > 0 && box->comboBox()->isEnabled())
             box->choose(in.pick(box->comboBox()->count()));

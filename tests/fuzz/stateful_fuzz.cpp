@@ -244,6 +244,7 @@ void freshController(int runMode)
 }
 
 std::unique_ptr<VTestClock> testClock;
+std::string stationProfile;  // the profile the station starts every session with
 bool processEnded = false;   // the program ended the process (a lost link)
 bool refusalsInjected = false;
 
@@ -505,6 +506,7 @@ void chooseManager(int place)
     ViewManager* m = root ? root->viewModelAt(place) : nullptr;
     if (!m)
         return;
+    trace(m->getCaption().toUtf8());
     if (VMenuItem* item = m->getMenuItem()) {
         if (item->isItemEnabled())
             item->trigger();
@@ -583,8 +585,10 @@ void chooseWindowMenu()
     QWidget* window = pickOpenWindow();
     const std::vector<VMenuItem*> items = window ? menuItemsOf(window) : std::vector<VMenuItem*>();
     const int at = moves().pick(static_cast<int>(items.size()));
-    if (!items.empty())
-        items[static_cast<std::size_t>(at)]->trigger();
+    if (items.empty())
+        return;
+    trace(window->windowTitle().toStdString() + ": " + items[static_cast<std::size_t>(at)]->label().toUtf8());
+    items[static_cast<std::size_t>(at)]->trigger();
 }
 
 void closeWindow()
@@ -592,8 +596,10 @@ void closeWindow()
     // The main window's close is File > Exit's: it has a move of its own.
     const std::vector<QWidget*> open = openWindows();
     const int at = moves().pick(static_cast<int>(open.size()));
-    if (open.size() > 1 && at > 0)
-        open[static_cast<std::size_t>(at)]->close();
+    if (open.size() < 2 || at == 0)
+        return;
+    trace(open[static_cast<std::size_t>(at)]->windowTitle().toStdString());
+    open[static_cast<std::size_t>(at)]->close();
 }
 
 void saveThroughMenu()
@@ -745,8 +751,10 @@ void makeMove(int move)
         break;
     case OpenWindow: chooseManager(kWindows[moves().pick(static_cast<int>(std::size(kWindows)))]); break;
     case WorkWindow:
-        if (QWidget* window = pickOpenWindow())
+        if (QWidget* window = pickOpenWindow()) {
+            trace(window->windowTitle().toStdString());
             StatefulOperator::actOn(window, moves());
+        }
         break;
     case WindowMenu: chooseWindowMenu(); break;
     case CloseWindow: closeWindow(); break;
@@ -774,6 +782,9 @@ void makeMove(int move)
 // configurations made as the target started, the damaged copy, no file saved yet.
 void prepareFolder(int runMode)
 {
+    // The profile as the station was set up (the program writes its keys: the file name,
+    // the font chosen).
+    std::ofstream(stationFile("corvanta.ini"), std::ios::binary | std::ios::trunc) << stationProfile;
     std::error_code ec;
     std::filesystem::remove_all(station->dir() / "work", ec);
     std::filesystem::create_directories(station->dir() / "work");
@@ -790,10 +801,10 @@ void runSession(const std::uint8_t* data, std::size_t size)
 {
     StatefulOperator::startInput(data, size, kEndOfMoves);
     const int runMode = moves().pick(2) == 1 ? KRMObject::RealController : KRMObject::TotalSim;
+    prepareFolder(runMode);
     freshController(runMode);
     processEnded = false;
     refusalsInjected = false;
-    prepareFolder(runMode);
     StatefulOperator::Modals answering;
     for (const std::string& name : kOpenFiles)
         answering.openFiles.push_back(textOf(workFile(name)));
@@ -860,8 +871,9 @@ void setUp()
     // The station of the other targets, wired on the controller as the configuration of
     // every kind uses it: the load cell of channel 1 on input 2 (a DC card there), the
     // displacement of channel 2 on input 5.
-    startStation("stateful_fuzz", profileText() + "[Test_Stand_Channel_1]\nDisplacement_Input=1\nForce_Input=2\n"
-                                                  "[Test_Stand_Channel_2]\nDisplacement_Input=5\nForce_Input=4\n");
+    stationProfile = profileText() + "[Test_Stand_Channel_1]\nDisplacement_Input=1\nForce_Input=2\n"
+                                     "[Test_Stand_Channel_2]\nDisplacement_Input=5\nForce_Input=4\n";
+    startStation("stateful_fuzz", stationProfile);
     CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
         return new CorvantaViews(a, s);
     });
