@@ -236,6 +236,7 @@ void ControllerCtrlChan::connectOwnCallbacks()
         choice->setSelectCB(this, member);
         choice->lock(locked);
     }
+    autoTuneModeChoice.conSelectionChangeCB(this, &ControllerCtrlChan::autoTuneChoiceMovedCB);
     ownCallbacks_ = true;
 }
 
@@ -255,6 +256,7 @@ void ControllerCtrlChan::disconnectOwnCallbacks()
         validModes->disconListChangeCB(this, &ControllerCtrlChan::modeListChangedCB);
     driveTypeChoice.clearSelectCB();
     autoTuneModeChoice.clearSelectCB();
+    autoTuneModeChoice.disconSelectionChangeCB(this, &ControllerCtrlChan::autoTuneChoiceMovedCB);
     ownCallbacks_ = false;
 }
 
@@ -378,6 +380,17 @@ int ControllerCtrlChan::setAutoTuneMode(ListItem& item, MStatus* status)
         return 1;
     }
     return MStatus::refuse(1408, status);
+}
+
+int ControllerCtrlChan::autoTuneChoiceMovedCB(OneOfList& choice, MStatus* status)
+{
+    // A mode that leaves the modes auto tuning offers (given another command source, or
+    // undefined) moves the choice to the None mode: so does the mode auto tuning works on.
+    auto* mode = dynamic_cast<ControlMode*>(choice.getSelectedObject());
+    autoTuneMode = mode && (mode == noneMode || mode->isA<PIDF>()) ? mode : noneMode;
+    if (status)
+        status->clear();
+    return 1;
 }
 
 int ControllerCtrlChan::setDefaultAutoTuneMode(ControlMode* mode, MStatus* status)

@@ -54,6 +54,9 @@ public:
     // 11-14 (the Valve_Slot_<n> key), else 0.
     int valveBoardKind();
     int setAutoTuneMode(ListItem& item, MStatus* status);
+    // The choice moved by itself (its mode left the segment-generator modes): the mode
+    // auto tuning works on follows it.
+    int autoTuneChoiceMovedCB(OneOfList& choice, MStatus* status);
     int setDefaultAutoTuneMode(ControlMode* mode, MStatus* status);
     // Defined while the drive type is not None and a mode is defined; enables or
     // disables the segment generator on a change. 0 when not defined.

@@ -6,6 +6,7 @@
 #include "core/objects/ValidGenList.h"
 #include "core/system/Firmware.h"
 #include "platform/viewutil/KRMFile.h"
+#include "platform/winkit/VArchiver.h"
 #include "tests/support/ScriptedOperator.h"
 
 #include <fstream>
@@ -140,6 +141,36 @@ TEST_F(ControllerCtrlChanTest, TheAutoTuningModeIsTheNoneModeOrAPIDF)
     ASSERT_EQ(define(other, u"Segment Generator", load, &status), 1);
     ch->setDefaultAutoTuneMode(other, &status);
     EXPECT_EQ(ch->autoTuneMode, pidf);
+}
+
+// The auto-tuning mode is a segment-generator PIDF: given another command source (or
+// none) it leaves the modes auto tuning offers, and the choice goes back to the None mode
+// with the mode it names, so that the configuration is saved as the next open reads it.
+TEST_F(ControllerCtrlChanTest, AnAutoTuningModeThatLeavesTheSegmentGeneratorGivesWayToTheNoneMode)
+{
+    build(KRMObject::TotalSim);
+    InputSignal* load = definedInput(3, u"Load");
+    ControllerCtrlChan* ch = controller(1);
+    PIDF* pidf = makePidf(1, 2);
+    ASSERT_NE(pidf, nullptr);
+    for (const char16_t* source : {u"Pod", u"None"}) {
+        SCOPED_TRACE(Text(source).toUtf8());
+        MStatus status;
+        ASSERT_EQ(define(pidf, u"Segment Generator", load, &status), 1);
+        ASSERT_EQ(ch->setDefaultAutoTuneMode(pidf, &status), 1);
+        ASSERT_EQ(ch->autoTuneMode, pidf);
+        ASSERT_EQ(pidf->commandSourceChoice.setSelectedName(Text(source), &status), 1);
+        EXPECT_EQ(ch->autoTuneModeChoice.getSelectedIndex(), 0);
+        EXPECT_EQ(ch->autoTuneMode, ch->getNoneMode());
+        VArchiver out;
+        out.openBufferForWrite();
+        out.putObject(system.get());
+        ASSERT_TRUE(out.ok());
+        VArchiver in;
+        ASSERT_TRUE(in.openBufferForRead(out.buffer()));
+        std::unique_ptr<System> back(cvCast<System>(in.getObject()));
+        EXPECT_TRUE(back && in.ok()) << "the configuration does not read back: " << Text(in.error().text).toUtf8();
+    }
 }
 
 TEST_F(ControllerCtrlChanTest, TheReportSectionListsTheChannelAndItsDefinedModes)

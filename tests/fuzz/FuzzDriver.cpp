@@ -1,12 +1,14 @@
-// A plain driver for the configuration fuzz targets, built with the normal test build
-// (no clang, no libFuzzer): it reads files through a target's LLVMFuzzerTestOneInput.
+// A plain driver for the fuzz targets of the program (the configuration readers and the
+// operator's session), built with the normal test build (no clang, no libFuzzer): it
+// runs files through a target's LLVMFuzzerTestOneInput.
 //
 //   model_fuzz_driver <folder or file>...            each file once (the regression seeds, CTest)
 //   model_fuzz_driver -max_total_time=S [-seed=N] [-write_seeds=F] <folder>...
 //                                                    S seconds of structural changes to the files
 //
 // With a time, each run takes a file of the folders (or one that a run changed and
-// that loaded), changes it with the target's LLVMFuzzerCustomMutator and reads it.
+// that loaded), changes it with the target's LLVMFuzzerCustomMutator (a bit flipped for a
+// target without one) and reads it.
 // The input of each run is written to last-input first: a run that breaks a rule (the
 // target aborts) or crashes leaves it behind. At the end it prints runs, runs a second
 // and how many changed files loaded.
@@ -32,8 +34,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// A target's own mutator, when it has one (the stateful target has none: its inputs
+// are changed a byte at a time).
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed);
+                                               unsigned int seed) __attribute__((weak));
 
 // LeakSanitizer's check on demand; absent (null) in a build without it.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
@@ -168,8 +172,11 @@ int main(int argc, char** argv)
         std::string bytes = corpus[random() % corpus.size()];
         const std::size_t maxSize = bytes.size() + 4096;
         bytes.resize(maxSize);
-        const std::size_t size = LLVMFuzzerCustomMutator(reinterpret_cast<std::uint8_t*>(bytes.data()),
-                                                         bytes.size() - 4096, maxSize, static_cast<unsigned>(random()));
+        auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+        const std::size_t size =
+            LLVMFuzzerCustomMutator
+                ? LLVMFuzzerCustomMutator(data, bytes.size() - 4096, maxSize, static_cast<unsigned>(random()))
+                : LLVMFuzzerMutate(data, bytes.size() - 4096, maxSize);
         bytes.resize(size);
         run(bytes, runs);
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -60,8 +60,9 @@ inline std::string profileText()
         2);
 }
 
-// Qt (offscreen) and the station; a request to end the process is a broken rule.
-inline void startStation(const char* name)
+// Qt (offscreen) and the station (of `profile`); a request to end the process is a
+// broken rule.
+inline void startStation(const char* name, const std::string& profile = profileText())
 {
     targetName = name;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,7 +70,7 @@ inline void startStation(const char* name)
     static std::string argv0 = name;
     static char* argv[] = {argv0.data(), nullptr};
     new QApplication(argc, argv);
-    station.emplace(profileText());
+    station.emplace(profile);
     CorvantaAppClass::setProcessExit([](int) { broken("the process was ended"); });
 }
 
