@@ -163,10 +163,15 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
     auto settles = [&](double p, double i) {
         return model.step(p, i, std::clamp(40.0 / (gain * p), 400.0 * loopTime, 10.0 * kLongestSettle));
     };
-    auto safe = [&](double p, double i) { return model.gainMargin(p, i) >= kGainMargin; };
+    // The margin on the model, and on every ringing its record's noise may hide.
+    auto safe = [&](double p, double i) {
+        return model.gainMargin(p, i) >= kGainMargin && model.stableWithHidden(p, i, kGainMargin);
+    };
     // P leaves the integral some room within the margin.
     auto fits = [&](double p) {
-        return model.gainMargin(p, 0.0) >= kIntegralRoom * kGainMargin && settles(p, 0.0).overshoot <= kLoopOvershoot;
+        return model.gainMargin(p, 0.0) >= kIntegralRoom * kGainMargin &&
+               model.stableWithHidden(p, 0.0, kIntegralRoom * kGainMargin) &&
+               settles(p, 0.0).overshoot <= kLoopOvershoot;
     };
     // P: the largest within the overshoot of a critically damped loop and the margin,
     // by bisection from the continuous loop's critical gain.

@@ -75,6 +75,9 @@ PlantSettings PlantSettings::read(int channel, const Reader& reader, std::vector
         {"Force_Capacity", &s.forceCapacity, nullptr, Positive, 1.0e6},
         {"Displacement_Noise", &s.displacementNoise, nullptr, NotNegative, 1.0e3},
         {"Force_Noise", &s.forceNoise, nullptr, NotNegative, 1.0e4},
+        {"Second_Mass", &s.secondMass, nullptr, NotNegative, 1.0e6},
+        {"Link_Stiffness", &s.linkStiffness, nullptr, Positive, 1.0e12},
+        {"Link_Damping", &s.linkDamping, nullptr, NotNegative, 1.0e10},
         {"Displacement_Input", nullptr, &s.displacementInput, Input, double(KRM_AD_VALUE_COUNT - 1)},
         {"Force_Input", nullptr, &s.forceInput, Input, double(KRM_AD_VALUE_COUNT - 1)},
     };

@@ -29,6 +29,11 @@ public:
     double forceCapacity = 100.0;       // kN: what the supply pressure can push
     double displacementNoise = 0.0005;  // mm, peak, while the hydraulics are on
     double forceNoise = 0.002;          // kN, peak
+    // A second moving mass (a heavy grip, a fixture) on a link (spring and damper) to
+    // the piston; none at 0.
+    double secondMass = 0.0;            // kg
+    double linkStiffness = 1.0e8;       // N/m
+    double linkDamping = 0.0;           // N s/m
     int displacementInput = 0;          // A/D channel of the displacement transducer (0: none)
     int forceInput = 0;                 // A/D channel of the load cell (0: none)
 

@@ -4,6 +4,51 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+using Matrix4 = std::array<double, 16>;
+
+Matrix4 product(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 c{};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                c[r * 4 + j] += a[r * 4 + k] * b[k * 4 + j];
+    return c;
+}
+
+// exp(a) by scaling, the Taylor series and squaring.
+Matrix4 exponential(Matrix4 a)
+{
+    double size = 0.0;
+    for (double v : a)
+        size = std::max(size, std::abs(v));
+    int squarings = 0;
+    while (size > 0.05) {
+        size *= 0.5;
+        ++squarings;
+    }
+    const double scale = std::ldexp(1.0, -squarings);
+    for (double& v : a)
+        v *= scale;
+    Matrix4 sum{}, term{};
+    for (int d = 0; d < 4; ++d)
+        sum[d * 5] = term[d * 5] = 1.0;
+    for (int n = 1; n < 16; ++n) {
+        term = product(term, a);
+        for (int k = 0; k < 16; ++k) {
+            term[k] /= n;
+            sum[k] += term[k];
+        }
+    }
+    for (int n = 0; n < squarings; ++n)
+        sum = product(sum, sum);
+    return sum;
+}
+
+} // namespace
+
 ServoPlant::ServoPlant(const PlantSettings& settings) : settings_(settings) {}
 
 void ServoPlant::step(double h, double drive, double supply)
@@ -15,7 +60,7 @@ void ServoPlant::step(double h, double drive, double supply)
     // The same step from the same state ends in the same state.
     if (resting_ && h == restStep_ && command_ == restCommand_ && supply == restSupply_)
         return;
-    const std::array<double, 4> before{x_, v_, y_, spool_};
+    const std::array<double, 6> before{x_, v_, y_, spool_, x2_, v2_};
     const int steps = std::max(1, static_cast<int>(std::ceil(h / kMaxStep - 1e-9)));
     prepare(h / steps);
     for (int i = 0; i < steps; ++i)
@@ -26,10 +71,10 @@ void ServoPlant::step(double h, double drive, double supply)
     restSupply_ = supply;
 }
 
-bool ServoPlant::sameState(const std::array<double, 4>& state) const
+bool ServoPlant::sameState(const std::array<double, 6>& state) const
 {
     // Bit for bit, so that a negative zero is not taken for a positive one.
-    const std::array<double, 4> now{x_, v_, y_, spool_};
+    const std::array<double, 6> now{x_, v_, y_, spool_, x2_, v2_};
     return std::memcmp(now.data(), state.data(), sizeof(now)) == 0;
 }
 
@@ -60,19 +105,42 @@ void ServoPlant::prepare(double h)
     }
     const double e = std::exp(mu);
     transition_ = {e * (cs - sn * mu), e * sn * h, e * sn * a10, e * (cs + sn * (a11 - mu))};
+    if (twoMasses()) {
+        // The free motion of the piston and the second mass on the link: exp(A h).
+        const double m2 = s.secondMass, kl = s.linkStiffness, cl = s.linkDamping;
+        const Matrix4 a{0.0,          h,                  0.0,          0.0,
+                        -(k + kl) / m * h, -(c + cl) / m * h, kl / m * h,   cl / m * h,
+                        0.0,          0.0,                0.0,          h,
+                        kl / m2 * h,  cl / m2 * h,        -kl / m2 * h, -cl / m2 * h};
+        transition2_ = exponential(a);
+    }
 }
 
-void ServoPlant::propagate(double x, double v, double y, double q, double& xEnd, double& vEnd) const
+void ServoPlant::propagate(double x, double v, double y, double q, double& xEnd, double& vEnd,
+                           std::array<double, 2>* second) const
 {
     // m x'' = k_oil (y + q t - x) - c x' - k_s x has the moving equilibrium
-    // x_p = x0 + rate t; the rest is free motion.
+    // x_p = x0 + rate t; the rest is free motion. The second mass, on its link, has
+    // the same equilibrium (the link carries no force there).
     const PlantSettings& s = settings_;
     const double k = s.oilStiffness + s.specimenStiffness;
     const double rate = s.oilStiffness * q / k;
     const double x0 = (s.oilStiffness * y - s.damping * rate) / k;
     const double e = x - x0, de = v - rate;
-    xEnd = x0 + rate * subStep_ + transition_[0] * e + transition_[1] * de;
-    vEnd = rate + transition_[2] * e + transition_[3] * de;
+    if (!twoMasses()) {
+        xEnd = x0 + rate * subStep_ + transition_[0] * e + transition_[1] * de;
+        vEnd = rate + transition_[2] * e + transition_[3] * de;
+        return;
+    }
+    const std::array<double, 4> from{e, de, x2_ - x0, v2_ - rate};
+    std::array<double, 4> to{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            to[r] += transition2_[r * 4 + c] * from[c];
+    xEnd = x0 + rate * subStep_ + to[0];
+    vEnd = rate + to[1];
+    if (second)
+        *second = {x0 + rate * subStep_ + to[2], rate + to[3]};
 }
 
 void ServoPlant::flow(double z, double opening, double supply, double& rate, double& slope) const
@@ -111,7 +179,10 @@ void ServoPlant::substep(double supply)
         const double relax = w > -0.01 ? 1.0 + w * (0.5 + w / 6.0) : std::expm1(w) / w;
         q = speed + (rate - speed) * relax;
     }
-    propagate(x_, v_, y_, q, x_, v_);
+    std::array<double, 2> second{x2_, v2_};
+    propagate(x_, v_, y_, q, x_, v_, &second);
+    x2_ = second[0];
+    v2_ = second[1];
     y_ += q * h;
     if (x_ > end || x_ < -end) {
         x_ = std::clamp(x_, -end, end);

@@ -22,6 +22,12 @@
 // where the flow is smooth, and stable however stiff it grows at the stall). The
 // resonance of the oil column and the force limit are thus the same at every step size.
 //
+// A second moving mass (settings' secondMass, 0: none) hangs on the piston by a link, a
+// spring and a damper: a heavy grip or fixture. The piston and it then move by the
+// exact solution of their four states over the sub-step, about the same moving
+// equilibrium (both masses at the piston's). The displacement transducer is on the
+// piston.
+//
 // A plant at rest (a step under a drive and supply left it exactly where it stood)
 // stays so while the drive, the supply and the step length stay the same: it is not
 // integrated again until one of them changes.
@@ -59,16 +65,20 @@ private:
     // z with the spool's mean opening, and its slope in z.
     void flow(double z, double opening, double supply, double& rate, double& slope) const;
     // The piston (position, velocity) after a sub-step from (x, v) with the oil column's
-    // far end moving from y at the rate q.
-    void propagate(double x, double v, double y, double q, double& xEnd, double& vEnd) const;
+    // far end moving from y at the rate q; the second mass's (position, velocity) after
+    // it in second when given.
+    void propagate(double x, double v, double y, double q, double& xEnd, double& vEnd,
+                   std::array<double, 2>* second = nullptr) const;
     void prepare(double h);
-    bool sameState(const std::array<double, 4>& state) const;
+    bool sameState(const std::array<double, 6>& state) const;
+    bool twoMasses() const { return settings_.secondMass > 0.0; }
 
     PlantSettings settings_;
     double x_ = 0.0;     // piston position, m
     double v_ = 0.0;     // piston velocity, m/s
     double y_ = 0.0;     // where the oil let in would put the piston without load, m
     double spool_ = 0.0; // spool position, -1..1
+    double x2_ = 0.0, v2_ = 0.0; // the second mass's position and velocity, m, m/s
     double command_ = 0.0;
     // The step after which the plant stood where it was: its length, drive and supply.
     bool resting_ = false;
@@ -79,4 +89,5 @@ private:
     double subStep_ = 0.0;
     double spoolDecay_ = 0.0, spoolMean_ = 0.0;
     std::array<double, 4> transition_{}; // row-major 2 x 2
+    std::array<double, 16> transition2_{}; // with the second mass: row-major 4 x 4 (x, v, x2, v2)
 };

@@ -58,6 +58,61 @@ bool solve(Normal& a, Terms& b, int n)
     return std::all_of(b.begin(), b.begin() + n, [](double v) { return std::isfinite(v); });
 }
 
+// Polynomials in z^-1, coefficients from the constant term up.
+using Poly = std::vector<double>;
+
+Poly times(const Poly& a, const Poly& b)
+{
+    Poly c(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            c[i + j] += a[i] * b[j];
+    return c;
+}
+
+Poly plus(const Poly& a, const Poly& b, double f = 1.0)
+{
+    Poly c(std::max(a.size(), b.size()), 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        c[i] += a[i];
+    for (std::size_t i = 0; i < b.size(); ++i)
+        c[i] += f * b[i];
+    return c;
+}
+
+// Every root of the polynomial a(z^-1) z^n (a's constant term the leading one) lies
+// strictly inside the unit circle: the Schur-Cohn recursion, which lowers the degree by
+// one while the leading coefficient outweighs the constant one.
+bool rootsInside(const Poly& a)
+{
+    // c[k]: the coefficient of z^k, in extended precision: a slow loop has poles within
+    // a millionth of the unit circle, which the recursion's differences must resolve.
+    using Real = long double;
+    std::vector<Real> c(a.rbegin(), a.rend());
+    while (c.size() > 1 && c.back() == 0.0L)
+        c.pop_back();
+    for (Real v : c)
+        if (!std::isfinite(v))
+            return false;
+    while (c.size() > 1) {
+        const std::size_t n = c.size() - 1;
+        if (!(std::abs(c[n]) > std::abs(c[0])))
+            return false;
+        std::vector<Real> next(n);
+        Real size = 0.0L;
+        for (std::size_t k = 1; k <= n; ++k) {
+            next[k - 1] = c[n] * c[k] - c[0] * c[n - k];
+            size = std::max(size, std::abs(next[k - 1]));
+        }
+        if (!(size > 0.0L))
+            return false;
+        for (Real& v : next)
+            v /= size;
+        c = std::move(next);
+    }
+    return true;
+}
+
 // The record's samples: time, tick number since the opening, travel.
 struct Record
 {
@@ -176,8 +231,10 @@ double explained(const std::vector<double>& left, const std::vector<long>& ticks
 double decayOf(double q) { return std::exp(-std::exp(-q)); }
 
 // The oscillation that explains most of what the smooth fit left: a scan of angles and
-// decays, then golden sections about the best. Its explained energy in `energy`.
-Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks, std::size_t n, double& energy)
+// decays, then golden sections about the best (or, given a start, golden sections
+// within the angle's span about it). Its explained energy in `energy`.
+Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks, std::size_t n, double& energy,
+                 const Ring* start = nullptr, double span = 0.0)
 {
     constexpr int kAngles = 160;
     // Falls to 1/e over 1 to about 3000 ticks.
@@ -187,7 +244,12 @@ Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks
     Ring best;
     energy = 0.0;
     double bestAngle = 0.0, bestQ = 0.0;
-    for (int a = 0; a < kAngles; ++a) {
+    if (start) {
+        bestAngle = start->angle;
+        bestQ = -std::log(-std::log(start->decay));
+        energy = explained(left, ticks, n, start->decay, start->angle);
+    }
+    for (int a = 0; a < kAngles && !start; ++a) {
         const double angle = least + (std::numbers::pi - least) * (a + 0.5) / kAngles;
         for (int d = 0; d < kDecays; ++d) {
             const double q = kQuick + (kSlow - kQuick) * d / (kDecays - 1);
@@ -217,8 +279,8 @@ Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks
     // best decay is a quick one (a slow ringing drifts off a wrong angle), so a search
     // only about it would not reach a slow decay.
     auto bestDecay = [&](double angle) {
-        constexpr int kFine = 4 * kDecays;
-        const double top = kSlow + 2.0, span = (top - kQuick) / kFine;
+        constexpr int kFine = 5 * kDecays;
+        const double top = kSlow + 4.0, span = (top - kQuick) / kFine;
         double q = bestQ, most = -1.0;
         for (int d = 0; d <= kFine; ++d) {
             const double at = kQuick + span * d;
@@ -229,7 +291,7 @@ Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks
         return golden(std::max(kQuick, q - span), std::min(top, q + span),
                       [&](double at) { return explained(left, ticks, n, decayOf(at), angle); });
     };
-    double angleSpan = (std::numbers::pi - least) / kAngles;
+    double angleSpan = start ? span : (std::numbers::pi - least) / kAngles;
     for (int round = 0; round < 3; ++round) {
         bestAngle = golden(std::max(least, bestAngle - angleSpan), std::min(std::numbers::pi, bestAngle + angleSpan),
                            [&](double a) { return explained(left, ticks, n, decayOf(bestQ), a); });
@@ -238,6 +300,51 @@ Ring findRinging(const std::vector<double>& left, const std::vector<long>& ticks
     }
     energy = explained(left, ticks, n, decayOf(bestQ), bestAngle);
     best = {true, decayOf(bestQ), bestAngle};
+    return best;
+}
+
+// The ringing searched at the record's own rate over its first kSearched ticks and on
+// the record averaged over blocks of 2, 4, 8... ticks (a slow ringing then has few
+// blocks to a cycle, and the whole record's cycles show its decay); each found is
+// refined at the record's own rate and weighed there over the first `weighed` ticks:
+// the one that explains most.
+constexpr std::size_t kSearched = 3000;
+constexpr std::size_t kLeastBlocks = 256;
+
+Ring findRingingOverRates(const std::vector<double>& left, const std::vector<long>& ticks, std::size_t n,
+                          std::size_t weighed, double& energy)
+{
+    Ring best;
+    energy = 0.0;
+    for (std::size_t m = 1; m == 1 || n / m >= kLeastBlocks; m *= 2) {
+        const std::size_t count = std::min(kSearched, n / m);
+        std::vector<double> blocks(count, 0.0);
+        std::vector<long> at(count, 0);
+        for (std::size_t j = 0; j < count; ++j) {
+            double sum = 0.0, when = 0.0;
+            for (std::size_t k = j * m; k < (j + 1) * m; ++k)
+                sum += left[k], when += static_cast<double>(ticks[k]);
+            blocks[j] = sum / static_cast<double>(m);
+            at[j] = std::lround(when / static_cast<double>(m * m));
+        }
+        double found = 0.0;
+        const Ring ring = findRinging(blocks, at, count, found);
+        if (!ring.on)
+            continue;
+        // At the record's own rate: the angle and decay per tick, refined within the
+        // blocks' resolution.
+        const double md = static_cast<double>(m);
+        const Ring start{true, std::pow(ring.decay, 1.0 / md), ring.angle / md};
+        double e = 0.0;
+        const Ring own = m == 1 ? ring
+                                : findRinging(left, ticks, weighed, e, &start,
+                                              std::max(start.angle * 0.05, 2.0 * std::numbers::pi / static_cast<double>(weighed)));
+        e = explained(left, ticks, weighed, own.decay, own.angle);
+        if (own.on && e > energy) {
+            energy = e;
+            best = own;
+        }
+    }
     return best;
 }
 
@@ -295,6 +402,69 @@ double restDecay(const Record& rec, const Fit& fit, const Ring& ring, const Tune
     return std::exp(-rest * tick);
 }
 
+// A ringing of a moving mass on the oil column at the resonance wn with the damping
+// ratio zeta, as the ticks sample it: a mass on the column rings in the step response
+// of the flow (the velocity gain behind the valve's lag) by the residue of
+// gain wn^2 / (s^2 (1 + lag s) (s^2 + 2 zeta wn s + wn^2)) at its pole, so a low
+// resonance rings large and a high one small. Its energy over the given ticks in
+// `energy`; none (decay 0) where it folds onto naught or half the rate.
+TunerModel::Ringing massRinging(double gain, double lag, double tick, double wn, double zeta, std::size_t ticks,
+                                double& energy)
+{
+    const std::complex<double> pole(-zeta * wn, wn * std::sqrt(1.0 - zeta * zeta));
+    const std::complex<double> residue = gain * wn * wn / (pole * pole * (1.0 + lag * pole) * (pole - std::conj(pole)));
+    const double decay = std::exp(pole.real() * tick);
+    double angle = std::remainder(pole.imag() * tick, 2.0 * std::numbers::pi);
+    double c1 = 2.0 * residue.real(), c2 = -2.0 * residue.imag();
+    if (angle < 0.0) // folded: the sine turns over
+        angle = -angle, c2 = -c2;
+    energy = 0.0;
+    if (!(angle > 1e-6) || !(angle < std::numbers::pi - 1e-6))
+        return {};
+    const double fall = 2.0 * std::log(decay); // of the squares, per tick
+    energy = 0.5 * (c1 * c1 + c2 * c2) * std::expm1(fall * static_cast<double>(ticks)) / std::expm1(fall);
+    return {decay, angle, c1, c2};
+}
+
+// The ringings of the moving mass on the oil column that a record of the given ticks
+// would not have shown above the noise's energy (per unit of drive, in full scales
+// squared), over resonances from 1 Hz to 20 kHz: each at the least damping at which it
+// stays hidden (a less damped one lasts longer and would have shown), and never less
+// than kHiddenDamping; scaled to High by toHigh. The open valve's share of the run's
+// damping is small beside that and is left out.
+std::vector<TunerModel::Ringing> hiddenRingings(double gain, double lag, double tick, std::size_t searched,
+                                                double noiseEnergy, double toHigh)
+{
+    std::vector<TunerModel::Ringing> out;
+    constexpr int kCandidates = 96;
+    constexpr double kMostDamping = 0.7;
+    const double lowest = 2.0 * std::numbers::pi * 1.0, highest = 2.0 * std::numbers::pi * 2.0e4;
+    for (int k = 0; k <= kCandidates; ++k) {
+        const double wn = lowest * std::pow(highest / lowest, static_cast<double>(k) / kCandidates);
+        double energy = 0.0;
+        double zeta = TunerModel::kHiddenDamping;
+        TunerModel::Ringing ring = massRinging(gain, lag, tick, wn, zeta, searched, energy);
+        if (energy > noiseEnergy) {
+            // Shown at that damping: the least damping that hides it, by bisection.
+            double seen = zeta, hidden = kMostDamping;
+            massRinging(gain, lag, tick, wn, hidden, searched, energy);
+            if (energy > noiseEnergy)
+                continue; // shown however damped
+            for (int n = 0; n < 30; ++n) {
+                const double mid = std::sqrt(seen * hidden);
+                massRinging(gain, lag, tick, wn, mid, searched, energy);
+                (energy > noiseEnergy ? seen : hidden) = mid;
+            }
+            zeta = hidden;
+            ring = massRinging(gain, lag, tick, wn, zeta, searched, energy);
+        }
+        if (!(ring.decay > 0.0))
+            continue;
+        out.push_back({ring.decay, ring.angle, toHigh * ring.c1, toHigh * ring.c2});
+    }
+    return out;
+}
+
 } // namespace
 
 TunerModel TunerModel::identify(const std::vector<double>& times, const std::vector<double>& travel, double drive,
@@ -321,9 +491,9 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
         left[i] = travel[i] - fit.coef[0] * (t + fit.lag * std::expm1(-t / fit.lag)) + fit.coef[1] * t * t;
         largest = std::max(largest, std::abs(travel[i]));
     }
-    const std::size_t searched = std::min<std::size_t>(n, 3000);
+    const std::size_t searched = std::min<std::size_t>(n, 4 * kSearched);
     double energy = 0.0;
-    const Ring ring = findRinging(left, rec.ticks, searched, energy);
+    const Ring ring = findRingingOverRates(left, rec.ticks, n, searched, energy);
     // Standing out of the noise: several times what the best of so many tries finds in
     // noise alone.
     const double floor = std::max(noise, 1e-6 * largest);
@@ -341,6 +511,9 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
     }
     // At High the same opening lets in more flow by the root of the pressures.
     const double toHigh = run.supply > 0.0 && run.supply < 1.0 ? std::sqrt(1.0 / run.supply) : 1.0;
+    if (!out.ringing)
+        out.hidden = hiddenRingings(fit.coef[0] / fullScale / drive, fit.lag, tick, searched,
+                                    40.0 * floor * floor / (drive * drive * fullScale * fullScale), toHigh);
     out.c1 *= toHigh;
     out.c2 *= toHigh;
     out.gain = toHigh * fit.coef[0] / fullScale / drive;
@@ -402,24 +575,88 @@ std::complex<double> TunerModel::plant(double w) const
     return smooth + ring;
 }
 
+namespace {
+
+// The closed loop's characteristic polynomial in z^-1: the plant's denominator times the
+// controller's plus their numerators (P + I h / (1 - z^-1), held over the tick).
+Poly characteristic(const TunerModel& m, double p, double i)
+{
+    const double h = m.tick;
+    const double fade = std::exp(-h / m.lag), spread = -m.lag * std::expm1(-h / m.lag);
+    // The integrator behind the lag: N / D.
+    Poly num{0.0, m.gain * (h - spread), m.gain * (spread * (1.0 - fade) - (h - spread) * fade)};
+    Poly den = times({1.0, -1.0}, {1.0, -fade});
+    if (m.ringing) {
+        const double rc = m.decay * std::cos(m.angle), rs = m.decay * std::sin(m.angle);
+        const Poly ringDen{1.0, -2.0 * rc, m.decay * m.decay};
+        const Poly ringNum =
+            plus(times({1.0, -1.0}, {m.c1, -m.c1 * rc + m.c2 * rs}), ringDen, -m.c1);
+        num = plus(times(num, ringDen), times(ringNum, den));
+        den = times(den, ringDen);
+    }
+    // Without an integral the controller is P alone (no pole at z = 1).
+    const Poly ctlNum = i != 0.0 ? Poly{p + i * h, -p} : Poly{p};
+    const Poly ctlDen = i != 0.0 ? Poly{1.0, -1.0} : Poly{1.0};
+    return plus(times(den, ctlDen), times(num, ctlNum));
+}
+
+} // namespace
+
+bool TunerModel::stable(double p, double i) const
+{
+    return good && rootsInside(characteristic(*this, p, i));
+}
+
+TunerModel TunerModel::with(const Ringing& ring) const
+{
+    TunerModel out = *this;
+    out.ringing = true;
+    out.decay = ring.decay;
+    out.angle = ring.angle;
+    out.c1 = ring.c1;
+    out.c2 = ring.c2;
+    out.hidden.clear();
+    return out;
+}
+
+bool TunerModel::stableWithHidden(double p, double i, double multiple) const
+{
+    for (const Ringing& ring : hidden) {
+        const TunerModel m = with(ring);
+        // Stable at the gains and at every step up to the multiple.
+        for (int k = 0; k <= 8; ++k) {
+            const double f = std::pow(std::max(1.0, multiple), k / 8.0);
+            if (!m.stable(f * p, f * i))
+                return false;
+        }
+    }
+    return true;
+}
+
 double TunerModel::gainMargin(double p, double i) const
 {
     using C = std::complex<double>;
+    if (!stable(p, i))
+        return 0.0;
     const double h = tick, nyquist = std::numbers::pi / h;
+    // Logarithmically from low frequencies, evenly to half the rate, and closely about
+    // the ringing's peak; the poles below confirm what the sweep finds.
     std::vector<double> ws;
     constexpr int kPoints = 3000;
     const double lowest = 1e-2;
     for (int k = 0; k <= kPoints; ++k)
         ws.push_back(lowest * std::pow(nyquist / lowest, static_cast<double>(k) / kPoints));
-    if (ringing) { // closely about the ringing's peak
+    for (int k = 1; k <= kSweep; ++k)
+        ws.push_back(nyquist * k / kSweep);
+    if (ringing) {
         const double centre = angle / h, width = std::max(1e-6, -std::log(decay)) / h;
         for (int k = -200; k <= 200; ++k) {
             const double w = centre + width * 10.0 * k / 200.0;
             if (w > lowest && w < nyquist)
                 ws.push_back(w);
         }
-        std::sort(ws.begin(), ws.end());
     }
+    std::sort(ws.begin(), ws.end());
     auto loop = [&](double w) {
         const C zi = std::polar(1.0, -w * h);
         return (p + i * h / (1.0 - zi)) * plant(w);
@@ -443,6 +680,25 @@ double TunerModel::gainMargin(double p, double i) const
     // At half the rate the response is real.
     if (before.real() < 0.0)
         margin = std::min(margin, 1.0 / std::abs(before));
+    // The poles decide: the loop must stay stable at every gain up to the margin found;
+    // where it does not, the margin is where it first goes unstable.
+    constexpr double kLargest = 1.0e3;
+    const double top = std::min(margin, kLargest);
+    constexpr int kChecks = 64;
+    double lo = 1.0;
+    for (int k = 1; k <= kChecks; ++k) {
+        const double f = std::pow(top, static_cast<double>(k) / kChecks) * (k == kChecks ? 0.999 : 1.0);
+        if (stable(f * p, f * i)) {
+            lo = f;
+            continue;
+        }
+        double hi = f;
+        for (int n = 0; n < 40; ++n) {
+            const double mid = std::sqrt(lo * hi);
+            (stable(mid * p, mid * i) ? lo : hi) = mid;
+        }
+        return lo;
+    }
     return margin;
 }
 

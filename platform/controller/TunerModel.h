@@ -56,6 +56,10 @@ public:
     static constexpr double kLeastDamping = 1.0e-4;
     // The fewest cycles of the ringing over which the run's decay is told.
     static constexpr double kLeastCycles = 3.0;
+    // A ringing the noise may hide is taken this little damped (of critical) at rest.
+    static constexpr double kHiddenDamping = 0.01;
+    // The loop's response is swept at this many frequencies, evenly to half the rate.
+    static constexpr int kSweep = 4096;
 
     using Conditions = TunerRunConditions;
 
@@ -74,6 +78,13 @@ public:
     bool ringing = false;
     double decay = 0.0, angle = 0.0, c1 = 0.0, c2 = 0.0;
     double runDecay = 0.0; // the ringing's decay per tick in the run, the valve open
+    // The ringings of the moving mass on the oil column that the run's noise may hide
+    // (without a ringing seen): each as the ticks sample it, at rest at High.
+    struct Ringing
+    {
+        double decay = 0.0, angle = 0.0, c1 = 0.0, c2 = 0.0;
+    };
+    std::vector<Ringing> hidden;
     double residual = 0.0; // rms of what the model leaves of the record, full scales
     bool good = false;
 
@@ -86,8 +97,18 @@ public:
     // A unit step on the loop closed with P and I, over the given seconds.
     Response step(double p, double i, double seconds) const;
     // The loop's gain margin (how many times P and I may grow together before the loop
-    // goes unstable); infinite when the phase never turns the loop's output around.
+    // goes unstable): the least of the crossings of the loop's response, swept densely
+    // to half the rate, confirmed on the closed loop's poles; infinite when the phase
+    // never turns the loop's output around; 0 when the loop is unstable.
     double gainMargin(double p, double i) const;
+    // The loop closed with P and I is stable: every pole of the closed loop (the roots
+    // of its characteristic polynomial in z) lies inside the unit circle.
+    bool stable(double p, double i) const;
+    // The same loop stays stable on each ringing the noise may hide, up to the given
+    // multiple of P and I.
+    bool stableWithHidden(double p, double i, double multiple) const;
+    // This model with the given ringing in place of its own.
+    TunerModel with(const Ringing& ring) const;
     // The ringing's frequency as the controller samples it, Hz (0 without one).
     double ringFrequency() const;
 

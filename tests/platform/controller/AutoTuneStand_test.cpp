@@ -1,3 +1,4 @@
+#include "AutoTuneRun.h"
 #include "StandFixture.h"
 
 #include "platform/controller/AutoTuner.h"
@@ -16,45 +17,6 @@
 // program makes them.
 
 namespace {
-
-void startAutoTune(float level1, float level2, int16_t channel = 1, int16_t tunedMode = 1)
-{
-    unsigned char record[20] = {};
-    const float levels[2] = {level1, level2};
-    const int16_t fields[6] = {channel, 0, tunedMode, 281, 282, 283};
-    std::memcpy(record, levels, sizeof levels);
-    std::memcpy(record + 8, fields, sizeof fields);
-    int16_t status = -1;
-    ATStartAutoTune(record, &status);
-    EXPECT_EQ(status, 0);
-}
-
-// Steps the stand until the tuner's completion is queued (bounded); the ids seen.
-std::vector<int> runTuner()
-{
-    std::vector<int> ids;
-    for (int i = 0; i < 500 && std::find(ids.begin(), ids.end(), 283) == ids.end(); ++i) {
-        krm_test::stepTime(0.01);
-        for (int id : takeMessages())
-            ids.push_back(id);
-    }
-    return ids;
-}
-
-struct Tuned
-{
-    int16_t status = -1;
-    float gains[4] = {};
-};
-
-Tuned tunedValues()
-{
-    Tuned out;
-    unsigned char result[18] = {};
-    ATGetAutoTuneValues(result, &out.status);
-    std::memcpy(out.gains, result, sizeof out.gains);
-    return out;
-}
 
 // The textbook model of a channel's plant held at rest (no load, so the orifice's
 // flow is the spool's opening times the unloaded speed): the spool's first-order lag,

@@ -11,7 +11,8 @@
 // s' = (u - s) / T; the oil column's far end y' = v_max s sqrt(p - sign(s) F / F_max)
 // (the orifice law, p the supply of the high pressure, F = k_oil (y - x) the oil
 // column's force, the root signed for a negative drop); the piston
-// m x'' = F - c x' - k_s x. No end stops.
+// m x'' = F - c x' - k_s x + L, with the second mass m2 (when there is one) on its link
+// L = k_l (x2 - x) + c_l (x2' - x'), m2 x2'' = -L. No end stops.
 class PlantReference
 {
 public:
@@ -33,20 +34,30 @@ public:
     }
     double displacement() const { return state_[2] * 1000.0; }                  // mm
     double force() const { return s_.specimenStiffness * state_[2] / 1000.0; }  // kN
+    double secondDisplacement() const { return state_[4] * 1000.0; }            // mm
 
 private:
-    using State = std::array<double, 4>; // spool, y (m), x (m), v (m/s)
+    using State = std::array<double, 6>; // spool, y (m), x (m), v (m/s), x2 (m), v2 (m/s)
     static State add(const State& a, const State& d, double f)
     {
-        return {a[0] + f * d[0], a[1] + f * d[1], a[2] + f * d[2], a[3] + f * d[3]};
+        State out{};
+        for (std::size_t j = 0; j < a.size(); ++j)
+            out[j] = a[j] + f * d[j];
+        return out;
     }
     State rate(const State& z, double u, double p) const
     {
         const double oil = s_.oilStiffness * (z[1] - z[2]);
         const double drop = p - (z[0] >= 0 ? 1.0 : -1.0) * oil / (s_.forceCapacity * 1000.0);
         const double flow = p > 0 ? s_.maxVelocity / 1000.0 * z[0] * std::copysign(std::sqrt(std::abs(drop)), drop) : 0;
-        return {(u - z[0]) / s_.valveTimeConstant, flow, z[3],
-                (oil - s_.damping * z[3] - s_.specimenStiffness * z[2]) / s_.movingMass};
+        const bool second = s_.secondMass > 0.0;
+        const double link = second ? s_.linkStiffness * (z[4] - z[2]) + s_.linkDamping * (z[5] - z[3]) : 0.0;
+        return {(u - z[0]) / s_.valveTimeConstant,
+                flow,
+                z[3],
+                (oil - s_.damping * z[3] - s_.specimenStiffness * z[2] + link) / s_.movingMass,
+                second ? z[5] : 0.0,
+                second ? -link / s_.secondMass : 0.0};
     }
 
     PlantSettings s_;

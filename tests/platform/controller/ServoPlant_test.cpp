@@ -131,6 +131,35 @@ TEST(ServoPlant, OilColumnResonanceAndForceLimitDoNotDependOnTheStep)
     }
 }
 
+// A second mass on a link (a heavy grip) adds its own resonance: the piston and the
+// second mass follow their equations through a valve step and a sine about the link's
+// resonance, at every controller rate, and the shipped plant has none.
+TEST(ServoPlant, ASecondMassOnItsLinkMovesAsItsEquationsSay)
+{
+    PlantSettings s;
+    s.movingMass = 200.0;
+    s.secondMass = 50.0;
+    s.linkStiffness = 50.0 * std::pow(2.0 * M_PI * 80.0, 2); // 80 Hz on its own
+    s.linkDamping = 2.0 * 0.02 * std::sqrt(s.linkStiffness * s.secondMass);
+    for (int rate : {500, 1000, 5000}) {
+        ServoPlant plant(s);
+        PlantReference reference(s);
+        const double h = 1.0 / rate;
+        double largest = 0.0, low = 1e9, high = -1e9;
+        for (int i = 0; i < rate / 4; ++i) {
+            const double t = i * h;
+            const double u = t < 0.05 ? 0.05 : 0.02 * std::sin(2.0 * M_PI * 80.0 * t);
+            plant.step(h, u, 1.0);
+            reference.step(h, u, 1.0);
+            largest = std::max(largest, std::abs(plant.displacement() - reference.displacement()));
+            low = std::min(low, reference.displacement() - reference.secondDisplacement());
+            high = std::max(high, reference.displacement() - reference.secondDisplacement());
+        }
+        EXPECT_GT(high - low, 0.001) << rate << ": the link stretches (mm)";
+        EXPECT_LT(largest, 1e-3) << rate << ": mm off the equations";
+    }
+}
+
 TEST(ServoPlant, APlantAtRestMovesAgainAsItsReferenceDoesWhenTheSupplyOrDriveChanges)
 {
     // Moved, left without supply until it stands still, then driven again: the plant
