@@ -60,13 +60,15 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     bool done = moved >= wanted_ || now - opened_ >= kMaxRun;
     // Against the valve: no need to go on.
     done = done || moved <= -std::max(kLeastRange * fullScale_, 4.0 * noise);
-    // A stall: the speed, once clear of the noise, stays well below the fastest (a
-    // ringing only dips below it), or the load has risen toward what the supply pushes.
+    // A stall: the load has risen toward what the supply pushes. Where the load is not
+    // watched, the speed, once clear of the noise, stays well below the fastest (a
+    // ringing only dips below it); where it is, a slowing alone is no stall (a heavy
+    // mass ringing slowly dips below it for longer) and the run goes on.
     const double speed = recentSpeed();
     fastest_ = std::max(fastest_, speed);
     const bool slow = fastest_ * kSpeedWindow > 4.0 * noise && fastest_ > 0.0 && speed < kStall * fastest_;
     slowSince_ = slow ? (slowSince_ < 0.0 ? now : slowSince_) : -1.0;
-    const bool stalling = slow && now - slowSince_ >= kStallHold - 1e-9;
+    const bool stalling = capacity_ <= 0.0 && slow && now - slowSince_ >= kStallHold - 1e-9;
     const bool loaded = capacity_ > 0.0 && std::abs(load - load0_) >= kLoadGuard * capacity_;
     const bool stalled = stalling || loaded;
     if (!done && !stalled)
@@ -77,11 +79,12 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     // little of where it stopped.
     if (stalled && !done)
         cutAtHold(std::max(4.0 * noise, kHeldBand * travel_.back()));
-    // A load that rose with the travel while the actuator kept its speed is a stiff
-    // specimen, not a stall: the run is tuned on the travel it made where that stands
-    // well out of the noise.
-    const double least =
-        loaded && !stalling && !done ? std::min(kHeldTravel * noise, kLeastRange * fullScale_) : -1.0;
+    // A load that rose with the travel is a stiff specimen or an end stop, not a stall:
+    // the run is tuned on the travel it made where that stands well out of the noise
+    // and is at least kHeldLeast of the full scale (with or without noise).
+    const double least = loaded && !done
+                             ? std::min(std::max(kHeldTravel * noise, kHeldLeast * fullScale_), kLeastRange * fullScale_)
+                             : -1.0;
     TunerModel::Conditions run;
     if (capacity_ > 0.0)
         run = {loads_, capacity_, supply_};

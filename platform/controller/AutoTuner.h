@@ -22,6 +22,8 @@
 //
 // The run watches the actuator's load: once it has changed by kLoadGuard of what the
 // supply can push, the actuator is stalling against the specimen and the run ends.
+// Where the load is watched, only that is a stall: a slowing of the feedback alone (a
+// heavy mass ringing slowly) is not.
 //
 // Result codes: 0 proposal ready; 1 the channel cannot run (no feedback, hydraulics
 // off); 2 the feedback moved against the valve (polarities differ); 3 too little
@@ -57,6 +59,7 @@ public:
     static constexpr double kLoadGuard = 0.1;    // of the supply's force: the run stops, stalling
     static constexpr double kHeldBand = 0.02;    // of the travel: where a held run's record ends
     static constexpr double kHeldTravel = 50.0;  // of the noise's spread: the least travel of a loaded run
+    static constexpr double kHeldLeast = 0.001;  // of full scale: and never less than this
     static constexpr double kGainMargin = 3.0;   // on the model: at least 2 left on the plant
     static constexpr double kIntegralRoom = 1.1; // P's margin over kGainMargin, for the integral
     static constexpr double kLongestSettle = 3.0; // s: a P loop slower than this is no proposal

@@ -484,3 +484,66 @@ TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunSh
     krm_test::stepTime(1.0);
     EXPECT_NEAR(krm_test::plantState(1).displacement, after, 0.05) << "mm: the loop holds";
 }
+
+// Code 6 only where the actuator stalls against its load: a heavy mass whose slow ringing
+// dips its speed for long (20 t run at Low) is no stall, and a stiff specimen, a short
+// end stop or a small frame is tuned on the travel it made whether or not the feedback
+// has noise; only a specimen that lets the feedback move less than a thousandth of its
+// full scale stalls the run.
+TEST_F(TestStandTest, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWithoutNoise)
+{
+    const struct
+    {
+        const char* what;
+        double mass, stiffness, stroke, capacity, noise;
+        int pressure;
+        bool stall;
+    } cases[] = {
+        {"20 t run at Low", 20000.0, 0.0, 100.0, 100.0, 0.0005, 1, false},
+        {"a 5e7 N/m specimen, no noise", 20.0, 5e7, 100.0, 100.0, 0.0, 2, false},
+        {"a 1e8 N/m specimen, no noise", 20.0, 1e8, 100.0, 100.0, 0.0, 2, false},
+        {"an end stop 0.1 mm in, no noise", 20.0, 0.0, 0.2, 100.0, 0.0, 2, false},
+        {"a 15 kN frame, no noise", 20.0, 1e7, 100.0, 15.0, 0.0, 2, false},
+        {"a 1e9 N/m specimen, no noise", 20.0, 1e9, 100.0, 100.0, 0.0, 2, true},
+        {"a 1e9 N/m specimen", 20.0, 1e9, 100.0, 100.0, 0.0005, 2, true},
+    };
+    const struct
+    {
+        double lag;
+        int rate;
+    } valves[] = {{0.005, 1000}, {0.001, 500}, {0.001, 5000}, {0.020, 500}, {0.020, 5000}};
+    for (const auto& v : valves)
+    for (const auto& c : cases) {
+        std::ostringstream what;
+        what << c.what << ", " << v.lag * 1000.0 << " ms valve at " << v.rate << " Hz";
+        writeProfile({{"Moving_Mass", std::to_string(c.mass)},
+                      {"Valve_Time_Constant", std::to_string(v.lag)},
+                      {"Specimen_Stiffness", std::to_string(c.stiffness)},
+                      {"Stroke", std::to_string(c.stroke)},
+                      {"Force_Capacity", std::to_string(c.capacity)},
+                      {"Displacement_Noise", std::to_string(c.noise)}});
+        krm_test::reset();
+        pidfDisplacementLoop(v.rate, 0.5f);
+        ASSERT_TRUE(krm_test::setHydraulics(1, c.pressure));
+        krm_test::stepTime(0.2);
+        takeMessages();
+        startAutoTune(-5.0f, 5.0f);
+        ASSERT_EQ(runTuner(), (std::vector<int>{281, 282, 283})) << what.str();
+        const Tuned tuned = tunedValues();
+        if (c.stall) {
+            EXPECT_EQ(tuned.status, AutoTuner::Stalled) << what.str();
+            continue;
+        }
+        // Tuned, or refused for what the run showed (a heavy mass's ringing, a record
+        // of a few ticks behind a slow valve), never for a stall.
+        EXPECT_TRUE(tuned.status == AutoTuner::Done || tuned.status == AutoTuner::NoSafeGains)
+            << what.str() << ": code " << tuned.status;
+        if (tuned.status != AutoTuner::Done || c.mass > 1000.0)
+            continue;
+        PlantSettings settings;
+        settings.valveTimeConstant = v.lag;
+        settings.specimenStiffness = c.stiffness;
+        const double margin = LoopReference(settings, 50.0, v.rate).gainMargin(tuned.gains[0], tuned.gains[1]);
+        EXPECT_GE(margin, 2.0) << what.str() << ": P " << tuned.gains[0] << ", I " << tuned.gains[1];
+    }
+}

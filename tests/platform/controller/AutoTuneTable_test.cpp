@@ -238,25 +238,30 @@ std::vector<Row> heavyRows()
 }
 
 // A second mass of 5 to 50 % of the piston's on a lightly damped link whose own
-// frequency is half to three times the oil column's.
+// frequency is half to three times the oil column's, from a light grip on a quick valve
+// to a heavy fixture behind a slow one.
 std::vector<Row> twoMassRows()
 {
     std::vector<Row> rows;
     const double oil = PlantSettings{}.oilStiffness;
-    for (double mass : {20.0, 500.0})
+    const struct
+    {
+        double mass, lag;
+    } stands[] = {{20.0, 0.001},   {500.0, 0.001},  {500.0, 0.005},  {2000.0, 0.005},
+                  {5000.0, 0.020}, {10000.0, 0.005}, {10000.0, 0.020}};
+    for (const auto& stand : stands)
         for (double share : {0.05, 0.2, 0.5})
             for (double link : {0.5, 1.0, 3.0})
-                for (double lag : {0.001, 0.005})
-                    for (int rate : {1000, 5000}) {
-                        Row r;
-                        r.mass = mass, r.lag = lag, r.rate = rate;
-                        r.secondMass = share * mass;
-                        r.linkStiffness = r.secondMass * link * link * oil / mass;
-                        r.linkDamping = 2.0 * 0.02 * std::sqrt(r.linkStiffness * r.secondMass);
-                        r.name = "TwoMass_" + number(mass) + "kg_" + number(share * 100.0) + "pc_link" + number(link) +
-                                 "_" + number(lag * 1000.0) + "ms_" + std::to_string(rate) + "Hz";
-                        rows.push_back(r);
-                    }
+                for (int rate : {1000, 5000}) {
+                    Row r;
+                    r.mass = stand.mass, r.lag = stand.lag, r.rate = rate;
+                    r.secondMass = share * stand.mass;
+                    r.linkStiffness = r.secondMass * link * link * oil / stand.mass;
+                    r.linkDamping = 2.0 * 0.005 * std::sqrt(r.linkStiffness * r.secondMass);
+                    r.name = "TwoMass_" + number(stand.mass) + "kg_" + number(share * 100.0) + "pc_link" +
+                             number(link) + "_" + number(stand.lag * 1000.0) + "ms_" + std::to_string(rate) + "Hz";
+                    rows.push_back(r);
+                }
     return rows;
 }
 
