@@ -29,7 +29,8 @@
 // off); 2 the feedback moved against the valve (polarities differ); 3 too little
 // response; 4 end levels too close together; 5 stopped before the end; 6 the actuator
 // stalled against the load before the feedback moved enough; 7 no gains keep the loop
-// safely stable on what the run showed (a ringing too close to where the loop works).
+// safely stable on what the run showed (a ringing, seen or one the noise may hide, too
+// close to where the loop works).
 
 #include "platform/controller/TunerModel.h"
 

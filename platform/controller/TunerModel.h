@@ -26,13 +26,19 @@
 // holds fewer than kLeastCycles of a ringing that lasts past it, the whole decay is
 // taken for the valve's.
 //
+// A ringing that does not stand out of the noise is not taken as absent: the model keeps
+// the ringings of a mass on the oil column that the record could have hidden (`hidden`),
+// each at the least damping that hides it (never under kHiddenDamping), and a loop must
+// stay stable on each of them.
+//
 // The flow at the same opening grows with the square root of the supply pressure: a run
 // at Low gives the plant at High, where the loop will run at its fastest, by that root.
 //
 // The loops are the controller's: the error sampled at each tick, the output P e plus
 // I times the error summed per tick, held over the tick. On the model the tuner takes
-// the step response of a loop (overshoot, settling) and its gain margin: how many
-// times the gains may grow before the loop rings on without end.
+// the step response of a loop (overshoot, settling), its stability on the closed loop's
+// poles and its gain margin: how many times the gains may grow before the loop rings on
+// without end.
 
 #include <complex>
 #include <vector>
