@@ -20,6 +20,8 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/control/PidfSGTuneView.h"
+#include "platform/controller/StationControls.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StrTextBox.h"
@@ -32,6 +34,7 @@
 #include "signals/SystemInputSignal.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -514,6 +517,40 @@ void setDetectorsAndActions(OperatorSession& session)
     } else {
         EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
     }
+}
+
+
+void refuseATuneUnderAPanelCommand(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    const StationHands hands = session.panel();
+    standHydraulics(session, *channel, true);
+    ASSERT_TRUE(hands.startLevel(1, 0.5));
+    VWindow* tuning = session.window(Text::resource(7431));
+    if (!tuning)
+        tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    VWindow* autoTune = Hands{session, tuning}.at(Text(u"Auto Tune..."));
+    ASSERT_NE(autoTune, nullptr);
+    session.clearCalls();
+    // Refused while the panel's level drives the channel, and told where to stop it.
+    session.modals().answerMessage(
+        MessageBoxResult::Ok, Text(u"Auto tuning cannot start while test applications are running: stop them (Stop on "
+                                   u"the station panel's Commands page), then start auto tuning again."));
+    EXPECT_TRUE(session.probe(tuning).click(autoTune));
+    session.settle();
+    EXPECT_EQ(session.modals().pendingSteps(), 0u) << "the refusal was not told";
+    EXPECT_EQ(count(session.calls(), "ATStartAutoTune"), 0u) << "the tuner took the channel from the panel's command";
+    // The panel's command still runs and the panel says so.
+    ASSERT_NE(StationControls::simulated(), nullptr);
+    EXPECT_TRUE(StationControls::simulated()->commandRunning(1));
+    hands.window()->refresh();
+    EXPECT_TRUE(hands.window()->commandStop(1)->isEnabled());
+    hands.stopCommand(1);
+    standHydraulics(session, *channel, false);
 }
 
 } // namespace workflow
