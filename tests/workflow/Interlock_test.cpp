@@ -46,6 +46,16 @@ TEST(Interlock, AutoTuningIsRefusedWhileAPanelCommandDrivesTheChannel)
               1);
 }
 
+// The panel stands for the station's hardware: a modal dialog of the program (Auto
+// Tuning here) never blocks its Emergency Stop.
+TEST(Interlock, TheEmergencyStopStopsTheStandWithAutoTuningOpen)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::stopTheStandUnderAutoTuning,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
 // The station's panel cannot be closed away while the station runs, comes back when
 // closed at rest, and goes with the program's end.
 TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)

@@ -53,6 +53,8 @@ void saveWithoutTheLoad(OperatorSession& session);
 // Auto Tune pressed while a level of the station panel drives the channel: refused and
 // told, the panel's command left running.
 void refuseATuneUnderAPanelCommand(OperatorSession& session);
+// The panel's Emergency Stop clicked while the Auto Tuning dialog is modal: the stand stops.
+void stopTheStandUnderAutoTuning(OperatorSession& session);
 // The Load's upper limit tripped with Interlock or Hydraulics Off, then File > Open of
 // a file giving it no action, Indicate, Interlock, Hydraulics Off, both limits no
 // action, or no Load at all: the hydraulics stay off through the interlock reset until
