@@ -17,6 +17,9 @@
 #include "platform/winkit/VArchiver.h"
 #include "signals/InputSignal.h"
 
+#include <algorithm>
+#include <vector>
+
 CV_REGISTER(DetectorDisplay, ViewManager)
 
 namespace {
@@ -146,15 +149,19 @@ void DetectorDisplay::showTripped()
 {
     if (!tripped_ || !system_)
         return;
+    // The configuration's own detectors' trips and those taken over from the one
+    // before, which the controller holds just the same; each once.
     std::u16string names;
-    for (OrdSysGenList* list : {system_->limitDetectorList, system_->channelDetectorList})
-        for (int i = 0; list && i < list->getCount(); ++i)
-            if (auto* detector = dynamic_cast<ResettableObject*>(list->getItemAt(i)))
-                for (const Text& text : detector->tripTexts()) {
-                    if (!names.empty())
-                        names += u"; ";
-                    names += text.str();
-                }
+    std::vector<Text> listed;
+    for (const LatchedTrip& trip : system_->latchedTrips()) {
+        const Text text = trip.shown();
+        if (std::find(listed.begin(), listed.end(), text) != listed.end())
+            continue;
+        listed.push_back(text);
+        if (!names.empty())
+            names += u"; ";
+        names += text.str();
+    }
     tripped_->setText(names.empty() ? Text::resource(5423) : Text::format(Text::resource(5422), Text(names)));
 }
 

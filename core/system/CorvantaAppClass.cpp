@@ -550,7 +550,7 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
     // controller: the file's configuration shows them, and they hold the hydraulics,
     // until the operator resets the detectors.
     if (previous)
-        system->adoptTrips(previous->latchedTrips());
+        system->adoptTrips(previous->latchedTrips(), Text(VPathString(getFileName().str()).fileName()));
 
     // The configuration is fitted to the station before its windows are read: they are
     // made (or kept windows bound) on the objects as they stay, not on objects that

@@ -17,4 +17,14 @@ struct LatchedTrip
     std::string resetKey;
     // The controller call; its status (0: the trip is armed again).
     std::function<int16_t()> reset;
+    // The configuration the trip was taken over from, while the configuration on
+    // screen defines no detector of that name (empty: none).
+    Text origin = Text();
+
+    // The text as the fault list shows it: with the configuration it came from, when
+    // nothing on screen bears its name.
+    Text shown() const
+    {
+        return origin.str().empty() ? text : text + Text(u" (from ") + origin + Text(u")");
+    }
 };

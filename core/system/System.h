@@ -165,8 +165,9 @@ public:
     // A configuration read or built while the one it replaces has detectors tripped
     // keeps those trips latched: their texts join the fault list and stay there, as
     // the trips stay on the controller, until the operator's detector reset arms
-    // them again.
-    void adoptTrips(const std::vector<LatchedTrip>& trips);
+    // them again. A trip whose signal or channel this configuration does not define
+    // is named with `origin`, the configuration it came from.
+    void adoptTrips(const std::vector<LatchedTrip>& trips, const Text& origin = Text());
 
     // A lost link is announced once: window updates go off and the list fires.
     void setControllerLost(long lost);

@@ -203,7 +203,13 @@ int System::onTestApplicationEvent(int eventId)
 
 void System::addFaultText(int stringId)
 {
-    faultList.addItem(Text::resource(stringId), nullptr);
+    // An interlock that latches again (a reset the station does not take) is the
+    // same fault: listed once until the interlock reset clears it.
+    const Text text = Text::resource(stringId);
+    for (int i = 0; i < faultList.getCount(); ++i)
+        if (faultList.getItemNameAt(i) == text)
+            return;
+    faultList.addItem(text, nullptr);
 }
 
 int System::onInterlockEvent(int eventId)
@@ -245,7 +251,7 @@ int System::onResetEvent(int eventId)
         // watches until it is reset, and its text is the only sign of that.
         std::vector<Text> tripped;
         for (const LatchedTrip& trip : latchedTrips())
-            tripped.push_back(trip.text);
+            tripped.push_back(trip.shown());
         for (int i = faultList.getCount() - 1; i >= 0; --i)
             if (std::find(tripped.begin(), tripped.end(), faultList.getItemNameAt(i)) == tripped.end())
                 faultList.removeItemAt(i);
@@ -303,15 +309,31 @@ std::vector<LatchedTrip> System::latchedTrips() const
     return trips;
 }
 
-void System::adoptTrips(const std::vector<LatchedTrip>& trips)
+void System::adoptTrips(const std::vector<LatchedTrip>& trips, const Text& origin)
 {
-    for (const LatchedTrip& trip : trips) {
-        adoptedTrips_.push_back(trip);
+    // The trip texts this configuration's own detectors give: a trip one of them
+    // would name keeps its plain text; any other is named with where it came from.
+    std::vector<Text> own;
+    auto namesOf = [&own](GenList* list, std::initializer_list<int> textIds) {
+        for (int i = 0; list && i < list->getCount(); ++i)
+            if (auto* source = dynamic_cast<KRMSysObject*>(list->getItemAt(i)))
+                for (int id : textIds)
+                    own.push_back(Text::format(Text::resource(id), source->getName()));
+    };
+    namesOf(inputValidList, {6030, 6031});
+    namesOf(channelValidList, {6032, 6033, 6034, 6035});
+    for (LatchedTrip trip : trips) {
+        if (std::find(own.begin(), own.end(), trip.text) != own.end())
+            trip.origin = Text();
+        else if (trip.origin.str().empty())
+            trip.origin = origin.str().empty() ? Text(u"the configuration before") : origin;
+        const Text text = trip.shown();
+        adoptedTrips_.push_back(std::move(trip));
         bool shown = false;
         for (int i = 0; i < faultList.getCount() && !shown; ++i)
-            shown = faultList.getItemNameAt(i) == trip.text;
+            shown = faultList.getItemNameAt(i) == text;
         if (!shown)
-            faultList.addItem(trip.text, nullptr);
+            faultList.addItem(text, nullptr);
     }
 }
 
@@ -327,7 +349,7 @@ int16_t System::resetAdoptedTrips()
         if (result == results.end())
             result = results.emplace(trip.resetKey, trip.reset ? trip.reset() : int16_t(0)).first;
         if (result->second == 0) {
-            cleared.push_back(trip.text);
+            cleared.push_back(trip.shown());
         } else {
             if (!refused)
                 refused = result->second;
@@ -338,7 +360,7 @@ int16_t System::resetAdoptedTrips()
     // A text leaves the fault list unless a trip still tripped shows it too.
     std::vector<Text> still;
     for (const LatchedTrip& trip : latchedTrips())
-        still.push_back(trip.text);
+        still.push_back(trip.shown());
     for (const Text& text : cleared)
         if (std::find(still.begin(), still.end(), text) == still.end())
             for (int i = faultList.getCount() - 1; i >= 0; --i)

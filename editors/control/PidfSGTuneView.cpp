@@ -100,6 +100,16 @@ int PidfSGTuneView::runAutoTune()
 {
     if (inRun_ || !canRun())
         return 1;
+    // One driver at a time: a test application (a level or cycle of the station panel)
+    // drives the channels; the tuner would take the valve from under it, and the
+    // command would look running after the tune while the stand held elsewhere.
+    if (mode_->getOwner()->testsRunning) {
+        Modal::messageBox(window(),
+                          Text(u"Auto tuning cannot start while test applications are running: stop them (Stop on "
+                               u"the station panel's Commands page), then start auto tuning again."),
+                          Text::resource(7471), MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation);
+        return 1;
+    }
     QPointer<PidfSGTuneView> self(this);
     inRun_ = true;
     // The dialogs take the group's font.

@@ -99,9 +99,12 @@ void SimulatedDetectors::checkLimitsLocked(int16_t channel, float value)
 void SimulatedDetectors::tripLocked(const std::string& trippedKey, const std::string& source, int32_t action)
 {
     // A side whose action does nothing (none, or the program's Disabled action) is off.
-    if (store_.props.count(trippedKey) || action < 1 || C::toInt(store_.prop("ActType", {action}, {0})[0]) == 0)
+    const int32_t code = action < 1 ? 0 : C::toInt(store_.prop("ActType", {action}, {0})[0]);
+    if (store_.props.count(trippedKey) || code == 0)
         return;
-    store_.props[trippedKey] = {int32_t(1)};
+    // The trip keeps the kind of action it ran: what it holds (the hydraulics off, the
+    // interlock latched) holds until its reset, whatever the side is bound to later.
+    store_.props[trippedKey] = {int32_t(1), code};
     store_.fireLocked(source);
     runActionLocked(action);
 }

@@ -105,10 +105,17 @@ bool SimulatedHydraulics::detectorHoldsLocked(bool interlocking) const
             int channel = 0, side = 0;
             if (std::sscanf(it->first.c_str() + prefix.size(), "%d/%d", &channel, &side) != 2 || side < 0 || side > 1)
                 continue;
-            const CallArgs bound = store_.prop(actions, {int32_t(channel)}, {});
-            if (static_cast<std::size_t>(side) >= bound.size())
-                continue;
-            const int32_t code = C::toInt(store_.prop("ActType", {C::toInt(bound[static_cast<std::size_t>(side)])}, {0})[0]);
+            // The action the side ran when it tripped; a trip recorded without it is
+            // judged by the action bound now.
+            int32_t code = 0;
+            if (it->second.size() >= 2) {
+                code = C::toInt(it->second[1]);
+            } else {
+                const CallArgs bound = store_.prop(actions, {int32_t(channel)}, {});
+                if (static_cast<std::size_t>(side) >= bound.size())
+                    continue;
+                code = C::toInt(store_.prop("ActType", {C::toInt(bound[static_cast<std::size_t>(side)])}, {0})[0]);
+            }
             if (code == Interlock || (!interlocking && code == HydraulicsOff))
                 return true;
         }

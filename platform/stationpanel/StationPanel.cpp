@@ -283,9 +283,13 @@ QLayout* StationPanel::buildPanelKeys()
     resetInterlocks_ = new QPushButton(QStringLiteral("Reset Interlocks"));
     connect(resetInterlocks_, &QPushButton::clicked, this, [this] {
         station_.resetInterlocks();
-        // A reset the stand does not take (the interlock latches again at once) is told.
-        resetNotice_->setText(!station_.interlocked() ? QString()
-                              : station_.detectorTripped()
+        // A reset the stand does not take (the interlock latches again at once) is told,
+        // with why, for as long as that reason holds.
+        resetRefusal_ = !station_.interlocked()       ? ResetRefusal::None
+                        : station_.detectorTripped() ? ResetRefusal::DetectorTripped
+                                                     : ResetRefusal::Latched;
+        resetNotice_->setText(resetRefusal_ == ResetRefusal::None ? QString()
+                              : resetRefusal_ == ResetRefusal::DetectorTripped
                                   ? QStringLiteral("Reset Interlocks refused: a detector is still tripped. Bring "
                                                    "the load back within its limit (or widen the limit), press "
                                                    "Reset Detectors, then Reset Interlocks again.")
@@ -375,7 +379,10 @@ QWidget* StationPanel::buildPod()
         grid->addWidget(r.key2, channel, 2);
         grid->addWidget(r.podControl, channel, 3);
     }
-    grid->setRowStretch(channels() + 1, 1);
+    commandNotice_ = new QLabel;
+    commandNotice_->setWordWrap(true);
+    grid->addWidget(commandNotice_, channels() + 1, 0, 1, 6);
+    grid->setRowStretch(channels() + 2, 1);
     return box;
 }
 
@@ -450,7 +457,10 @@ QWidget* StationPanel::buildCommands()
         grid->addWidget(r.start, channel, 4);
         grid->addWidget(r.stop, channel, 5);
     }
-    grid->setRowStretch(channels() + 1, 1);
+    commandNotice_ = new QLabel;
+    commandNotice_->setWordWrap(true);
+    grid->addWidget(commandNotice_, channels() + 1, 0, 1, 6);
+    grid->setRowStretch(channels() + 2, 1);
     return box;
 }
 
@@ -465,6 +475,35 @@ void StationPanel::fitPaneText()
     paneText_->setFixedSize(
         metrics.horizontalAdvance(QString(StationControls::kPaneColumns + 1, QLatin1Char('M'))) + frame,
         metrics.lineSpacing() * StationControls::kPaneRows + frame);
+}
+
+bool StationPanel::event(QEvent* event)
+{
+    // The station's hardware answers whatever the program shows: a modal window of the
+    // program blocks every window of the process but its own (transient) children, so
+    // the panel stands as a child of the modal window on top, for as long as it is
+    // shown. The program's windows stay blocked as before; only the panel is let through.
+    if (event->type() == QEvent::WindowBlocked)
+        followModal(QGuiApplication::modalWindow());
+    return QWidget::event(event);
+}
+
+void StationPanel::followModal(QWindow* modal)
+{
+    QWindow* own = windowHandle();
+    if (!own || !modal || modal == own || own->transientParent() == modal)
+        return;
+    QObject::disconnect(modalGone_);
+    // The modal window going leaves the panel a window of its own again; a modal
+    // window still open beneath it blocks it once more, and is followed in turn.
+    modalGone_ = connect(modal, &QWindow::visibleChanged, this, [this, modal = QPointer<QWindow>(modal)](bool visible) {
+        if (visible)
+            return;
+        QObject::disconnect(modalGone_);
+        if (QWindow* own = windowHandle(); own && own->transientParent() == modal)
+            own->setTransientParent(nullptr);
+    });
+    own->setTransientParent(modal);
 }
 
 void StationPanel::changeEvent(QEvent* event)
@@ -496,6 +535,17 @@ void StationPanel::startCommand(int channel)
     const ChannelRow* r = row(channel);
     if (!r)
         return;
+    // A command the stand cannot follow is never shown running: refused, with why.
+    const QString refused = station_.emergencyStopped() ? QStringLiteral("emergency stop latched")
+                            : station_.manifold(channel) == StationControls::Off
+                                ? QStringLiteral("the channel's hydraulics are off")
+                                : QString();
+    if (!refused.isEmpty()) {
+        commandNotice_->setText(QStringLiteral("Start refused on %1: %2.").arg(r->commandName->text(), refused));
+        refresh();
+        return;
+    }
+    commandNotice_->clear();
     const int shape = r->shape->currentIndex();
     if (shape == 0)
         station_.startLevel(channel, r->level->value());
@@ -553,9 +603,16 @@ void StationPanel::refresh()
         r.stop->setEnabled(commanding);
         running = running || commanding;
     }
-    // A refused reset is told until the interlock is off.
-    if (!interlocked && !resetNotice_->text().isEmpty())
-        resetNotice_->clear();
+    // A refused reset is told while what it spoke of holds: the detector still
+    // tripped, or the interlock still latched.
+    const bool refusalHolds = resetRefusal_ == ResetRefusal::DetectorTripped ? detectorHolds && interlocked
+                              : resetRefusal_ == ResetRefusal::Latched       ? interlocked && !detectorHolds
+                                                                             : false;
+    if (!refusalHolds) {
+        resetRefusal_ = ResetRefusal::None;
+        if (!resetNotice_->text().isEmpty())
+            resetNotice_->clear();
+    }
     // The reason the panel stayed open holds no longer.
     if (!on && !running && !closeNotice_->text().isEmpty())
         closeNotice_->clear();

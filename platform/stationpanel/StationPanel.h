@@ -26,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QWindow;
 
 class StationPanel : public QWidget
 {
@@ -74,8 +75,10 @@ public:
     QLabel* hydraulicsState() const { return hydraulicsState_; }
     // Why the panel did not close (empty once it could).
     QLabel* closeNotice() const { return closeNotice_; }
-    // Why the last Reset Interlocks did not take (empty once the interlock is off).
+    // Why the last Reset Interlocks did not take (empty once that no longer holds).
     QLabel* resetNotice() const { return resetNotice_; }
+    // Why the last Start was refused (the station could not move the channel).
+    QLabel* commandNotice() const { return commandNotice_; }
     // The pump's (channel 0) or a channel's Off, Low or High switch.
     QAbstractButton* stateButton(int channel, int state) const;
     QPushButton* runKey(StationControls::RunKey key) const;
@@ -98,6 +101,8 @@ public:
     QTabWidget* pages() const { return tabs_; }
 
 protected:
+    // The panel is never blocked by a modal window of the program (followModal).
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The station's hardware cannot be closed away: while hydraulics are on or a command
     // runs the panel stays and says why; otherwise its close minimizes it, and it comes
@@ -132,6 +137,9 @@ private:
     void fitPaneText();
     void showPane();
     const ChannelRow* row(int channel) const;
+    // Makes the panel a transient child of the modal window, which then does not block
+    // it; undone when that window goes.
+    void followModal(QWindow* modal);
 
     StationControls& station_;
     std::vector<ChannelRow> rows_;
@@ -143,6 +151,9 @@ private:
     QLabel* hydraulicsState_ = nullptr;
     QLabel* closeNotice_ = nullptr;
     QLabel* resetNotice_ = nullptr;
+    QLabel* commandNotice_ = nullptr;
+    // Why the last Reset Interlocks did not take, while that holds.
+    enum class ResetRefusal { None, DetectorTripped, Latched } resetRefusal_ = ResetRefusal::None;
     QButtonGroup* pump_ = nullptr;
     std::vector<QPushButton*> runKeys_;
     QPushButton* release_ = nullptr;
@@ -154,4 +165,5 @@ private:
     QTabWidget* tabs_ = nullptr;
     QTimer* timer_ = nullptr;
     FeedbackUnit units_;
+    QMetaObject::Connection modalGone_;
 };

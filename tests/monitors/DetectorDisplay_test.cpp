@@ -236,3 +236,35 @@ TEST_F(DetectorDisplayTest, ALineNamesTheTrippedDetectorsUntilTheirReset)
 }
 
 } // namespace
+
+namespace {
+
+// A trip taken over from the configuration before (File > Open over a tripped detector)
+// is named like the configuration's own: with the file it came from when no input or
+// channel here bears its name; the detector reset clears it.
+TEST_F(DetectorDisplayTest, ALineNamesTheTripsTakenOverFromTheConfigurationBefore)
+{
+    definedInput(1, u"Load");
+    ASSERT_EQ(display->showWindow(), 1);
+    auto line = [&] { return display->trippedLine() ? display->trippedLine()->getText().toUtf8() : std::string("none"); };
+    int resets = 0;
+    auto reset = [&resets] {
+        ++resets;
+        return int16_t(0);
+    };
+    system->adoptTrips({LatchedTrip{Text(u"Load - Upper Limit Detector"), "A/D limits", reset, Text()},
+                        LatchedTrip{Text(u"Gone - Lower Limit Detector"), "A/D limits", reset, Text()}},
+                       Text(u"before.cvc"));
+    EXPECT_EQ(line(), "Tripped: Load - Upper Limit Detector; Gone - Lower Limit Detector (from before.cvc)");
+    std::vector<std::string> faults;
+    for (int i = 0; i < system->faultList.getCount(); ++i)
+        faults.push_back(system->faultList.getItemNameAt(i).toUtf8());
+    EXPECT_EQ(faults, (std::vector<std::string>{"Load - Upper Limit Detector",
+                                                "Gone - Lower Limit Detector (from before.cvc)"}));
+    system->onResetEvent(17);
+    EXPECT_EQ(resets, 1) << "one reset arms every A/D limit";
+    EXPECT_EQ(line(), "No detector is tripped");
+    EXPECT_EQ(system->faultList.getCount(), 0);
+}
+
+} // namespace

@@ -20,6 +20,8 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "editors/control/PidfSGTuneView.h"
+#include "platform/controller/StationControls.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StrTextBox.h"
@@ -31,7 +33,11 @@
 #include "signals/InputSignal.h"
 #include "signals/SystemInputSignal.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
+#include <QTimer>
+#include <QPushButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -514,6 +520,101 @@ void setDetectorsAndActions(OperatorSession& session)
     } else {
         EXPECT_TRUE(sent.empty()) << "total simulation sends nothing";
     }
+}
+
+
+void refuseATuneUnderAPanelCommand(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    const StationHands hands = session.panel();
+    standHydraulics(session, *channel, true);
+    ASSERT_TRUE(hands.startLevel(1, 0.5));
+    VWindow* tuning = session.window(Text::resource(7431));
+    if (!tuning)
+        tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    VWindow* autoTune = Hands{session, tuning}.at(Text(u"Auto Tune..."));
+    ASSERT_NE(autoTune, nullptr);
+    session.clearCalls();
+    // Refused while the panel's level drives the channel, and told where to stop it.
+    session.modals().answerMessage(
+        MessageBoxResult::Ok, Text(u"Auto tuning cannot start while test applications are running: stop them (Stop on "
+                                   u"the station panel's Commands page), then start auto tuning again."));
+    EXPECT_TRUE(session.probe(tuning).click(autoTune));
+    session.settle();
+    EXPECT_EQ(session.modals().pendingSteps(), 0u) << "the refusal was not told";
+    EXPECT_EQ(count(session.calls(), "ATStartAutoTune"), 0u) << "the tuner took the channel from the panel's command";
+    // The panel's command still runs and the panel says so.
+    ASSERT_NE(StationControls::simulated(), nullptr);
+    EXPECT_TRUE(StationControls::simulated()->commandRunning(1));
+    hands.window()->refresh();
+    EXPECT_TRUE(hands.window()->commandStop(1)->isEnabled());
+    hands.stopCommand(1);
+    standHydraulics(session, *channel, false);
+}
+
+
+void stopTheStandUnderAutoTuning(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    const StationHands hands = session.panel();
+    StationPanel* panel = hands.window();
+    StationControls* station = StationControls::simulated();
+    ASSERT_TRUE(panel && station);
+    standHydraulics(session, *channel, true);
+    VWindow* tuning = session.window(Text::resource(7431));
+    if (!tuning)
+        tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    VWindow* autoTune = Hands{session, tuning}.at(Text(u"Auto Tune..."));
+    ASSERT_NE(autoTune, nullptr);
+
+    // The Auto Tuning dialog runs its own modal loop as the program runs it (not the
+    // script's), and the operator reaches for the panel's Emergency Stop meanwhile: a
+    // mouse click, delivered as the window system delivers it.
+    struct WhileModal : ModalDriver
+    {
+        std::function<void()> during;
+        bool ran = false;
+        int run(ModalRequest& r) override
+        {
+            if (r.kind != ModalRequest::Kind::Dialog || !r.runLoop)
+                return 0;
+            QTimer::singleShot(0, [this, &r] {
+                ran = true;
+                during();
+                if (r.isOpen && r.isOpen() && r.endFromOutside)
+                    r.endFromOutside();
+            });
+            return r.runLoop();
+        }
+    } real;
+    bool modal = false;
+    real.during = [&] {
+        modal = QApplication::activeModalWidget() != nullptr;
+        QPushButton* stop = panel->emergencyStopButton();
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          stop->mapTo(panel, stop->rect().center()));
+    };
+    ModalDriver* scripted = ModalDriver::install(&real);
+    EXPECT_TRUE(session.probe(tuning).click(autoTune));
+    ModalDriver::install(scripted);
+    session.settle();
+    EXPECT_TRUE(real.ran) << "the Auto Tuning dialog did not open";
+    EXPECT_TRUE(modal) << "the Auto Tuning dialog was not modal";
+    EXPECT_TRUE(station->emergencyStopped()) << "the panel's Emergency Stop was blocked by the Auto Tuning dialog";
+    EXPECT_EQ(session.stand().manifold(1), StationControls::Off) << "the stand runs on";
+    EXPECT_TRUE(session.awaitStation([&] { return session.system()->hydraulicsOn == 0; }));
+    EXPECT_EQ(count(session.calls(), "ATStartAutoTune"), 0u);
+    // The emergency stop released at the panel.
+    hands.resetInterlocks();
+    EXPECT_FALSE(station->emergencyStopped());
 }
 
 } // namespace workflow

@@ -27,6 +27,35 @@ TEST(Interlock, ATripHoldsOverFileSaveAndFileOpenUntilTheDetectorReset)
               1);
 }
 
+// A trip holds as it held when it tripped until Reset Detectors, whatever action the
+// file opened over it gives its limit, and whether that file has its input at all.
+TEST(Interlock, ATripHoldsOverFileOpenWhateverTheFileGivesItsLimit)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::saveWithoutTheLoad, workflow::editControlChannels,
+                            workflow::holdATripOverEveryFileAction, workflow::exitWithoutSaving}),
+              1);
+}
+
+// One driver at a time: auto tuning does not start over a command of the panel.
+TEST(Interlock, AutoTuningIsRefusedWhileAPanelCommandDrivesTheChannel)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::refuseATuneUnderAPanelCommand,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
+// The panel stands for the station's hardware: a modal dialog of the program (Auto
+// Tuning here) never blocks its Emergency Stop.
+TEST(Interlock, TheEmergencyStopStopsTheStandWithAutoTuningOpen)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::stopTheStandUnderAutoTuning,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
 // The station's panel cannot be closed away while the station runs, comes back when
 // closed at rest, and goes with the program's end.
 TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)

@@ -570,4 +570,123 @@ void keepATripOverSaveAndOpen(OperatorSession& session)
     ASSERT_TRUE(hands.hydraulicsOff());
 }
 
+
+void saveWithoutTheLoad(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ASSERT_EQ(session.system()->findSignalNamed(Text(u"Load")), nullptr) << "the Load input is not defined yet";
+    const std::filesystem::path file = session.folder() / "without-the-load.cvc";
+    session.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(file.string()));
+    ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
+    session.settle();
+    ASSERT_TRUE(std::filesystem::exists(file));
+}
+
+void holdATripOverEveryFileAction(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    auto save = [&](const std::filesystem::path& file) {
+        session.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(file.string()));
+        ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
+        session.settle();
+        ASSERT_TRUE(std::filesystem::exists(file));
+    };
+    auto open = [&](const std::filesystem::path& file) {
+        // A file opens only with the pump off.
+        session.panel().setPump(StationControls::Off);
+        ASSERT_TRUE(session.awaitStation([&] { return session.system()->hpsState == System::HpsOff; }));
+        ASSERT_NO_FATAL_FAILURE(session.openThroughMenu(file));
+    };
+    const std::filesystem::path withoutTheLoad = session.folder() / "without-the-load.cvc";
+    ASSERT_TRUE(std::filesystem::exists(withoutTheLoad)) << "saveWithoutTheLoad runs first";
+    const Text load(u"Load");
+    const Text trip = Text::format(Text::resource(6030), load);
+
+    // The files opened over a trip: the Load's lower limit (under the load at rest)
+    // given no action, Indicate, Interlock or Hydraulics Off; the limit left over the
+    // load with no action; and a file without the Load input at all.
+    struct Opened
+    {
+        const char* name;
+        const char16_t* lowerAction; // none: the file without the Load
+        const char16_t* lowerLimit;
+        std::filesystem::path file;
+    };
+    Opened opened[] = {
+        {"no action", u"Disabled", u"-40", {}},
+        {"Indicate", u"Indicate", u"-40", {}},
+        {"Interlock", u"Interlock", u"-40", {}},
+        {"Hydraulics Off", u"Hydraulics Off", u"-40", {}},
+        {"the limit disabled", u"Disabled", u"30", {}},
+        {"the signal absent", nullptr, nullptr, withoutTheLoad},
+    };
+    ASSERT_NO_FATAL_FAILURE(setUpperLimit(session, load, Text(u"80")));
+    for (Opened& o : opened) {
+        if (!o.lowerAction)
+            continue;
+        SCOPED_TRACE(o.name);
+        // The limit moved with no action bound, so that no file is saved tripped.
+        ASSERT_NO_FATAL_FAILURE(setLowerLimitAndAction(session, load, Text(u"-40"), Text(u"Disabled")));
+        ASSERT_NO_FATAL_FAILURE(setLowerLimitAndAction(session, load, Text(o.lowerLimit), Text(o.lowerAction)));
+        o.file = session.folder() / (std::string("opened-") + std::to_string(&o - opened) + ".cvc");
+        ASSERT_NO_FATAL_FAILURE(save(o.file));
+    }
+    // The configuration each trip starts from: the lower limit under the load.
+    ASSERT_NO_FATAL_FAILURE(setLowerLimitAndAction(session, load, Text(u"-40"), Text(u"Disabled")));
+    const std::filesystem::path base = session.folder() / "before-the-trip.cvc";
+    ASSERT_NO_FATAL_FAILURE(save(base));
+
+    for (const char16_t* tripping : {u"Interlock", u"Hydraulics Off"}) {
+        for (const Opened& o : opened) {
+            SCOPED_TRACE(Text(tripping).toUtf8() + " tripped, then File > Open of a file with " + o.name);
+            ASSERT_NO_FATAL_FAILURE(open(base));
+            LoadTrips l(session);
+            ASSERT_NO_FATAL_FAILURE(l.checkFound());
+            VTestClock& clock = l.stand.clock();
+            const StationHands& hands = l.hands;
+            ASSERT_TRUE(hands.hydraulicsOn());
+            // The lower limit raised over the load with the tripping action: it trips at
+            // once and takes the hydraulics off.
+            ASSERT_NO_FATAL_FAILURE(setLowerLimitAndAction(session, load, Text(u"30"), Text(tripping)));
+            ASSERT_TRUE(session.awaitStation([&] {
+                run(session, clock, 0.02);
+                return session.system()->hydraulicsOn == 0 && l.shown(trip);
+            })) << "the limit did not trip";
+            const std::size_t detectorResets = session.calls("AioResetADLimits").size();
+
+            ASSERT_NO_FATAL_FAILURE(open(o.file));
+            // The trip named in the fault window, with the file it came from where the
+            // configuration on screen has no Load.
+            const Text named = o.lowerAction ? trip
+                                             : trip + Text(u" (from ") + Text::fromUtf8(base.filename().string()) +
+                                                   Text(u")");
+            EXPECT_TRUE(session.awaitStation([&] { return l.shown(named); }))
+                << "the fault window does not name " << named.toUtf8();
+            // Neither the interlock reset nor the hydraulics' keys bring them back.
+            for (int press = 0; press < 2; ++press) {
+                resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+                EXPECT_TRUE(l.station->detectorTripped());
+                EXPECT_TRUE(l.station->interlocked());
+                EXPECT_FALSE(l.panel->hydraulicsOnButton()->isEnabled()) << "the hydraulics can come on with the trip held";
+                EXPECT_FALSE(l.station->setHydraulicsOn(true)) << "the hydraulics came back with no detector reset";
+                session.settle();
+                EXPECT_EQ(session.stand().manifold(kAxial), StationControls::Off);
+                run(session, clock, 0.2);
+            }
+            EXPECT_EQ(session.calls("AioResetADLimits").size(), detectorResets) << "the detectors were reset unasked";
+
+            // Reset Detectors, then Reset Interlocks: the hydraulics come back, and the
+            // trip's text goes.
+            resetAtPanel(session, clock, hands, &StationHands::resetDetectors, "AioResetADLimits");
+            EXPECT_TRUE(session.awaitStation([&] { return !l.shown(named); })) << "the detector reset left the trip";
+            EXPECT_FALSE(l.station->detectorTripped());
+            resetAtPanel(session, clock, hands, &StationHands::resetInterlocks, "IlkResetSoftFail");
+            ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
+            ASSERT_TRUE(hands.hydraulicsOff());
+        }
+    }
+}
+
 } // namespace workflow

@@ -48,6 +48,18 @@ void resetAnInterlockInEveryOrder(OperatorSession& session);
 // way, the trips stay shown and hold the hydraulics through the panel's interlock
 // reset until the operator resets the detectors.
 void keepATripOverSaveAndOpen(OperatorSession& session);
+// File > Save As of the configuration before the Load input is defined.
+void saveWithoutTheLoad(OperatorSession& session);
+// Auto Tune pressed while a level of the station panel drives the channel: refused and
+// told, the panel's command left running.
+void refuseATuneUnderAPanelCommand(OperatorSession& session);
+// The panel's Emergency Stop clicked while the Auto Tuning dialog is modal: the stand stops.
+void stopTheStandUnderAutoTuning(OperatorSession& session);
+// The Load's upper limit tripped with Interlock or Hydraulics Off, then File > Open of
+// a file giving it no action, Indicate, Interlock, Hydraulics Off, both limits no
+// action, or no Load at all: the hydraulics stay off through the interlock reset until
+// the detectors are reset.
+void holdATripOverEveryFileAction(OperatorSession& session);
 // On the controller: the station panel's close refused while the station runs (it
 // says why), and otherwise only minimizing it; the program shows it again.
 void closeThePanelWhileTheStationRuns(OperatorSession& session);

@@ -246,6 +246,10 @@ TEST_F(SystemTest, InterlocksAddFaultTextsAndTheResetsClearThem)
         texts.push_back(system->faultList.getItemNameAt(i).toUtf8());
     EXPECT_EQ(texts, (std::vector<std::string>{"Emergency Stop InterLock", "Mechanical InterLock", "Controller InterLock",
                                                "Hydraulic Interlock", "Aio AD OverRun", "Drp OverRun"}));
+    // An interlock that latches again (its reset not taken) is still one fault.
+    for (int again = 0; again < 3; ++again)
+        d.dispatchEvent(3);
+    EXPECT_EQ(system->faultList.getCount(), 6) << "\"Controller InterLock\" listed again";
 
     // Detector reset: the first limit detector (one call resets every A/D limit)
     // and every channel detector.

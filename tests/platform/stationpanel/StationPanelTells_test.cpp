@@ -166,7 +166,12 @@ TEST_F(StationPanelTellsTest, ThePanelCannotBeClosedAwayWhileTheStationRuns)
             panel.hydraulicsOnButton()->click();
         if (c.command) {
             panel.commandShape(1)->setCurrentIndex(0);
-            panel.commandStart(1)->click();
+            // Without hydraulics the panel refuses a Start: a level the stand still
+            // runs is one started at the station before them.
+            if (c.hydraulics)
+                panel.commandStart(1)->click();
+            else
+                ASSERT_TRUE(sim.startLevel(1, 1.0));
         }
         EXPECT_FALSE(panel.close());
         EXPECT_TRUE(panel.isVisible());

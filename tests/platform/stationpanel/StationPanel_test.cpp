@@ -95,6 +95,9 @@ TEST_F(StationPanelTest, EachControlRaisesTheEventsOfItsSource)
          }, {"PodKey:19", "PodKey:20"}},
         {"release", [&] { panel.releaseKey()->click(); }, {"PodKey:25"}},
         {"a command started and stopped", [&] {
+             // Started with the channel's hydraulics on (the panel refuses it otherwise).
+             ASSERT_TRUE(sim.setHydraulicsOn(true));
+             events();
              panel.commandStart(1)->click();
              panel.commandStart(1)->click(); // already running: no second start
              panel.commandStop(1)->click();
@@ -206,6 +209,7 @@ TEST_F(StationPanelTest, AnInterlockTrippedByADetectorHoldsTheHydraulicsOffUntil
     EXPECT_FALSE(sim.detectorTripped());
     heldOff("detector reset, interlock latched");
     EXPECT_EQ(panel.hydraulicsState()->text(), QStringLiteral("Hydraulics are off: interlock latched"));
+    EXPECT_TRUE(panel.resetNotice()->text().isEmpty()) << "the tripped detector it spoke of is reset";
     events();
     panel.resetInterlocksButton()->click();
     EXPECT_EQ(events(), (Events{"Hio:32"}));
@@ -237,6 +241,70 @@ TEST_F(StationPanelTest, ADetectorTrippedWithHydraulicsOffHoldsThemOffUntilItIsR
     panel.refresh();
     EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
     EXPECT_TRUE(sim.setHydraulicsOn(true));
+}
+
+// A tripped detector holds what its action did until its reset, whatever its side is
+// bound to afterwards (a configuration read gives the limit another action, widens it,
+// or leaves the input undefined): the stand judges the trip by the action it ran.
+TEST_F(StationPanelTest, ATripHoldsAsItTrippedWhateverTheLimitIsGivenLater)
+{
+    enum { Disabled = 1, Indicate = 2, HydraulicsOff = 3, Interlock = 4 };
+    const struct
+    {
+        const char* name;
+        std::function<void()> rebind;
+    } afterwards[] = {
+        {"no action", [this] { ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(Disabled), int32_t(Disabled)}).ok()); }},
+        {"Indicate", [this] { ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(Disabled), int32_t(Indicate)}).ok()); }},
+        {"Interlock", [this] { ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(Disabled), int32_t(Interlock)}).ok()); }},
+        {"Hydraulics Off", [this] { ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(Disabled), int32_t(HydraulicsOff)}).ok()); }},
+        {"the limit widened", [this] { ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), 40.0f}).ok()); }},
+        {"the action's kind changed", [this] {
+             ASSERT_TRUE(call("ActSetType", {int32_t(HydraulicsOff), int32_t(1)}).ok());
+             ASSERT_TRUE(call("ActSetType", {int32_t(Interlock), int32_t(1)}).ok());
+         }},
+        {"the input undefined", [this] { ASSERT_TRUE(call("CdSetInputType", {int32_t(1), int32_t(0)}).ok()); }},
+    };
+    for (int tripping : {HydraulicsOff, Interlock}) {
+        for (const auto& a : afterwards) {
+            SCOPED_TRACE(std::string(tripping == Interlock ? "Interlock" : "Hydraulics Off") + " tripped, then " + a.name);
+            sim.reset();
+            StationPanel panel(sim);
+            for (auto [action, type] : {std::pair{Disabled, 0}, {Indicate, 1}, {HydraulicsOff, 2}, {Interlock, 3}})
+                ASSERT_TRUE(call("ActSetType", {int32_t(action), int32_t(type)}).ok());
+            ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), -1.0f}).ok());
+            ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(0), -40.0f}).ok());
+            panel.hydraulicsOnButton()->click();
+            ASSERT_TRUE(sim.hydraulicsOn());
+            ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(Disabled), int32_t(tripping)}).ok());
+            sim.stepTime(0.05);
+            ASSERT_FALSE(sim.hydraulicsOn()) << "the limit tripped";
+
+            a.rebind();
+            sim.stepTime(0.05);
+            for (int press = 0; press < 2; ++press) {
+                panel.resetInterlocksButton()->click();
+                panel.hydraulicsOnButton()->click();
+                sim.stepTime(0.05);
+                panel.refresh();
+                EXPECT_TRUE(sim.detectorTripped());
+                EXPECT_FALSE(panel.hydraulicsOnButton()->isEnabled());
+                EXPECT_FALSE(sim.setHydraulicsOn(true)) << "the hydraulics came back with the trip held";
+                EXPECT_EQ(sim.manifold(1), StationControls::Off);
+            }
+
+            // The detectors reset, the limit over the reading: the interlocks' reset
+            // brings them back.
+            ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), 40.0f}).ok());
+            panel.resetDetectorsButton()->click();
+            ASSERT_TRUE(call("AioResetADLimits", {}).ok());
+            panel.resetInterlocksButton()->click();
+            panel.refresh();
+            EXPECT_FALSE(sim.detectorTripped());
+            EXPECT_TRUE(panel.hydraulicsOnButton()->isEnabled());
+            EXPECT_TRUE(sim.setHydraulicsOn(true));
+        }
+    }
 }
 
 // A command the stand stops, whatever stops it, ends its test application there and
@@ -326,6 +394,47 @@ TEST_F(StationPanelTest, ShowsThePaneAsTheProgramWroteItAndPressesItsSoftKeys)
     EXPECT_FALSE(panel.softKey(0)->isEnabled());
 }
 
+// A Start the stand cannot follow (the channel's hydraulics off, the emergency stop
+// latched) is refused with why: the panel never shows a command running that the stand
+// does not run.
+TEST_F(StationPanelTest, AStartTheStandCannotFollowIsRefusedWithWhy)
+{
+    StationPanel panel(sim);
+    const struct
+    {
+        const char* name;
+        std::function<void()> before;
+        const char* why;
+    } cases[] = {
+        {"hydraulics off", [] {}, "the channel's hydraulics are off"},
+        {"emergency stop latched", [this] { sim.emergencyStop(); }, "emergency stop latched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.reset();
+        sim.useSteppedTime(true);
+        c.before();
+        panel.commandShape(1)->setCurrentIndex(0);
+        panel.commandLevel(1)->setValue(2.0);
+        panel.commandStart(1)->click();
+        EXPECT_FALSE(sim.commandRunning(1));
+        EXPECT_FALSE(panel.commandStop(1)->isEnabled()) << "a command shown running that the stand does not run";
+        EXPECT_TRUE(panel.commandNotice()->text().contains(QString::fromLatin1(c.why)))
+            << panel.commandNotice()->text().toStdString();
+        sim.stepTime(0.2);
+        EXPECT_NEAR(command(1), 0.0, 1e-6);
+    }
+    // The station able to move: the Start runs and the notice goes.
+    sim.resetInterlocks();
+    ASSERT_TRUE(sim.setHydraulicsOn(true));
+    panel.commandStart(1)->click();
+    EXPECT_TRUE(sim.commandRunning(1));
+    EXPECT_TRUE(panel.commandStop(1)->isEnabled());
+    EXPECT_TRUE(panel.commandNotice()->text().isEmpty());
+    sim.stepTime(0.2);
+    EXPECT_NEAR(command(1), 2.0, 0.03);
+}
+
 TEST_F(StationPanelTest, ACommandRunsOnTheChannelsSegmentGeneratorInItsShape)
 {
     StationPanel panel(sim);
@@ -350,6 +459,7 @@ TEST_F(StationPanelTest, ACommandRunsOnTheChannelsSegmentGeneratorInItsShape)
         sim.useSteppedTime(true);
         sim.stepTime(0.01);
         ASSERT_NEAR(command(1), 0.0, 1e-6);
+        ASSERT_TRUE(sim.setHydraulicsOn(true));
         panel.commandShape(1)->setCurrentIndex(c.shape);
         panel.commandLevel(1)->setValue(2.0);
         panel.commandFrequency(1)->setValue(1.0);
