@@ -12,6 +12,7 @@
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFrame.h"
+#include "platform/winkit/ArchivePlace.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 
@@ -559,6 +560,7 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
 
     ApplicationViewManager* readViews = nullptr;
     bool viewsDamaged = false;
+    std::u16string viewsPlace; // where the window layout is damaged
     if (readMarker(archiver, markers, viewHeader)) {
         ApplicationViewManager::setAppClass(this);
         // The window records only name the configuration's objects: one written in
@@ -566,6 +568,7 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         const VArchiver::ReferenceZone zone(archiver, KRMObject::classInfo());
         readViews = archiver.getObjectAs<ApplicationViewManager>();
         if (!readViews || !archiver.ok() || !readMarker(archiver, markers, viewFooter)) {
+            viewsPlace = archiveFailPlace(archiver);
             delete readViews;
             readViews = nullptr;
             viewsDamaged = true;
@@ -595,7 +598,11 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
         configurationShown();
     if (viewsDamaged) {
         MStatus told(1);
-        told << Text(u"The window layout of this file could not be read; the windows were reset.");
+        Text text(u"The window layout of this file could not be read; the windows were reset.");
+        if (!viewsPlace.empty())
+            text += Text(u"\n") + Text::resource(VArchiver::fileFormatError) + Text(u" (") + Text(viewsPlace) +
+                    Text(u")");
+        told << text;
         told.display();
     }
     return 1;

@@ -1,96 +1,22 @@
 #include "core/system/SystemDispatch.h"
 
 #include "core/objects/MutexGenList.h"
+#include "core/objects/ControllerRefusal.h"
+#include "core/system/ControllerEventReader.h"
 #include "core/system/SlotObject.h"
 #include "core/system/System.h"
 #include "core/system/SystemDispatchWindow.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
 
 CV_REGISTER(SystemDispatch, KRMObject)
 
-// What the dispatcher and its event thread share. The thread takes the posting flag
-// once at its start; it posts to the window only under the mutex, and only while the
-// dispatcher still listens, so a thread that could not be ended in time (its end
-// message refused by the library) never posts to a window that is gone.
-struct SystemDispatch::ThreadState
-{
-    std::mutex mutex;
-    SystemDispatchWindow* target = nullptr; // null once the dispatcher stops listening
-    int post = 1;
-    std::atomic<bool> abandoned{false}; // end without waiting for 405
-    std::atomic<bool> stopping{false};  // the dispatcher asked this thread to end
-
-    bool postMessage(int message, std::int64_t value)
-    {
-        std::lock_guard lock(mutex);
-        if (!target)
-            return false;
-        target->post(message, value);
-        return true;
-    }
-};
-
 namespace {
-
-// How long the event thread waits before it asks again after a failed wait, so that
-// it never spins on a library that keeps failing at once.
-constexpr std::chrono::milliseconds kRetryWait{100};
-// How long a thread that passed on another thread's end message waits before it
-// asks again, so that the thread being ended gets its turn.
-constexpr std::chrono::milliseconds kPassOnWait{2};
-// How often stopEventThread tries to queue the end message before it gives the
-// thread up.
-constexpr int kEndAttempts = 20;
-constexpr std::chrono::milliseconds kEndRetryWait{10};
+// "Error in ending the controller event thread"
+constexpr long kEndRefused = 1441;
 // The message-log type of the program's own lines.
 constexpr int16_t kWaitFailureLogLevel = 73;
-
-void eventThreadProc(std::shared_ptr<SystemDispatch::ThreadState> state, int post)
-{
-    // A lost link and any other failure are each reported once.
-    bool lostReported = false;
-    bool otherReported = false;
-    for (;;) {
-        int16_t id = 0;
-        int16_t messageStatus = 0;
-        int16_t status = 0;
-        MciGetMessage(&id, &messageStatus, &status);
-        if (id == SystemDispatch::kEndEventId) {
-            if (state->stopping.load())
-                return;
-            // Another configuration's thread is being ended: while a file is read, the
-            // configuration on screen and the one read wait on the same queue side by
-            // side. The end message is theirs: put it back for them and wait on.
-            int16_t requeued = 0;
-            MciInsMessage(SystemDispatch::kEndEventId, &requeued);
-            std::this_thread::sleep_for(kPassOnWait);
-            continue;
-        }
-        if (state->abandoned.load())
-            return;
-        const int16_t failure = status ? status : messageStatus;
-        if (id == 0 && failure) {
-            // The wait failed: the link is lost or the library refuses for now;
-            // report it once and wait before asking again.
-            bool& reported = System::isLinkLostStatus(failure) ? lostReported : otherReported;
-            if (!reported) {
-                reported = true;
-                state->postMessage(SystemDispatchWindow::kWaitFailedMessage, failure);
-            }
-            std::this_thread::sleep_for(kRetryWait);
-            continue;
-        }
-        if (id >= 1 && id <= SystemDispatch::kLastPostedId && post)
-            state->postMessage(SystemDispatchWindow::kEventMessage, id);
-        // Any other id (0, negative, above 405) is ignored.
-    }
-}
-
 } // namespace
 
 SystemDispatch::SystemDispatch() : lists_(std::make_unique<std::array<CallbackList<int>, kEventCount>>())
@@ -100,7 +26,7 @@ SystemDispatch::SystemDispatch() : lists_(std::make_unique<std::array<CallbackLi
 
 void SystemDispatch::init()
 {
-    thread_.reset();
+    listening_ = false;
     postEnabled_ = 1;
     window_ = std::make_unique<SystemDispatchWindow>(this);
     eventsConnected_ = 0;
@@ -152,49 +78,22 @@ int SystemDispatch::getEventCallbackCount(int eventId) const
 
 int SystemDispatch::startEventThread()
 {
-    if (thread_)
+    if (listening_)
         return 1;
-    auto state = std::make_shared<ThreadState>();
-    state->target = window_.get();
-    state->post = postEnabled_;
-    try {
-        thread_ = std::make_unique<std::thread>(eventThreadProc, state, postEnabled_);
-    } catch (const std::exception&) {
-        thread_.reset();
-        return 0;
-    }
-    threadState_ = std::move(state);
-    return 1;
+    listening_ = ControllerEventReader::instance().listen(window_.get(), postEnabled_);
+    return listening_ ? 1 : 0;
 }
 
-int SystemDispatch::stopEventThread()
+int SystemDispatch::stopEventThread(MStatus* status)
 {
-    if (!thread_)
+    if (status)
+        status->clear();
+    if (!listening_)
         return 1;
-    threadState_->stopping.store(true);
-    bool queued = false;
-    for (int attempt = 0; attempt < kEndAttempts && !queued; ++attempt) {
-        int16_t status = 0;
-        MciInsMessage(kEndEventId, &status);
-        queued = status == 0;
-        if (!queued)
-            std::this_thread::sleep_for(kEndRetryWait);
-    }
-    // From here on nothing the thread still reads reaches the window.
-    {
-        std::lock_guard lock(threadState_->mutex);
-        threadState_->target = nullptr;
-    }
-    if (queued) {
-        thread_->join();
-    } else {
-        // The library refuses the end message: the thread ends at its next message
-        // or failed wait, on its own.
-        threadState_->abandoned.store(true);
-        thread_->detach();
-    }
-    thread_.reset();
-    threadState_.reset();
+    listening_ = false;
+    const int16_t refused = ControllerEventReader::instance().stopListening(window_.get());
+    if (refused)
+        return ControllerRefusal::refuse(kEndRefused, refused, status);
     return 1;
 }
 

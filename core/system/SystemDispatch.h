@@ -20,10 +20,11 @@
 // scopes, and the gain ids of all channels must end by 404: ids outside 0..405 are
 // refused, and a configuration with larger counts is refused (checkLayout).
 //
-// Threads: the event thread only waits for messages and posts them; lists, flags,
-// binding and firing belong to the GUI thread. The thread ends by reading id 405,
-// which stopEventThread queues in every run mode, and is joined there, so it never
-// outlives the dispatcher or the window it posts to.
+// Threads: the process's one controller-event thread (ControllerEventReader) only
+// waits for messages and posts them; lists, flags, binding and firing belong to the
+// GUI thread. A dispatcher's "event thread" is its listening to that thread: started,
+// it gets the events; stopped, nothing more is posted to its window. The thread
+// itself ends when its last listener stops (by reading id 405, then joined).
 
 #include "core/objects/KRMObject.h"
 #include "platform/controller/ControllerHandle.h"
@@ -31,7 +32,6 @@
 
 #include <array>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class System;
@@ -73,9 +73,12 @@ public:
     // The event thread. Starting when one runs changes nothing (1). 0 when the thread
     // cannot be made.
     int startEventThread();
-    // Ends the event thread (queues 405 and waits for the thread's end); 1.
-    int stopEventThread();
-    int isEventThreadRunning() const { return thread_ ? 1 : 0; }
+    // Ends the event thread for this dispatcher: from the return on nothing reaches
+    // its window, whatever the controller answers. 0 when the library refused the
+    // thread's end message: the refusal, with the controller's error, goes into
+    // `status`, or is shown without one.
+    int stopEventThread(MStatus* status = nullptr);
+    int isEventThreadRunning() const { return listening_ ? 1 : 0; }
     // The posting flag; a thread takes it once when it starts.
     int setPostEnabled(int on);
     int isPostEnabled() const { return postEnabled_; }
@@ -113,8 +116,6 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
-    struct ThreadState;
-
 private:
     void init();
     // Both bind the sources: `bind` gives the id each source gets (the id itself, or 0).
@@ -122,8 +123,7 @@ private:
 
     std::unique_ptr<std::array<CallbackList<int>, kEventCount>> lists_;
     std::unique_ptr<SystemDispatchWindow> window_;
-    std::shared_ptr<ThreadState> threadState_;
-    std::unique_ptr<std::thread> thread_;
+    bool listening_ = false; // the window gets the controller's events
     System* system_ = nullptr; // the System whose events were connected; not owned
     int postEnabled_ = 1;
     int eventsConnected_ = 0;

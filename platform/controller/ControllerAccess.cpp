@@ -112,6 +112,12 @@ void ControllerAccess::LocalCall::finish(int16_t code)
 
 void ControllerAccess::getMessage(int16_t* id, int16_t* messageStatus, int16_t* status)
 {
+    struct Waiting
+    {
+        std::atomic<int>& count;
+        explicit Waiting(std::atomic<int>& c) : count(c) { ++count; }
+        ~Waiting() { --count; }
+    } waiting(messageWaiters_);
     int16_t got = 0;
     int16_t result = KRM_OK;
     for (;;) {

@@ -72,6 +72,8 @@ public:
     void loseLink(int16_t status);
     void restoreLink();
     int16_t linkLostStatus() const { return linkLost_.load(); }
+    // Threads waiting in the message queue now.
+    int messageWaiters() const { return messageWaiters_.load(); }
     void reset();
 
     // Families answered by the library itself or from local data: not affected by a
@@ -92,5 +94,6 @@ private:
     std::map<std::string, std::vector<int16_t>> nextStatuses_;
     std::map<std::string, int16_t> everyStatus_;
     std::atomic<int16_t> linkLost_{0};
+    std::atomic<int> messageWaiters_{0};
     std::map<int16_t, std::vector<std::pair<int16_t, std::vector<float>>>> buffers_;
 };

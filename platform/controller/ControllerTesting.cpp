@@ -80,6 +80,11 @@ std::size_t queuedMessages()
     return sim ? sim->queuedMessages() : 0;
 }
 
+int messageWaiters()
+{
+    return access().messageWaiters();
+}
+
 std::optional<CallArgs> property(const std::string& name, const CallArgs& keys)
 {
     SimulatedController* sim = access().simulation();

@@ -43,6 +43,8 @@ bool fire(const std::string& source);
 int16_t boundId(const std::string& source);
 std::vector<std::string> boundSources();
 std::size_t queuedMessages();
+// The threads waiting in the message queue (MciGetMessage) now.
+int messageWaiters();
 // The messages the controller queued since the last reset, taken or not.
 std::size_t raisedMessages();
 

@@ -6,6 +6,8 @@
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/StripPaintStyle.h"
 #include "platform/winkit/ArchivePlace.h"
+#include "platform/winkit/InPlaceSave.h"
+#include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VArchiver.h"
 #include "platform/winkit/VPathString.h"
 
@@ -18,6 +20,24 @@
 CV_REGISTER_ABSTRACT(ApplicationClass, VObject)
 
 namespace {
+
+// Tells the operator of each cut-short save that an open or a save found and did not
+// finish, because its file was written since (under another name): the file keeps
+// what was written last. Told as the open or save that found it ends.
+struct UnfinishedSavesTold
+{
+    ~UnfinishedSavesTold()
+    {
+        for (const std::string& file : InPlaceSave::takeUnfinished()) {
+            MStatus told(1);
+            told << Text(u"A save of this file was cut short earlier, and the file has been saved again since "
+                         u"(under another of its names). The older save was not finished: its leftover copy was "
+                         u"removed, and the file keeps what was saved last.\n\n") +
+                        Text(LocalFileName::text(file));
+            told.display();
+        }
+    }
+};
 // Runs a job once the events posted before it are handled, the paints among them:
 // Qt posts a widget's paint at low priority, behind any event of normal priority.
 class AfterPostedPaints : public QObject
@@ -175,6 +195,7 @@ Text ApplicationClass::namingFile(const Text& message, const Text& path)
 
 int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
 {
+    const UnfinishedSavesTold unfinished;
     MStatus local;
     MStatus* st = status ? status : &local;
     st->clear();
@@ -211,6 +232,7 @@ int ApplicationClass::restoreApplication(const Text& path, MStatus* status)
 
 int ApplicationClass::archiveApplication(const Text& path, MStatus* status)
 {
+    const UnfinishedSavesTold unfinished;
     MStatus local;
     MStatus* st = status ? status : &local;
     st->clear();

@@ -338,6 +338,33 @@ void ApplicationViewManager::putTo(VArchiver& a)
         a.putLong(i);
 }
 
+namespace {
+bool readOwnedManager(VArchiver& a, ViewManager*& manager)
+{
+    // A window slot holds a window this record brings in full, which it alone owns. A
+    // reference (to another slot, to the view root, to a model object) or an object of
+    // any other kind stands where a window must: a format error at this place, and
+    // nothing is taken. An object the slot brought along that is not taken has no
+    // other owner and goes at once.
+    manager = nullptr;
+    const std::size_t mark = a.createdObjects().size();
+    VObject* object = a.getObject();
+    if (!object)
+        return a.ok();
+    const auto& made = a.createdObjects();
+    auto* typed = cvCast<ViewManager>(object);
+    if (made.size() > mark && made[mark] == object && typed && VArchiver::takeCharge(typed)) {
+        manager = typed;
+        return true;
+    }
+    if (std::find(made.begin() + static_cast<std::ptrdiff_t>(std::min(mark, made.size())), made.end(), object) !=
+        made.end())
+        object->deleteSelf();
+    a.fail({VArchiver::fileFormatError, u"File format error"});
+    return false;
+}
+} // namespace
+
 void ApplicationViewManager::getFrom(VArchiver& a)
 {
     ViewManager::getFrom(a);
@@ -348,11 +375,10 @@ void ApplicationViewManager::getFrom(VArchiver& a)
     }
     const long count = a.getCount();
     for (long i = 0; i < count && a.ok(); ++i) {
-        VObject* o = a.getObject();
-        if (auto* m = cvCast<ViewManager>(o))
-            addViewManager(m);
-        else if (o)
-            o->deleteSelf();
+        ViewManager* manager = nullptr;
+        if (!readOwnedManager(a, manager))
+            break;
+        addViewManager(manager);
     }
     const long selected = a.getCount();
     toolbar_.clear();

@@ -4,7 +4,10 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <ctime>
 #include <vector>
 #include <cerrno>
@@ -21,9 +24,23 @@ namespace {
 
 // The copy's layout: the tag, the file's device and inode (8 bytes each, little end
 // first), the length of its name and the name, the length of the text and the text,
-// then the SHA-256 of every byte before it.
-constexpr char kTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '1'};
+// then what the file held when the copy was made (the length of its text and the text,
+// its time of last change in seconds and nanoseconds), then the SHA-256 of every byte
+// before it. A copy of the first layout (tag ending in '1') does not say what the file
+// held, so it cannot tell a file written since from one it was made for.
+constexpr char kTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '2'};
+constexpr char kFirstTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '1'};
 constexpr std::size_t kHashSize = 32;
+
+// The files whose cut-short saves were not finished, since a caller last took them.
+std::mutex droppedMutex;
+std::vector<std::string> droppedFiles;
+
+void noteDropped(const QByteArray& file)
+{
+    std::lock_guard lock(droppedMutex);
+    droppedFiles.push_back(file.toStdString());
+}
 
 // Where a test stops the saves: -1 for none.
 std::atomic<int> stopAt{-1};
@@ -53,7 +70,7 @@ std::string hashOf(const char* data, std::size_t size)
         .toStdString();
 }
 
-std::string copyOf(const struct stat& file, const QByteArray& name, const std::string& bytes)
+std::string copyOf(const struct stat& file, const QByteArray& name, const std::string& bytes, const std::string& before)
 {
     std::string out(kTag, sizeof kTag);
     putNumber(out, static_cast<std::uint64_t>(file.st_dev));
@@ -62,39 +79,104 @@ std::string copyOf(const struct stat& file, const QByteArray& name, const std::s
     out.append(name.constData(), static_cast<std::size_t>(name.size()));
     putNumber(out, bytes.size());
     out += bytes;
+    putNumber(out, before.size());
+    out += before;
+    putNumber(out, static_cast<std::uint64_t>(file.st_mtim.tv_sec));
+    putNumber(out, static_cast<std::uint64_t>(file.st_mtim.tv_nsec));
     out += hashOf(out.data(), out.size());
     return out;
 }
 
-// A complete copy: the file it belongs to and its text.
+// A complete copy: the file it belongs to, its text and what the file held when the
+// copy was made (none for a copy of the first layout).
 struct Copy
 {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string name;
     std::string text;
+    std::optional<std::string> before;
+    std::uint64_t changedSeconds = 0;
+    std::uint64_t changedNanoseconds = 0;
 };
+
+// Reads a length and that many bytes at `at` within `end`; false when they do not fit.
+bool lengthAndBytes(const std::string& in, std::size_t& at, std::size_t end, std::string& out)
+{
+    if (at > end || end - at < 8)
+        return false;
+    const std::uint64_t size = number(in, at);
+    at += 8;
+    if (size > end - at)
+        return false;
+    out = in.substr(at, static_cast<std::size_t>(size));
+    at += static_cast<std::size_t>(size);
+    return true;
+}
 
 std::optional<Copy> parse(const std::string& in)
 {
-    const std::size_t fixed = sizeof kTag + 3 * 8;
-    if (in.size() < fixed + 8 + kHashSize || std::memcmp(in.data(), kTag, sizeof kTag) != 0)
+    const std::size_t fixed = sizeof kTag + 2 * 8;
+    if (in.size() < fixed + 16 + kHashSize)
         return std::nullopt;
-    if (hashOf(in.data(), in.size() - kHashSize) != in.substr(in.size() - kHashSize))
+    const bool first = std::memcmp(in.data(), kFirstTag, sizeof kFirstTag) == 0;
+    if (!first && std::memcmp(in.data(), kTag, sizeof kTag) != 0)
+        return std::nullopt;
+    const std::size_t end = in.size() - kHashSize;
+    if (hashOf(in.data(), end) != in.substr(end))
         return std::nullopt;
     Copy copy;
     copy.device = number(in, sizeof kTag);
     copy.inode = number(in, sizeof kTag + 8);
-    const std::uint64_t nameSize = number(in, sizeof kTag + 16);
-    const std::size_t room = in.size() - fixed - 8 - kHashSize;
-    if (nameSize > room)
+    std::size_t at = fixed;
+    if (!lengthAndBytes(in, at, end, copy.name) || !lengthAndBytes(in, at, end, copy.text))
         return std::nullopt;
-    copy.name = in.substr(fixed, static_cast<std::size_t>(nameSize));
-    const std::uint64_t textSize = number(in, fixed + static_cast<std::size_t>(nameSize));
-    if (textSize != room - nameSize || copy.name.empty() || copy.name.find('/') != std::string::npos)
+    if (!first) {
+        std::string before;
+        if (!lengthAndBytes(in, at, end, before) || end - at != 16)
+            return std::nullopt;
+        copy.before = std::move(before);
+        copy.changedSeconds = number(in, at);
+        copy.changedNanoseconds = number(in, at + 8);
+        at += 16;
+    }
+    if (at != end || copy.name.empty() || copy.name.find('/') != std::string::npos)
         return std::nullopt;
-    copy.text = in.substr(fixed + static_cast<std::size_t>(nameSize) + 8, static_cast<std::size_t>(textSize));
     return copy;
+}
+
+// The file holds what a save over `before` with `text`, cut short, can leave: each
+// byte the old one's or the new one's at its place, its length between theirs.
+bool partlyWritten(const std::string& file, const std::string& before, const std::string& text)
+{
+    const std::size_t shortest = std::min(before.size(), text.size());
+    const std::size_t longest = std::max(before.size(), text.size());
+    if (file.size() < shortest || file.size() > longest)
+        return false;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (!(i < text.size() && file[i] == text[i]) && !(i < before.size() && file[i] == before[i]))
+            return false;
+    return true;
+}
+
+enum class Finish { Write, Done, Stale };
+
+// What a complete copy does to its file as it is found now: written over it when the
+// file is what the copy was made from, or what the save cut short left of it; nothing
+// when the save got through; nothing either when the file was written since (another
+// name of it saved, another program): the copy is older than the file.
+Finish finishing(const Copy& copy, const std::string& file, const struct stat& found)
+{
+    if (file == copy.text)
+        return Finish::Done;
+    if (!copy.before)
+        return Finish::Stale;
+    if (file == *copy.before)
+        return static_cast<std::uint64_t>(found.st_mtim.tv_sec) == copy.changedSeconds &&
+                       static_cast<std::uint64_t>(found.st_mtim.tv_nsec) == copy.changedNanoseconds
+                   ? Finish::Write
+                   : Finish::Stale;
+    return partlyWritten(file, *copy.before, copy.text) ? Finish::Write : Finish::Stale;
 }
 
 // Writes the text over the open file, truncates and flushes it: 0 or the error.
@@ -145,8 +227,23 @@ void finish(const QByteArray& folder, const QByteArray& copyPath, std::time_t no
         struct stat found{};
         if (::fstat(file, &found) == 0 && S_ISREG(found.st_mode) &&
             static_cast<std::uint64_t>(found.st_dev) == copy->device &&
-            static_cast<std::uint64_t>(found.st_ino) == copy->inode)
-            keep = !FileBytes::lock(file, LOCK_EX) || overwrite(file, copy->text, false) != 0;
+            static_cast<std::uint64_t>(found.st_ino) == copy->inode) {
+            int readError = 0;
+            std::optional<std::string> now;
+            keep = !FileBytes::lock(file, LOCK_EX) || !(now = FileBytes::readAll(file, readError));
+            if (!keep) {
+                switch (finishing(*copy, *now, found)) {
+                case Finish::Write:
+                    keep = overwrite(file, copy->text, false) != 0;
+                    break;
+                case Finish::Done:
+                    break;
+                case Finish::Stale:
+                    noteDropped(target);
+                    break;
+                }
+            }
+        }
         ::close(file);
     }
     if (keep)
@@ -166,6 +263,12 @@ InPlaceSave::Interruption::Interruption(Step step)
 InPlaceSave::Interruption::~Interruption()
 {
     stopAt.store(-1);
+}
+
+std::vector<std::string> InPlaceSave::takeUnfinished()
+{
+    std::lock_guard lock(droppedMutex);
+    return std::exchange(droppedFiles, {});
 }
 
 void InPlaceSave::recover(const QByteArray& folder)
@@ -224,7 +327,7 @@ std::u16string InPlaceSave::write(const QByteArray& target, const struct stat& o
         int fd;
         ~CopyCloser() { ::close(fd); }
     } copyCloser{copyFd};
-    const std::string copy = copyOf(now, name, bytes);
+    const std::string copy = copyOf(now, name, bytes, *before);
     if (stops(Step::CopyHalfWritten)) {
         FileBytes::writeAllUnlimited(copyFd, copy.substr(0, copy.size() / 2));
         return u"interrupted";

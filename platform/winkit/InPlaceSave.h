@@ -7,14 +7,19 @@
 // copy beside the file (".cvinplace-" and six characters, with the file's name, device
 // and inode and a SHA-256 of the whole), flushed to the disk with its folder; only
 // then is the file itself written, truncated and flushed, and the copy removed. The
-// next time the folder is opened or saved into, a complete copy that no running save
-// holds is written over its file again (the save finished), an incomplete one is
-// removed (the file was not touched yet). A folder that cannot hold the copy refuses
-// the save in place, with the reason.
+// copy also keeps what the file held when it was made (its text and time of last
+// change). The next time the folder is opened or saved into, a complete copy that no
+// running save holds is written over its file again (the save finished) only when the
+// file still holds what the copy was made from, or what the cut-short save left of it;
+// a file written since (under another of its names, by another program) keeps its
+// text, and its copy is removed and named for the operator (takeUnfinished): a save
+// never goes back in time. An incomplete copy is removed (the file was not touched
+// yet). A folder that cannot hold the copy refuses the save in place, with the reason.
 
 #include <QByteArray>
 
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -28,6 +33,10 @@ std::u16string write(const QByteArray& target, const struct stat& old, const std
 
 // Finishes the in-place saves into `folder` that a crash or a power loss cut short.
 void recover(const QByteArray& folder);
+
+// The files (full paths, as the file system names them) whose cut-short save was not
+// finished because the file was written since, found since the last call.
+std::vector<std::string> takeUnfinished();
 
 // The prefix of the copy an in-place save writes first.
 inline constexpr const char* kCopyPrefix = ".cvinplace-";

@@ -14,6 +14,9 @@
 //     rare classes come as often as the texts);
 //   - an object written in full made into a reference to an earlier one (the objects
 //     after it renumbered, so the rest of the stream still names what it named);
+//   - a record that is the first of its class (every window slot is one) made into a
+//     reference to an earlier object of any class (the classes it named first named
+//     again after it);
 //   - a reference inserted where a record holds a count, the count raised by one;
 //   - two records of one class swapped wherever they stand (by their count among
 //     that class's records), or two names of one record's entries swapped;
@@ -79,7 +82,18 @@ inline std::string mutate(const std::string& bytes, std::minstd_rand& random)
     };
     int holder = -1;
     ArchiveSurgery::Item item;
-    switch (pick(14)) {
+    switch (pick(15)) {
+    case 14: { // a record that is the first of its class made into a reference
+        std::vector<int> firsts;
+        for (int i = 2; i < count; ++i)
+            if (!s.definesNoClass(i))
+                firsts.push_back(i);
+        if (firsts.empty())
+            return {};
+        const int i = firsts[static_cast<std::size_t>(pick(static_cast<int>(firsts.size())))];
+        const int j = pick(2) == 0 ? recordOfAnyClass(i) : pick(i);
+        return j >= 0 && j < i ? s.madeReferenceOfAny(i, j) : std::string();
+    }
     case 8: { // a reference retargeted to an object of any class
         if (!itemOf("R", holder, item))
             return {};

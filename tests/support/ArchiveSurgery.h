@@ -208,11 +208,72 @@ public:
             if (at >= r.start && at < r.end)
                 continue;
             const std::size_t now = at < r.start ? at : at - shrink;
-            const std::uint32_t v = u32(at);
+            const std::uint32_t v = u32(at + 1); // the number after the tag
             if (v >= first + n)
                 putU32(out, now + 1, v - n);
             else if (v >= first)
                 putU32(out, now + 1, static_cast<std::uint32_t>(j));
+        }
+        return out;
+    }
+    // The stream with record i written as a reference to the earlier object j, whether
+    // or not record i (or one it holds) is the first of its class (a window slot always
+    // is): each class it named first is named again by the first record after it of
+    // that class, and the class numbers after it follow. Empty when a class name after
+    // it cannot be written.
+    std::string madeReferenceOfAny(int i, int j) const
+    {
+        if (definesNoClass(i))
+            return madeReference(i, j);
+        const Record& r = records_[static_cast<std::size_t>(i)];
+        const std::size_t shrink = (r.end - r.start) - 5;
+        std::string out = madeReference(i, j);
+        const auto at32 = [&out](std::size_t at) {
+            std::uint32_t v = 0;
+            for (int k = 0; k < 4; ++k)
+                v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(out[at + static_cast<std::size_t>(k)])) << (8 * k);
+            return v;
+        };
+        // The classes named before record i keep their numbers.
+        std::vector<std::string> table(classes_.begin(), classes_.begin() + classesBefore(i));
+        struct Header
+        {
+            int record;
+            std::size_t at;      // its tag in `out`
+            std::size_t oldSize; // its tag and class up to its length
+            std::string bytes;
+        };
+        std::vector<Header> headers;
+        for (int k = i + subtreeSize(i); k < static_cast<int>(records_.size()); ++k) {
+            const Record& rk = records_[static_cast<std::size_t>(k)];
+            std::string header;
+            const auto found = std::find(table.begin(), table.end(), rk.className);
+            if (found == table.end()) {
+                if (rk.className.empty() || rk.className.size() > 255)
+                    return {};
+                header = "C";
+                header.push_back(static_cast<char>(rk.className.size()));
+                header += rk.className;
+                table.push_back(rk.className);
+            } else {
+                header = std::string(5, 'O');
+                putU32(header, 1, static_cast<std::uint32_t>(found - table.begin()));
+            }
+            headers.push_back({k, rk.start - shrink, rk.lengthAt - rk.start, header});
+        }
+        // From the last: a header changed in size moves only what follows it, and the
+        // records holding it (which start before it) grow or shrink by as much.
+        for (auto h = headers.rbegin(); h != headers.rend(); ++h) {
+            const long delta = static_cast<long>(h->bytes.size()) - static_cast<long>(h->oldSize);
+            out = out.substr(0, h->at) + h->bytes + out.substr(h->at + h->oldSize);
+            if (delta == 0)
+                continue;
+            for (int p = records_[static_cast<std::size_t>(h->record)].parent; p >= 0;
+                 p = records_[static_cast<std::size_t>(p)].parent) {
+                const Record& holder = records_[static_cast<std::size_t>(p)];
+                const std::size_t lengthAt = holder.lengthAt > r.start ? holder.lengthAt - shrink : holder.lengthAt;
+                putU32(out, lengthAt, static_cast<std::uint32_t>(static_cast<long>(at32(lengthAt)) + delta));
+            }
         }
         return out;
     }

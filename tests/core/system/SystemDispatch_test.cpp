@@ -401,13 +401,23 @@ TEST_F(SystemDispatchTest, AThreadWhoseEndMessageIsRefusedIsLetGoSafely)
     dispatch().addEventCallback(20, cb);
     ASSERT_EQ(dispatch().startEventThread(), 1);
     krm_test::injectStatus("MciInsMessage", KRM_BAD_ARGUMENT, true);
-    EXPECT_EQ(dispatch().stopEventThread(), 1);
+    MStatus status;
+    EXPECT_EQ(dispatch().stopEventThread(&status), 0);
+    EXPECT_EQ(status.displayText(), Text(u"Error in ending the controller event thread (controller error 1061)"));
     EXPECT_EQ(dispatch().isEventThreadRunning(), 0);
     krm_test::clearInjections();
-    // The abandoned thread ends at its next message and posts nothing.
+    // The thread that waits on posts nothing to this dispatcher.
     dispatch().injectEvent(20);
     runFor(150ms);
     EXPECT_TRUE(recorder.ids.empty());
+    // Started again, the dispatcher takes up that thread (no second one waits), and
+    // its end ends it.
+    ASSERT_EQ(dispatch().startEventThread(), 1);
+    dispatch().injectEvent(20);
+    ASSERT_TRUE(runUntil([&] { return recorder.ids.size() == 1; }));
+    EXPECT_LE(krm_test::messageWaiters(), 1);
+    EXPECT_EQ(dispatch().stopEventThread(&status), 1);
+    EXPECT_EQ(krm_test::messageWaiters(), 0);
 }
 
 TEST_F(SystemDispatchTest, TheWindowHandsOnlyItsOwnMessagesToTheDispatcher)
