@@ -54,7 +54,7 @@ public:
     bool isUnread() const { return unread_; }
 
     short compNumber = 0;
-    ControlChannel* channel = nullptr;
+    ControlChannel* channel = nullptr; // owner
     long compType = TypeNone;
     long sgcCompCode = 0;
     Text compTypeName;

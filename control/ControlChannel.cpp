@@ -97,6 +97,9 @@ void ControlChannel::initDefaults()
     noneMode = nullptr;
     podMode = nullptr;
     currentMode = nullptr;
+    // A current or pod mode that goes leaves the channel on its None mode.
+    currentMode.onGone([this] { currentMode = noneMode; });
+    podMode.onGone([this] { podMode = noneMode; });
     commandSignal = errorSignal = segmentCountSignal = nullptr;
     interlockAction = nullptr;
     underPeakDetector = errorDetector = nullptr;
@@ -280,7 +283,7 @@ void ControlChannel::setupSgc()
             SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
             noteDefinitionStatus();
         }
-        if (auto* action = dynamic_cast<SlotObject*>(interlockAction)) {
+        if (auto* action = dynamic_cast<SlotObject*>(interlockAction.get())) {
             const short n = action->getSlotNumber();
             SgcFeedbackIntlkValues(sgcHandle, n, n, statusWord());
             noteDefinitionStatus();

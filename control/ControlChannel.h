@@ -15,6 +15,7 @@
 #include "core/objects/ServoLoopChannel.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SlotObject.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/TwoState.h"
 
@@ -139,31 +140,31 @@ public:
     Text typeName;
     long channelType = TypeNone;
     long ceCompliant = 0;
-    SgcSignal* commandSignal = nullptr;
-    SgcSignal* errorSignal = nullptr;
-    SgcSignal* segmentCountSignal = nullptr;
-    KRMValidObject* interlockAction = nullptr;
-    MutexGenList* modeSlots = nullptr;
-    ValidGenList* validModes = nullptr;
-    ValidPlusGenList* validPlusModes = nullptr;
-    SGOnlyGenList* sgOnlyModes = nullptr;
-    RSKValOGenList* podModes = nullptr;
-    NonCLCValidGenList* nonClcModes = nullptr;
-    ControlMode* noneMode = nullptr;
+    SgcSignal* commandSignal = nullptr; // owned
+    SgcSignal* errorSignal = nullptr; // owned
+    SgcSignal* segmentCountSignal = nullptr; // owned
+    ObjectRef<KRMValidObject> interlockAction;
+    MutexGenList* modeSlots = nullptr; // owned
+    ValidGenList* validModes = nullptr; // owned
+    ValidPlusGenList* validPlusModes = nullptr; // owned
+    SGOnlyGenList* sgOnlyModes = nullptr; // owned
+    RSKValOGenList* podModes = nullptr; // owned
+    NonCLCValidGenList* nonClcModes = nullptr; // owned
+    ControlMode* noneMode = nullptr; // owned
     short currentModeNumber = 0;
     // The mode number the record held, written again until a poll learns the current one.
     short readModeNumber_ = 0;
     OneOfList currentModeChoice;
-    ControlMode* currentMode = nullptr;
+    ObjectRef<ControlMode> currentMode;
     OneOfList podModeChoice;
-    ControlMode* podMode = nullptr;
-    KRMSysObject* underPeakDetector = nullptr;
-    KRMSysObject* errorDetector = nullptr;
+    ObjectRef<ControlMode> podMode;
+    KRMSysObject* underPeakDetector = nullptr; // owned
+    KRMSysObject* errorDetector = nullptr; // owned
     OneOfList driveTypeChoice;
     GenList driveTypeNames;
-    MutexGenList* compensators = nullptr;
-    ValidGenList* validCompensators = nullptr;
-    ValidPlusGenList* validPlusCompensators = nullptr;
+    MutexGenList* compensators = nullptr; // owned
+    ValidGenList* validCompensators = nullptr; // owned
+    ValidPlusGenList* validPlusCompensators = nullptr; // owned
     long initialised = 0;
     long podActive = 0;
     TwoState podControl;

@@ -12,6 +12,7 @@
 #include "core/objects/ControlModeKind.h"
 #include "core/objects/FeedbackControlMode.h"
 #include "core/objects/KRMValidObject.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 
 #include <string>
@@ -104,7 +105,7 @@ public:
     // The System's undefined input signal.
     Signal* undefinedInput() const;
 
-    ControlChannel* channel = nullptr;
+    ControlChannel* channel = nullptr; // owner
     short modeNumber = 0;
     Text label;
     Text feedbackDimension;
@@ -116,11 +117,11 @@ public:
     OneOfList commandSourceChoice;
     long commandSourceIndex = SourceNone;
     OneOfList feedbackChoice;
-    Signal* feedback = nullptr;
+    ObjectRef<Signal> feedback;
     OneOfList externalSourceChoice;
-    MutexGenList* externalSourceList = nullptr;
-    Signal* externalSource = nullptr;
-    GenList* inputList = nullptr;
+    MutexGenList* externalSourceList = nullptr; // owned
+    ObjectRef<Signal> externalSource;
+    ObjectRef<GenList> inputList;
 
 protected:
     void initDefaults();
@@ -215,7 +216,7 @@ protected:
         readCheckMark(archiver);
     }
 
-    GenList* commandSourceList_ = nullptr;
+    GenList* commandSourceList_ = nullptr; // owned
     bool callbacksConnected_ = false;
     int16_t typeRecordStatus_ = 0;
 

@@ -91,6 +91,9 @@ void ControllerCtrlChan::initDefaults()
     valveDriver = nullptr;
     hydraulics = nullptr;
     autoTuneMode = nullptr;
+    // The auto-tuning mode that goes (typed to None, reset after a load) leaves auto
+    // tuning on the None mode, as its choice does.
+    autoTuneMode.onGone([this] { autoTuneMode = noneMode; });
     driveType = DriveNone;
 }
 

@@ -8,6 +8,7 @@
 
 #include "control/ControlChannel.h"
 #include "core/objects/ManifoldControlChannel.h"
+#include "platform/parameters/ObjectRef.h"
 #include "signals/FeedbackChannel.h"
 
 class HydSM;
@@ -67,11 +68,11 @@ public:
     int16_t disableDefined();
     int modeListChangedCB(GenList& list, MStatus* status);
 
-    SgcSignal* valveSignal = nullptr;
-    ValveDriver* valveDriver = nullptr;
-    HydSM* hydraulics = nullptr;
+    SgcSignal* valveSignal = nullptr; // owned
+    ValveDriver* valveDriver = nullptr; // owned
+    HydSM* hydraulics = nullptr; // owned
     OneOfList autoTuneModeChoice;
-    ControlMode* autoTuneMode = nullptr;
+    ObjectRef<ControlMode> autoTuneMode;
     float meanCompRate = kDefaultMeanCompRate;
     // The drive type chosen (the driver's type while there is a driver).
     long driveType = DriveNone;

@@ -407,7 +407,7 @@ void PIDF::disconnectFeedbackCallbacks()
     signalsFollowed_ = 0;
 }
 
-int PIDF::followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored)
+int PIDF::followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, ObjectRef<Signal>& stored)
 {
     if (!dynamic_cast<InputSignal*>(&changed))
         return 0;

@@ -123,7 +123,7 @@ private:
     int equationChangedCB(CalculatedInput& input, MStatus* status);
     // A followed signal went away or became undefined: the loop is undefined and the
     // choice goes back to its first entry.
-    int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored);
+    int followedSignalGone(Parameter& changed, Signal* followed, OneOfList& choice, ObjectRef<Signal>& stored);
     void writeReport(ReportWriter& writer);
 
     ModeGains gainSet_{4};

@@ -62,7 +62,7 @@ private:
     void freeTypeChoices();
 
     CallbackList<ControlChannel*> channelReplaced_;
-    ControlChannel* heldChannel = nullptr;
+    ControlChannel* heldChannel = nullptr; // owned
     OneOfList typeChoice;
     SlotTypeChoice typeChoices_;
 };

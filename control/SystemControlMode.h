@@ -69,10 +69,10 @@ private:
     void freeTypeChoices();
 
     CallbackList<ControlMode*> modeReplaced_;
-    ControlChannel* channel = nullptr;
-    ControlMode* mode = nullptr;
+    ControlChannel* channel = nullptr; // owner
+    ControlMode* mode = nullptr; // owned
     // A mode whose record could not be read, owned until the checks after the read.
-    ControlMode* unread_ = nullptr;
+    ControlMode* unread_ = nullptr; // owned
     OneOfList typeChoice;
     SlotTypeChoice typeChoices_;
 };

@@ -19,6 +19,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
@@ -170,8 +171,8 @@ public:
     long followsSignals() const { return signalsFollowed_; }
 
     OneOfList secondChoice;
-    MutexGenList* secondList = nullptr;
-    Signal* second = nullptr;
+    MutexGenList* secondList = nullptr; // owned
+    ObjectRef<Signal> second;
 
 protected:
     // The kind's controller codes: the command source it offers besides None (model
@@ -434,7 +435,7 @@ private:
         signalsFollowed_ = 0;
     }
 
-    int signalGone(Parameter& changed, Signal* followed, OneOfList& choice, Signal*& stored)
+    int signalGone(Parameter& changed, Signal* followed, OneOfList& choice, ObjectRef<Signal>& stored)
     {
         if (!dynamic_cast<InputSignal*>(&changed))
             return 0;

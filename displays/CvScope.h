@@ -113,8 +113,8 @@ public:
     Range timeAxisRange;
     Range pointCountRange;
     long runState = Stopped;
-    MutexGenList* channelList = nullptr;
-    ValidGenList* definedChannels = nullptr;
+    MutexGenList* channelList = nullptr; // owned
+    ValidGenList* definedChannels = nullptr; // owned
     long definedChannelCount = 0;
     std::array<int, kColors> colorTable{};
     GenList colorNames;

@@ -320,7 +320,7 @@ void CvScope::deliver(int32_t count)
             }
         }
         // A calculation without a value leaves a gap in its trace, not its last number.
-        const auto* calculation = dynamic_cast<const CalculatedInput*>(c->signal);
+        const auto* calculation = dynamic_cast<const CalculatedInput*>(c->signal.get());
         if (calculation && !calculation->hasValue()) {
             const std::vector<float> gap(static_cast<std::size_t>(count), std::numeric_limits<float>::quiet_NaN());
             c->points->append(gap.data(), count);

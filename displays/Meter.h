@@ -11,6 +11,7 @@
 #include "core/objects/ReadingLog.h"
 #include "platform/parameters/ListItem.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/Range.h"
 #include "platform/parameters/TwoState.h"
@@ -77,7 +78,7 @@ public:
     Text kindName;
     long kind = KindNone;
     OneOfList signalList;
-    Signal* signal = nullptr;
+    ObjectRef<Signal> signal;
     float value1 = 0.0f;
     Range range1;
     Number value1Number;

@@ -9,6 +9,7 @@
 #include "core/objects/PolledPane.h"
 #include "core/system/SlotObject.h"
 #include "platform/parameters/ManyOfList.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/TwoState.h"
 
 #include <array>
@@ -62,7 +63,7 @@ public:
     long enabled = 0;
     ManyOfList linesList;
     long selectedRow = 0;
-    KRMValidObject* selectedObject = nullptr;
+    ObjectRef<KRMValidObject> selectedObject;
 
 private:
     void init(bool registerPane);

@@ -6,6 +6,7 @@
 
 #include "core/objects/KRMValidObject.h"
 #include "platform/parameters/CallbackList.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/Range.h"
 
@@ -49,12 +50,12 @@ public:
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
 
-    CvScope* scope = nullptr;
+    CvScope* scope = nullptr; // owner
     long channelIndex = 0;
-    CVPoints* points = nullptr;
+    CVPoints* points = nullptr; // owned
     OneOfList signalList;
-    Signal* signal = nullptr;
-    Range* rangeCopy = nullptr;
+    ObjectRef<Signal> signal;
+    Range* rangeCopy = nullptr; // owned
 
 private:
     void init(bool registerChannel, const Text* name);
@@ -68,14 +69,14 @@ private:
 
     // What connectSignal connected to, so that exactly that is disconnected again
     // whatever the channel's defined state says (a damaged file can disagree).
-    Signal* connectedSignal_ = nullptr;
-    Range* connectedRange_ = nullptr;
+    ObjectRef<Signal> connectedSignal_;
+    ObjectRef<Range> connectedRange_;
     // The scope whose time axis and point count the channel uses: when it goes first
     // (a damaged file can name another scope than the one holding the channel), the
     // channel lets go of everything of it.
     void followScope(CvScope* followed);
     int scopeChangedCB(Parameter& parameter, MStatus* status);
-    CvScope* followedScope_ = nullptr;
+    ObjectRef<CvScope> followedScope_;
 
     CallbackList<ScopeChannel&, MStatus*> channelChanges_;
     CallbackList<ScopeChannel&, MStatus*> pointsChanges_;

@@ -52,7 +52,7 @@ private:
     void freeTypeChoices();
 
     CallbackList<Meter*> meterReplacedList;
-    Meter* heldMeter = nullptr;
+    Meter* heldMeter = nullptr; // owned
     OneOfList typeList;
     SlotTypeChoice typeChoices_;
 };

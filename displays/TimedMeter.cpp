@@ -135,7 +135,7 @@ int TimedMeter::allocate(MStatus* status)
 
 int TimedMeter::chooseSignal(bool first, ListItem& item, MStatus* status)
 {
-    Signal*& slot = first ? signal : signal2;
+    ObjectRef<Signal>& slot = first ? signal : signal2;
     Signal* chosen = cvCast<Signal>(item.getObject());
     if (chosen != slot) {
         freeHandles();
@@ -202,7 +202,7 @@ int TimedMeter::followSignal(bool first, Parameter& parameter, MStatus* status)
     Signal* changed = cvCast<Signal>(&parameter);
     if (!changed)
         return 0;
-    Signal*& slot = first ? signal : signal2;
+    ObjectRef<Signal>& slot = first ? signal : signal2;
     OneOfList& list = first ? signalList : signal2List;
     if (changed == slot && (changed->isDeleting() || !changed->isDefined())) {
         MStatus scratch;

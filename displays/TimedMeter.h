@@ -4,6 +4,7 @@
 // first value, signal 2 as the second).
 
 #include "displays/Meter.h"
+#include "platform/parameters/ObjectRef.h"
 
 class TimedMeter : public Meter
 {
@@ -32,7 +33,7 @@ public:
     void getFrom(VArchiver& archiver) override;
 
     OneOfList signal2List;
-    Signal* signal2 = nullptr;
+    ObjectRef<Signal> signal2;
     int16_t buffer = 0;
     float* samples1 = nullptr;
     float* samples2 = nullptr;

@@ -5,6 +5,7 @@
 // its action is replaced (a new kind) the settings row is replaced too. While tests
 // run nothing can be changed; while hydraulics are on the kind cannot.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -58,9 +59,9 @@ private:
     void buildContents();
     OrderedView* window() const;
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList actionChoice_;
-    SystemAction* currentSlot_ = nullptr;
+    ObjectRef<SystemAction> currentSlot_;
     long buildFlag_ = 1;
     bool systemFollowed_ = false;
 };

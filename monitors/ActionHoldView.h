@@ -3,6 +3,7 @@
 // and, for that channel, the control mode the hold switches to.
 
 #include "monitors/ActionSettingsView.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ActionHold;
 class ChoiceBox;
@@ -24,7 +25,7 @@ public:
     ChoiceBox* modeBox() const { return modeBox_; }
 
 private:
-    ActionHold* action_ = nullptr;
+    ObjectRef<ActionHold> action_;
     SelectorBar* channelBar_ = nullptr;
     ChoiceBox* modeBox_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // channel it ramps and, for that channel, the control mode and the end level.
 
 #include "monitors/ActionSettingsView.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ActionRamp;
 class ChoiceBox;
@@ -28,7 +29,7 @@ public:
     VfyEditLineView* endLevelLine() const { return endLevel_; }
 
 private:
-    ActionRamp* action_ = nullptr;
+    ObjectRef<ActionRamp> action_;
     VfyEditLineView* rampTime_ = nullptr;
     SelectorBar* channelBar_ = nullptr;
     ChoiceBox* modeBox_ = nullptr;

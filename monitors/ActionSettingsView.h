@@ -4,6 +4,7 @@
 // twin (the channel selector bar and the unit boxes stay). It follows the System's
 // tests-running state from its construction to its destruction.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
 #include "platform/viewutil/TextBxView.h"
@@ -35,7 +36,7 @@ protected:
     void rebindSettings(System* system);
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     std::vector<ReadOnlyTwin> twins_;
     bool following_ = false;
 };

@@ -4,6 +4,7 @@
 // box and a scroll bar. Rebound in place when another mode is shown.
 
 #include "monitors/NumberRow.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ErrorCtrlMode;
@@ -24,7 +25,7 @@ public:
     const NumberRow& minimumRow() const { return minimum_; }
 
 private:
-    ErrorCtrlMode* mode_ = nullptr;
+    ObjectRef<ErrorCtrlMode> mode_;
     NumberRow maximum_;
     NumberRow minimum_;
 };

@@ -5,6 +5,7 @@
 // closes when the last one goes.
 
 #include "monitors/ChannelWindow.h"
+#include "platform/parameters/ObjectRef.h"
 
 class UnderPeakDetector;
 class UnderPeakView;
@@ -33,6 +34,6 @@ protected:
     void forgetSelection() override;
 
 private:
-    UnderPeakDetector* shownDetector_ = nullptr;
+    ObjectRef<UnderPeakDetector> shownDetector_;
     int rowsPending_ = 1;
 };

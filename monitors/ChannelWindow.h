@@ -5,6 +5,7 @@
 // its closing when the last channel goes, and disabling while the list is locked.
 // A window adds its own rows and what it shows of the selected channel.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -53,9 +54,9 @@ protected:
     // The last channel went: nothing is shown any more.
     virtual void forgetSelection() { selectedChannel_ = nullptr; }
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList channelChoice_;
-    ControlChannel* selectedChannel_ = nullptr;
+    ObjectRef<ControlChannel> selectedChannel_;
 
 private:
     void connectChoice();

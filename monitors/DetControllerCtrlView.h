@@ -4,6 +4,7 @@
 // of its error detector, each the detector's own choice. Kept over File > Open, the row
 // binds itself to another channel.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -26,7 +27,7 @@ public:
     ChoiceBox* maximumErrorBox() const { return maxError_; }
 
 private:
-    ControlChannel* channel_ = nullptr;
+    ObjectRef<ControlChannel> channel_;
     TextBxView* name_ = nullptr;
     ChoiceBox* underPeak_ = nullptr;
     ChoiceBox* minError_ = nullptr;

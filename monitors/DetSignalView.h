@@ -6,6 +6,7 @@
 // the row binds itself to another input signal that has a limit detector as its own
 // had (or has none as its own had none).
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -34,7 +35,7 @@ public:
     static LimitDetector* detectorOf(InputSignal* signal);
 
 private:
-    InputSignal* signal_ = nullptr;
+    ObjectRef<InputSignal> signal_;
     // Made for a signal with a limit detector: its limit cells are enabled.
     bool withDetector_ = false;
     TextBxView* name_ = nullptr;

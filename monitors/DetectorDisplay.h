@@ -9,6 +9,7 @@
 // watches no more until it is reset. The window follows its choice and its lists
 // only while it exists.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -57,10 +58,10 @@ private:
     void removeRows();
     void showTripped();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     TwoState detectorKindChoice_;
     int shownKind_ = Limits;
-    GenList* shownList_ = nullptr;
+    ObjectRef<GenList> shownList_;
     bool choiceFollowed_ = false;
     bool faultsFollowed_ = false;
     TextBxView* tripped_ = nullptr;

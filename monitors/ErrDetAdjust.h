@@ -7,6 +7,7 @@
 // one goes.
 
 #include "monitors/ChannelWindow.h"
+#include "platform/parameters/ObjectRef.h"
 
 class AdjustErrorDetectorView;
 class ControlChannel;
@@ -46,7 +47,7 @@ private:
     void removeModeRows();
 
     OneOfList modeChoice_;
-    ErrorCtrlMode* selectedMode_ = nullptr;
+    ObjectRef<ErrorCtrlMode> selectedMode_;
     int channelRowsPending_ = 1;
     int modeRowsPending_ = 1;
 };

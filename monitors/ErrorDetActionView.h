@@ -3,6 +3,7 @@
 // detector fires on its maximum-error and minimum-error checks. Rebound in place
 // when another channel is shown.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -24,7 +25,7 @@ public:
     ChoiceBox* minimumActionBox() const { return minAction_; }
 
 private:
-    ErrorDetector* detector_ = nullptr;
+    ObjectRef<ErrorDetector> detector_;
     ChoiceBox* maxAction_ = nullptr;
     ChoiceBox* minAction_ = nullptr;
 };

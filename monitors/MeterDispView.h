@@ -4,6 +4,7 @@
 // bound to the meter's two values. The kinds give the title and the two labels. A
 // display view never takes the keyboard focus.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/VFont.h"
 
@@ -62,7 +63,7 @@ private:
     // The value font: the group's font, two points larger, its character set not taken.
     void takeValueFont(const VFont& font);
 
-    Meter* meter_ = nullptr;
+    ObjectRef<Meter> meter_;
     // The kind of meter the view shows, and the text of its title (0: the signal's name).
     long kind_ = 0;
     int titleId_ = 0;

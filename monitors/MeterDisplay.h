@@ -5,6 +5,7 @@
 // together, its Meters button opens the meter editor. The window exists only while
 // the list holds a meter, and closing it stops every meter.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 
 #include "platform/viewutil/CvPicButton.h"
@@ -76,8 +77,8 @@ private:
     void showRunState();
     template <class Op> void forEachMeter(Op op);
 
-    System* system_ = nullptr;
-    GenList* meterList_ = nullptr;
+    ObjectRef<System> system_;
+    ObjectRef<GenList> meterList_;
     int alignment_ = Vertical;
     int stopped_ = 0;
     QPointer<VMenuItem> runItem_, stopItem_, resetItem_;

@@ -5,6 +5,7 @@
 // definition row before the old meter goes. Nothing in it is ever locked. Without
 // any meter slot there is nothing to edit and no window.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -54,8 +55,8 @@ private:
     void disconnectChoiceCallbacks();
     void followSlot(SystemMeter* slot);
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     long rowsPending_ = 1;
     OneOfList meterChoice_;
-    SystemMeter* currentSlot_ = nullptr;
+    ObjectRef<SystemMeter> currentSlot_;
 };

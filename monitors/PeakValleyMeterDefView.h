@@ -3,6 +3,7 @@
 // meter's input signal and its detection sensitivity with the sensitivity's unit.
 // The span/mean meter's row is the same under its own caption.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -30,7 +31,7 @@ protected:
     PeakValleyMeterDefView(int captionId, Meter* meter, QWidget* parent, int width, int height);
 
 private:
-    Meter* meter_ = nullptr;
+    ObjectRef<Meter> meter_;
     const VClass* meterClass_ = nullptr;
     StrTextBox* signalLabel_ = nullptr;
     ChoiceBox* signal_ = nullptr;

@@ -3,6 +3,7 @@
 // and "Selected Items") and the switch of its display. Rebound, not rebuilt, when
 // another pane is shown.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class CheckBoxView;
@@ -25,7 +26,7 @@ public:
     CheckBoxView* displayBox() const { return display_; }
 
 private:
-    PaneModel* pane_ = nullptr;
+    ObjectRef<PaneModel> pane_;
     ListTransferView* transfer_ = nullptr;
     CheckBoxView* display_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // RMaxMinMeterDefView: the "Running Max/Min Definition" row of the meter editor: the
 // meter's input signal.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -22,7 +23,7 @@ public:
     ChoiceBox* signalBox() const { return signal_; }
 
 private:
-    Meter* meter_ = nullptr;
+    ObjectRef<Meter> meter_;
     const VClass* meterClass_ = nullptr;
     StrTextBox* label_ = nullptr;
     ChoiceBox* signal_ = nullptr;

@@ -3,6 +3,7 @@
 // display at a time and the switch of its display. The window is valid while the
 // System has a pane; when the last one goes the window goes too.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -43,8 +44,8 @@ private:
     void buildContents();
     OrderedView* window() const;
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList paneChoice_;
-    PaneModel* currentPane_ = nullptr;
+    ObjectRef<PaneModel> currentPane_;
     long buildFlag_ = 1;
 };

@@ -3,6 +3,7 @@
 // scope (window and graph background, X, Y1 and Y2 axes), edited in working copies;
 // OK sets only the colours that changed, Cancel nothing.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
@@ -38,7 +39,7 @@ private:
     void buildControls();
     void ended();
 
-    CvScope* scope_ = nullptr;
+    ObjectRef<CvScope> scope_;
     std::array<OneOfList, 5> working_;
     std::array<StrTextBox*, 5> labels_{};
     std::array<ChoiceBox*, 5> boxes_{};

@@ -4,6 +4,7 @@
 // signals of its channels (at most three rows; a row without a channel is empty and
 // disabled). Another scope is shown by rebinding the controls in place.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <array>
@@ -41,7 +42,7 @@ public:
 private:
     void bind(CvScope* scope);
 
-    CvScope* scope_ = nullptr;
+    ObjectRef<CvScope> scope_;
     TextChoiceBox* enable_ = nullptr;
     TextChoiceBox* sweep_ = nullptr;
     VfyEditLineView* trace_ = nullptr;

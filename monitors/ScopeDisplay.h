@@ -5,6 +5,7 @@
 // the window's own. It can be shown only with the real controller and while a scope
 // is defined; closing it stops and clears every scope.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/ViewManager.h"
@@ -112,8 +113,8 @@ private:
     int pointSize_ = 10;
     std::array<int, 4> attributes_{0, 0, 0, 0};
     std::uint8_t charSet_ = 0;
-    System* system_ = nullptr;
-    GenList* scopeList_ = nullptr;
+    ObjectRef<System> system_;
+    ObjectRef<GenList> scopeList_;
     int arrangement_ = Rows;
     QPointer<ScopeColorDialog> colorDialog_;
     QPointer<VMenuItem> runItem_, stopItem_;

@@ -4,6 +4,7 @@
 // another scope rebinds the group in place, a change of the scope list rebuilds the
 // rows, and the window closes when no scope is left.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -47,7 +48,7 @@ private:
     void disconnectCallbacks();
 
     long buildFlag_ = 1;
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList scopeChoice_;
-    CvScope* currentScope_ = nullptr;
+    ObjectRef<CvScope> currentScope_;
 };

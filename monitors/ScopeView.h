@@ -6,6 +6,7 @@
 // and points buffer changes): series i is always channel i's points buffer. New
 // points cost one viewer refresh per data update of the scope.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <QColor>
@@ -70,7 +71,7 @@ private:
     void disconnectScope();
     QColor scopeColor(int which) const;
 
-    CvScope* scope_ = nullptr;
+    ObjectRef<CvScope> scope_;
     XYViewer* viewer_ = nullptr;
     std::array<SRangeSlider*, 3> sliders_{};
     QColor background_;

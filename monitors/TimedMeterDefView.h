@@ -2,6 +2,7 @@
 // TimedMeterDefView: the "Timed Definition" row of the meter editor: the meter's two
 // input signals.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -22,7 +23,7 @@ public:
     ChoiceBox* signalBox(int which) const { return which == 0 ? signal1_ : signal2_; }
 
 private:
-    Meter* meter_ = nullptr;
+    ObjectRef<Meter> meter_;
     const VClass* meterClass_ = nullptr;
     StrTextBox* label1_ = nullptr;
     ChoiceBox* signal1_ = nullptr;

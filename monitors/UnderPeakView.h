@@ -5,6 +5,7 @@
 // one; without a detector the group is disabled.
 
 #include "monitors/NumberRow.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -30,7 +31,7 @@ public:
     const NumberRow& sensitivityRow() const { return sensitivity_; }
 
 private:
-    UnderPeakDetector* detector_ = nullptr;
+    ObjectRef<UnderPeakDetector> detector_;
     bool controlsBuilt_ = false;
     ChoiceBox* input_ = nullptr;
     ChoiceBox* action_ = nullptr;

@@ -6,6 +6,7 @@
 // bus output holds is not offered and is never taken over.
 
 #include "outputs/OutputSignal.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 
 class HardwareSlot;
@@ -47,10 +48,10 @@ public:
     HardwareSlot* getDevice() const { return device; }
 
     OneOfList deviceChoice;
-    HardwareSlot* device = nullptr;
+    ObjectRef<HardwareSlot> device;
     MutexGenList* deviceList = nullptr; // owned
     OneOfList signalChoice;
-    SysPlusGenList* sourceList = nullptr;
+    ObjectRef<SysPlusGenList> sourceList;
 
 private:
     void initDefaults();

@@ -9,6 +9,7 @@
 
 #include "outputs/OutputSignal.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/Range.h"
 
@@ -49,7 +50,7 @@ public:
     static bool isRealSignal(const Signal* signal);
 
     OneOfList signalChoice;
-    Signal* signal = nullptr;
+    ObjectRef<Signal> signal;
     Number scale;
     float scaleValue = 1.0f;
     Number offset;

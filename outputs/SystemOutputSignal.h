@@ -59,7 +59,7 @@ private:
     void freeTypeChoices();
 
     CallbackList<OutputSignal*> replacedList;
-    OutputSignal* output = nullptr;
+    OutputSignal* output = nullptr; // owned
     OneOfList typeList;
     SlotTypeChoice typeChoices_;
 };

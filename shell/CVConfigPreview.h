@@ -4,6 +4,7 @@
 // switches its six sections on and off. It keeps a font of its own, and its
 // switches and font travel with the configuration file.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/TextViewManager.h"
 #include "platform/viewutil/VFont.h"
@@ -72,7 +73,7 @@ private:
     void redraw();
 
     std::unique_ptr<VFont> displayFont_;
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     VPopupMenu* displayMenu_ = nullptr;
     std::unique_ptr<VPrinter> printer_;
     Text fontFaceName_;

@@ -6,6 +6,7 @@
 // per control channel, and asks the exit questions. It is archived after the
 // model part of a configuration file and re-opens the windows that were open.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Text.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/VFont.h"
@@ -88,8 +89,8 @@ private:
     void followChannelList(GenList* list);
     void showStationViews(GenList* list);
 
-    System* system_ = nullptr;
-    GenList* channelList_ = nullptr;
+    ObjectRef<System> system_;
+    ObjectRef<GenList> channelList_;
     bool channelListLocked_ = false;
     int overrunKeyCode_ = 0;
     QAction* overrunAction_ = nullptr;

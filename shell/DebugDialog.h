@@ -3,6 +3,7 @@
 // window, a message-log file with its name, and the program's periodic window
 // updates. Each opening reads the present settings; OK applies all three.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Text.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/VerifyModalDialog.h"
@@ -35,7 +36,7 @@ public:
 private:
     void buildControls();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     TwoState logWindowSwitch_;
     TwoState logFileSwitch_;
     TwoState disableUpdatesSwitch_;

@@ -2,6 +2,7 @@
 // DebugViewManager: opens the "Debug Options" dialog (key code 8260) over the
 // main window and keeps no window of its own.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/DialogModel.h"
 
 class CorvantaViews;
@@ -24,5 +25,5 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

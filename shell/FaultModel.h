@@ -3,6 +3,7 @@
 // fault list and brings the window up by itself when a fault arrives, so the
 // operator sees it without asking; the window shows one FaultView.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 
 class CorvantaViews;
@@ -42,7 +43,7 @@ private:
     // whether it is shown.
     bool showPane(GenList& list);
 
-    System* system_ = nullptr;
-    GenList* faultList_ = nullptr;
+    ObjectRef<System> system_;
+    ObjectRef<GenList> faultList_;
     int paneNeeded_ = 1;
 };

@@ -2,6 +2,7 @@
 // FaultView: the pane of the fault status window: the heading "Detector Faults
 // Generated" and the list of the System's fault texts, which it follows.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class StrTextBox;
@@ -24,7 +25,7 @@ public:
     StrTextBox* heading() const { return heading_; }
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     TextList* list_ = nullptr;
     StrTextBox* heading_ = nullptr;
 };

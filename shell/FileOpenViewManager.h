@@ -4,6 +4,7 @@
 // screen first, and reads the chosen file. A file that does not load leaves the
 // configuration on screen as it was; the operator may pick another or give up.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/DialogModel.h"
 
 class CorvantaViews;
@@ -28,5 +29,5 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

@@ -3,6 +3,7 @@
 // file and writes the configuration to it. The exit question runs the same
 // command and learns whether the configuration was saved.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/DialogModel.h"
 
 class CorvantaViews;
@@ -27,5 +28,5 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

@@ -2,6 +2,7 @@
 // FontSelectViewManager: the File menu's "Se&lect Font...": the font dialog,
 // seeded with the view font; a chosen font becomes the view font of every window.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/DialogModel.h"
 
 class CorvantaViews;
@@ -26,5 +27,5 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

@@ -3,6 +3,7 @@
 // servomotor) state and the program's run state, each a label and a read-only
 // box bound to the System's choice, which it follows by itself.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class System;
@@ -27,7 +28,7 @@ public:
     TextBxView* stateBox() const { return stateBox_; }
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     StrTextBox* supplyLabel_ = nullptr;
     TextBxView* supplyBox_ = nullptr;
     StrTextBox* stateLabel_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/system/System.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -17,7 +18,7 @@ inline void putSystem(VArchiver& a, System* system)
 
 // Reads version and System reference; a version other than 1 is reported with the
 // class's name and leaves `system` as it was. True when the record was read.
-inline bool getSystem(VArchiver& a, const VClass& cls, System*& system)
+inline bool getSystem(VArchiver& a, const VClass& cls, ObjectRef<System>& system)
 {
     if (!MStatus::readVersion(a, cls, 1))
         return false;

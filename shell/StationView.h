@@ -7,6 +7,7 @@
 // The "Hydraulics:" pair belongs to a controller channel (a ManifoldControlChannel)
 // on a hydraulic power supply frame; any other row leaves its place empty.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <functional>
@@ -27,10 +28,10 @@ public:
     // The channel's parameters that the row shows; a part left none shows nothing.
     struct Parms
     {
-        TextParm* name = nullptr;
-        OneOfList* currentMode = nullptr;
-        TwoState* apcState = nullptr;
-        OneOfList* nextMode = nullptr;
+        ObjectRef<TextParm> name;
+        ObjectRef<OneOfList> currentMode;
+        ObjectRef<TwoState> apcState;
+        ObjectRef<OneOfList> nextMode;
     };
     // Where the rows find a channel's parameters. Without a source set, a control
     // channel's own parameters are shown (any other object shows its name alone).
@@ -54,7 +55,7 @@ public:
     ChoiceBox* nextModeBox() const { return nextBox_; }
 
 private:
-    KRMValidObject* channel_ = nullptr;
+    ObjectRef<KRMValidObject> channel_;
     StrTextBox* hydLabel_ = nullptr;
     TextBxView* hydBox_ = nullptr;
     StrTextBox* modeLabel_ = nullptr;

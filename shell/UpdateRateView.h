@@ -4,6 +4,7 @@
 // maximum. Every control is bound to a rate parameter of the System, which checks
 // the value, talks to the controller and locks itself while the stand is busy.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class StrTextBox;
@@ -30,7 +31,7 @@ public:
     TrigButton* maxButton() const { return maxButton_; }
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     StrTextBox* maxCaption_ = nullptr;
     TextBxView* maxBox_ = nullptr;
     TextBxView* maxUnits_ = nullptr;

@@ -2,6 +2,7 @@
 // UpdateRateViewManager: the manager of the "Performance Rate" window (key code
 // 8277), which shows the maximum rate and sets the update rate of the System.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 
 class CorvantaViews;
@@ -24,5 +25,5 @@ public:
     int isEqual(const VObject* other) const override;
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

@@ -65,7 +65,7 @@ public:
     Range zeroRange;
     Trigger autoZeroTrigger;
     // The input's card (owned); made by the kind, or read with the record.
-    Conditioner* conditioner = nullptr;
+    Conditioner* conditioner = nullptr; // owned
 
     // Text fields of a conditioned sensor's range record.
     using RecordText = SensorRecord::TextField;

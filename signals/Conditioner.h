@@ -55,7 +55,7 @@ public:
     // The allocated card; closed with the card object, unless the configuration has
     // handed the controller over.
     CondHandle condHandle;
-    CondInputSignal* ownerInput = nullptr;
+    CondInputSignal* ownerInput = nullptr; // owner
     std::array<long, kRanges> rangeCalDates{};
     std::array<long, kRanges> rangeCalWords{};
 

@@ -71,7 +71,7 @@ public:
     Number tempOffset;
     Range tempOffsetRange;
     Trigger autoZeroTrigger;
-    ExternalRangeOnly* rangeOnly = nullptr;
+    ExternalRangeOnly* rangeOnly = nullptr; // owned
 
 protected:
     void showRange(short number) override;

@@ -40,7 +40,7 @@ public:
 
     CondHandle condHandle;
     short inputNumber = 0;
-    ExternalInput* ownerInput = nullptr;
+    ExternalInput* ownerInput = nullptr; // owner
     std::array<long, kRanges> rangeCalDates{};
     std::array<long, kRanges> rangeCalWords{};
 };

@@ -81,7 +81,7 @@ public:
     float currentValue = 0.0f;
     Range displayRange;
     // The input's limit detector (owned), or none.
-    KRMSysObject* limitDetector = nullptr;
+    KRMSysObject* limitDetector = nullptr; // owned
     NamedTrigger nameTrigger;
 
 protected:

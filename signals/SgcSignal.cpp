@@ -259,7 +259,7 @@ void SgcSignal::linkFollowedMode()
         return;
     followedMode->conSetupChangeCB(this, &SgcSignal::modeChangedCB);
     linkedMode_ = followedMode;
-    if (auto* fedMode = dynamic_cast<FeedbackControlMode*>(followedMode)) {
+    if (auto* fedMode = dynamic_cast<FeedbackControlMode*>(followedMode.get())) {
         linkedFeedbackChoice_ = &fedMode->getFeedbackChoice();
         linkedFeedbackChoice_->conSelectionChangeCB(this, &SgcSignal::feedbackChoiceChangedCB);
         linkedFeedbackChoice_->conSetupChangeCB(this, &SgcSignal::choiceChangedCB);

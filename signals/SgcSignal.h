@@ -12,6 +12,7 @@
 // FeedbackControlMode. Every link to the channel, the followed mode and its feedback
 // signal is dropped when either side goes away, so no callback outlives its object.
 
+#include "platform/parameters/ObjectRef.h"
 #include "signals/Signal.h"
 
 class FeedbackControlMode;
@@ -67,9 +68,9 @@ public:
     static Text kindText(long kind);
 
     long kind = KindValve;
-    KRMSysObject* owner = nullptr;
-    KRMSysObject* followedMode = nullptr;
-    Signal* feedbackSignal = nullptr;
+    KRMSysObject* owner = nullptr; // owner
+    ObjectRef<KRMSysObject> followedMode;
+    ObjectRef<Signal> feedbackSignal;
 
 protected:
     void initDefaults();
@@ -103,9 +104,9 @@ private:
 
     // What is linked now. The choices are kept as linked, so that they can be let go
     // of without asking an object that is being deleted.
-    KRMSysObject* linkedOwner_ = nullptr;
-    OneOfList* linkedCurrentModeChoice_ = nullptr;
-    KRMSysObject* linkedMode_ = nullptr;
-    OneOfList* linkedFeedbackChoice_ = nullptr;
-    Signal* linkedFeedback_ = nullptr;
+    KRMSysObject* linkedOwner_ = nullptr; // owner
+    ObjectRef<OneOfList> linkedCurrentModeChoice_;
+    ObjectRef<KRMSysObject> linkedMode_;
+    ObjectRef<OneOfList> linkedFeedbackChoice_;
+    ObjectRef<Signal> linkedFeedback_;
 };

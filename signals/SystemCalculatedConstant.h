@@ -24,5 +24,5 @@ public:
 
 private:
     void deleteConstant();
-    CalculatedConstant* constant = nullptr;
+    CalculatedConstant* constant = nullptr; // owned
 };

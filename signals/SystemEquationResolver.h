@@ -26,6 +26,6 @@ public:
     KRMSysObject* objectOf(const EquationReference& reference) const;
 
 private:
-    const System* system_;
+    const System* system_; // owner
     int own_;
 };

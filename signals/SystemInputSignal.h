@@ -60,7 +60,7 @@ private:
     void offerType(int type, bool offered);
 
     CallbackList<InputSignal*> signalReplacedList;
-    InputSignal* heldSignal = nullptr;
+    InputSignal* heldSignal = nullptr; // owned
     OneOfList typeList;
     SlotTypeChoice typeChoices_;
 };

@@ -84,7 +84,7 @@ public:
     int getPolarity() const { return polarityCode; }
     float getMasterOscillator() const { return masterOscillator; }
 
-    ControllerCtrlChan* channel = nullptr;
+    ControllerCtrlChan* channel = nullptr; // owner
     Text typeName;
     int driveType = DriveNone;
     TwoState polarity;

@@ -70,7 +70,7 @@ private:
     void setUp();
 
     short manifoldNumber_ = 0;
-    KRMValidObject* channel_ = nullptr;
+    KRMValidObject* channel_ = nullptr; // owner
     long stateIndex_ = StateOff;
     OneOfList stateChoice_;
     GenList stateNames_;

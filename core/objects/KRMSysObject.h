@@ -143,7 +143,7 @@ protected:
     // is checked while the record is being skipped after a refused version.
     void readCheckMark(VArchiver& archiver);
 
-    System* owner_ = nullptr;
+    System* owner_ = nullptr; // owner
     Text name_;
     TextParm nameParm_;
     short maxNameLength_ = kDefaultMaxNameLength;
@@ -160,7 +160,7 @@ private:
     friend class System;
 
     CallbackList<KRMSysObject&, MStatus*> nameChanges_;
-    System* configuration_ = nullptr;
+    System* configuration_ = nullptr; // owner
     bool linksReleased_ = false;
     Text tag_;
     Text defaultName_;

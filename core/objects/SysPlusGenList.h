@@ -3,6 +3,7 @@
 // accepted objects ("Disconnect" in the list of analog-bus sources).
 
 #include "core/objects/SysGenList.h"
+#include "platform/parameters/ObjectRef.h"
 
 class SysPlusGenList : public SysGenList
 {
@@ -24,5 +25,5 @@ public:
     void getFrom(VArchiver& archiver) override;
 
 private:
-    KRMSysObject* plus_ = nullptr;
+    ObjectRef<KRMSysObject> plus_;
 };

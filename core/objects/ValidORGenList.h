@@ -4,6 +4,7 @@
 // other object brings it back.
 
 #include "core/objects/ValidGenList.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ValidORGenList : public ValidGenList
 {
@@ -30,6 +31,6 @@ protected:
     bool keepsUndefined(KRMValidObject* obj) const override { return obj == fallback_; }
 
 private:
-    KRMValidObject* fallback_ = nullptr;
+    ObjectRef<KRMValidObject> fallback_;
     long fallbackInserted_ = 0;
 };

@@ -4,6 +4,7 @@
 // channel's None mode beside its modes).
 
 #include "core/objects/ValidGenList.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ValidPlusGenList : public ValidGenList
 {
@@ -28,5 +29,5 @@ protected:
     bool keepsUndefined(KRMValidObject* obj) const override { return obj == plus_; }
 
 private:
-    KRMValidObject* plus_ = nullptr;
+    ObjectRef<KRMValidObject> plus_;
 };

@@ -49,7 +49,7 @@ protected:
     // Reports a lost link that a tick's controller call gave to the owner.
     void reportLostLink(int16_t status);
 
-    System* owner_ = nullptr;
+    System* owner_ = nullptr; // owner
     long enabled_ = 1;
     long running_ = 0;
     long period_ = kDefaultPeriod;

@@ -9,6 +9,7 @@
 // refusal keeps the dialog open with its message.
 
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Range.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
@@ -49,7 +50,7 @@ private:
     void buildControls();
     void showEndLevelControls();
 
-    PIDF* mode_ = nullptr;
+    ObjectRef<PIDF> mode_;
     Range range_;
     Number level1_;
     Number level2_;

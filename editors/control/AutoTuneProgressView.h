@@ -5,6 +5,7 @@
 // logs the stop and stops the tuner; the auto-tuning view ends it from outside when
 // the tuner reports completion or an interlock aborts the run.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 #include "platform/winkit/VTimer.h"
 
@@ -32,7 +33,7 @@ protected:
 private:
     void buildControls();
 
-    PIDF* mode_ = nullptr;
+    ObjectRef<PIDF> mode_;
     VTimer blink_;
     int blinkFlag_ = 0;
     StrTextBox* text_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include "control/PIDF.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
@@ -41,7 +42,7 @@ private:
     void fillNewGains();
     void buildControls();
 
-    PIDF* mode_ = nullptr;
+    ObjectRef<PIDF> mode_;
     PIDF::AutoTuneResult record_;
     Number newGains_[4];
     StrTextBox* integral_ = nullptr;

@@ -4,6 +4,7 @@
 // Pure binding: each control follows its parameter; the group keeps no state, follows
 // no callback and is never locked (gains stay adjustable while the stand runs).
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <vector>
@@ -26,6 +27,6 @@ public:
     const std::vector<VWindow*>& controls() const { return controls_; }
 
 private:
-    CASC* mode_ = nullptr;
+    ObjectRef<CASC> mode_;
     std::vector<VWindow*> controls_;
 };

@@ -10,6 +10,7 @@
 // The shown channel and object are watched: one that is being deleted is forgotten
 // at once (never compared by a freed address), and the group goes with it.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ParmBinding.h"
 #include "platform/viewutil/ViewManager.h"
@@ -95,11 +96,11 @@ private:
     void showObject(VObject* object);
     bool shownObjectGone() const;
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     long barsPending_ = 1;
     OneOfList channelChoice_;
     OneOfList objectChoice_;
-    ControlChannel* shownChannel_ = nullptr;
+    ObjectRef<ControlChannel> shownChannel_;
     VObject* shownObject_ = nullptr;
     // A shown channel or object that is being deleted is forgotten at once.
     ParmBinding channelWatch_{[this] {

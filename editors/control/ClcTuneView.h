@@ -6,6 +6,7 @@
 // (the tuning window builds a new group when the limit channel changes); they are
 // empty while the mode has no limit-channel signal. Pure binding, never locked.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <vector>
@@ -33,7 +34,7 @@ public:
 private:
     TextBxView* unitBox(double y);
 
-    CLC* mode_ = nullptr;
+    ObjectRef<CLC> mode_;
     std::vector<VWindow*> controls_;
     TextBxView* upperUnits_ = nullptr;
     TextBxView* lowerUnits_ = nullptr;

@@ -3,6 +3,7 @@
 // convergence rate and its limit, each a range button, an edit line and a scroll
 // bar. Pure binding, never locked.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <vector>
@@ -24,6 +25,6 @@ public:
     const std::vector<VWindow*>& controls() const { return controls_; }
 
 private:
-    PacCompensator* compensator_ = nullptr;
+    ObjectRef<PacCompensator> compensator_;
     std::vector<VWindow*> controls_;
 };

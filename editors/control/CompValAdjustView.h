@@ -2,6 +2,7 @@
 // CompValAdjustView: the adjust group of a peak/valley compensator: its convergence
 // rate as a range button, an edit line and a scroll bar. Pure binding, never locked.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <vector>
@@ -24,6 +25,6 @@ public:
     const std::vector<VWindow*>& controls() const { return controls_; }
 
 private:
-    CompensatorValues* compensator_ = nullptr;
+    ObjectRef<CompensatorValues> compensator_;
     std::vector<VWindow*> controls_;
 };

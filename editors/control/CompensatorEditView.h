@@ -4,6 +4,7 @@
 // applications run, while hydraulics are on and while the compensator locks it.
 
 #include "editors/control/SystemStateWatch.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
 #include "platform/viewutil/TextBxView.h"
@@ -30,7 +31,7 @@ public:
     const ReadOnlyTwin& enableTwin() const { return enableTwin_; }
 
 private:
-    Compensator* compensator_ = nullptr;
+    ObjectRef<Compensator> compensator_;
     StrTextBox* nameCaption_ = nullptr;
     ChoiceBox* enableBox_ = nullptr;
     ReadOnlyTwin enableTwin_;

@@ -11,6 +11,7 @@
 // object; only the operator's pick does.
 
 #include "core/system/SystemBound.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -86,7 +87,7 @@ protected:
     // What a manager connects once it has a System (lists, selections).
     virtual void systemAdopted() = 0;
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     int buildFlag_ = 1;
     OneOfList labelChoice_;
     std::unique_ptr<GenList> labels_;

@@ -7,6 +7,7 @@
 // held channel; the window follows the replacement.
 
 #include "editors/control/ControlEditor.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
 class CtrlChanTypeView;
@@ -55,6 +56,6 @@ private:
     void rebuildLabelList();
 
     OneOfList channelChoice_;
-    ControlChannel* channel_ = nullptr;
-    SystemControlChannel* holder_ = nullptr;
+    ObjectRef<ControlChannel> channel_;
+    ObjectRef<SystemControlChannel> holder_;
 };

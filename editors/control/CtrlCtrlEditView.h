@@ -6,6 +6,7 @@
 // follow the states by themselves.
 
 #include "editors/control/SystemStateWatch.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
 #include "platform/viewutil/TextBxView.h"
@@ -43,7 +44,7 @@ public:
     int contentHeight() const { return height_; }
 
 private:
-    ControllerCtrlChan* channel_ = nullptr;
+    ObjectRef<ControllerCtrlChan> channel_;
     std::vector<VWindow*> compensators_;
     // The channel's kind and the classes of its compensators when the view was made,
     // and the place in that list of each compensator that has a row.

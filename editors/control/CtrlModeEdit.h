@@ -7,6 +7,7 @@
 // without a feedback dimension gets an empty, locked label choice.
 
 #include "editors/control/ControlEditor.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
 class ControlMode;
@@ -63,9 +64,9 @@ private:
     void rebuildLabelList();
 
     OneOfList channelChoice_;
-    ControlChannel* channel_ = nullptr;
-    SystemControlChannel* channelHolder_ = nullptr;
+    ObjectRef<ControlChannel> channel_;
+    ObjectRef<SystemControlChannel> channelHolder_;
     OneOfList modeChoice_;
-    ControlMode* mode_ = nullptr;
-    SystemControlMode* modeHolder_ = nullptr;
+    ObjectRef<ControlMode> mode_;
+    ObjectRef<SystemControlMode> modeHolder_;
 };

@@ -5,6 +5,7 @@
 // selected set, Cancel keeps the applied one. While test applications run the choice
 // is shown read-only, and OK applies nothing.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Text.h"
 #include "platform/parameters/TextParm.h"
 #include "platform/viewutil/VerifyModalDialog.h"
@@ -45,8 +46,8 @@ private:
     System* system() const;
     bool testsRunning() const;
 
-    LoadPathStiffness* lps_ = nullptr;
-    OneOfList* choice_ = nullptr;
+    ObjectRef<LoadPathStiffness> lps_;
+    ObjectRef<OneOfList> choice_;
     Text selectedName_;
     TextParm description_;
     StrTextBox* heading_ = nullptr;

@@ -2,6 +2,7 @@
 // LPStiffViewManager: the "Load Path Stiffness" menu entry: runs the dialog that
 // chooses the controller's load-path-stiffness correction set; no window remains.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/DialogModel.h"
 
 class System;
@@ -26,5 +27,5 @@ public:
 private:
     void initialize();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
 };

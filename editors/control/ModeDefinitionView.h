@@ -6,6 +6,7 @@
 // cannot be changed; the choices themselves (entries, locks, refusals) are the mode's.
 
 #include "editors/control/SystemStateWatch.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
 #include "platform/viewutil/TextBxView.h"
@@ -50,7 +51,7 @@ protected:
     void rebindMode(ControlMode* mode, OneOfList* third);
 
 private:
-    ControlMode* mode_ = nullptr;
+    ObjectRef<ControlMode> mode_;
     std::array<StrTextBox*, 3> captions_{};
     std::array<ChoiceBox*, 3> boxes_{};
     std::array<ReadOnlyTwin, 3> twins_;

@@ -13,6 +13,7 @@
 // would show. Every way out disconnects the five handlers, ends the test
 // application once and gives the close item back.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 #include <QPointer>
@@ -65,7 +66,7 @@ private:
     void finishRun();
     void showResults();
 
-    PIDF* mode_ = nullptr;
+    ObjectRef<PIDF> mode_;
     std::vector<VWindow*> controls_;
     VButton* button_ = nullptr;
     QPointer<AutoTuneProgressView> progress_;

@@ -3,6 +3,8 @@
 // hydraulics-on states. Each change runs the view's given action (its lock state);
 // the subscription ends with the watch, so it never outlives the view that holds it.
 
+#include "platform/parameters/ObjectRef.h"
+
 #include <functional>
 
 class System;
@@ -27,6 +29,6 @@ public:
     int stateChanged(long state);
 
 private:
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     std::function<void()> onChange_;
 };

@@ -4,6 +4,7 @@
 // opens the driver's setup container below. The balance bar does not page.
 
 #include "editors/control/ValvePanelParts.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class Driver371;
@@ -25,7 +26,7 @@ public:
     TrigButton* setupButton() const { return setup_; }
 
 private:
-    Driver371* driver_ = nullptr;
+    ObjectRef<Driver371> driver_;
     ValvePanelParts::ValueRow rows_[Rows];
     TrigButton* setup_ = nullptr;
 };

@@ -5,6 +5,7 @@
 // page.
 
 #include "editors/control/ValvePanelParts.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class Driver375;
@@ -36,7 +37,7 @@ public:
     TrigButton* setupButton() const { return setup_; }
 
 private:
-    Driver375* driver_ = nullptr;
+    ObjectRef<Driver375> driver_;
     ValvePanelParts::ValueRow rows_[Rows];
     TrigButton* setup_ = nullptr;
 };

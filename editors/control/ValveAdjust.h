@@ -12,6 +12,7 @@
 // closing or by being destroyed).
 
 #include "core/system/SystemBound.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -73,10 +74,10 @@ private:
     void dropRows(int from);
     void setContentsEnabled(bool on);
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList channelChoice_;
-    OneOfList* driveTypeChoice_ = nullptr;
-    ControlChannel* selectedChannel_ = nullptr;
-    ValveDriver* valveDriver_ = nullptr;
+    ObjectRef<OneOfList> driveTypeChoice_;
+    ObjectRef<ControlChannel> selectedChannel_;
+    ObjectRef<ValveDriver> valveDriver_;
     int selectorBarPending_ = 1;
 };

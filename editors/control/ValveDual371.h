@@ -5,6 +5,7 @@
 // The balance bars do not page.
 
 #include "editors/control/ValvePanelParts.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class DriverDual371;
@@ -26,7 +27,7 @@ public:
     TrigButton* setupButton() const { return setup_; }
 
 private:
-    DriverDual371* driver_ = nullptr;
+    ObjectRef<DriverDual371> driver_;
     ValvePanelParts::ValueRow rows_[Rows];
     TrigButton* setup_ = nullptr;
 };

@@ -4,6 +4,7 @@
 // driver's trigger and a radio group over one of its two-state choices. The panels
 // place them by fractions of the panel, and bind them to another driver in place.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/winkit/VObject.h"
 
 class ExclusiveListGrp;
@@ -61,9 +62,9 @@ ExclusiveListGrp* makeRadioGroup(QWidget* panel, OneOfList& choice, int titleId,
 // true when it can show it, a driver of the same class for a panel with a driver,
 // nothing for a panel without. On a driver, `driver` becomes it and `bind` binds the
 // panel's controls to it.
-template <class Driver, class Bind> bool rebindDriver(Driver*& driver, VObject* model, Bind bind)
+template <class Driver, class Bind> bool rebindDriver(ObjectRef<Driver>& driver, VObject* model, Bind bind)
 {
-    auto* next = cvCast<Driver>(model);
+    Driver* next = cvCast<Driver>(model);
     if (model ? !next : driver != nullptr)
         return false;
     if (!driver || !next)

@@ -2,6 +2,7 @@
 // ValveSetup371: the setup container of a 371 valve: the "Polarity" radio group. The
 // driver locks the polarity while hydraulics are on; the buttons follow the lock.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class Driver371;
@@ -21,6 +22,6 @@ public:
     ExclusiveListGrp* polarityGroup() const { return polarity_; }
 
 private:
-    Driver371* driver_ = nullptr;
+    ObjectRef<Driver371> driver_;
     ExclusiveListGrp* polarity_ = nullptr;
 };

@@ -4,6 +4,7 @@
 // phase value of the adjust panel), "Integrator" and "Rate Amplifier Signal"; the
 // driver locks all four while hydraulics are on.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class Driver375;
@@ -26,7 +27,7 @@ public:
     ExclusiveListGrp* polarityGroup() const { return polarity_; }
 
 private:
-    Driver375* driver_ = nullptr;
+    ObjectRef<Driver375> driver_;
     ExclusiveListGrp* integrator_ = nullptr;
     ExclusiveListGrp* innerLoopPhase_ = nullptr;
     ExclusiveListGrp* rateInput_ = nullptr;

@@ -3,6 +3,7 @@
 // "Balance Controls:" (separate or combined) radio groups, both locked by the driver
 // while hydraulics are on.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class DriverDual371;
@@ -23,7 +24,7 @@ public:
     ExclusiveListGrp* balanceControlsGroup() const { return balanceControls_; }
 
 private:
-    DriverDual371* driver_ = nullptr;
+    ObjectRef<DriverDual371> driver_;
     ExclusiveListGrp* polarity_ = nullptr;
     ExclusiveListGrp* balanceControls_ = nullptr;
 };

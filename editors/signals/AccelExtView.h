@@ -4,6 +4,7 @@
 // "Polarity >>", its polarity. The input sends both to the card.
 
 #include "editors/signals/AccelCompControls.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class AccelCompExtInput;
@@ -24,6 +25,6 @@ public:
     const AccelCompControls& controls() const { return controls_; }
 
 private:
-    AccelCompExtInput* input_ = nullptr;
+    ObjectRef<AccelCompExtInput> input_;
     AccelCompControls controls_;
 };

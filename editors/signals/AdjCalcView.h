@@ -3,6 +3,7 @@
 // live output with its unit and, read-only, the equation the input is calculated
 // from. Nothing in it can be changed.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class CalculatedInput;
@@ -24,7 +25,7 @@ public:
     TextBxView* outputBox() const { return outputBox_; }
 
 private:
-    CalculatedInput* input_ = nullptr;
+    ObjectRef<CalculatedInput> input_;
     StrTextBox* outputLabel_ = nullptr;
     TextBxView* outputBox_ = nullptr;
     TextBxView* unitBox_ = nullptr;

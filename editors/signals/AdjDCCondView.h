@@ -8,6 +8,7 @@
 
 #include "editors/signals/CondAdjustControls.h"
 #include "editors/signals/HeldDialog.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class DCInput;
@@ -40,7 +41,7 @@ public:
 
 private:
     CondAdjustControls controls_;
-    Trigger* shuntTrigger_ = nullptr;
+    ObjectRef<Trigger> shuntTrigger_;
     ExclusiveListGrp* shuntList_ = nullptr;
     TrigButton* shuntButton_ = nullptr;
     HeldDialog dialog_;

@@ -2,6 +2,7 @@
 // AdjExtView: the adjust view of an external (unconditioned) input: one untitled
 // row with the sensor range choice and the live output with its unit.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ExternalInput;
@@ -24,7 +25,7 @@ public:
     TextBxView* outputBox() const { return outputBox_; }
 
 private:
-    ExternalInput* input_ = nullptr;
+    ObjectRef<ExternalInput> input_;
     StrTextBox* outputLabel_ = nullptr;
     TextBxView* outputBox_ = nullptr;
     TextBxView* unitBox_ = nullptr;

@@ -4,6 +4,7 @@
 // unit each) and the action each limit fires. The same group is bound to another
 // signal when the window's choice changes; with no signal it is disabled.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -32,7 +33,7 @@ public:
     ChoiceBox* lowerAction() const { return lowerAction_; }
 
 private:
-    InputSignal* shownSignal_ = nullptr;
+    ObjectRef<InputSignal> shownSignal_;
     int controlsBuilt_ = 0;
     StrTextBox* upperLabel_ = nullptr;
     StrTextBox* lowerLabel_ = nullptr;

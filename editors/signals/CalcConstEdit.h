@@ -5,6 +5,7 @@
 // selection. Without constant slots (a board without calculation constants) the
 // window cannot open and its menu item is disabled.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -49,8 +50,8 @@ private:
     void buildContents();
 
     int contentsStale_ = 1;
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     OneOfList constantChoice_;
-    SystemCalculatedConstant* currentSlot_ = nullptr;
+    ObjectRef<SystemCalculatedConstant> currentSlot_;
     bool systemCallbacks_ = false;
 };

@@ -5,6 +5,7 @@
 // use it (it follows that list while shown). Name, dimension and value show as
 // plain text while the System's state forbids changing them.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/ReadOnlyTwin.h"
 #include "platform/viewutil/TextBxView.h"
@@ -44,7 +45,7 @@ public:
     const ReadOnlyTwin& valueTwin() const { return valueTwin_; }
 
 private:
-    SystemCalculatedConstant* slot_ = nullptr;
+    ObjectRef<SystemCalculatedConstant> slot_;
     StrTextBox* nameCaption_ = nullptr;
     StrTextBox* dimensionCaption_ = nullptr;
     StrTextBox* unitsCaption_ = nullptr;

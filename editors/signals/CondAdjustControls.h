@@ -9,6 +9,9 @@
 // deletion before the view goes, every binding is dropped at once, so the view
 // touches nothing of it afterwards.
 
+#include "platform/parameters/ObjectRef.h"
+#include "signals/CondInputSignal.h"
+
 class CondInputSignal;
 class CtrlContainer;
 class CtrlGroupBox;
@@ -69,6 +72,6 @@ private:
     void connectInput();
     void unbindControls();
 
-    CondInputSignal* input_ = nullptr;
+    ObjectRef<CondInputSignal> input_;
     bool connected_ = false;
 };

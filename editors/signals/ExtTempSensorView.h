@@ -5,6 +5,7 @@
 // blank name is refused. The dialog ends when the input it edits goes.
 
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/TextParm.h"
 #include "platform/parameters/TwoState.h"
 #include "platform/viewutil/VerifyModalDialog.h"
@@ -41,7 +42,7 @@ protected:
 private:
     void forgetModel();
 
-    ExternalInput* model_ = nullptr;
+    ObjectRef<ExternalInput> model_;
     Number sensorRange_;
     Number offset_;
     TextParm sensorName_;

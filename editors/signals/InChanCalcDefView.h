@@ -3,6 +3,7 @@
 // minimum with the display unit, and the text of its calculation. Every control is
 // bound to the input's own parameters, which check and send what is typed.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class CalculatedInput;
@@ -30,7 +31,7 @@ public:
     TextBxView* minimumUnit() const { return minimumUnit_; }
 
 private:
-    CalculatedInput* model_ = nullptr;
+    ObjectRef<CalculatedInput> model_;
     StrTextBox* minimumCaption_ = nullptr;
     StrTextBox* maximumCaption_ = nullptr;
     TextBxView* maximumUnit_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "editors/signals/HeldDialog.h"
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
@@ -56,7 +57,7 @@ protected:
     // input here.
     virtual bool showsKind(VObject* model) const;
 
-    SensorInputSignal* model_ = nullptr;
+    ObjectRef<SensorInputSignal> model_;
     NumberChoiceBox* rangeBox_ = nullptr;
     StrTextBox* rangeCaption_ = nullptr;
     TextBxView* sensorBox_ = nullptr;

@@ -3,6 +3,7 @@
 // device it is attached to (never the other analog-bus output's; "Disconnect"
 // always offered) and the device's signal.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class AnalogBus;
@@ -25,7 +26,7 @@ public:
     ChoiceBox* signalBox() const { return signalBox_; }
 
 private:
-    AnalogBus* output_ = nullptr;
+    ObjectRef<AnalogBus> output_;
     StrTextBox* deviceCaption_ = nullptr;
     ChoiceBox* deviceBox_ = nullptr;
     StrTextBox* signalCaption_ = nullptr;

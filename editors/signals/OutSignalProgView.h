@@ -6,6 +6,7 @@
 // a label shows none until the operator picks one. A pick the controller refuses
 // leaves the choice on the output's label. Locked while test applications run.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/CtrlContainer.h"
 
@@ -43,7 +44,7 @@ private:
     void buildLabelChoices();
     void updateLock();
 
-    Programmable* output_ = nullptr;
+    ObjectRef<Programmable> output_;
     OneOfList labelChoice_;
     std::unique_ptr<GenList> labels_;
     StrTextBox* labelCaption_ = nullptr;

@@ -2,6 +2,7 @@
 // OutSignalReadoutView: the "Readout" group of a readout output: the signal it
 // shows, the gain (its value, the signal's unit and " / V") and the offset.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class ChoiceBox;
@@ -29,7 +30,7 @@ public:
     VfyEditLineView* offsetLine() const { return offsetLine_; }
 
 private:
-    Readout* output_ = nullptr;
+    ObjectRef<Readout> output_;
     StrTextBox* signalCaption_ = nullptr;
     ChoiceBox* signalBox_ = nullptr;
     StrTextBox* gainCaption_ = nullptr;

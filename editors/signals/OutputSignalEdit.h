@@ -5,6 +5,7 @@
 // kind builds (row 2; none for the kind None). A change of kind replaces the slot's
 // output; the window follows at once and binds the new output.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -59,9 +60,9 @@ private:
     void followSlot(SystemOutputSignal* slot);
     void buildContents();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     VObject* reservedObject_ = nullptr;
-    SystemOutputSignal* currentSlot_ = nullptr;
+    ObjectRef<SystemOutputSignal> currentSlot_;
     OneOfList outputChoice_;
     int contentsStale_ = 1;
     bool systemCallbacks_ = false;

@@ -5,6 +5,7 @@
 // part of the sensor inputs' rows. The row keeps nothing of its own: every control
 // is bound to a parameter of the signal.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
 
 class InputSignal;
@@ -45,7 +46,7 @@ protected:
     // The caption the name button shows for `signal`.
     static Text nameOf(InputSignal* signal);
 
-    InputSignal* signal_ = nullptr;
+    ObjectRef<InputSignal> signal_;
     TrigButton* nameButton_ = nullptr;
     TextBxView* valueBox_ = nullptr;
     TextBxView* unitBox_ = nullptr;

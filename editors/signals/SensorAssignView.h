@@ -4,6 +4,7 @@
 // assigns it with OK; nothing changes in the input before OK succeeds. The dialog
 // ends when the input it edits goes.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
 class ChoiceBox;
@@ -34,8 +35,8 @@ protected:
 private:
     void forgetModel();
 
-    SensorInputSignal* model_ = nullptr;
-    OneOfList* sensorList_ = nullptr;
+    ObjectRef<SensorInputSignal> model_;
+    ObjectRef<OneOfList> sensorList_;
     ChoiceBox* sensorBox_ = nullptr;
     StrTextBox* caption_ = nullptr;
     VButton* calibrationButton_ = nullptr;

@@ -6,6 +6,7 @@
 // made and again when a new calibration brings the held dialog forward.
 
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 
 class DCInput;
@@ -37,7 +38,7 @@ protected:
 private:
     void build();
 
-    DCInput* input_ = nullptr;
+    ObjectRef<DCInput> input_;
     Number reading_;
     Number reference_;
     StrTextBox* valueLabel_ = nullptr;

@@ -7,6 +7,7 @@
 // one fires, shows itself on that signal. It can be opened only while at least
 // one input signal is defined.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -58,9 +59,9 @@ private:
     void buildContents();
     void removeSignalRows();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     int contentsStale_ = 1;
-    InputSignal* currentSignal_ = nullptr;
+    ObjectRef<InputSignal> currentSignal_;
     std::vector<InputSignal*> watchedSignals_;
     OneOfList signalChoice_;
 };

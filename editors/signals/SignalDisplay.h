@@ -5,6 +5,7 @@
 // the list of defined signals changes; the readings move by themselves, bound to
 // each signal's current value. The scroll position survives closing the window.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 
 class ApplicationViewManager;
@@ -39,6 +40,6 @@ private:
     void disconnectSignalList();
     void rebuildRows();
 
-    System* system_ = nullptr;
-    GenList* signalList_ = nullptr;
+    ObjectRef<System> system_;
+    ObjectRef<GenList> signalList_;
 };

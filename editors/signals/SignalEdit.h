@@ -6,6 +6,7 @@
 // Without a window the manager still follows the chosen slot, its signal
 // replacements and dimension changes, and keeps the label choice current.
 
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/viewutil/ViewManager.h"
 
@@ -71,10 +72,10 @@ private:
     void buildContents();
     void placeDefinitionView();
 
-    System* system_ = nullptr;
+    ObjectRef<System> system_;
     int contentsStale_ = 1;
-    SystemInputSignal* currentSlot_ = nullptr;
-    InputSignal* currentSignal_ = nullptr;
+    ObjectRef<SystemInputSignal> currentSlot_;
+    ObjectRef<InputSignal> currentSignal_;
     OneOfList signalChoice_;
     OneOfList labelChoice_;
     std::unique_ptr<GenList> labels_;

@@ -11,6 +11,7 @@
 // four channels): a channel beyond them cannot be chosen and does not count.
 
 #include "outputs/actions/Action.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 
 class ControlChannel;
@@ -24,8 +25,8 @@ public:
 
     struct Entry
     {
-        ControlChannel* channel = nullptr;
-        ControlMode* mode = nullptr;
+        ObjectRef<ControlChannel> channel;
+        ObjectRef<ControlMode> mode;
         float endValue = 0.0f;
     };
 
@@ -117,6 +118,6 @@ protected:
     OneOfList channelChoice;
     OneOfList modeChoice;
     Entry entries[kEntries];
-    GenList* watchedList = nullptr;
+    ObjectRef<GenList> watchedList;
     bool callbacksBound_ = false;
 };

@@ -58,7 +58,7 @@ private:
     void freeTypeChoices();
 
     CallbackList<Action*> actionReplacedList;
-    Action* heldAction = nullptr;
+    Action* heldAction = nullptr; // owned
     OneOfList typeList;
     SlotTypeChoice typeChoices_;
 };

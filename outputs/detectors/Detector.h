@@ -11,6 +11,7 @@
 
 #include "core/objects/KRMSysObject.h"
 #include "core/system/ResettableObject.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/OneOfList.h"
 
 class Action;
@@ -73,12 +74,12 @@ protected:
     // the kind's pair with `send`; a refused pair puts the side back on its former
     // action, so that the choice, the links and the controller agree.
     template <class D, class S>
-    int bindSide(Action*& side, Action* other, int (D::*changed)(Parameter&, MStatus*), int (S::*send)(MStatus*),
+    int bindSide(ObjectRef<Action>& side, Action* other, int (D::*changed)(Parameter&, MStatus*), int (S::*send)(MStatus*),
                  ListItem& item, MStatus* status);
     // The setup change of one side's action: when it is going away or no longer defined
     // the side takes the first entry of its choice, or none when the choice is empty.
     template <class D>
-    int sideActionChanged(Parameter& changed, MStatus* status, Action*& side, Action* other, OneOfList& choice,
+    int sideActionChanged(Parameter& changed, MStatus* status, ObjectRef<Action>& side, Action* other, OneOfList& choice,
                           int (D::*changedCB)(Parameter&, MStatus*));
     // Makes the choice follow the System's valid actions with the bound action selected,
     // without running its handler, which is mapped again afterwards.
@@ -96,7 +97,7 @@ protected:
     // Destruction of a kind's second side: its choice unmapped and emptied, its action
     // unlinked (the reference links stay while the first side binds the same action).
     template <class D>
-    void releaseSide(OneOfList& choice, Action*& side, int (D::*changed)(Parameter&, MStatus*));
+    void releaseSide(OneOfList& choice, ObjectRef<Action>& side, int (D::*changed)(Parameter&, MStatus*));
     // The kind's pair of action numbers to the controller through `send` (real
     // controller, both sides bound): refused with `absent` when the kind has nothing to
     // watch, with `refused` when the controller does not take the pair.
@@ -113,7 +114,7 @@ protected:
         return a == b || (a && b && a->*number == b->*number && a->getName() == b->getName());
     }
 
-    Action* action = nullptr;
+    ObjectRef<Action> action;
     OneOfList actionChoice;
     std::vector<Text> tripTexts_;
 };
@@ -144,7 +145,7 @@ void Detector::unlinkAction(Action* bound, int (D::*changed)(Parameter&, MStatus
 }
 
 template <class D, class S>
-int Detector::bindSide(Action*& side, Action* other, int (D::*changed)(Parameter&, MStatus*),
+int Detector::bindSide(ObjectRef<Action>& side, Action* other, int (D::*changed)(Parameter&, MStatus*),
                        int (S::*send)(MStatus*), ListItem& item, MStatus* status)
 {
     if (item.getObject() && item.getObject() == side) {
@@ -173,7 +174,7 @@ int Detector::bindSide(Action*& side, Action* other, int (D::*changed)(Parameter
 }
 
 template <class D>
-int Detector::sideActionChanged(Parameter& changed, MStatus* status, Action*& side, Action* other,
+int Detector::sideActionChanged(Parameter& changed, MStatus* status, ObjectRef<Action>& side, Action* other,
                                 OneOfList& choice, int (D::*changedCB)(Parameter&, MStatus*))
 {
     auto* changedAction = cvCast<Action>(&changed);
@@ -215,7 +216,7 @@ template <class D> void Detector::followTrips(int firstEvent, int secondEvent, i
 }
 
 template <class D>
-void Detector::releaseSide(OneOfList& choice, Action*& side, int (D::*changed)(Parameter&, MStatus*))
+void Detector::releaseSide(OneOfList& choice, ObjectRef<Action>& side, int (D::*changed)(Parameter&, MStatus*))
 {
     choice.lock(0);
     choice.unmapSetCB();

@@ -6,6 +6,7 @@
 // the maximum-error action. Every control channel owns one.
 
 #include "outputs/detectors/Detector.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
 class ReportWriter;
@@ -62,7 +63,7 @@ private:
     short channelNumber() const;
     short handle() const;
 
-    ControlChannel* channel = nullptr;
+    ControlChannel* channel = nullptr; // owner
     OneOfList maxActionChoice;
-    Action* maxAction = nullptr;
+    ObjectRef<Action> maxAction;
 };

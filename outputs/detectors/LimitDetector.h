@@ -9,6 +9,7 @@
 #include "core/objects/InputLimitDetector.h"
 #include "outputs/detectors/Detector.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 
 class InputSignal;
 class ReportWriter;
@@ -81,7 +82,7 @@ private:
     Action* secondAction() const override { return lowerAction; }
     static void showMuted(Number& limit, Callback* handler, float value, MStatus* status);
 
-    InputSignal* signal = nullptr;
+    InputSignal* signal = nullptr; // owner
     Number upperLimit;
     float upperValue = 1.0f;
     Callback* upperHandler = nullptr;
@@ -89,6 +90,6 @@ private:
     float lowerValue = -1.0f;
     Callback* lowerHandler = nullptr;
     OneOfList lowerActionChoice;
-    Action* lowerAction = nullptr;
+    ObjectRef<Action> lowerAction;
     bool followingRange_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "outputs/detectors/Detector.h"
 #include "platform/parameters/Number.h"
+#include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
 class InputSignal;
@@ -79,7 +80,7 @@ private:
     // The level check: a value on an end of the number's range passes unchecked.
     static bool onRangeEnd(const Number& number, float value);
 
-    ControlChannel* channel = nullptr;
+    ControlChannel* channel = nullptr; // owner
     Number maximum;
     float maximumValue = 1.0f;
     Number minimum;
@@ -87,5 +88,5 @@ private:
     Number sensitivity;
     float sensitivityValue = 1.0f;
     OneOfList inputChoice;
-    InputSignal* inputSignal = nullptr;
+    ObjectRef<InputSignal> inputSignal;
 };

@@ -1,6 +1,7 @@
 #include "platform/parameters/Parameter.h"
 
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/TextParm.h"
 #include "platform/winkit/VArchiver.h"
 
@@ -15,6 +16,7 @@ Parameter::Parameter(const Text& name, const Text& description) : name_(name), d
 Parameter::~Parameter()
 {
     setDeletingFlag();
+    clearReferences();
 }
 
 const Text& Parameter::getParmName() const
@@ -168,6 +170,15 @@ void Parameter::setDeletingFlag()
     // Whatever waits to follow this object (a file being read) hears it go.
     VArchiver::objectGoing(this);
     dispatchSetupChanges();
+    // Then whatever names it lets go of it, before any of it is taken apart.
+    clearReferences();
+}
+
+void Parameter::clearReferences()
+{
+    // A reference cannot be pointed at an object that is going, so the list only shrinks.
+    while (refs_)
+        refs_->targetGone();
 }
 
 int Parameter::isEqual(const VObject* other) const

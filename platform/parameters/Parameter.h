@@ -20,6 +20,7 @@
 #include <memory>
 
 class MStatus;
+class ObjectRefBase;
 class TextParm;
 
 class Parameter : public VObject
@@ -64,7 +65,8 @@ public:
         disconSetupChangeCB(SetupChangeCB(object, member));
     }
 
-    // Marks the parameter as being deleted and fires the setup-change callbacks once.
+    // Marks the parameter as being deleted, fires the setup-change callbacks once, then
+    // clears every reference naming it (telling their holders).
     void setDeletingFlag();
 
     // The same class, and equal name and description (or the same object).
@@ -102,6 +104,10 @@ private:
     bool locked_ = false;
     bool modified_ = false;
     bool deleting_ = false;
+    // The references naming this object (ObjectRef), cleared as it goes.
+    friend class ObjectRefBase;
+    ObjectRefBase* refs_ = nullptr;
+    void clearReferences();
 };
 
 // Maps a parameter's set handler on `object` with its lock lifted meanwhile; gives the

@@ -2,11 +2,13 @@
 // objects again: every object reset after the read is named with its reason, and so
 // is every detector that lost the action it fired, in the one box of that read.
 
+#include "control/CLC.h"
 #include "control/ControlMode.h"
 #include "control/ControllerCtrlChan.h"
 #include "control/SystemControlChannel.h"
 #include "control/SystemControlMode.h"
 #include "core/objects/MutexGenList.h"
+#include "core/objects/ValidPlusGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
 #include "displays/Meter.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -130,6 +133,122 @@ TEST_F(LoadRepairsTest, ObjectsTheControllerRefusesWhileAFileIsReadAreNamedInThe
     auto* errorRead = cvCast<ErrorDetector>(
         holder<SystemControlChannel>(opened_->channelHardwareList, 1)->getHeldChannel()->errorDetector);
     EXPECT_EQ(errorRead->getAction(), opened_->fixedAction1) << "it fell back to the Disabled action";
+}
+
+// A configuration of the channel's modes that name one another and name inputs: mode 1
+// the PIDF above, the channel's auto-tuning mode; mode 2 a CLC on the pod fed back by
+// Load and limited by Stroke. Saved to `name` in the station's folder.
+class ReplacedOnLoadTest : public LoadRepairsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadRepairsTest::SetUp());
+        ControlMode* pidf = validChannel();
+        ASSERT_NE(pidf, nullptr);
+        stroke = configslots::definedInput(*system(), 4, u"Stroke");
+        ASSERT_NE(stroke, nullptr);
+        MStatus status;
+        ControllerCtrlChan* ch = channel();
+        ASSERT_EQ(ch->setDefaultAutoTuneMode(pidf, &status), 1);
+        ASSERT_EQ(ch->autoTuneMode, pidf);
+        auto* slot2 = cvCast<SystemControlMode>(ch->modeSlots->getItemAt(1));
+        ASSERT_EQ(slot2->getTypeChoice().setSelectedName(Text(u"Channel Limited Channel"), &status), 1);
+        auto* clc = cvCast<CLC>(slot2->getHeldMode());
+        ASSERT_NE(clc, nullptr);
+        ASSERT_EQ(clc->commandSourceChoice.setSelectedName(Text(u"Pod"), &status), 1);
+        ASSERT_EQ(clc->feedbackChoice.setSelectedObject(load, &status), 1);
+        ASSERT_EQ(clc->getLimitChannelList().setSelectedObject(stroke, &status), 1);
+        ASSERT_EQ(clc->isDefined(), 1);
+        ASSERT_NO_FATAL_FAILURE(save("modes.cvc"));
+    }
+
+    ControllerCtrlChan* channel() const
+    {
+        return cvCast<ControllerCtrlChan>(holder<SystemControlChannel>(system()->channelHardwareList, 1)->getHeldChannel());
+    }
+    std::filesystem::path file(const char* name) const { return station->dir() / name; }
+    void save(const char* name)
+    {
+        MStatus status;
+        VArchiver out;
+        out.openBufferForWrite();
+        ASSERT_EQ(app->writeConfiguration(out, &status), 1) << status.displayText().toUtf8();
+        std::ofstream(file(name), std::ios::binary) << out.buffer();
+    }
+    // File > Open of `name`; every box of the read (the resets it made) answered Ok.
+    void open(const char* name)
+    {
+        struct OkToEach : OperatorMessages
+        {
+            OperatorMessages* previous = OperatorMessages::install(this);
+            ~OkToEach() override { OperatorMessages::install(previous); }
+            MessageAnswer ask(const OperatorMessage&) override { return MessageAnswer::Ok; }
+        } op;
+        MStatus status;
+        const int opened = app->restoreApplication(Text::fromUtf8(file(name).string()), &status);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(opened, 1) << status.displayText().toUtf8();
+    }
+
+    // Every model object the channel names is one the configuration holds: its
+    // auto-tuning, current and pod modes are among its modes; every mode's feedback is
+    // one of the inputs offered (or none).
+    void expectOnlyLiveNames() const
+    {
+        ControllerCtrlChan* ch = channel();
+        ASSERT_NE(ch, nullptr);
+        std::vector<const VObject*> modes;
+        for (int i = 0; i < ch->modeSlots->getCount(); ++i)
+            modes.push_back(cvCast<SystemControlMode>(ch->modeSlots->getItemAt(i))->getHeldMode());
+        modes.push_back(ch->getNoneMode());
+        const auto isMode = [&](const VObject* m) { return !m || std::find(modes.begin(), modes.end(), m) != modes.end(); };
+        EXPECT_TRUE(isMode(ch->autoTuneMode)) << "the auto-tuning mode is gone";
+        EXPECT_TRUE(isMode(ch->currentMode)) << "the current mode is gone";
+        EXPECT_TRUE(isMode(ch->podMode)) << "the pod mode is gone";
+        GenList* inputs = system()->inputPlusUndefinedList;
+        for (const VObject* m : modes) {
+            const auto* mode = static_cast<const ControlMode*>(m);
+            if (mode && mode->feedback) {
+                EXPECT_GE(inputs->getIndexOfItem(mode->feedback), 0) << "a mode's feedback is gone";
+            }
+        }
+    }
+
+    InputSignal* stroke = nullptr;
+};
+
+// The controller refuses a mode's definition as the file is read: the mode is reset
+// (a new one in its slot), and the channel no longer names the one that went; the
+// configuration then saves and opens again.
+TEST_F(ReplacedOnLoadTest, AModeResetAsAFileIsReadIsNamedByNothingAndTheConfigurationSavesAndOpens)
+{
+    for (const char* call : {"SgcAllocate", "SgcDefineMode", "SgcSetDepChans", "SgcSetErrLimitValues"}) {
+        SCOPED_TRACE(call);
+        krm_test::injectStatus(call, 1061, true);
+        ASSERT_NO_FATAL_FAILURE(open("modes.cvc"));
+        krm_test::clearInjections();
+        expectOnlyLiveNames();
+        ASSERT_NO_FATAL_FAILURE(save("after.cvc"));
+        ASSERT_NO_FATAL_FAILURE(open("after.cvc"));
+        expectOnlyLiveNames();
+    }
+}
+
+// The controller refuses an input as the file is read: the input is reset, and the CLC
+// mode it fed back no longer names it; the configuration then saves and opens again.
+TEST_F(ReplacedOnLoadTest, AnInputResetAsAFileIsReadIsNamedByNoModeAndTheConfigurationSavesAndOpens)
+{
+    for (const char* call : {"MciGetChanNum", "AioSetADLimit", "AioLimitEnable"}) {
+        SCOPED_TRACE(call);
+        krm_test::injectStatus(call, 1061, true);
+        ASSERT_NO_FATAL_FAILURE(open("modes.cvc"));
+        krm_test::clearInjections();
+        expectOnlyLiveNames();
+        ASSERT_NO_FATAL_FAILURE(save("after.cvc"));
+        ASSERT_NO_FATAL_FAILURE(open("after.cvc"));
+        expectOnlyLiveNames();
+    }
 }
 
 } // namespace
