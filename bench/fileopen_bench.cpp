@@ -4,10 +4,13 @@
 // was itself read into (or, in turn, another file with the same windows and that one
 // again), in total simulation (argument 1) and on the simulated
 // controller (argument 3). Each iteration is the whole command: the file dialog's
-// choice, the save question answered No, the file read, its windows shown, and the
-// configuration it replaces released. Reported in milliseconds, with the file's size
-// and the counts of what the configuration holds, and the message boxes that appeared
-// during the opens (none should: each is answered Cancel and counted).
+// choice, the file read, its windows shown, and the configuration it replaces
+// released. The save question comes only over a changed configuration: the rows over
+// the configuration as it was read fail when it is asked, and the rows over a changed
+// one (a constant's value typed before each open, outside the clock) fail when it is
+// not, answering it No. Reported in milliseconds, with the file's size and the counts
+// of what the configuration holds, and the message boxes that appeared during the opens
+// unasked for (none should: each is answered Cancel and counted).
 //
 // Beside it, the same windows in Qt alone: the widgets a File > Open shows (the windows
 // on screen after an open, copied widget by widget: class, place, text, font, shown or
@@ -24,17 +27,19 @@
 #include "shell/CorvantaViews.h"
 #include "shell/FileOpenViewManager.h"
 #include "shell/ShellSlots.h"
+#include "signals/CalculatedConstant.h"
+#include "signals/SystemCalculatedConstant.h"
 
 #include "tests/support/TestStation.h"
 
 #include "bench/FullestConfiguration.h"
 #include "bench/OperatorWindows.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,8 +99,9 @@ public:
         krm_test::recordCalls(false);
         modals_.setFailureHandler([this](const std::string&) { ++boxes; });
         before_ = ModalDriver::install(&modals_);
-        CorvantaAppClass::setViewRootMaker(
-            [](CorvantaAppClass* a, System* s) -> ApplicationViewManager* { return new CorvantaViews(a, s); });
+        CorvantaAppClass::setViewRootMaker([](CorvantaAppClass* a, System* s) -> ApplicationViewManager* {
+            return new CorvantaViews(a, s);
+        });
         CorvantaAppClass::setProcessExit([](int) { std::abort(); });
         app_ = std::make_unique<CorvantaAppClass>();
         MStatus status;
@@ -125,6 +131,7 @@ public:
     FullestOnScreen& operator=(const FullestOnScreen&) = delete;
 
     bool opened() const { return opened_; }
+    CorvantaAppClass& application() const { return *app_; }
     CorvantaViews* views() const { return dynamic_cast<CorvantaViews*>(app_->getViews()); }
     std::filesystem::path file() const { return station_.dir() / "fullest.cvc"; }
     Text path() const { return Text::fromUtf8(file().string()); }
@@ -161,24 +168,56 @@ protected:
     }
 };
 
-// Argument 2: which file each open reads: the same file again (0), or, in turn, the
-// other file with the same windows and the first again (1).
-void fileOpenFullest(benchmark::State& state, bool anotherFile)
+// What the operator changes before an open over a changed configuration: the first
+// constant's value typed anew. False when there is no constant to change.
+bool typeAConstant(System& system)
+{
+    auto* holder = system.constantHardwareList->getCount() > 0
+                       ? cvCast<SystemCalculatedConstant>(system.constantHardwareList->getItemAt(0))
+                       : nullptr;
+    auto* constant = holder ? cvCast<CalculatedConstant>(holder->getHeldObject()) : nullptr;
+    MStatus status;
+    return constant && constant->valueNumber.setValue(constant->valueNumber.getValue() + 1.0f, &status);
+}
+
+// The save question among the modals shown so far.
+long saveQuestionsAsked(const ScriptedModalDriver& modals)
+{
+    long asked = 0;
+    for (const ScriptedModalDriver::Record& r : modals.records())
+        asked += r.kind == ModalRequest::Kind::MessageBox && r.text == Text::resource(2040) ? 1 : 0;
+    return asked;
+}
+
+// Which file each open reads: the same file again, or, in turn, the other file with
+// the same windows and the first again. Over a changed configuration each open comes
+// after the operator typed a value, and the save question is answered No.
+void fileOpenFullest(benchmark::State& state, bool anotherFile, bool overChanged)
 {
     FullestOnScreen program(static_cast<int>(state.range(0)));
-    bool failed = !program.opened();
+    const char* error = program.opened() ? nullptr : "the configuration did not open";
     const int windows = openWindowCount(program.views());
     bool onOther = false;
     long painted = 0;
     const std::size_t syncsBefore = krm_test::standSyncs();
     for (auto _ : state) {
-        if (failed)
+        if (error)
             break;
+        if (overChanged && !typeAConstant(*program.application().getSystem())) {
+            error = "no constant to change";
+            break;
+        }
         auto* open = cvCast<FileOpenViewManager>(program.views()->viewModelAt(ShellSlots::FileOpen));
         const bool readOther = anotherFile && !onOther;
         onOther = readOther;
-        program.modals().chooseFile(ModalRequest::Kind::OpenFile, readOther ? program.otherPath() : program.path());
-        program.modals().answerMessage(MessageBoxResult::No);
+        program.modals().chooseFile(ModalRequest::Kind::OpenFile,
+                                    readOther ? program.otherPath() : program.path());
+        // The answer is scripted only where the program asks, as an operator answers
+        // the question when it comes.
+        const bool changed = program.application().isChanged();
+        if (changed)
+            program.modals().answerMessage(MessageBoxResult::No, Text::resource(2040));
+        const long askedBefore = saveQuestionsAsked(program.modals());
         PaintCount count;
         const Clock::time_point start = Clock::now();
         const int opened = open ? open->openConfiguration() : 0;
@@ -186,11 +225,18 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         painted += count.paints;
-        if (opened != 1 || program.modals().pendingSteps() != 0)
-            failed = true;
+        const bool asked = saveQuestionsAsked(program.modals()) > askedBefore;
+        if (changed != overChanged)
+            error = overChanged ? "the configuration counts as unchanged after a value was typed"
+                                : "the configuration counts as changed right after it was read";
+        else if (asked != overChanged)
+            error = overChanged ? "the save question was not asked over a changed configuration"
+                                : "the save question was asked over an unchanged configuration";
+        else if (opened != 1 || program.modals().pendingSteps() != 0)
+            error = "the configuration did not open";
     }
-    if (failed)
-        state.SkipWithError("the configuration did not open");
+    if (error)
+        state.SkipWithError(error);
     state.counters["boxes"] = program.boxes;
     state.counters["windows"] = windows;
     state.counters["widgets"] = widgetsOnScreen();
@@ -200,15 +246,17 @@ void fileOpenFullest(benchmark::State& state, bool anotherFile)
     // Times per open the simulated stand followed the controller's settings again (run
     // mode 3): each goes over every channel of the stand.
     state.counters["stand_syncs"] =
-        state.iterations() > 0 ? double(krm_test::standSyncs() - syncsBefore) / double(state.iterations()) : 0;
+        state.iterations() > 0 ? double(krm_test::standSyncs() - syncsBefore) / double(state.iterations())
+                               : 0;
     state.counters["inputs"] = program.made.inputs;
     state.counters["modes"] = program.made.modes;
     const std::filesystem::path file = program.file();
-    state.counters["file_bytes"] = std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
+    state.counters["file_bytes"] =
+        std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
 }
 void BM_FileOpenFullestConfiguration(benchmark::State& state)
 {
-    fileOpenFullest(state, false);
+    fileOpenFullest(state, false, false);
 }
 BENCHMARK(BM_FileOpenFullestConfiguration)
     ->Arg(KRMObject::TotalSim)
@@ -220,9 +268,22 @@ BENCHMARK(BM_FileOpenFullestConfiguration)
 // The other file with the same windows, opened over the one on screen, and back.
 void BM_FileOpenAnotherFileSameWindows(benchmark::State& state)
 {
-    fileOpenFullest(state, true);
+    fileOpenFullest(state, true, false);
 }
 BENCHMARK(BM_FileOpenAnotherFileSameWindows)
+    ->Arg(KRMObject::TotalSim)
+    ->Arg(KRMObject::RealController)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The same file opened over the configuration with a value typed: the save question
+// comes and is answered No.
+void BM_FileOpenOverChangedConfiguration(benchmark::State& state)
+{
+    fileOpenFullest(state, false, true);
+}
+BENCHMARK(BM_FileOpenOverChangedConfiguration)
     ->Arg(KRMObject::TotalSim)
     ->Arg(KRMObject::RealController)
     ->UseManualTime()
@@ -232,7 +293,21 @@ BENCHMARK(BM_FileOpenAnotherFileSameWindows)
 // One widget of a window on screen, as Qt alone would make it.
 struct WidgetCopy
 {
-    enum Kind { Plain, Label, Combo, LineEdit, Push, Tool, Radio, Check, Group, List, ScrollBar, Scroll, MenuBar };
+    enum Kind {
+        Plain,
+        Label,
+        Combo,
+        LineEdit,
+        Push,
+        Tool,
+        Radio,
+        Check,
+        Group,
+        List,
+        ScrollBar,
+        Scroll,
+        MenuBar
+    };
     Kind kind = Plain;
     QRect geometry;
     bool hidden = false;
@@ -359,24 +434,36 @@ QWidget* make(const WidgetCopy& c, QWidget* parent, int& made, bool withChildren
         w = b;
         break;
     }
-    case WidgetCopy::LineEdit: w = new QLineEdit(c.text, parent); break;
-    case WidgetCopy::Push: w = new QPushButton(c.text, parent); break;
+    case WidgetCopy::LineEdit:
+        w = new QLineEdit(c.text, parent);
+        break;
+    case WidgetCopy::Push:
+        w = new QPushButton(c.text, parent);
+        break;
     case WidgetCopy::Tool: {
         auto* t = new QToolButton(parent);
         t->setText(c.text);
         w = t;
         break;
     }
-    case WidgetCopy::Radio: w = new QRadioButton(c.text, parent); break;
-    case WidgetCopy::Check: w = new QCheckBox(c.text, parent); break;
-    case WidgetCopy::Group: w = new QGroupBox(c.text, parent); break;
+    case WidgetCopy::Radio:
+        w = new QRadioButton(c.text, parent);
+        break;
+    case WidgetCopy::Check:
+        w = new QCheckBox(c.text, parent);
+        break;
+    case WidgetCopy::Group:
+        w = new QGroupBox(c.text, parent);
+        break;
     case WidgetCopy::List: {
         auto* list = new QListWidget(parent);
         list->addItems(c.items);
         w = list;
         break;
     }
-    case WidgetCopy::ScrollBar: w = new QScrollBar(c.orientation, parent); break;
+    case WidgetCopy::ScrollBar:
+        w = new QScrollBar(c.orientation, parent);
+        break;
     case WidgetCopy::Scroll: {
         auto* area = new QScrollArea(parent);
         area->setFrameShape(QFrame::NoFrame);
@@ -390,8 +477,12 @@ QWidget* make(const WidgetCopy& c, QWidget* parent, int& made, bool withChildren
         w = area;
         break;
     }
-    case WidgetCopy::MenuBar: w = new QMenuBar(parent); break;
-    case WidgetCopy::Plain: w = new QWidget(parent); break;
+    case WidgetCopy::MenuBar:
+        w = new QMenuBar(parent);
+        break;
+    case WidgetCopy::Plain:
+        w = new QWidget(parent);
+        break;
     }
     ++made;
     if (c.ownFont)
