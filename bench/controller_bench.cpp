@@ -3,8 +3,12 @@
 #include "platform/controller/ControllerTesting.h"
 #include "platform/controller/krm.h"
 
+#include "tests/support/TestStation.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -45,6 +49,63 @@ BENCHMARK(BM_SetterCall);
 // ---- the simulated test stand ----
 
 namespace {
+// The station of the stand's benchmarks: four channels, each with its valve card, the
+// stand in stepped time (or on the wall clock) and the journal of calls off, as in the
+// program. Put back when it goes.
+class FourChannelStation
+{
+public:
+    explicit FourChannelStation(bool stepped = true)
+        : station_(TestStation::withValveCards(TestStation::profile("915", "Standard", 4), 4))
+    {
+        krm_test::recordCalls(false);
+        krm_test::useSteppedTime(stepped);
+        krm_test::reset();
+    }
+    ~FourChannelStation() { krm_test::useSteppedTime(false); }
+    FourChannelStation(const FourChannelStation&) = delete;
+    FourChannelStation& operator=(const FourChannelStation&) = delete;
+
+private:
+    TestStation station_;
+};
+
+// How far each piston of the four channels went between its lowest and its highest
+// place seen.
+class PistonTravel
+{
+public:
+    PistonTravel() { low_.fill(1e9), high_.fill(-1e9); }
+    void look()
+    {
+        for (std::size_t c = 0; c < low_.size(); ++c) {
+            const double at = krm_test::plantState(static_cast<int>(c) + 1).displacement;
+            low_[c] = std::min(low_[c], at);
+            high_[c] = std::max(high_[c], at);
+        }
+    }
+    // The least travel of the four, in mm.
+    double least() const
+    {
+        double travel = 1e9;
+        for (std::size_t c = 0; c < low_.size(); ++c)
+            travel = std::min(travel, std::max(0.0, high_[c] - low_[c]));
+        return travel;
+    }
+
+private:
+    std::array<double, 4> low_{}, high_{};
+};
+
+// A stand whose pistons do not all move does less work than it says: an error. The
+// least travel is reported as a counter either way.
+void reportTravel(benchmark::State& state, const PistonTravel& travel)
+{
+    state.counters["min_travel_mm"] = travel.least();
+    if (travel.least() < 0.5)
+        state.SkipWithError("a piston did not move");
+}
+
 // Four channels, each a PIDF loop on its own displacement transducer at the rate, the
 // hydraulics high and the command cycling: the stand's whole work per tick. With
 // detectors, each channel also watches an A/D limit, its error and its underpeaks
@@ -82,17 +143,21 @@ void runFourLoops(int rate, bool detectors = false)
 
 // Simulated controller seconds per wall-clock second: 5000 Hz, four channels, one core.
 // Argument 2: 1 with every channel's detectors watched at the ticks.
+// Reported: the least travel of the four pistons over the run (min_travel_mm); a piston
+// that did not move is an error.
 static void BM_StandSimulatedSecondsPerSecond(benchmark::State& state)
 {
-    krm_test::useSteppedTime(true);
-    krm_test::reset();
+    const FourChannelStation station;
     runFourLoops(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state)
+    PistonTravel travel;
+    travel.look();
+    for (auto _ : state) {
         krm_test::stepTime(0.1);
+        travel.look();
+    }
     state.counters["sim_s_per_wall_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 0.1, benchmark::Counter::kIsRate);
-    krm_test::useSteppedTime(false);
-    krm_test::reset();
+    reportTravel(state, travel);
 }
 BENCHMARK(BM_StandSimulatedSecondsPerSecond)
     ->Args({5000, 0})
@@ -105,11 +170,10 @@ BENCHMARK(BM_StandSimulatedSecondsPerSecond)
 // detectors armed on inputs nothing drives (the slow sine each reads stays inside its
 // limits, so none trips), as a station with a limit on every input watches them at
 // every tick. Reported: the time of one controller tick and what 5000 ticks a second
-// cost in percent of one core.
+// cost in percent of one core, and the least travel of the four pistons (each must move).
 static void BM_StandTickArmedLimits(benchmark::State& state)
 {
-    krm_test::useSteppedTime(true);
-    krm_test::reset();
+    const FourChannelStation station;
     runFourLoops(5000);
     int16_t status = 0;
     const int detectors = static_cast<int>(state.range(0));
@@ -122,15 +186,19 @@ static void BM_StandTickArmedLimits(benchmark::State& state)
     }
     krm_test::stepTime(0.01);
     const double seconds = 0.1;
-    for (auto _ : state)
+    PistonTravel travel;
+    travel.look();
+    for (auto _ : state) {
         krm_test::stepTime(seconds);
+        travel.look();
+    }
     const double ticks = static_cast<double>(state.iterations()) * seconds * 5000.0;
-    state.counters["ns_per_tick"] = benchmark::Counter(ticks * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tick"] =
+        benchmark::Counter(ticks * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // The share of a core that 5000 ticks a second take: 100 % x 5000 x seconds per tick.
-    state.counters["core_percent_at_5000Hz"] =
-        benchmark::Counter(ticks / (100.0 * 5000.0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    krm_test::useSteppedTime(false);
-    krm_test::reset();
+    state.counters["core_percent_at_5000Hz"] = benchmark::Counter(
+        ticks / (100.0 * 5000.0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportTravel(state, travel);
 }
 BENCHMARK(BM_StandTickArmedLimits)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,8 +208,7 @@ BENCHMARK(BM_StandTickArmedLimits)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecon
 // Argument 0: the stand stands still (stepped time), the wait's own load for comparison.
 static void BM_StandIdleCpuPercent(benchmark::State& state)
 {
-    krm_test::useSteppedTime(state.range(0) == 0);
-    krm_test::reset();
+    const FourChannelStation station(state.range(0) == 0);
     runFourLoops(5000);
     double percent = 0.0;
     for (auto _ : state) {
@@ -163,7 +230,10 @@ static void BM_StandIdleCpuPercent(benchmark::State& state)
         percent = 100.0 * cpu / wall;
     }
     state.counters["cpu_percent_of_core"] = percent;
-    krm_test::useSteppedTime(false);
-    krm_test::reset();
 }
-BENCHMARK(BM_StandIdleCpuPercent)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StandIdleCpuPercent)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
