@@ -9,11 +9,16 @@
 #include "core/objects/MutexGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "displays/CVPoints.h"
+#include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
 #include "outputs/detectors/LimitDetector.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/Range.h"
+#include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/WindowProbe.h"
 #include "signals/InputSignal.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/workflow/OperatorSession.h"
@@ -171,16 +176,44 @@ int armedSides(OperatorSession& s)
     return sides;
 }
 
-// The full station at rest, the program left to its message loop for 10 s of wall
-// clock. Reported: the process's CPU time over the wall time, in percent of one core,
-// and the limit sides still armed at the end (60 when none tripped).
+// The station's scope, as the controller runs it.
+const CvScope* stationScope(OperatorSession& s)
+{
+    return s.system()->scopeList->getCount() > 0 ? dynamic_cast<CvScope*>(s.system()->scopeList->getItemAt(0))
+                                                 : nullptr;
+}
+
+// Display > Scope opened again and run, as the operator leaves it watching the station.
+// False when the scope does not run.
+bool runTheScope(OperatorSession& s)
+{
+    VWindow* display = s.open({u"Display", u"Scope"}, u"Display Scope");
+    CvPicButton* run = display ? s.windowButton(display, u"Run") : nullptr;
+    if (!run || !s.probe(display).click(run))
+        return false;
+    s.settle();
+    const CvScope* scope = stationScope(s);
+    return scope && scope->runState == CvScope::Running;
+}
+
+// The full station at rest with its scope running, the program left to its message
+// loop for 10 s of wall clock. Reported: the process's CPU time over the wall time, in
+// percent of one core, and the limit sides still armed at the end (60 when none
+// tripped). A scope that does not run through the measurement is an error.
 void BM_FullStationAtRestCpuPercent(benchmark::State& state)
 {
     double percent = 0.0;
     int armed = 0, sidesArmed = 0;
     bool measured = false;
+    const char* error = nullptr;
+    long scopePoints = 0;
     for (auto _ : state) {
         armed = fullStationAtRest([&](OperatorSession& s) {
+            // The workflow's monitoring step ends with the scope's window closed.
+            if (!runTheScope(s)) {
+                error = "the scope did not run";
+                return;
+            }
             measured = true;
             timespec cpu0{}, cpu1{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
@@ -192,13 +225,25 @@ void BM_FullStationAtRestCpuPercent(benchmark::State& state)
             const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
             percent = 100.0 * cpu / (millisecondsSince(wall0) / 1000.0);
             sidesArmed = armedSides(s);
+            const CvScope* scope = stationScope(s);
+            scopePoints = scope && scope->channelAt(1) && scope->channelAt(1)->points
+                              ? scope->channelAt(1)->points->getCount()
+                              : 0;
+            if (!scope || scope->runState != CvScope::Running)
+                error = "the scope stopped while the station was measured";
+            else if (scopePoints == 0)
+                error = "the scope drew nothing while the station was measured";
         });
     }
-    if (!measured)
-        state.SkipWithError("the station did not come to rest");
+    if (!measured && !error)
+        error = "the station did not come to rest";
+    if (error)
+        state.SkipWithError(error);
     state.counters["cpu_percent_of_core"] = percent;
     state.counters["inputs_watched"] = armed;
     state.counters["limit_sides_armed"] = sidesArmed;
+    // The points of the scope's first input at the end: what its refreshes brought.
+    state.counters["scope_points"] = static_cast<double>(scopePoints);
 }
 BENCHMARK(BM_FullStationAtRestCpuPercent)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
