@@ -12,6 +12,10 @@
 // of what the configuration holds, and the message boxes that appeared during the opens
 // unasked for (none should: each is answered Cancel and counted).
 //
+// File > Save of the same configuration in place, as the operator saves it: the file
+// dialog's choice of the file on screen, the configuration written and read back
+// before it replaces the file. Reported in milliseconds, with the file's size.
+//
 // Beside it, the same windows in Qt alone: the widgets a File > Open shows (the windows
 // on screen after an open, copied widget by widget: class, place, text, font, shown or
 // hidden) made with Qt's own classes, built the usual way (a scroll area's content in
@@ -26,6 +30,7 @@
 #include "platform/viewutil/ScriptedModalDriver.h"
 #include "shell/CorvantaViews.h"
 #include "shell/FileOpenViewManager.h"
+#include "shell/FileSaveViewManager.h"
 #include "shell/ShellSlots.h"
 #include "signals/CalculatedConstant.h"
 #include "signals/SystemCalculatedConstant.h"
@@ -284,6 +289,45 @@ void BM_FileOpenOverChangedConfiguration(benchmark::State& state)
     fileOpenFullest(state, false, true);
 }
 BENCHMARK(BM_FileOpenOverChangedConfiguration)
+    ->Arg(KRMObject::TotalSim)
+    ->Arg(KRMObject::RealController)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// File > Save of the fullest configuration on screen to its own file.
+void BM_FileSaveFullestConfiguration(benchmark::State& state)
+{
+    FullestOnScreen program(static_cast<int>(state.range(0)));
+    const char* error = program.opened() ? nullptr : "the configuration did not open";
+    const std::filesystem::path file = program.file();
+    for (auto _ : state) {
+        if (error)
+            break;
+        auto* save = cvCast<FileSaveViewManager>(program.views()->viewModelAt(ShellSlots::FileSave));
+        program.modals().chooseFile(ModalRequest::Kind::SaveFile, program.path());
+        std::error_code ec;
+        const auto writtenBefore = std::filesystem::last_write_time(file, ec);
+        const Clock::time_point start = Clock::now();
+        const int saved = save ? save->saveConfiguration() : 0;
+        settle();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (saved != 1 || program.modals().pendingSteps() != 0)
+            error = "the configuration was not saved";
+        else if (!(std::filesystem::last_write_time(file, ec) > writtenBefore))
+            error = "the file was not written";
+        else if (program.application().isChanged())
+            error = "the configuration counts as changed right after it was saved";
+    }
+    if (error)
+        state.SkipWithError(error);
+    state.counters["boxes"] = program.boxes;
+    state.counters["inputs"] = program.made.inputs;
+    state.counters["modes"] = program.made.modes;
+    state.counters["file_bytes"] =
+        std::filesystem::exists(file) ? double(std::filesystem::file_size(file)) : 0;
+}
+BENCHMARK(BM_FileSaveFullestConfiguration)
     ->Arg(KRMObject::TotalSim)
     ->Arg(KRMObject::RealController)
     ->UseManualTime()
