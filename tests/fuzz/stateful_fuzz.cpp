@@ -87,6 +87,7 @@
 #include "tests/fuzz/FuzzTargetSupport.h"
 #include "tests/fuzz/StatefulOperator.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -493,8 +494,9 @@ std::vector<QWidget*> openWindows()
 std::vector<VMenuItem*> menuItemsOf(QWidget* window)
 {
     std::vector<VMenuItem*> out;
-    for (VMenuItem* item : window->findChildren<VMenuItem*>())
-        if (item->isItemEnabled() && !item->menu())
+    // The menus hold Qt's own actions too (a menu's title): only the program's items count.
+    for (QAction* action : window->findChildren<QAction*>())
+        if (auto* item = dynamic_cast<VMenuItem*>(action); item && item->isItemEnabled() && !item->menu())
             out.push_back(item);
     return out;
 }
@@ -523,8 +525,8 @@ void chooseExit()
     if (!main)
         return;
     const Text exitLabel = Text::resource(2505);
-    for (VMenuItem* item : main->findChildren<VMenuItem*>())
-        if (item->label() == exitLabel && item->isItemEnabled()) {
+    for (QAction* action : main->findChildren<QAction*>())
+        if (auto* item = dynamic_cast<VMenuItem*>(action); item && item->label() == exitLabel && item->isItemEnabled()) {
             item->trigger();
             return;
         }
