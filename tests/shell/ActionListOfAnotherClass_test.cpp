@@ -1,8 +1,6 @@
 // The System's list of action slots read as another list class: the file names a
-// list with one plus object (SysPlusGenList) where the slots of the actions stand,
-// either over the slot list's own record or as a whole record of that class holding
-// the same slots. The slots hold the fixed actions the System names on its own. Each
-// file is refused by File > Open with the configuration on screen left as it was,
+// list with one plus object (SysPlusGenList) over the slot list's own record. The
+// slots hold the fixed actions the System names on its own. The file is refused by File > Open with the configuration on screen left as it was,
 // and as the operator's default configuration the program starts on a new
 // configuration, tells why, and exits cleanly; nothing the refused read made is
 // released twice or used after its release.
