@@ -162,7 +162,7 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
 {
     initDefaults();
     createLists();
-    interlockAction = owner_ ? owner_->fixedAction3 : nullptr;
+    interlockAction = owner_ ? owner_->fixedAction3.get() : nullptr;
     setupSgc();
     setDefaultName(Text::format(Text::resource(7006), long(channelNumber)));
     if (name) {

@@ -240,7 +240,7 @@ void ControlChannel::getFrom(VArchiver& archiver)
     // System's fixed actions are stored before its channels): an object written in
     // full here is a format error and is not made.
     archiver.getReference();
-    interlockAction = owner_ ? owner_->fixedAction3 : nullptr;
+    interlockAction = owner_ ? owner_->fixedAction3.get() : nullptr;
     if (version >= 2) {
         compensators = takeList<MutexGenList>(archiver, Compensator::classInfo());
         validCompensators = takeList<ValidGenList>(archiver, Compensator::classInfo());

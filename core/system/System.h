@@ -13,6 +13,7 @@
 #include "core/system/LatchedTrip.h"
 #include "platform/parameters/CallbackList.h"
 #include "platform/parameters/GenList.h"
+#include "platform/parameters/ObjectRef.h"
 #include "platform/parameters/Number.h"
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/Range.h"
@@ -365,9 +366,12 @@ public:
     ValidGenList* scopeValidList = nullptr;
     MutexGenList* actionHardwareList = nullptr;
     ValidGenList* actionValidList = nullptr;
-    KRMValidObject* fixedAction1 = nullptr; // held by action slot 1 (Disabled)
-    KRMValidObject* fixedAction2 = nullptr; // held by action slot 3 (Hydraulics Off)
-    KRMValidObject* fixedAction3 = nullptr; // held by action slot 4 (Interlock)
+    // Named, not owned: the action slots hold them. A slot released while a file is
+    // read (a list of another class in its place) takes its action along, and the
+    // name goes with it.
+    ObjectRef<KRMValidObject> fixedAction1; // held by action slot 1 (Disabled)
+    ObjectRef<KRMValidObject> fixedAction2; // held by action slot 3 (Hydraulics Off)
+    ObjectRef<KRMValidObject> fixedAction3; // held by action slot 4 (Interlock)
     OrdSysGenList* limitDetectorList = nullptr;
     OrdSysGenList* channelDetectorList = nullptr;
     MutexGenList* paneLinesList = nullptr;

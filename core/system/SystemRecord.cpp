@@ -376,6 +376,8 @@ void System::getFrom(VArchiver& archiver)
     // reads after this record is not held for a file already refused).
     const bool ownLinks = archiver.holdLinks();
     auto stop = [this, &archiver, ownLinks](const MStatus& status) {
+        // The rest of a refused record is left unread on purpose.
+        archiver.stopRecord();
         if (ownLinks)
             archiver.dropLinks();
         setInError(status);

@@ -55,7 +55,7 @@ void System::followSlotObject(KRMSysObject* old, KRMSysObject* now)
 {
     if (!old || old == now)
         return;
-    for (KRMValidObject** fixed : {&fixedAction1, &fixedAction2, &fixedAction3})
+    for (ObjectRef<KRMValidObject>* fixed : {&fixedAction1, &fixedAction2, &fixedAction3})
         if (*fixed == old)
             *fixed = dynamic_cast<KRMValidObject*>(now);
     slotObjectCallbacks.fire(old, now);

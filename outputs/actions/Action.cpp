@@ -95,7 +95,7 @@ QWidget* Action::makeView(QWidget*, int)
 
 KRMSysObject* Action::getNoneObject()
 {
-    return owner_ ? dynamic_cast<KRMSysObject*>(owner_->fixedAction1) : nullptr;
+    return owner_ ? dynamic_cast<KRMSysObject*>(owner_->fixedAction1.get()) : nullptr;
 }
 
 int Action::isNameUsed(const Text& name, MStatus* status)

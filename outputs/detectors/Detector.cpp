@@ -66,7 +66,7 @@ bool Detector::isNoneAction(const Action* a) const
 
 const Action* Detector::disabledAction() const
 {
-    return owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1) : nullptr;
+    return owner_ ? dynamic_cast<const Action*>(owner_->fixedAction1.get()) : nullptr;
 }
 
 int Detector::setAction(ListItem& item, MStatus* status)

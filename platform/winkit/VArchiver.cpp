@@ -564,6 +564,12 @@ void VArchiver::requireWholeRecord()
         frames_.back().whole = true;
 }
 
+void VArchiver::stopRecord()
+{
+    if (mode_ == Mode::Read && !frames_.empty())
+        frames_.back().stopped = true;
+}
+
 bool VArchiver::isRefused() const
 {
     return !frames_.empty() && frames_.back().refused;

@@ -22,7 +22,8 @@
 // Each object record is length-prefixed. When a class meets a version of its own
 // record that it does not read, it calls refuseVersion(): the rest of that object's
 // record is skipped by its length, so the stream stays aligned and reading goes
-// on with the next item.
+// on with the next item. A reader that stops its record early on purpose says so
+// (stopRecord); any other record whose bytes are not all read is a format error.
 
 #include "platform/winkit/FileReplace.h"
 #include "platform/winkit/VObjectIndex.h"
@@ -297,6 +298,13 @@ public:
     VArchiveError refuseVersion(const VClass& cls);
     // True while the object record being read has been refused.
     bool isRefused() const;
+    // Called by a class's getFrom that stops reading its record on purpose before its
+    // end (a part it refuses and leaves as it stands): the rest of the record is skipped
+    // by its length, and until then every get answers zero or none. Without it, a record
+    // whose bytes are not all read is a format error naming the record and the first
+    // byte left unread: an item count lowered in a file would otherwise read as fewer
+    // items and drop the rest unseen.
+    void stopRecord();
     // Called by a class's getFrom: the record being read, and every record it holds,
     // is part of the stream's structure (a list others follow). A version in it that
     // its class does not read is then a format error, not a part skipped and reset.
@@ -322,6 +330,7 @@ private:
         VObject* object = nullptr; // the object whose record this is
         bool whole = false;        // a refused version in it is a format error
         const VClass* items = nullptr; // a list's record: the class its place takes
+        bool stopped = false; // its reader stopped before its end on purpose
     };
 
     void reset();
@@ -337,7 +346,10 @@ private:
     void writeU32(std::uint32_t v);
     void writeU64(std::uint64_t v);
     // Reading: the item may be read (open, no error, record not refused).
-    bool readable() const { return mode_ == Mode::Read && !error_ && !(!frames_.empty() && frames_.back().refused); }
+    bool readable() const
+    {
+        return mode_ == Mode::Read && !error_ && !(!frames_.empty() && (frames_.back().refused || frames_.back().stopped));
+    }
     std::size_t limit() const { return end_; }
     // The next n bytes lie inside the record being read; otherwise a format error.
     // Checked once per field: the reads below take the bytes unchecked.

@@ -315,13 +315,19 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
     }
     pushFrame(frame);
     object->getFrom(*this);
+    // A record is read to its end unless its class refused its version or stopped on
+    // purpose: bytes left over mean the record says more than its reader took (a count
+    // lowered with the record's length kept), which is damage, named here while the
+    // record is still the one being read.
+    if (ok() && pos_ < end && !frames_.back().refused && !frames_.back().stopped)
+        formatError();
     popFrame();
     // An object destroyed while its own record was read is not handed out.
     if (readObjects_[id].forgotten) {
         formatError();
         return nullptr;
     }
-    // What the class did not read (a refused version, fields of a newer writer) is
+    // What the class did not read (a refused version, a record its reader stopped) is
     // skipped, so the next item is read from its own start.
     if (ok())
         skipItems(end, static_cast<int>(frames_.size()) + 1);

@@ -13,6 +13,8 @@
 #include "platform/viewutil/VFont.h"
 #include "shell/ShellSlots.h"
 #include "platform/controller/ControllerTesting.h"
+#include "platform/controller/krm.h"
+#include "signals/CalculatedInput.h"
 #include "signals/InputSignal.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/signals/ConfigurationSlots.h"
@@ -236,4 +238,68 @@ TEST_F(OpenOnControllerTest, ARefusedFilePutsTheControllerBackToTheConfiguration
     // Before: the controller kept the refused file's inputs until a save and an open.
     EXPECT_EQ(controllerHolds("InputName", channel3), u"Axial Load");
     EXPECT_EQ(controllerHolds("InputType", channel4), ControllerCall::toText(int32_t(configslots::input(onScreen, 4)->typeCode)));
+}
+
+// A file refused after its configuration had set up the controller, its configuration
+// holding a calculation (each equation the controller runs lowers the rate it can
+// process, so setting the controller up measures a lower highest rate while it
+// holds the file's equation): the configuration on screen keeps the update rate it
+// showed, and the controller's clock runs at it. Refused late in the model part (the
+// last marker) and after the model part (its footer).
+TEST_F(OpenOnControllerTest, ARefusedFileLeavesTheUpdateRateOnScreenAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    System& made = *app->getSystem();
+    ASSERT_NE(configslots::definedInput(made, 3, u"Load"), nullptr);
+    save("plain.cvc");
+    const int calcSlot = made.numHardwareInputs + 1;
+    ASSERT_NO_FATAL_FAILURE(configslots::make(made, calcSlot, u"Calculation", u"Stress"));
+    auto* stress = cvCast<CalculatedInput>(configslots::input(made, calcSlot));
+    ASSERT_NE(stress, nullptr);
+    MStatus status;
+    ASSERT_EQ(stress->equationParm.puts(Text(u"{Load} * 2"), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(stress->isDefined(), 1);
+    const std::string file = save("calculation.cvc");
+    auto damaged = [&](const std::u16string& marker) {
+        std::string bytes = file;
+        const auto at = bytes.rfind(std::string(reinterpret_cast<const char*>(marker.data()), marker.size() * 2));
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            bytes[at] = 'X';
+        return ArchiveSurgery::resealed(bytes);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"the last marker of the model damaged", damaged(u"done writing data")},
+        {"the model footer damaged", damaged(u"Corvanta 2.0 Model Class Footer")},
+    };
+
+    // On screen: the configuration without the calculation, at the highest rate.
+    ASSERT_EQ(open("plain.cvc", status), 1) << status.displayText().toUtf8();
+    auto clock = [] {
+        int32_t rate = 0;
+        int16_t st = 0;
+        RtcGetRate(&rate, &st);
+        return rate;
+    };
+    const float shown = app->getSystem()->updateRate.getValue();
+    const float highest = app->getSystem()->maxRate.getValue();
+    const int32_t running = clock();
+    ASSERT_EQ(static_cast<int32_t>(shown), running) << "the clock runs at the rate shown";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(station->dir() / "refused.cvc", std::ios::binary | std::ios::trunc) << c.bytes;
+        ScriptedOperator op; // no box: the refusal is the status File > Open shows
+        EXPECT_EQ(open("refused.cvc", status), 0);
+        System& onScreen = *app->getSystem();
+        // Before: the rate shown and the clock followed the refused file's equation
+        // (4798 Hz instead of 5000), and nothing was said.
+        EXPECT_FLOAT_EQ(onScreen.updateRate.getValue(), shown);
+        EXPECT_FLOAT_EQ(onScreen.maxRate.getValue(), highest);
+        EXPECT_EQ(clock(), running);
+    }
 }
