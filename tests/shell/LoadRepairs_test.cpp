@@ -215,6 +215,20 @@ protected:
         }
     }
 
+    // The saved configuration opened with `call` refused on every use, then saved and
+    // opened again: each time the channel names only live objects.
+    void openRefusingThenSaveAndOpen(const char* call)
+    {
+        SCOPED_TRACE(call);
+        krm_test::injectStatus(call, 1061, true);
+        ASSERT_NO_FATAL_FAILURE(open("modes.cvc"));
+        krm_test::clearInjections();
+        expectOnlyLiveNames();
+        ASSERT_NO_FATAL_FAILURE(save("after.cvc"));
+        ASSERT_NO_FATAL_FAILURE(open("after.cvc"));
+        expectOnlyLiveNames();
+    }
+
     InputSignal* stroke = nullptr;
 };
 
@@ -223,32 +237,16 @@ protected:
 // configuration then saves and opens again.
 TEST_F(ReplacedOnLoadTest, AModeResetAsAFileIsReadIsNamedByNothingAndTheConfigurationSavesAndOpens)
 {
-    for (const char* call : {"SgcAllocate", "SgcDefineMode", "SgcSetDepChans", "SgcSetErrLimitValues"}) {
-        SCOPED_TRACE(call);
-        krm_test::injectStatus(call, 1061, true);
-        ASSERT_NO_FATAL_FAILURE(open("modes.cvc"));
-        krm_test::clearInjections();
-        expectOnlyLiveNames();
-        ASSERT_NO_FATAL_FAILURE(save("after.cvc"));
-        ASSERT_NO_FATAL_FAILURE(open("after.cvc"));
-        expectOnlyLiveNames();
-    }
+    for (const char* call : {"SgcAllocate", "SgcDefineMode", "SgcSetDepChans", "SgcSetErrLimitValues"})
+        ASSERT_NO_FATAL_FAILURE(openRefusingThenSaveAndOpen(call));
 }
 
 // The controller refuses an input as the file is read: the input is reset, and the CLC
 // mode it fed back no longer names it; the configuration then saves and opens again.
 TEST_F(ReplacedOnLoadTest, AnInputResetAsAFileIsReadIsNamedByNoModeAndTheConfigurationSavesAndOpens)
 {
-    for (const char* call : {"MciGetChanNum", "AioSetADLimit", "AioLimitEnable"}) {
-        SCOPED_TRACE(call);
-        krm_test::injectStatus(call, 1061, true);
-        ASSERT_NO_FATAL_FAILURE(open("modes.cvc"));
-        krm_test::clearInjections();
-        expectOnlyLiveNames();
-        ASSERT_NO_FATAL_FAILURE(save("after.cvc"));
-        ASSERT_NO_FATAL_FAILURE(open("after.cvc"));
-        expectOnlyLiveNames();
-    }
+    for (const char* call : {"MciGetChanNum", "AioSetADLimit", "AioLimitEnable"})
+        ASSERT_NO_FATAL_FAILURE(openRefusingThenSaveAndOpen(call));
 }
 
 } // namespace
