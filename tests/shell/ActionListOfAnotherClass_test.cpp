@@ -78,35 +78,9 @@ TEST_F(ActionListOfAnotherClass, AsTheDefaultConfigurationTheProgramStartsAndExi
 {
     populateAll();
     const std::string original = savedFile();
-    const std::filesystem::path users = dir / "config" / "users";
-    std::filesystem::create_directories(users);
     for (const Shape& shape : shapes(original)) {
         SCOPED_TRACE(shape.what);
-        std::ofstream(users / "operator.cvc", std::ios::binary | std::ios::trunc) << shape.bytes;
-        app->releaseConfiguration();
-        app.reset();
-        app = std::make_unique<CorvantaAppClass>();
-        startup::setApplication(app.get());
-        std::u16string program = u"corvanta";
-        char16_t* words[] = {program.data()};
-        startup::setArguments(1, words);
-        startup::setLogin(Text(u"operator"), Text());
-        {
-            ScriptedOperator scripted;
-            scripted.expect(MessageAnswer::Ok, u"File format error");
-            StartupTimer timer;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!app->getSystem() && std::chrono::steady_clock::now() < until)
-                QCoreApplication::processEvents();
-            ASSERT_NE(app->getSystem(), nullptr);
-            letGo();
-        }
-        EXPECT_EQ(startup::exitCode(), 0);
-        MStatus status;
-        EXPECT_EQ(app->archiveApplication(Text::fromUtf8((dir / "after.cvc").string()), &status), 1)
-            << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startOnDefaultConfiguration(shape.bytes, u"File format error"));
     }
-    startup::writeHandOver(Text(), Text());
-    startup::setApplication(nullptr);
-    startup::setArguments(0, nullptr);
+    endStarts();
 }

@@ -25,14 +25,23 @@
 #include "shell/CVConfigPreview.h"
 #include "shell/ShellSlots.h"
 #include "signals/CalculatedInput.h"
+#include "core/system/StartupTimer.h"
 #include "signals/CondInputSignal.h"
 #include "signals/Conditioner.h"
 #include "signals/SystemInputSignal.h"
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
+#include "tests/support/ScriptedOperator.h"
+
+#include <QCoreApplication>
+
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -205,6 +214,44 @@ protected:
             open(writeFile("refused.cvc", bytes), status);
             EXPECT_EQ(status.getNumber(), 1320) << shape.what;
         }
+    }
+
+    // The program started again as the operator "operator", whose default configuration
+    // holds `bytes`: it starts on a new configuration once the one box, containing
+    // `told`, is answered, and saves it. `endStarts` puts the start-up settings back.
+    void startOnDefaultConfiguration(const std::string& bytes, const char16_t* told)
+    {
+        const std::filesystem::path users = dir / "config" / "users";
+        std::filesystem::create_directories(users);
+        std::ofstream(users / "operator.cvc", std::ios::binary | std::ios::trunc) << bytes;
+        app->releaseConfiguration();
+        app.reset();
+        app = std::make_unique<CorvantaAppClass>();
+        startup::setApplication(app.get());
+        std::u16string program = u"corvanta";
+        char16_t* words[] = {program.data()};
+        startup::setArguments(1, words);
+        startup::setLogin(Text(u"operator"), Text());
+        {
+            ScriptedOperator scripted;
+            scripted.expect(MessageAnswer::Ok, told);
+            StartupTimer timer;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!app->getSystem() && std::chrono::steady_clock::now() < until)
+                QCoreApplication::processEvents();
+            ASSERT_NE(app->getSystem(), nullptr);
+            letGo();
+        }
+        EXPECT_EQ(startup::exitCode(), 0);
+        MStatus status;
+        EXPECT_EQ(app->archiveApplication(Text::fromUtf8((dir / "after.cvc").string()), &status), 1)
+            << status.displayText().toUtf8();
+    }
+    static void endStarts()
+    {
+        startup::writeHandOver(Text(), Text());
+        startup::setApplication(nullptr);
+        startup::setArguments(0, nullptr);
     }
 };
 

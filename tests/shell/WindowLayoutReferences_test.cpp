@@ -141,36 +141,10 @@ TEST_F(WindowLayoutReferences, ADefaultConfigurationWithSuchALayoutStartsAndExit
 {
     const Layout layout = layouts();
     ASSERT_GE(layout.shapes.size(), 3u);
-    const std::filesystem::path users = dir / "config" / "users";
-    std::filesystem::create_directories(users);
     for (std::size_t k = 0; k < 3; ++k) {
         const Shape& shape = layout.shapes[k];
         SCOPED_TRACE(shape.what);
-        std::ofstream(users / "operator.cvc", std::ios::binary | std::ios::trunc) << shape.bytes;
-        app->releaseConfiguration();
-        app.reset();
-        app = std::make_unique<CorvantaAppClass>();
-        startup::setApplication(app.get());
-        std::u16string program = u"corvanta";
-        char16_t* words[] = {program.data()};
-        startup::setArguments(1, words);
-        startup::setLogin(Text(u"operator"), Text());
-        {
-            ScriptedOperator scripted;
-            scripted.expect(MessageAnswer::Ok, u"The window layout of this file could not be read");
-            StartupTimer timer;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!app->getSystem() && std::chrono::steady_clock::now() < until)
-                QCoreApplication::processEvents();
-            ASSERT_NE(app->getSystem(), nullptr);
-            letGo();
-        }
-        EXPECT_EQ(startup::exitCode(), 0);
-        MStatus status;
-        EXPECT_EQ(app->archiveApplication(Text::fromUtf8((dir / "after.cvc").string()), &status), 1)
-            << status.displayText().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(startOnDefaultConfiguration(shape.bytes, u"The window layout of this file could not be read"));
     }
-    startup::writeHandOver(Text(), Text());
-    startup::setApplication(nullptr);
-    startup::setArguments(0, nullptr);
+    endStarts();
 }
