@@ -3,6 +3,7 @@
 
 #include "platform/controller/AutoTuner.h"
 #include "platform/controller/PlantSettings.h"
+#include "tests/platform/controller/SquareMatrix.h"
 
 #include <algorithm>
 #include <array>
@@ -99,49 +100,9 @@ public:
 
 private:
     using Matrix = std::array<std::array<double, 5>, 5>;
-    static Matrix product(const Matrix& x, const Matrix& y)
-    {
-        Matrix z{};
-        for (int r = 0; r < 5; ++r)
-            for (int k = 0; k < 5; ++k)
-                for (int c = 0; c < 5; ++c)
-                    z[r][c] += x[r][k] * y[k][c];
-        return z;
-    }
-    static double norm(const Matrix& x)
-    {
-        double n = 0.0;
-        for (const auto& row : x)
-            for (double v : row)
-                n = std::max(n, std::abs(v));
-        return n;
-    }
-    // exp(x) by scaling, its Taylor series and squaring.
-    static Matrix exponential(Matrix x)
-    {
-        int squarings = 0;
-        while (norm(x) > 0.1) {
-            for (auto& row : x)
-                for (double& v : row)
-                    v *= 0.5;
-            ++squarings;
-        }
-        Matrix sum{}, term{};
-        for (int d = 0; d < 5; ++d)
-            sum[d][d] = term[d][d] = 1.0;
-        for (int n = 1; n < 20; ++n) {
-            term = product(term, x);
-            for (auto& row : term)
-                for (double& v : row)
-                    v /= n;
-            for (int r = 0; r < 5; ++r)
-                for (int c = 0; c < 5; ++c)
-                    sum[r][c] += term[r][c];
-        }
-        for (int n = 0; n < squarings; ++n)
-            sum = product(sum, sum);
-        return sum;
-    }
+    static Matrix product(const Matrix& x, const Matrix& y) { return squarematrix::product(x, y); }
+    static double norm(const Matrix& x) { return squarematrix::norm(x); }
+    static Matrix exponential(const Matrix& x) { return squarematrix::exponential(x, 0.1); }
 
     double h_;
     std::array<std::array<double, 4>, 4> phi_{};

@@ -3,6 +3,7 @@
 
 #include "platform/controller/AutoTuner.h"
 #include "platform/controller/PlantSettings.h"
+#include "tests/platform/controller/SquareMatrix.h"
 
 #include <algorithm>
 #include <array>
@@ -122,48 +123,9 @@ public:
 
 private:
     using Augmented = std::array<std::array<double, kStates + 1>, kStates + 1>;
-    static Augmented product(const Augmented& x, const Augmented& y)
-    {
-        Augmented z{};
-        for (int r = 0; r <= kStates; ++r)
-            for (int k = 0; k <= kStates; ++k)
-                for (int c = 0; c <= kStates; ++c)
-                    z[r][c] += x[r][k] * y[k][c];
-        return z;
-    }
-    static double norm(const Augmented& x)
-    {
-        double n = 0.0;
-        for (const auto& row : x)
-            for (double v : row)
-                n = std::max(n, std::abs(v));
-        return n;
-    }
-    static Augmented exponential(Augmented x)
-    {
-        int squarings = 0;
-        while (norm(x) > 0.05) {
-            for (auto& row : x)
-                for (double& v : row)
-                    v *= 0.5;
-            ++squarings;
-        }
-        Augmented sum{}, term{};
-        for (int d = 0; d <= kStates; ++d)
-            sum[d][d] = term[d][d] = 1.0;
-        for (int n = 1; n < 20; ++n) {
-            term = product(term, x);
-            for (auto& row : term)
-                for (double& v : row)
-                    v /= n;
-            for (int r = 0; r <= kStates; ++r)
-                for (int c = 0; c <= kStates; ++c)
-                    sum[r][c] += term[r][c];
-        }
-        for (int n = 0; n < squarings; ++n)
-            sum = product(sum, sum);
-        return sum;
-    }
+    static Augmented product(const Augmented& x, const Augmented& y) { return squarematrix::product(x, y); }
+    static double norm(const Augmented& x) { return squarematrix::norm(x); }
+    static Augmented exponential(const Augmented& x) { return squarematrix::exponential(x, 0.05); }
 
     double h_;
     std::array<std::array<double, kStates>, kStates> phi_{};
