@@ -14,6 +14,7 @@
 #include "core/objects/ValidGenList.h"
 #include "core/system/Firmware.h"
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -459,13 +460,21 @@ int ControllerCtrlChan::getErrorStatus(MStatus* out)
     MStatus scratch;
     const ControlParts& parts = ControlParts::get();
     if (parts.valveDriver && (!valveDriver || !valveDriver->getErrorStatus(&scratch))) {
+        const Text valve = valveDriver ? valveDriver->getName() : getName();
+        const bool hadDrive = driveType != DriveNone;
         changeDriveType(DriveNone);
         buildDriveTypeList();
+        if (hadDrive)
+            RepairNotice::add(valve, RepairNotice::refusal(scratch) + Text(u"; its drive type was set to None."));
     }
     if (programRunMode == RealController) {
         const int kind = valveBoardKind();
-        if ((kind < 3 && driveType != DriveNone) || (kind == 3 && driveType == Drive375))
+        if ((kind < 3 && driveType != DriveNone) || (kind == 3 && driveType == Drive375)) {
+            const Text was = driveName(static_cast<int>(driveType));
             changeDriveType(DriveNone);
+            RepairNotice::add(getName(), Text(u"the controller does not report a valve card that takes a ") + was +
+                                             Text(u" in its valve slot; its drive type was set to None."));
+        }
         offerDriveType(Drive371, kind >= 3);
         offerDriveType(DriveDual371, kind >= 3);
         offerDriveType(Drive375, kind == 4);
@@ -610,28 +619,36 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
     }
     bindAutoTuneChoice();
     buildDriveTypeList();
-    sendOwnDefinition();
+    const int16_t enableRefused = sendOwnDefinition();
     enablePeakValley(*this);
     connectOwnCallbacks();
     // A configuration saved while its driver kind was not part of the program comes
     // back with drive type None: the defined state follows that.
     updateDefined();
+    // A defined channel whose segment generator the controller would not enable is not
+    // what the screen would show: its holder sets it up anew after the read, and says so.
+    if (enableRefused)
+        setInError(ControllerRefusal::status(kEnableRefused, enableRefused));
     initialised = 1;
     readCheckMark(archiver);
 }
 
-void ControllerCtrlChan::sendOwnDefinition()
+int16_t ControllerCtrlChan::sendOwnDefinition()
 {
     sendChannelType();
     applyMeanCompensation();
-    if (programRunMode == RealController)
-        enableSgc(static_cast<int>(defined_), 0);
+    int16_t enableRefused = 0;
+    if (programRunMode == RealController && !enableSgc(static_cast<int>(defined_), 0) && defined_)
+        enableRefused = getStatus() ? getStatus() : static_cast<int16_t>(KRM_BAD_ARGUMENT);
     if (!isDefined())
-        return;
+        return enableRefused;
     MStatus local;
     if (!allocatePodSgc(&local))
-        return;
+        return enableRefused;
     if (programRunMode == RealController && podMode && podMode != noneMode)
         SgcModeSwitch(podSgcHandle, podMode->modeNumber, statusWord());
-    releasePodSgc(&local);
+    // A generator the controller does not close stays the channel's, closed with it.
+    if (!releasePodSgc(&local))
+        RepairNotice::add(getName(), local.displayText() + Text(u"; it is closed when the channel goes."));
+    return enableRefused;
 }

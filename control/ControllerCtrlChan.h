@@ -92,7 +92,9 @@ private:
     void disconnectOwnCallbacks();
     void bindAutoTuneChoice();
     // After reading: channel type, mean compensation, the segment generator, pod mode.
-    void sendOwnDefinition();
+    // Sends the channel's own definition; the controller's refusal to enable the
+    // segment generator of a defined channel (0: none).
+    int16_t sendOwnDefinition();
     void replaceDriver(ValveDriver* driver);
     // A new driver of the type for this channel, keeping the polarity; 1.
     int changeDriveType(int type);

@@ -3,6 +3,7 @@
 #include "control/OwnedObjects.h"
 #include "core/objects/MutexGenList.h"
 #include "core/objects/ValidGenList.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "displays/ParameterUnlock.h"
 #include "displays/ScopeChannel.h"
@@ -351,6 +352,10 @@ void CvScope::disconColorChangeCB(const Callback& cb)
 
 int CvScope::getErrorStatus(MStatus* out)
 {
+    // A scope the controller gave no acquisition keeps its channels; the operator is told.
+    if (isInError())
+        RepairNotice::add(getName(), RepairNotice::refusal(errorStatus()) +
+                                         Text(u"; it has no data acquisition on the controller."));
     if (KRMObject::getErrorStatus(out) && channelList)
         for (int i = 0; i < channelList->getCount(); ++i)
             if (auto* channel = cvCast<ScopeChannel>(channelList->getItemAt(i))) {

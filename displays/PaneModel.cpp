@@ -1,7 +1,9 @@
 #include "displays/PaneModel.h"
 
+#include "core/objects/ControllerRefusal.h"
 #include "core/objects/PaneVTGenList.h"
 #include "core/objects/ValidFullGenList.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "displays/ParameterUnlock.h"
 #include "platform/controller/krm.h"
@@ -416,7 +418,7 @@ int PaneModel::addLine(ListItem&, MStatus* status)
 void PaneModel::buildLines()
 {
     if (!create()) {
-        setInError(MStatus(1310));
+        setInError(ControllerRefusal::status(1310, getStatus()));
         return;
     }
     const int count = lineCount();
@@ -445,6 +447,10 @@ void PaneModel::buildLines()
 int PaneModel::getErrorStatus(MStatus* out)
 {
     if (isInError() || paneHandle == -1) {
+        // What the pane showed is gone from the hand-held display: the operator is told.
+        if (enabled || linesList.getSelectedCount() > 0)
+            RepairNotice::add(getName(), RepairNotice::refusal(isInError() ? errorStatus() : MStatus(1310)) +
+                                             Text(u"; its display was disabled and its lines removed."));
         MStatus scratch;
         whileUnlocked(displayList, [&] {
             displayList.clearSelectCB();

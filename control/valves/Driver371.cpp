@@ -1,6 +1,7 @@
 #include "control/valves/Driver371.h"
 
 #include "control/valves/ValveViewFactory.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -81,7 +82,7 @@ void Driver371::restoreController()
     sendStep(failed, kBalanceError, ValBalA, balance_.value);
     sendDither(failed, ditherAmplitude_, ditherFrequency_);
     if (failed && !isInError())
-        setInError(MStatus(failed));
+        setInError(ControllerRefusal::status(failed, getStatus()));
 }
 
 QWidget* Driver371::makeView(QWidget* parent, int viewKind)

@@ -1,6 +1,7 @@
 #include "control/valves/Driver375.h"
 
 #include "control/valves/ValveViewFactory.h"
+#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/ListItem.h"
@@ -219,7 +220,7 @@ void Driver375::restoreController()
     for (int c = 0; c < kChoices; ++c)
         sendStep(failed, kChoiceRows[c].message, kChoiceRows[c].set, choices_[c].code);
     if (failed && !isInError())
-        setInError(MStatus(failed));
+        setInError(ControllerRefusal::status(failed, getStatus()));
 }
 
 QWidget* Driver375::makeView(QWidget* parent, int viewKind)

@@ -109,8 +109,17 @@ void ValveDriver::readValveSlot()
         selectionRefused_ = getStatus();
         return;
     }
-    if (programRunMode != RealController || !hasValveCard())
+    if (programRunMode != RealController)
         return;
+    if (!hasValveCard()) {
+        // A card the controller did not tell of may still be there: its D/A output
+        // carries no drive of this driver's.
+        if (slotNumber_ >= kFirstValveSlot && slotNumber_ <= kLastValveSlot) {
+            AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
+            clearStatus();
+        }
+        return;
+    }
     if (!routeDrive()) {
         if (!selectionRefused_)
             selectionRefused_ = getStatus();
@@ -325,7 +334,7 @@ void ValveDriver::restoreController()
     if (slotNumber_ > 0) {
         ValValvePhase(slotNumber_, static_cast<int16_t>(polarityCode), statusWord());
         if (!isStatusOk()) {
-            setInError(MStatus(kPolarityError));
+            setInError(ControllerRefusal::status(kPolarityError, getStatus()));
             return;
         }
     }
@@ -334,7 +343,7 @@ void ValveDriver::restoreController()
         if (getStatus() == 0)
             AioSetBusOut(busNumber_, 1, statusWord());
         if (!isStatusOk())
-            setInError(MStatus(1160));
+            setInError(ControllerRefusal::status(1160, getStatus()));
     }
 }
 

@@ -417,9 +417,11 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         const std::string settled = imageOf(true);
         MStatus again;
         if (!settled.empty() && readAgain(settled, &again) == 1) {
-            const Text more = RepairNotice::take();
-            if (!more.isEmpty())
-                repaired += Text(u"\n") + more;
+            // A repair the second read makes again (the controller refuses it again)
+            // is told once.
+            for (const Text& line : RepairNotice::takeLines())
+                if (repaired.str().find(line.str()) == std::u16string::npos)
+                    repaired += Text(u"\n") + line;
         }
     }
     if (result == kLinkLost) {

@@ -1,6 +1,7 @@
 #include "core/system/Firmware.h"
 
 #include "core/system/ProfileKeys.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "platform/controller/ControllerHandle.h"
 #include "platform/controller/Utf16.h"
@@ -66,6 +67,15 @@ Firmware::Firmware(int, System* owner) : KRMSysObject(owner, nullptr)
 Firmware::~Firmware()
 {
     setDeletingFlag();
+    // The handles kept go back now, unless the controller is another configuration's.
+    for (CondHandle& card : unclosedCards_)
+        if (controllerGone())
+            card.release();
+    for (CalHandle& set : unfreedCalibrations_)
+        if (controllerGone())
+            set.release();
+    unclosedCards_.clear();
+    unfreedCalibrations_.clear();
     if (programRunMode > TotalSim && connected == 1) {
         if (logScreenOn)
             setLogScreen(0, nullptr);
@@ -333,12 +343,50 @@ int Firmware::probeSlots(MStatus* status)
             ValGetType(s, &valveType, st);
             if (isStatusOk())
                 slotKinds[static_cast<std::size_t>(s - 1)] = valveType == 7 ? SlotValve7 : SlotValveOther;
+            else if (getStatus() != KRM_NO_CARD)
+                RepairNotice::add(Text::format(Text(u"Slot %d"), static_cast<long>(s)),
+                                  Text::format(Text(u"the controller did not tell the kind of its valve card "
+                                                    u"(controller error %d); it is taken as empty."),
+                                               static_cast<long>(getStatus())));
         }
+        closeProbe(handle, s);
     }
     clearStatus();
     if (status)
         status->clear();
     return 1;
+}
+
+void Firmware::closeProbe(CondHandle& handle, int16_t slot)
+{
+    if (!handle)
+        return;
+    int16_t refused = 0;
+    const int16_t kept = handle.get();
+    handle.close(&refused);
+    if (!refused)
+        return;
+    unclosedCards_.emplace_back(kept);
+    RepairNotice::add(Text::format(Text(u"Slot %d"), static_cast<long>(slot)),
+                      Text::format(Text(u"the controller refused to close the card's handle after looking at it "
+                                        u"(controller error %d); it is closed when the configuration goes."),
+                                   static_cast<long>(refused)));
+}
+
+void Firmware::freeCalibration(CalHandle& handle)
+{
+    if (!handle)
+        return;
+    const int16_t kept = handle.get();
+    handle.close();
+    int16_t stillThere = 0;
+    int16_t answer = 0;
+    CalGetOptDacStatus(kept, &stillThere, &answer);
+    if (answer == KRM_BAD_HANDLE)
+        return;
+    unfreedCalibrations_.emplace_back(kept);
+    RepairNotice::add(Text(u"Calibration"), Text(u"the controller did not free the calibration data it read; "
+                                                 u"it is freed when the configuration goes."));
 }
 
 int Firmware::readAccelComp(MStatus* status)
@@ -420,7 +468,7 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
     auto failFree = [&](long message) {
         std::array<char16_t, 512> why{};
         CalGetProblemW(why.data(), static_cast<int16_t>(why.size()));
-        handle.close();
+        freeCalibration(handle);
         MStatus failure(message);
         if (why[0] != u'\0')
             failure.setText(failure.displayText() + Text(u": ") + Text(why.data()));
@@ -465,7 +513,7 @@ int Firmware::aioCalibrate(short adChannels, short controlChannels, MStatus* sta
         if (hasStatusError())
             return failFree(1187);
     }
-    handle.close();
+    freeCalibration(handle);
     AioEnableADScan(st);
     if (hasStatusError())
         return fail(1187, status);

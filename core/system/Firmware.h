@@ -10,8 +10,10 @@
 // program (started from the profile's Binary_Dir) and file logging.
 
 #include "core/objects/KRMSysObject.h"
+#include "platform/controller/ControllerHandle.h"
 
 #include <array>
+#include <vector>
 #include <sys/types.h>
 
 struct ProfileKey;
@@ -91,6 +93,17 @@ public:
     short accelSlot = -1;
 
 private:
+    // The handles the controller refused to give back while the box was set up: kept,
+    // and given back when the Firmware goes (released without a call when the
+    // controller was handed over).
+    std::vector<CondHandle> unclosedCards_;
+    std::vector<CalHandle> unfreedCalibrations_;
+    // Gives back a probe's conditioner, or keeps it and says so.
+    void closeProbe(CondHandle& handle, int16_t slot);
+    // Frees the calibration set, or keeps it and says so: the free answers nothing,
+    // so a set that still answers was not freed.
+    void freeCalibration(CalHandle& handle);
+
     // The profile keys of the box's configuration and firmware files in use.
     const ProfileKey& configKey() const;
     const ProfileKey& firmwareKey() const;

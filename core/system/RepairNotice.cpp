@@ -48,6 +48,13 @@ Text take()
     return text;
 }
 
+std::vector<Text> takeLines()
+{
+    std::vector<Text> lines;
+    lines.swap(notes());
+    return lines;
+}
+
 void show()
 {
     const Text text = take();

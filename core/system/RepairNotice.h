@@ -25,6 +25,8 @@ std::vector<Text> pending();
 // The notes not yet shown, as the text of a message; they are forgotten (empty text
 // when there were none).
 Text take();
+// The notes not yet shown, one line each; they are forgotten.
+std::vector<Text> takeLines();
 // Shows the notes now (when there are any) and forgets them.
 void show();
 

@@ -1,0 +1,333 @@
+// File > Open on the controller with one of the calls the open makes refused on every
+// use. The file is the fullest configuration, saved by the program; the calls are the
+// ones the journal of one clean open of it holds, each refused in turn. Whatever the
+// controller refused is told, and afterwards the screen shows what the controller holds:
+// the channels' segment generators and valid records, the valves, the modes, the
+// detectors' actions, the compensators' values; and once the configuration is released
+// every handle the controller gave out has been given back.
+
+#include "control/Compensator.h"
+#include "control/CompensatorValues.h"
+#include "control/ControlMode.h"
+#include "control/ControllerCtrlChan.h"
+#include "control/PacCompensator.h"
+#include "control/SystemControlChannel.h"
+#include "control/SystemControlMode.h"
+#include "control/valves/ValveDriver.h"
+#include "core/objects/MutexGenList.h"
+#include "core/objects/OrdSysGenList.h"
+#include "core/system/CorvantaAppClass.h"
+#include "core/system/System.h"
+#include "outputs/actions/Action.h"
+#include "outputs/detectors/ErrorDetector.h"
+#include "outputs/detectors/LimitDetector.h"
+#include "outputs/detectors/UnderPeakDetector.h"
+#include "platform/controller/ControllerTesting.h"
+#include "platform/parameters/OperatorMessages.h"
+#include "signals/InputSignal.h"
+#include "tests/shell/EveryKind.h"
+#include "tests/shell/ShellViewRoot.h"
+#include "tests/support/ProgramOnStation.h"
+#include "tests/support/TestStation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kRefusal = 1061;
+
+// Answers every box Ok and keeps its text.
+class TellingOperator : public OperatorMessages
+{
+public:
+    TellingOperator() : previous_(OperatorMessages::install(this)) {}
+    ~TellingOperator() override { OperatorMessages::install(previous_); }
+    TellingOperator(const TellingOperator&) = delete;
+    TellingOperator& operator=(const TellingOperator&) = delete;
+    MessageAnswer ask(const OperatorMessage& message) override
+    {
+        told.push_back(message.text.toUtf8());
+        return MessageAnswer::Ok;
+    }
+    std::vector<std::string> told;
+
+private:
+    OperatorMessages* previous_;
+};
+
+// The controller's stored setting as whole numbers (none when it keeps none).
+std::vector<int> stored(const std::string& name, const CallArgs& keys)
+{
+    std::vector<int> out;
+    if (const std::optional<CallArgs> values = krm_test::property(name, keys))
+        for (const auto& value : *values)
+            out.push_back(ControllerCall::toInt(value));
+    return out;
+}
+std::optional<float> storedFloat(const std::string& name, const CallArgs& keys)
+{
+    const std::optional<CallArgs> values = krm_test::property(name, keys);
+    if (!values || values->empty())
+        return std::nullopt;
+    return ControllerCall::toFloat((*values)[0]);
+}
+int storedFlag(const std::string& name, const CallArgs& keys)
+{
+    const std::vector<int> values = stored(name, keys);
+    return values.empty() ? 0 : values[0];
+}
+
+std::string listed(const std::vector<int>& values)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(values[i]);
+    return out + "]";
+}
+
+std::vector<ControllerCtrlChan*> channelsOf(System& system)
+{
+    std::vector<ControllerCtrlChan*> out;
+    for (int i = 0; system.channelHardwareList && i < system.channelHardwareList->getCount(); ++i)
+        if (auto* slot = cvCast<SystemControlChannel>(system.channelHardwareList->getItemAt(i)))
+            if (auto* channel = cvCast<ControllerCtrlChan>(slot->getHeldChannel()))
+                out.push_back(channel);
+    return out;
+}
+
+// The action number a detector's side shows (the Disabled action when none).
+int shownAction(const Action* action)
+{
+    return action ? action->getActionNumber() : 1;
+}
+
+// What the screen shows of one kind of object against what the controller stores for
+// it: one line per difference.
+struct Agreement
+{
+    const char* what;
+    std::function<void(System&, std::vector<std::string>&)> differences;
+};
+
+const Agreement kAgreements[] = {
+    {"segment generator",
+     [](System& s, std::vector<std::string>& out) {
+         for (ControllerCtrlChan* ch : channelsOf(s)) {
+             const int32_t n = ch->channelNumber;
+             const int defined = ch->isDefined() ? 1 : 0;
+             if (storedFlag("SgcEnabled", {n}) != defined)
+                 out.push_back(ch->getName().toUtf8() + " shows defined " + std::to_string(defined) +
+                               ", its segment generator enabled " + std::to_string(storedFlag("SgcEnabled", {n})));
+             if (storedFlag("CtrlValid", {n}) != defined)
+                 out.push_back(ch->getName().toUtf8() + " shows defined " + std::to_string(defined) +
+                               ", the controller's valid record " + std::to_string(storedFlag("CtrlValid", {n})));
+         }
+     }},
+    {"valve",
+     [](System& s, std::vector<std::string>& out) {
+         for (ControllerCtrlChan* ch : channelsOf(s)) {
+             const ValveDriver* valve = ch->valveDriver;
+             if (!valve || valve->getSlotNumber() <= 0)
+                 continue;
+             const int32_t slot = valve->getSlotNumber();
+             const float scale = storedFloat("DAScale", {int32_t(ValveDriver::daOutputOf(valve->getSlotNumber()))})
+                                     .value_or(0.0f);
+             const std::string name = ch->getName().toUtf8() + " (" + ch->driveTypeChoice.getSelectedName().toUtf8() + ")";
+             if (ch->driveType == ControllerCtrlChan::DriveNone) {
+                 if (scale != 0.0f)
+                     out.push_back(name + ": no valve shown, the card drives one at scale " + std::to_string(scale));
+                 continue;
+             }
+             if (scale != 1.0f)
+                 out.push_back(name + ": the card's drive scale is " + std::to_string(scale));
+             const int code = ch->driveType == ControllerCtrlChan::Drive371        ? 1
+                              : ch->driveType == ControllerCtrlChan::DriveDual371 ? 2
+                                                                                   : 0;
+             if (storedFlag("ValValveSelect", {slot}) != code)
+                 out.push_back(name + ": the card has valve " + std::to_string(storedFlag("ValValveSelect", {slot})));
+             if (storedFlag("ValValvePhase", {slot}) != valve->getPolarity())
+                 out.push_back(name + ": polarity " + std::to_string(valve->getPolarity()) + " shown, " +
+                               std::to_string(storedFlag("ValValvePhase", {slot})) + " on the card");
+         }
+     }},
+    {"modes",
+     [](System& s, std::vector<std::string>& out) {
+         for (ControllerCtrlChan* ch : channelsOf(s))
+             for (int m = 1; ch->modeSlots && m <= ch->modeSlots->getCount(); ++m) {
+                 const ControlMode* mode = ch->modeAt(m);
+                 const std::vector<int> definition = stored("SgcModeDefinition", {int32_t(ch->channelNumber), int32_t(m)});
+                 const bool onController = !definition.empty() && definition[0] >= 0;
+                 if (mode && (mode->isDefined() != 0) != onController)
+                     out.push_back(mode->getName().toUtf8() + " shows defined " + std::to_string(mode->isDefined()) +
+                                   ", the controller's definition " + listed(definition));
+             }
+     }},
+    {"detector actions",
+     [](System& s, std::vector<std::string>& out) {
+         for (int i = 0; s.limitDetectorList && i < s.limitDetectorList->getCount(); ++i) {
+             auto* limits = cvCast<LimitDetector>(s.limitDetectorList->getItemAt(i));
+             if (!limits || !limits->getSignal() || !limits->getSignal()->isDefined())
+                 continue;
+             const std::vector<int> shown{shownAction(limits->getLowerAction()), shownAction(limits->getAction())};
+             const std::vector<int> held = stored("LimitActions", {int32_t(limits->getSignal()->channel)});
+             if (held != shown)
+                 out.push_back(limits->getName().toUtf8() + " shows " + listed(shown) + ", the controller " + listed(held));
+         }
+         for (ControllerCtrlChan* ch : channelsOf(s)) {
+             const int32_t n = ch->channelNumber;
+             if (auto* error = cvCast<ErrorDetector>(ch->errorDetector)) {
+                 const std::vector<int> shown{shownAction(error->getAction()), shownAction(error->getMaxAction())};
+                 if (stored("SgcErrorActions", {n}) != shown)
+                     out.push_back(error->getName().toUtf8() + " shows " + listed(shown) + ", the controller " +
+                                   listed(stored("SgcErrorActions", {n})));
+             }
+             if (auto* under = cvCast<UnderPeakDetector>(ch->underPeakDetector)) {
+                 const int action = shownAction(under->getAction());
+                 const std::vector<int> shown{action, action};
+                 if (stored("UnderPeakActions", {n}) != shown)
+                     out.push_back(under->getName().toUtf8() + " shows " + listed(shown) + ", the controller " +
+                                   listed(stored("UnderPeakActions", {n})));
+             }
+         }
+     }},
+    {"compensator values",
+     [](System& s, std::vector<std::string>& out) {
+         for (ControllerCtrlChan* ch : channelsOf(s))
+             for (int i = 0; ch->compensators && i < ch->compensators->getCount(); ++i) {
+                 const CallArgs keys{int32_t(ch->channelNumber), int32_t(i + 1)};
+                 if (auto* values = cvCast<CompensatorValues>(ch->compensators->getItemAt(i))) {
+                     const std::optional<float> rate = storedFloat("CompCRate", keys);
+                     if (rate != values->getRate())
+                         out.push_back(values->getName().toUtf8() + " shows rate " + std::to_string(values->getRate()) +
+                                       ", the controller " + (rate ? std::to_string(*rate) : "none"));
+                 }
+                 if (auto* pac = cvCast<PacCompensator>(ch->compensators->getItemAt(i))) {
+                     const std::optional<float> limit = storedFloat("CompMax", keys);
+                     if (limit != pac->getLimit())
+                         out.push_back(pac->getName().toUtf8() + " shows limit " + std::to_string(pac->getLimit()) +
+                                       ", the controller " + (limit ? std::to_string(*limit) : "none"));
+                 }
+             }
+     }},
+};
+
+std::vector<std::string> differencesOf(System& system)
+{
+    std::vector<std::string> out;
+    for (const Agreement& agreement : kAgreements) {
+        std::vector<std::string> found;
+        agreement.differences(system, found);
+        for (const std::string& line : found)
+            out.push_back(std::string(agreement.what) + ": " + line);
+    }
+    return out;
+}
+
+std::string lines(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const std::string& text : texts)
+        out += "\n  " + text;
+    return out.empty() ? " (none)" : out;
+}
+
+class OpenRefusalsTest : public ::testing::Test, protected ProgramOnStation
+{
+protected:
+    void TearDown() override
+    {
+        krm_test::clearInjections();
+        krm_test::recordCalls(false);
+        endProgram();
+    }
+
+    std::filesystem::path file() const { return station->dir() / "full.cvc"; }
+    int open(MStatus& status)
+    {
+        const int opened = app->restoreApplication(Text::fromUtf8(file().string()), &status);
+        letGo();
+        return opened;
+    }
+};
+
+} // namespace
+
+TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTheControllerHolds)
+{
+    // The fullest configuration, made in total simulation on the station's cards, opened
+    // on the controller (what its cards do not take is reset) and saved there.
+    MStatus status;
+    ASSERT_NO_FATAL_FAILURE(
+        startProgram(TestStation::twoChannelStation(KRMObject::TotalSim), KRMObject::TotalSim, shellViewRoot));
+    ASSERT_EQ(EveryKind::populate(*app->getSystem()), "");
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(file().string()), &status), 1) << status.displayText().toUtf8();
+    const std::string made = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    endProgram();
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << made;
+    {
+        TellingOperator resets;
+        ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
+    }
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(file().string()), &status), 1) << status.displayText().toUtf8();
+    const std::string saved = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+
+    // The calls of one clean open: each is a row.
+    std::set<std::string> calls;
+    {
+        TellingOperator quiet;
+        krm_test::recordCalls(true);
+        krm_test::clearJournal();
+        ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
+        for (const JournalEntry& entry : krm_test::journal())
+            calls.insert(entry.call.name);
+        krm_test::recordCalls(false);
+        ASSERT_TRUE(quiet.told.empty()) << "a clean open said:" << lines(quiet.told);
+        ASSERT_EQ(differencesOf(*app->getSystem()), std::vector<std::string>{}) << "after a clean open";
+    }
+    endProgram();
+    ASSERT_GT(calls.size(), 100u) << "the open makes the calls of every kind of object";
+
+    ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    for (const std::string& call : calls) {
+        SCOPED_TRACE(call);
+        // The controller holds the file's configuration, as the operator opens it again.
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << saved;
+        {
+            TellingOperator quiet;
+            ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
+        }
+        std::vector<std::string> differences;
+        TellingOperator op;
+        krm_test::injectStatus(call, kRefusal, true);
+        MStatus opened;
+        open(opened);
+        krm_test::clearInjections();
+        letGo();
+        if (!opened.isOk())
+            op.told.push_back(opened.displayText().toUtf8());
+        differences = differencesOf(*app->getSystem());
+        // A difference the refusal leaves between screen and controller is told.
+        EXPECT_TRUE(differences.empty() || !op.told.empty()) << "silent, with differences:" << lines(differences);
+        // Every handle the controller gave out comes back as the configuration goes.
+        app->releaseConfiguration();
+        letGo();
+        EXPECT_EQ(krm_test::liveHandles(), handlesAtStart) << "handles left; told:" << lines(op.told);
+        ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
+        letGo();
+    }
+}
