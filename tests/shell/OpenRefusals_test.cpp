@@ -1,7 +1,8 @@
 // File > Open on the controller with one of the calls the open makes refused on every
 // use. The file is the fullest configuration, saved by the program; the calls are the
 // ones the journal of one clean open of it holds, each refused in turn. Whatever the
-// controller refused is told, and afterwards the screen shows what the controller holds:
+// controller refused is told (an object the read reset is named), and a difference left
+// between the screen and what the controller holds is never silent:
 // the channels' segment generators and valid records, the valves, the modes, the
 // detectors' actions, the compensators' values; and once the configuration is released
 // every handle the controller gave out has been given back.
@@ -18,6 +19,7 @@
 #include "core/objects/OrdSysGenList.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "displays/PaneModel.h"
 #include "outputs/actions/Action.h"
 #include "outputs/detectors/ErrorDetector.h"
 #include "outputs/detectors/LimitDetector.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -231,6 +234,30 @@ std::vector<std::string> differencesOf(System& system)
     return out;
 }
 
+// What the screen shows of the objects a read may reset: the kind each slot holds, each
+// channel's drive type and defined state, each pane's display and lines.
+std::vector<std::string> shownKinds(System& system)
+{
+    std::vector<std::string> out = EveryKind::heldKinds(system);
+    for (ControllerCtrlChan* ch : channelsOf(system))
+        out.push_back(ch->getName().toUtf8() + ": drive " + ch->driveTypeChoice.getSelectedName().toUtf8() +
+                      ", defined " + std::to_string(ch->isDefined()));
+    for (int i = 0; system.paneList && i < system.paneList->getCount(); ++i)
+        if (auto* pane = cvCast<PaneModel>(system.paneList->getItemAt(i)))
+            out.push_back(pane->getName().toUtf8() + ": display " + std::to_string(pane->isDefined()) + ", " +
+                          std::to_string(pane->linesList.getSelectedCount()) + " lines");
+    return out;
+}
+
+std::vector<std::string> changed(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : after)
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            out.push_back(line);
+    return out;
+}
+
 std::string lines(const std::vector<std::string>& texts)
 {
     std::string out;
@@ -311,6 +338,7 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
             TellingOperator quiet;
             ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
         }
+        const std::vector<std::string> asSaved = shownKinds(*app->getSystem());
         std::vector<std::string> differences;
         TellingOperator op;
         krm_test::injectStatus(call, kRefusal, true);
@@ -321,8 +349,11 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
         if (!opened.isOk())
             op.told.push_back(opened.displayText().toUtf8());
         differences = differencesOf(*app->getSystem());
-        // A difference the refusal leaves between screen and controller is told.
+        // A difference the refusal leaves between screen and controller is told, and so
+        // is every object the read reset.
         EXPECT_TRUE(differences.empty() || !op.told.empty()) << "silent, with differences:" << lines(differences);
+        const std::vector<std::string> reset = changed(asSaved, shownKinds(*app->getSystem()));
+        EXPECT_TRUE(reset.empty() || !op.told.empty()) << "reset silently:" << lines(reset);
         // Every handle the controller gave out comes back as the configuration goes.
         app->releaseConfiguration();
         letGo();
