@@ -1,7 +1,6 @@
 #include "control/valves/Driver371.h"
 
 #include "control/valves/ValveViewFactory.h"
-#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/viewutil/KRMFile.h"
@@ -82,7 +81,7 @@ void Driver371::restoreController()
     sendStep(failed, kBalanceError, ValBalA, balance_.value);
     sendDither(failed, ditherAmplitude_, ditherFrequency_);
     if (failed && !isInError())
-        setInError(ControllerRefusal::status(failed, getStatus()));
+        setInError(MStatus(failed));
 }
 
 QWidget* Driver371::makeView(QWidget* parent, int viewKind)

@@ -1,7 +1,6 @@
 #include "control/valves/Driver375.h"
 
 #include "control/valves/ValveViewFactory.h"
-#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/ListItem.h"
@@ -220,7 +219,7 @@ void Driver375::restoreController()
     for (int c = 0; c < kChoices; ++c)
         sendStep(failed, kChoiceRows[c].message, kChoiceRows[c].set, choices_[c].code);
     if (failed && !isInError())
-        setInError(ControllerRefusal::status(failed, getStatus()));
+        setInError(MStatus(failed));
 }
 
 QWidget* Driver375::makeView(QWidget* parent, int viewKind)

@@ -1,7 +1,6 @@
 #include "control/valves/DriverDual371.h"
 
 #include "control/valves/ValveViewFactory.h"
-#include "core/objects/ControllerRefusal.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/ListItem.h"
@@ -125,7 +124,7 @@ void DriverDual371::restoreController()
     sendStep(failed, kBalanceSelectionError, ValBalSel, balanceSelection_.code);
     sendDither(failed, ditherAmplitude_, ditherFrequency_);
     if (failed && !isInError())
-        setInError(ControllerRefusal::status(failed, getStatus()));
+        setInError(MStatus(failed));
 }
 
 QWidget* DriverDual371::makeView(QWidget* parent, int viewKind)

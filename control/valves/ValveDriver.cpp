@@ -109,17 +109,8 @@ void ValveDriver::readValveSlot()
         selectionRefused_ = getStatus();
         return;
     }
-    if (programRunMode != RealController)
+    if (programRunMode != RealController || !hasValveCard())
         return;
-    if (!hasValveCard()) {
-        // A card the controller did not tell of may still be there: its D/A output
-        // carries no drive of this driver's.
-        if (slotNumber_ >= kFirstValveSlot && slotNumber_ <= kLastValveSlot) {
-            AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
-            clearStatus();
-        }
-        return;
-    }
     if (!routeDrive()) {
         if (!selectionRefused_)
             selectionRefused_ = getStatus();
@@ -334,7 +325,7 @@ void ValveDriver::restoreController()
     if (slotNumber_ > 0) {
         ValValvePhase(slotNumber_, static_cast<int16_t>(polarityCode), statusWord());
         if (!isStatusOk()) {
-            setInError(ControllerRefusal::status(kPolarityError, getStatus()));
+            setInError(MStatus(kPolarityError));
             return;
         }
     }
@@ -343,7 +334,7 @@ void ValveDriver::restoreController()
         if (getStatus() == 0)
             AioSetBusOut(busNumber_, 1, statusWord());
         if (!isStatusOk())
-            setInError(ControllerRefusal::status(1160, getStatus()));
+            setInError(MStatus(1160));
     }
 }
 
