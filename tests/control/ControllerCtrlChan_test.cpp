@@ -1,6 +1,7 @@
 // The Controller channel: its defined state with the segment generator switched on
 // and off, the drive types its valve board allows, the auto-tuning mode and the
 // report section.
+#include "core/system/RepairNotice.h"
 #include "tests/control/ControlFixture.h"
 
 #include "core/objects/ValidGenList.h"
@@ -117,6 +118,10 @@ TEST_F(ControllerCtrlChanTest, A375DriveOnAKind3BoardIsDowngradedByThePostLoadCh
     EXPECT_EQ(ch->driveType, ControllerCtrlChan::DriveNone);
     EXPECT_EQ(ch->driveTypeChoice.getSelectedName(), Text(u"None"));
     EXPECT_EQ(names(ch->driveTypeChoice), (std::vector<Text>{u"None", u"371 Valve", u"Dual 371 Valve"}));
+    // The downgrade is told, naming the channel and the drive it lost.
+    EXPECT_EQ(RepairNotice::takeLines(),
+              (std::vector<Text>{Text(u"Control Channel 3: the controller does not report a valve card that takes a "
+                                      u"375/376 Valve in its valve slot; its drive type was set to None.")}));
 }
 
 TEST_F(ControllerCtrlChanTest, TheAutoTuningModeIsTheNoneModeOrAPIDF)

@@ -3,6 +3,8 @@
 // of a version this program does not read.
 #include "tests/control/ValveFixture.h"
 
+#include "core/system/RepairNotice.h"
+
 #include "core/objects/SysPlusGenList.h"
 
 namespace {
@@ -171,6 +173,11 @@ TEST_F(ValveRecordTest, AfterReadingThe375SendsItsElevenSettingsAgain)
     EXPECT_STREQ(ch->valveDriver->iam()->name(), "ValveDriver");
     EXPECT_EQ(ch->driveType, ControllerCtrlChan::DriveNone);
     EXPECT_EQ(ch->driveTypeChoice.getSelectedName(), Text(u"None"));
+    // ... and says so, with the controller's reason.
+    const std::vector<Text> told = RepairNotice::takeLines();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].toUtf8(), "Control Channel 3:Valve: the controller refused its settings (Error in setting valve "
+                                "spool zero); its drive type was set to None.");
 }
 
 TEST_F(ValveRecordTest, ARefusalAfterReadingKeepsTheFailingCallsMessage)
