@@ -21,7 +21,11 @@ void compose()
         // The panel stands for the station's hardware: the program's new windows open
         // clear of it.
         WindowPlacement::keepClearOf(StationPanel::showForProgram(
-            KRMObject::programRunMode == KRMObject::RealController, &StationSide::feedbackUnit,
+            KRMObject::programRunMode == KRMObject::RealController,
+            [](int channel) -> StationPanel::ShownUnit {
+                const StationSide::Unit unit = StationSide::feedbackUnit(channel);
+                return {unit.symbol, unit.scale, unit.offset};
+            },
             StationSide::mainWindow(), &ApplicationViewManager::mainWindowMenus));
     });
     // The faults are reset at the station's panel: shown the faults, the operator has

@@ -64,12 +64,14 @@ void Compensator::init(int basePart)
     setKind(TypeNone, 8070);
     MStatus ignored;
     getNameParm().setText(compTypeName, &ignored);
+    noteMade();
     enabled = 1;
     enableState.setStateNames(Text::resource(8078), Text::resource(8079));
     enableState.setState(1, &ignored);
     enableState.lock(1);
     sendDefinition();
     setDefined(basePart ? 0 : 1);
+    noteMade();
     mapEnableCB();
 }
 
@@ -93,13 +95,21 @@ void Compensator::sendDefinition()
     if (!definesOnController())
         return;
     CdSetCtrlCompNameW(channelNumber(), compNumber, getName().gets(), statusWord());
+    noteMade();
     CdSetCtrlCompType(channelNumber(), compNumber, 0, statusWord());
+    noteMade();
 }
 
 void Compensator::download()
 {
     sendDefinition();
     setDefined(defined_);
+}
+
+void Compensator::resendRecords()
+{
+    download();
+    clearStatus();
 }
 
 void Compensator::mapEnableCB()
@@ -145,7 +155,7 @@ int Compensator::enableCB(ListItem& state, MStatus* status)
     if (const int16_t refused = definesOnController() ? getStatus() : 0) {
         enabled = was;
         setDefined(isEnabled());
-        clearStatus();
+        setStatus(refused);
         return ControllerRefusal::refuse(kEnableRefused, refused, status);
     }
     if (channel && channel->updateCompensatorType(1) < 0) {
@@ -153,6 +163,7 @@ int Compensator::enableCB(ListItem& state, MStatus* status)
         const int16_t refused = channel->getStatus();
         enabled = was;
         setDefined(isEnabled());
+        setStatus(refused);
         return ControllerRefusal::refuse(kEnableRefused, refused, status);
     }
     if (status)

@@ -6,6 +6,7 @@
 // compensator code of its defined compensators. The controller learns each
 // compensator's name, type and valid state.
 
+#include "control/ChannelRecords.h"
 #include "core/objects/KRMValidObject.h"
 #include "core/system/SlotObject.h"
 #include "platform/parameters/TwoState.h"
@@ -13,7 +14,7 @@
 class ControlChannel;
 class QWidget;
 
-class Compensator : public KRMValidObject, public SlotObject
+class Compensator : public KRMValidObject, public SlotObject, public ChannelRecords
 {
     CV_CLASS(Compensator)
 public:
@@ -47,6 +48,10 @@ public:
     long isConcreteObject() const override { return concrete_; }
     long getKindCode() const override { return sgcCompCode; }
 
+    // ChannelRecords: the name, type, valid state and the kind's values.
+    int16_t madeRefusal() const override { return madeRefused_; }
+    void resendRecords() override;
+
     // The select callback of the enable parameter.
     int enableCB(ListItem& state, MStatus* status);
     // Its record, or a part of it, was of a version this program does not read: the
@@ -63,6 +68,14 @@ public:
 
 protected:
     void markUnread() { unread_ = true; }
+    // Notes the status of the last controller call as a refusal of the records the
+    // compensator sends while it is made (the first one is kept).
+    void noteMade()
+    {
+        if (!madeRefused_)
+            madeRefused_ = getStatus();
+    }
+    int16_t madeRefused_ = 0;
     bool unread_ = false;
 
     // The kind's codes and type name; the default name from the number.

@@ -27,6 +27,7 @@ CompensatorValues::CompensatorValues(int, System* owner, ControlChannel* ch, sho
     MStatus ignored;
     convergenceRate.setValue(rateValue, &ignored);
     sendConvergenceRate();
+    noteMade();
     mapRateCB();
 }
 
@@ -50,6 +51,14 @@ void CompensatorValues::setRate(float value, float subRangeMax)
     convergenceRate.setStartingSubRange(rateSubRange.getMinimum(), subRangeMax);
     MStatus ignored;
     convergenceRate.setValue(value, &ignored);
+    noteMade();
+}
+
+void CompensatorValues::resendRecords()
+{
+    Compensator::resendRecords();
+    sendConvergenceRate();
+    clearStatus();
 }
 
 void CompensatorValues::sendConvergenceRate()

@@ -23,6 +23,8 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+    // The records of the base, then the rate.
+    void resendRecords() override;
 
     // The set callback of the rate: 1390 when the controller refuses it.
     int convergenceRateCB(float value, MStatus* status);

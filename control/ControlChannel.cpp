@@ -5,6 +5,7 @@
 
 #include "control/ControlChannel.h"
 
+#include "control/ChannelRecords.h"
 #include "control/ControlChannelEvents.h"
 #include "control/ControlMode.h"
 #include "control/ControlParts.h"
@@ -189,6 +190,7 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
     createCompensators();
     updateCompensatorType(0);
     noteDefinitionStatus();
+    noteMadeParts();
     podControl.setStateNames(Text::resource(7040), Text::resource(7041));
     podControl.setState(0);
     podActive = 0;
@@ -199,6 +201,7 @@ void ControlChannel::init(int basePart, const Text* name, const Text* label)
         underPeakDetector = parts.underPeakDetector(owner_, this);
     if (parts.errorDetector)
         errorDetector = parts.errorDetector(owner_, this);
+    noteMadeParts();
     setDefined(0);
     noteDefinitionStatus();
     if (basePart == 0) {
@@ -221,6 +224,26 @@ void ControlChannel::createCompensators()
         if (i == 0)
             validPlusCompensators->setPlusObject(compensator);
     }
+}
+
+std::vector<ChannelRecords*> ControlChannel::recordParts() const
+{
+    std::vector<ChannelRecords*> parts;
+    if (compensators)
+        for (int i = 0; i < compensators->getCount(); ++i)
+            if (auto* records = dynamic_cast<ChannelRecords*>(compensators->getItemAt(i)))
+                parts.push_back(records);
+    for (KRMSysObject* detector : {errorDetector, underPeakDetector})
+        if (auto* records = dynamic_cast<ChannelRecords*>(detector))
+            parts.push_back(records);
+    return parts;
+}
+
+void ControlChannel::noteMadeParts()
+{
+    for (const ChannelRecords* part : recordParts())
+        if (!definitionRefused_)
+            definitionRefused_ = part->madeRefusal();
 }
 
 void ControlChannel::fitModeSlots()

@@ -19,6 +19,9 @@
 #include "platform/parameters/OneOfList.h"
 #include "platform/parameters/TwoState.h"
 
+#include <vector>
+
+class ChannelRecords;
 class ControlMode;
 class MutexGenList;
 class NonCLCValidGenList;
@@ -111,6 +114,11 @@ public:
     // statuses not looked at): another channel's records for the same number were
     // sent meanwhile.
     virtual void resendRecords();
+    // The modes whose loops the controller holds now.
+    std::vector<ControlMode*> definedLoops() const;
+    // The loops of those modes, taken off the controller for a change that did not
+    // happen, defined again (a loop the controller refuses stays undefined).
+    void putLoopsBack(const std::vector<ControlMode*>& modes);
 
     ControlMode* getNoneMode() const { return noneMode; }
     int setLabel(const Text& label, MStatus* status);
@@ -181,6 +189,11 @@ protected:
     // After reading: set-up, compensator type, defined flag, name and label.
     void sendDefinition();
     void createCompensators();
+    // The compensators and detectors the channel made, as far as they answer for their
+    // records on the controller.
+    std::vector<ChannelRecords*> recordParts() const;
+    // A record the parts had refused while they were made counts as the channel's.
+    void noteMadeParts();
     // Adds mode slots up to the System's modes per channel and drops the surplus.
     void fitModeSlots();
     void connectCallbacks();

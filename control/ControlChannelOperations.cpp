@@ -4,6 +4,7 @@
 
 #include "control/ControlChannel.h"
 
+#include "control/ChannelRecords.h"
 #include "control/ControlMode.h"
 #include "control/SystemControlMode.h"
 #include "core/objects/ControllerRefusal.h"
@@ -189,13 +190,28 @@ void ControlChannel::resendRecords()
         for (int n = 1; n <= modeSlots->getCount(); ++n)
             if (ControlMode* mode = modeAt(n))
                 mode->resendRecords();
-    if (compensators)
-        for (int i = 0; i < compensators->getCount(); ++i)
-            if (auto* compensator = dynamic_cast<KRMValidObject*>(compensators->getItemAt(i))) {
-                compensator->nameChanged();
-                compensator->setDefined(compensator->isDefined());
-                compensator->clearStatus();
-            }
+    for (ChannelRecords* part : recordParts())
+        part->resendRecords();
+    clearStatus();
+}
+
+std::vector<ControlMode*> ControlChannel::definedLoops() const
+{
+    std::vector<ControlMode*> modes;
+    if (modeSlots)
+        for (int n = 1; n <= modeSlots->getCount(); ++n)
+            if (ControlMode* mode = modeAt(n); mode && mode->isDefined())
+                modes.push_back(mode);
+    return modes;
+}
+
+void ControlChannel::putLoopsBack(const std::vector<ControlMode*>& modes)
+{
+    for (ControlMode* mode : modes) {
+        MStatus kept;
+        if (!mode->isDefined())
+            mode->defineHeldLoop(&kept);
+    }
     clearStatus();
 }
 

@@ -104,9 +104,11 @@ int ControlChannel::setPodMode(int)
         }
         clearStatus();
         PodApc(channelNumber, 1, statusWord());
-        // The pod did not take the channel: the channel stays the program's.
+        // The pod did not take the channel: the channel stays the program's, in the
+        // mode it ran before the pod's mode was switched in.
         if (!ControllerRefusal::took(*this)) {
             const int16_t refused = getStatus();
+            SgcModeSwitch(podSgcHandle, currentModeNumber, statusWord());
             releasePodSgc(&ignored);
             return podFailure(1116, refused);
         }

@@ -539,6 +539,13 @@ void ControlMode::dropLoop(bool tell)
         ControllerRefusal::refuse(kUndefineRefused, refused, nullptr);
 }
 
+int ControlMode::defineHeldLoop(MStatus* status)
+{
+    if (status)
+        status->clear();
+    return 1;
+}
+
 int ControlMode::undefineLoop(MStatus* status)
 {
     if (!isDefined())

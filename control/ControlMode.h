@@ -76,6 +76,11 @@ public:
     // is refused the loop is put back as the mode holds it, the mode stays defined and
     // the refusal is told (0). Not defined: nothing to do, 1.
     int undefineLoop(MStatus* status);
+    // The loop the mode holds (its command source and signals as chosen) defined on
+    // the controller again after it was taken off for a change that did not happen; 0
+    // with the refusal in status when the controller keeps it undefined. A kind without
+    // a loop has nothing to define (1).
+    virtual int defineHeldLoop(MStatus* status);
     // The mode's type, defined flag, name and label sent again, statuses not looked at.
     void resendRecords()
     {

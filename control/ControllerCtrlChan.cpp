@@ -111,6 +111,11 @@ void ControllerCtrlChan::init(int basePart)
     connectOwnCallbacks();
     applyMeanCompensation();
     enablePeakValley(*this);
+    // A peak/valley compensator the controller kept disabled is a refused record of
+    // the channel's.
+    for (int i = 0; compensators && i < compensators->getCount() && !definitionRefused_; ++i)
+        if (auto* c = cvCast<Compensator>(compensators->getItemAt(i)); c && c->compType == 1 && !c->isEnabled())
+            definitionRefused_ = c->getStatus() ? c->getStatus() : static_cast<int16_t>(KRM_BAD_ARGUMENT);
     if (basePart == 0) {
         if (owner_)
             owner_->registerControlChannel(this);
@@ -273,7 +278,9 @@ void ControllerCtrlChan::applyMeanCompensation()
                        : kDefaultMeanCompRate;
     if (programRunMode == RealController) {
         SgcSetMeanCRate(sgcHandle, meanCompRate, statusWord());
+        noteDefinitionStatus();
         AioSetSgcOptions(channelNumber, 1, statusWord());
+        noteDefinitionStatus();
     }
 }
 

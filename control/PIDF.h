@@ -51,6 +51,7 @@ public:
     int defineMode(Signal* feedbackSignal, Signal* external, MStatus* status);
     // Takes the loop away; a refusal keeps it defined and is told (0).
     int undefineMode(MStatus* status = nullptr);
+    int defineHeldLoop(MStatus* status) override { return defineMode(feedback, externalSource, status); }
     // The dependent channels of these signals to the controller; 0 when refused (the
     // mode keeps the set the controller holds).
     int sendDependentChannels(Signal* feedbackSignal, Signal* external);

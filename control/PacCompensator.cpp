@@ -63,6 +63,7 @@ void PacCompensator::init(bool newObject)
     if (!newObject)
         return;
     startDisabled();
+    noteMade();
     // A 910 processor board has no phase/amplitude compensation.
     if (owner_ && owner_->firmware && owner_->firmware->processorType == 0)
         enableState.lock(1);
@@ -78,8 +79,17 @@ void PacCompensator::sendDefinition()
     if (!definesOnController())
         return;
     CdSetCtrlCompType(channelNumber(), compNumber, static_cast<int16_t>(TypePac), statusWord());
+    noteMade();
     if (programRunMode == RealController)
         SgcSetCompMax(sgcHandle(), compNumber, limitValue, statusWord());
+    noteMade();
+}
+
+void PacCompensator::resendRecords()
+{
+    CompensatorValues::resendRecords();
+    download();
+    clearStatus();
 }
 
 void PacCompensator::download()

@@ -25,6 +25,8 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+    // The records of the base, then type 2, the limit and the normalisation table.
+    void resendRecords() override;
 
     // The set callback of the limit: 1391 when the controller refuses it.
     int limitCB(float value, MStatus* status);

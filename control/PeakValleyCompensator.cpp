@@ -19,6 +19,7 @@ PeakValleyCompensator::PeakValleyCompensator(System* owner, ControlChannel* ch, 
 {
     init();
     startDisabled();
+    noteMade();
 }
 
 PeakValleyCompensator::PeakValleyCompensator(int, System* owner, ControlChannel* ch, short number)
@@ -41,7 +42,16 @@ void PeakValleyCompensator::sendOwnDefinition()
     if (!definesOnController())
         return;
     CdSetCtrlCompType(channelNumber(), compNumber, static_cast<int16_t>(TypePeakValley), statusWord());
+    noteMade();
     CdSetCtrlCompNameW(channelNumber(), compNumber, getName().gets(), statusWord());
+    noteMade();
+}
+
+void PeakValleyCompensator::resendRecords()
+{
+    CompensatorValues::resendRecords();
+    sendOwnDefinition();
+    clearStatus();
 }
 
 QWidget* PeakValleyCompensator::makeView(QWidget* parent, int kind)

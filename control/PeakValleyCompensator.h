@@ -18,6 +18,7 @@ public:
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;
     void getFrom(VArchiver& archiver) override;
+    void resendRecords() override;
 
 private:
     void init();

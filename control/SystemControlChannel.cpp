@@ -6,6 +6,8 @@
 #include "core/system/RepairNotice.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <vector>
+
 CV_REGISTER(SystemControlChannel, KRMSysObject)
 
 namespace {
@@ -121,16 +123,18 @@ int SystemControlChannel::replaceHeld(const Text& typeName, MStatus* status)
     }
     // The old channel's loops leave the controller first: a loop it keeps keeps the
     // channel, as the controller holds it.
+    const std::vector<ControlMode*> loops = old->definedLoops();
     if (!old->takeOffController(status))
         return 0;
     const Text oldName = old->getName();
     ControlChannel* made = createChannel(typeNumberOf(typeName), old->channelNumber, &oldName, nullptr);
-    // A refused record of the new channel keeps the old one, its records sent again
-    // over what the new one sent.
+    // A refused record of the new channel keeps the old one as it was: its records,
+    // its parts' and its loops sent again over what the new one sent and left.
     if (const int16_t refused = made->definitionRefusal()) {
         releaseCharge(made);
         made->deleteSelf();
         old->resendRecords();
+        old->putLoopsBack(loops);
         return ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, refused, status);
     }
     heldChannel = made;

@@ -154,6 +154,7 @@ public:
 
     // Takes the loop away; a refusal keeps it defined and is told (0).
     int undefineMode(MStatus* status = nullptr) { return this->undefineLoop(status); }
+    int defineHeldLoop(MStatus* status) override { return defineMode(this->feedback, second, status); }
 
     // The dependent channels of both signals to the controller; 0 when refused (the
     // mode keeps the set the controller holds).

@@ -10,7 +10,7 @@
 #include "platform/viewutil/VWindow.h"
 #include "signals/Signal.h"
 
-std::string StationSide::feedbackUnit(int channel)
+StationSide::Unit StationSide::feedbackUnit(int channel)
 {
     const CorvantaAppClass* application = CorvantaAppClass::current();
     const System* system = application ? application->getSystem() : nullptr;
@@ -22,12 +22,17 @@ std::string StationSide::feedbackUnit(int channel)
         if (!held || held->channelNumber != channel)
             continue;
         const Signal* feedback = held->currentMode ? held->currentMode->getFeedbackSignal() : nullptr;
-        // The panel is the controller's: its levels go to the controller as typed, in
-        // the storage unit of the feedback's dimension, and are labelled so.
         if (!feedback)
-            return std::string();
+            return {};
+        // The stand works in the storage unit of the feedback's dimension; the operator
+        // reads and types the feedback's values in the unit chosen for the signal.
         const UnitId storage = feedback->dimId.storageUnit();
-        return (storage.isNone() ? feedback->unitSymbol : storage.symbol()).toUtf8();
+        double zero = 0.0;
+        double one = 1.0;
+        if (storage.isNone() || feedback->unitId.isNone() || !storage.convert(0.0, feedback->unitId, zero) ||
+            !storage.convert(1.0, feedback->unitId, one) || one == zero)
+            return {(storage.isNone() ? feedback->unitSymbol : storage.symbol()).toUtf8(), 1.0, 0.0};
+        return {feedback->unitId.symbol().toUtf8(), one - zero, zero};
     }
     return {};
 }

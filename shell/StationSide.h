@@ -12,8 +12,17 @@ class StationSide
 {
 public:
     // The display unit of the feedback signal of control channel n's present mode
-    // ("mm", "kN"); empty without a configuration, such a channel, mode or feedback.
-    static std::string feedbackUnit(int channel);
+    // ("mm", "in", "kN"), with the conversion from the storage unit of its dimension
+    // that the stand works in; no symbol without a configuration, such a channel, mode
+    // or feedback.
+    struct Unit
+    {
+        std::string symbol;
+        // shown = storage * scale + offset
+        double scale = 1.0;
+        double offset = 0.0;
+    };
+    static Unit feedbackUnit(int channel);
     // The program's main window; none before it exists.
     static const QWidget* mainWindow();
 

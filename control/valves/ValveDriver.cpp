@@ -346,6 +346,7 @@ float ValveDriver::readValue(GetValueFn get, float fallback)
     clearStatus();
     if (programRunMode == RealController)
         get(slotNumber_, &value, statusWord());
+    noteUnread();
     return value;
 }
 
@@ -355,6 +356,7 @@ int ValveDriver::readCode(GetCodeFn get, int fallback)
     clearStatus();
     if (programRunMode == RealController)
         get(slotNumber_, &code, statusWord());
+    noteUnread();
     return code;
 }
 

@@ -134,6 +134,13 @@ protected:
 
     // The kinds' controller steps. A reading keeps `fallback` without the real
     // controller; a refused reading leaves what the call gave.
+    // A setting the card would not give: the driver cannot show what the valve holds,
+    // so it counts as a refused selection (the first one is kept).
+    void noteUnread()
+    {
+        if (getStatus() != 0 && hasValveCard() && !selectionRefused_)
+            selectionRefused_ = getStatus();
+    }
     float readValue(GetValueFn get, float fallback);
     int readCode(GetCodeFn get, int fallback);
     // Sends a value or code (real controller only): 1, or 0 with `message` raised.

@@ -147,6 +147,9 @@ public:
     void notifyTestsRunning(long running);
 
     void buildRunStateChoices();
+    // The program state the main window shows: Run while a test application drives
+    // the stand, else the run state the keys set.
+    void showRunState();
     void buildHpsStateChoices();
     void freeRunStateChoices();
     void freeHpsStateChoices();

@@ -115,6 +115,12 @@ void System::buildHpsStateChoices()
     buildChoices(hpsStateChoices, kHpsStateTexts);
 }
 
+void System::showRunState()
+{
+    MStatus ignored;
+    runStateChoices.setSelectedIndex(testsRunning ? static_cast<int>(RunRun) : static_cast<int>(runState), &ignored);
+}
+
 void System::freeRunStateChoices()
 {
     freeChoices(runStateChoices);
@@ -128,8 +134,8 @@ void System::freeHpsStateChoices()
 int System::onRunStateEvent(int eventId)
 {
     if (eventId >= 10 && eventId <= 12) {
-        runStateChoices.setSelectedIndex(eventId - 10);
         runState = eventId - 10;
+        showRunState();
     }
     notifyRunState(runState);
     updateRefreshPeriod();
@@ -197,6 +203,7 @@ int System::onTestApplicationEvent(int eventId)
             notifyTestsRunning(0);
         }
     }
+    showRunState();
     updateRateLock();
     return 1;
 }

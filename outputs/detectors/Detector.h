@@ -149,9 +149,14 @@ int Detector::bindSide(ObjectRef<Action>& side, Action* other, int (D::*changed)
                        int (S::*send)(MStatus*), ListItem& item, MStatus* status)
 {
     if (item.getObject() && item.getObject() == side) {
-        if (status)
-            status->clear();
-        return 1;
+        // The action the choice shows, picked again by the operator: the pair is sent
+        // again, so that a controller that holds another one takes it.
+        if (isDeleting() || !item.getObject()) {
+            if (status)
+                status->clear();
+            return 1;
+        }
+        return (static_cast<S*>(this)->*send)(status);
     }
     auto* chosen = cvCast<Action>(item.getObject());
     if (!chosen)

@@ -81,6 +81,7 @@ void ErrorDetector::init(int flag)
 {
     initDefaults();
     sendDefaultActions();
+    madeRefused_ = getStatus();
     if (channel)
         getNameParm().puts(Text::format(Text::resource(6021), channel->getName()));
     takeList(maxActionChoice, owner_ ? owner_->actionValidList : nullptr, &ErrorDetector::setMaxAction);
@@ -121,6 +122,13 @@ int ErrorDetector::sendErrorActions(MStatus* status)
     return sendActionPair(channel, 1113, action, maxAction, 1104, status, [this](short minimum, short maximum) {
         SgcErrorEnable(handle(), minimum, maximum, statusWord());
     });
+}
+
+void ErrorDetector::resendRecords()
+{
+    MStatus ignored;
+    sendErrorActions(&ignored);
+    clearStatus();
 }
 
 int ErrorDetector::maxActionChangedCB(Parameter& changed, MStatus* status)

@@ -5,13 +5,14 @@
 // into fault texts. The base's action is the minimum-error action; this class adds
 // the maximum-error action. Every control channel owns one.
 
+#include "control/ChannelRecords.h"
 #include "outputs/detectors/Detector.h"
 #include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
 class ReportWriter;
 
-class ErrorDetector : public Detector
+class ErrorDetector : public Detector, public ChannelRecords
 {
     CV_CLASS(ErrorDetector)
 public:
@@ -50,6 +51,10 @@ public:
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;
 
+    // ChannelRecords: the actions armed.
+    int16_t madeRefusal() const override { return madeRefused_; }
+    void resendRecords() override;
+
 protected:
     Action* secondAction() const override { return maxAction; }
 
@@ -64,6 +69,8 @@ private:
     short handle() const;
 
     ControlChannel* channel = nullptr; // owner
+    // The status of the Disabled actions a new detector armed (0: taken).
+    int16_t madeRefused_ = 0;
     OneOfList maxActionChoice;
     ObjectRef<Action> maxAction;
 };

@@ -114,6 +114,7 @@ void UnderPeakDetector::init(int flag)
     minimum.setValue(minimumValue);
     sensitivity.setValue(sensitivityValue);
     sendDefaultActions();
+    madeRefused_ = getStatus();
     if (channel)
         getNameParm().puts(Text::format(Text::resource(6022), channel->getName()));
     takeList(inputChoice, owner_ ? owner_->inputPlusUndefinedList : nullptr, &UnderPeakDetector::inputSetCB);
@@ -169,6 +170,15 @@ int UnderPeakDetector::sendUnderPeakAction(MStatus* status)
     return sendActionPair(channel, 1113, action, action, 1115, status, [this](short minimum, short maximum) {
         DrpUnderPeakEnable(channelNumber(), minimum, maximum, statusWord());
     });
+}
+
+void UnderPeakDetector::resendRecords()
+{
+    MStatus ignored;
+    if (channel && inputSignal && !watchesNothing())
+        sendUnderPeakValues(minimumValue, maximumValue, sensitivityValue, &ignored);
+    sendUnderPeakAction(&ignored);
+    clearStatus();
 }
 
 void UnderPeakDetector::selectDefaultAction()

@@ -6,6 +6,7 @@
 // While the undefined input is chosen nothing is watched: the levels and the action
 // choice are locked, the action is the Disabled one and no levels are sent.
 
+#include "control/ChannelRecords.h"
 #include "outputs/detectors/Detector.h"
 #include "platform/parameters/Number.h"
 #include "platform/parameters/ObjectRef.h"
@@ -14,7 +15,7 @@ class ControlChannel;
 class InputSignal;
 class ReportWriter;
 
-class UnderPeakDetector : public Detector
+class UnderPeakDetector : public Detector, public ChannelRecords
 {
     CV_CLASS(UnderPeakDetector)
 public:
@@ -64,6 +65,10 @@ public:
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;
 
+    // ChannelRecords: the actions armed and the levels watched.
+    int16_t madeRefusal() const override { return madeRefused_; }
+    void resendRecords() override;
+
 private:
     void initDefaults();
     void init(int flag);
@@ -81,6 +86,8 @@ private:
     static bool onRangeEnd(const Number& number, float value);
 
     ControlChannel* channel = nullptr; // owner
+    // The status of the Disabled actions a new detector armed (0: taken).
+    int16_t madeRefused_ = 0;
     Number maximum;
     float maximumValue = 1.0f;
     Number minimum;

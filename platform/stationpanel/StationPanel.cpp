@@ -546,12 +546,13 @@ void StationPanel::startCommand(int channel)
         return;
     }
     commandNotice_->clear();
+    // The level is typed in the unit the program shows; the stand takes its own.
     const int shape = r->shape->currentIndex();
     if (shape == 0)
-        station_.startLevel(channel, r->level->value());
+        station_.startLevel(channel, r->unit.toStand(r->level->value()));
     else
-        station_.startCycle(channel, static_cast<StationControls::Shape>(shape - 1), r->level->value(),
-                            r->frequency->value());
+        station_.startCycle(channel, static_cast<StationControls::Shape>(shape - 1),
+                            r->unit.stepToStand(r->level->value()), r->frequency->value());
     refresh();
 }
 
@@ -577,10 +578,15 @@ void StationPanel::refresh()
         for (QLabel* label : {r.podName, r.commandName})
             if (label && label->text() != shown)
                 label->setText(shown);
-        const std::string unit = units_ ? units_(channel) : std::string();
-        const QString suffix = unit.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(unit);
-        if (r.level && r.level->suffix() != suffix)
+        const ShownUnit unit = units_ ? units_(channel) : ShownUnit();
+        const QString suffix = unit.symbol.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(unit.symbol);
+        if (r.level && (r.level->suffix() != suffix || r.unit.scale != unit.scale || r.unit.offset != unit.offset)) {
+            // The level typed keeps its meaning in the new unit.
+            if (!r.level->suffix().isEmpty())
+                r.level->setValue(unit.fromStand(r.unit.toStand(r.level->value())));
             r.level->setSuffix(suffix);
+        }
+        r.unit = unit;
     }
     hydraulicsOn_->setEnabled(!stopped && !interlocked);
     bool running = false;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -38,8 +39,25 @@ public:
     // section Test_Stand is not 0; none otherwise. closeForProgram closes it at the
     // program's end.
     // The unit a channel's level and amplitude are given in: the display unit of the
-    // feedback of the channel's present mode, as the program shows it (empty: none).
-    using FeedbackUnit = std::function<std::string(int channel)>;
+    // feedback of the channel's present mode, as the program shows it (empty: none),
+    // with the shown value of a value of the stand (shown = stand * scale + offset).
+    struct ShownUnit
+    {
+        ShownUnit() = default;
+        // A unit the stand uses as it is.
+        ShownUnit(std::string unitSymbol, double unitScale = 1.0, double unitOffset = 0.0)
+            : symbol(std::move(unitSymbol)), scale(unitScale), offset(unitOffset)
+        {
+        }
+        std::string symbol;
+        double scale = 1.0;
+        double offset = 0.0;
+        // A level typed in the unit as the stand takes it, and an amplitude (a step).
+        double toStand(double shown) const { return (shown - offset) / scale; }
+        double stepToStand(double shown) const { return shown / scale; }
+        double fromStand(double stand) const { return stand * scale + offset; }
+    };
+    using FeedbackUnit = std::function<ShownUnit(int channel)>;
     // The part of the program's main window the panel never covers, on the screen: its
     // title bar, menus and toolbar (empty: its title bar).
     using KeepClear = std::function<QRect()>;
@@ -126,6 +144,8 @@ private:
         QDoubleSpinBox* frequency = nullptr;
         QPushButton* start = nullptr;
         QPushButton* stop = nullptr;
+        // The unit the level is shown in now.
+        ShownUnit unit;
     };
     QLayout* buildPanelKeys();
     QWidget* buildHydraulics();

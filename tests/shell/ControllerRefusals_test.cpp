@@ -9,6 +9,7 @@
 #include "control/ControlMode.h"
 #include "control/ControllerCtrlChan.h"
 #include "control/ErrorCtrlMode.h"
+#include "control/PacCompensator.h"
 #include "control/SystemControlChannel.h"
 #include "control/SystemControlMode.h"
 #include "control/valves/ValveDriver.h"
@@ -25,6 +26,7 @@
 #include "outputs/actions/ActionHold.h"
 #include "outputs/actions/ActionRamp.h"
 #include "outputs/actions/SystemAction.h"
+#include "outputs/detectors/ErrorDetector.h"
 #include "outputs/detectors/UnderPeakDetector.h"
 #include "platform/controller/ControllerTesting.h"
 #include "platform/controller/StationControls.h"
@@ -134,7 +136,119 @@ public:
         return ControllerCall::toFloat((*values)[at]);
     }
 
+    // Channel slot 1's channel, whatever its type.
+    ControlChannel* heldChannel() const
+    {
+        return cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(0))->getHeldChannel();
+    }
+    static std::string number(float value) { return std::to_string(value); }
+
+    // Everything channel 1 shows that the controller keeps for it, in the words of
+    // channelHeld: type, valid and enabled state; every mode's type, valid flag, loop
+    // and feedback; both detectors' actions (and the levels the underpeak detector
+    // watches while it acts); the compensators' valid flags, values and the channel's
+    // compensation; and the controller's handles since the arrangement.
+    std::string channelShown() const
+    {
+        ControlChannel* ch = heldChannel();
+        std::string out = "type " + std::to_string(ch->channelType == ControlChannel::TypeController ? 2 : 0) +
+                          " valid " + std::to_string(ch->isDefined()) + " enabled " + std::to_string(ch->isDefined());
+        for (int n = 1; n <= ch->modeSlots->getCount(); ++n) {
+            const ControlMode* m = ch->modeAt(n);
+            const bool defined = m->isDefined() != 0;
+            out += " | mode " + std::to_string(n) + " type " + std::to_string(m->typeCode) + " valid " +
+                   std::to_string(defined) + " loop " + std::to_string(defined) + " feedback " +
+                   std::to_string(defined && m->feedback ? m->feedback->index : 0);
+        }
+        auto* error = cvCast<ErrorDetector>(ch->errorDetector);
+        out += " | error " + std::to_string(error->getAction()->getActionNumber()) + " " +
+               std::to_string(error->getMaxAction()->getActionNumber());
+        auto* under = cvCast<UnderPeakDetector>(ch->underPeakDetector);
+        const short acts = under->getAction()->getActionNumber();
+        out += " | underpeak " + std::to_string(acts);
+        if (acts != 1)
+            out += " input " + std::to_string(under->getInputSignal()->channel) + " " +
+                   number(under->getMinimumValue()) + " " + number(under->getMaximumValue());
+        long code = 0;
+        for (int c = 1; c <= 3; ++c)
+            if (heldCompensator(c)->isDefined())
+                code = std::max(code, heldCompensator(c)->sgcCompCode);
+        out += " | compensation " + std::to_string(code);
+        auto* pv = cvCast<CompensatorValues>(heldCompensator(2));
+        auto* pac = cvCast<PacCompensator>(heldCompensator(3));
+        out += " | pv valid " + std::to_string(pv->isDefined()) + " rate " + number(pv->getRate());
+        out += " | pac valid " + std::to_string(pac->isDefined()) + " rate " + number(pac->getRate()) + " limit " +
+               number(pac->getLimit());
+        return out + " | handles +0";
+    }
+    std::string channelHeld() const
+    {
+        const int32_t c = 1;
+        std::string out = "type " + std::to_string(storedInt("CtrlType", {c}).value_or(0)) + " valid " +
+                          std::to_string(storedInt("CtrlValid", {c}).value_or(0)) + " enabled " +
+                          std::to_string(storedInt("SgcEnabled", {c}).value_or(0));
+        for (int n = 1; n <= heldChannel()->modeSlots->getCount(); ++n) {
+            const CallArgs keys{c, int32_t(n)};
+            const std::optional<CallArgs> loop = krm_test::property("SgcModeDefinition", keys);
+            out += " | mode " + std::to_string(n) + " type " + std::to_string(storedInt("CtrlModeType", keys).value_or(0)) +
+                   " valid " + std::to_string(storedInt("CtrlModeStateValid", keys).value_or(0)) + " loop " +
+                   (loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0 ? "1" : "0") + " feedback " +
+                   std::to_string(storedInt("CtrlModeFdbk", keys).value_or(0));
+        }
+        out += " | error " + std::to_string(storedInt("SgcErrorActions", {c}).value_or(0)) + " " +
+               std::to_string(storedInt("SgcErrorActions", {c}, 1).value_or(0));
+        const int acts = storedInt("UnderPeakActions", {c}).value_or(0);
+        out += " | underpeak " + std::to_string(acts);
+        if (acts != 1)
+            out += " input " + std::to_string(storedInt("UnderPeakValues", {c}).value_or(0)) + " " +
+                   number(storedFloat("UnderPeakValues", {c}, 1).value_or(0.0f)) + " " +
+                   number(storedFloat("UnderPeakValues", {c}, 2).value_or(0.0f));
+        out += " | compensation " + std::to_string(storedInt("SgcCompType", {c}).value_or(0));
+        out += " | pv valid " + std::to_string(storedInt("CtrlCompStateValid", {c, int32_t(2)}).value_or(0)) +
+               " rate " + number(storedFloat("CompCRate", {c, int32_t(2)}).value_or(0.0f));
+        out += " | pac valid " + std::to_string(storedInt("CtrlCompStateValid", {c, int32_t(3)}).value_or(0)) +
+               " rate " + number(storedFloat("CompCRate", {c, int32_t(3)}).value_or(0.0f)) + " limit " +
+               number(storedFloat("CompMax", {c, int32_t(3)}).value_or(0.0f));
+        const int handles = krm_test::liveHandles() - handlesArranged;
+        return out + " | handles " + (handles >= 0 ? "+" : "") + std::to_string(handles);
+    }
+    // Channel 1 set up beyond its defaults, as its windows set it: valid on the load
+    // (unless it is to stay of type None), the error detector armed with Interlock and
+    // Indicate, the underpeak detector watching the load with Interlock, the peak/valley
+    // rate at 0.8, the PAC rate at 1.5 and its limit at 150.
+    void arrangeWholeChannel(bool typeNone = false)
+    {
+        load = definedInput(3, u"Load");
+        MStatus status;
+        if (typeNone) {
+            auto* slot = cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(0));
+            ASSERT_EQ(slot->getTypeChoice().setSelectedName(Text(u"None"), &status), 1);
+        } else {
+            validChannel(1, load);
+        }
+        ControlChannel* ch = heldChannel();
+        auto* error = cvCast<ErrorDetector>(ch->errorDetector);
+        ASSERT_EQ(error->getActionChoice().setSelectedObject(action(4), &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(error->getMaxActionChoice().setSelectedObject(action(2), &status), 1);
+        auto* under = cvCast<UnderPeakDetector>(ch->underPeakDetector);
+        ASSERT_EQ(under->getInputChoice().setSelectedObject(load, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(under->getActionChoice().setSelectedObject(action(4), &status), 1);
+        ASSERT_EQ(cvCast<CompensatorValues>(heldCompensator(2))->convergenceRate.setValue(0.8f, &status), 1);
+        auto* pac = cvCast<PacCompensator>(heldCompensator(3));
+        ASSERT_EQ(pac->convergenceRate.setValue(1.5f, &status), 1);
+        ASSERT_EQ(pac->limit.setValue(150.0f, &status), 1) << status.displayText().toUtf8();
+        handlesArranged = krm_test::liveHandles();
+        arrangedShown = channelShown();
+    }
+    ErrorDetector* heldErrorDetector() const { return cvCast<ErrorDetector>(heldChannel()->errorDetector); }
+    Compensator* heldCompensator(int number) const
+    {
+        return cvCast<Compensator>(heldChannel()->compensators->getItemAt(number - 1));
+    }
+
     // What the rows share between arranging and checking.
+    int handlesArranged = 0;
+    std::string arrangedShown;
     InputSignal* load = nullptr;
     InputSignal* other = nullptr;
     ControlMode* mode = nullptr;
@@ -157,6 +271,23 @@ struct Row
     const char16_t* message;                                       // what the operator reads
     std::function<void(ControllerRefusalsTest&)> agree;            // window, model and controller
 };
+
+// Channel 1 set up whole, then typed None with the call refused: the channel stays as
+// it was arranged, and the controller holds all of it.
+Row channelTypeRefused(const char* what, const char* call)
+{
+    using T = ControllerRefusalsTest;
+    return {what, {call}, [](T& t) { t.arrangeWholeChannel(); },
+            [](T& t, MStatus* s) {
+                auto* slot = cvCast<SystemControlChannel>(t.system->channelHardwareList->getItemAt(0));
+                return slot->getTypeChoice().setSelectedName(Text(u"None"), s);
+            },
+            0, u"Error in sending the controller definition",
+            [](T& t) {
+                EXPECT_EQ(t.channelShown(), t.arrangedShown);
+                EXPECT_EQ(t.channelShown(), t.channelHeld());
+            }};
+}
 
 TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheControllerHolds)
 {
@@ -342,6 +473,19 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
              EXPECT_NE(t.meter->signal, t.load);
              EXPECT_FALSE(t.load->hasUser(t.meter));
          }},
+        // The new channel's own records and those of the parts it makes: any refused
+        // keeps the old channel as it was, on screen and on the controller.
+        channelTypeRefused("channel type, CdSetCtrlType refused", "CdSetCtrlType"),
+        channelTypeRefused("channel type, AioSetSgcCompType refused", "AioSetSgcCompType"),
+        channelTypeRefused("channel type, AioSetSgcOptions refused", "AioSetSgcOptions"),
+        channelTypeRefused("channel type, SgcFeedbackIntlkValues refused", "SgcFeedbackIntlkValues"),
+        channelTypeRefused("channel type, CdSetCtrlNameW refused", "CdSetCtrlNameW"),
+        channelTypeRefused("channel type, CdSetCtrlModeType refused", "CdSetCtrlModeType"),
+        channelTypeRefused("channel type, SgcErrorEnable refused", "SgcErrorEnable"),
+        channelTypeRefused("channel type, DrpUnderPeakEnable refused", "DrpUnderPeakEnable"),
+        channelTypeRefused("channel type, SgcSetCompCRate refused", "SgcSetCompCRate"),
+        channelTypeRefused("channel type, SgcSetCompMax refused", "SgcSetCompMax"),
+        channelTypeRefused("channel type, CdSetCtrlCompStateValid refused", "CdSetCtrlCompStateValid"),
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -558,31 +702,13 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
         return "ramp time " + (time ? std::to_string(*time) : std::string("none"));
     };
 
-    // Channel 1's slot: the type, valid and enabled state of the channel it holds and
-    // the valid flag of its first mode, as the channel editor shows them and as the
-    // object manager and the segment generator hold them.
+    // Channel 1's slot, and everything of its channel the controller keeps (the
+    // fixture's channelShown and channelHeld).
     auto channelSlot = [](T& t) {
         return cvCast<SystemControlChannel>(t.system->channelHardwareList->getItemAt(0));
     };
-    auto slotShown = [channelSlot](T& t) {
-        ControlChannel* ch = channelSlot(t)->getHeldChannel();
-        auto* first = cvCast<SystemControlMode>(ch->modeSlots->getItemAt(0));
-        const int code = ch->channelType == ControlChannel::TypeController ? 2 : 0;
-        ControlMode* mode = first->getHeldMode();
-        return "type " + std::to_string(code) + " valid " + std::to_string(ch->isDefined()) + " enabled " +
-               std::to_string(ch->isDefined()) + " mode type " + std::to_string(mode->typeCode) + " valid " +
-               std::to_string(mode->isDefined()) + " loop " + std::to_string(mode->isDefined());
-    };
-    auto slotHeld = [](T&) {
-        const std::optional<CallArgs> loop =
-            krm_test::property("SgcModeDefinition", {int32_t(1), int32_t(1)});
-        return "type " + std::to_string(storedInt("CtrlType", {1}).value_or(0)) + " valid " +
-               std::to_string(storedInt("CtrlValid", {1}).value_or(0)) + " enabled " +
-               std::to_string(storedInt("SgcEnabled", {1}).value_or(0)) + " mode type " +
-               std::to_string(storedInt("CtrlModeType", {int32_t(1), int32_t(1)}).value_or(0)) + " valid " +
-               std::to_string(storedInt("CtrlModeStateValid", {int32_t(1), int32_t(1)}).value_or(0)) +
-               " loop " + (loop && !loop->empty() && ControllerCall::toInt((*loop)[0]) >= 0 ? "1" : "0");
-    };
+    auto wholeShown = [](T& t) { return t.channelShown(); };
+    auto wholeHeld = [](T& t) { return t.channelHeld(); };
     // The names the objects show beside the names the object manager holds.
     auto channelNames = [storedText](T& t) -> std::pair<std::string, std::string> {
         return {"name " + t.channel(1)->getName().toUtf8(), "name " + storedText("CtrlName", {1})};
@@ -751,11 +877,16 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          },
          [](T& t, MStatus* s) { return t.readout->signalChoice.setSelectedObject(t.other, s); }, readoutShown,
          readoutHeld},
-        {"channel type to None", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
+        {"channel type to None", [](T& t) { t.arrangeWholeChannel(); },
          [channelSlot](T& t, MStatus* s) {
              return channelSlot(t)->getTypeChoice().setSelectedName(Text(u"None"), s);
          },
-         slotShown, slotHeld},
+         wholeShown, wholeHeld},
+        {"channel type to Controller", [](T& t) { t.arrangeWholeChannel(true); },
+         [channelSlot](T& t, MStatus* s) {
+             return channelSlot(t)->getTypeChoice().setSelectedName(Text(u"Controller"), s);
+         },
+         wholeShown, wholeHeld},
         {"channel name", [](T& t) { t.validChannel(1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) {
              Text name(u"Axial");
@@ -848,6 +979,51 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
                 EXPECT_TRUE(told) << "the change came out otherwise (" << now << ") and nobody was told";
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The controller lost a detector's action behind the screen's back (it holds the
+// Disabled action where the window shows another one): picking the shown action again
+// in its choice arms it on the controller again.
+TEST_F(ControllerRefusalsTest, PickingTheShownActionAgainArmsItOnTheController)
+{
+    struct Repick
+    {
+        const char* what;
+        std::function<OneOfList&(ControllerRefusalsTest&)> choice;
+        const char* held;
+        std::size_t side;
+    };
+    const Repick rows[] = {
+        {"minimum error", [](ControllerRefusalsTest& t) -> OneOfList& { return t.heldErrorDetector()->getActionChoice(); },
+         "SgcErrorActions", 0},
+        {"maximum error",
+         [](ControllerRefusalsTest& t) -> OneOfList& { return t.heldErrorDetector()->getMaxActionChoice(); },
+         "SgcErrorActions", 1},
+        {"underpeak",
+         [](ControllerRefusalsTest& t) -> OneOfList& {
+             return cvCast<UnderPeakDetector>(t.heldChannel()->underPeakDetector)->getActionChoice();
+         },
+         "UnderPeakActions", 0},
+    };
+    for (const Repick& row : rows) {
+        SCOPED_TRACE(row.what);
+        startWithChannels(KRMObject::RealController);
+        arrangeWholeChannel();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::optional<int> armed = storedInt(row.held, {1}, row.side);
+        ASSERT_TRUE(armed.has_value());
+        ASSERT_NE(*armed, 1);
+        krm_test::setProperty(row.held, {int32_t(1)}, {int32_t(1), int32_t(1)});
+        OneOfList& choice = row.choice(*this);
+        MStatus status;
+        EXPECT_EQ(choice.setSelectedIndex(choice.getSelectedIndex(), &status), 1) << status.displayText().toUtf8();
+        EXPECT_EQ(storedInt(row.held, {1}, row.side), armed);
+        EXPECT_EQ(channelShown(), channelHeld());
     }
 }
 

@@ -17,14 +17,17 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TrigButton.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/VWindow.h"
 #include "signals/InputSignal.h"
 #include "tests/workflow/OperatorSession.h"
 #include "tests/workflow/ShownNumber.h"
 #include "tests/workflow/StandRecorder.h"
+#include "tests/workflow/StationHands.h"
 #include "tests/workflow/WorkflowSteps.h"
 
+#include <QDoubleSpinBox>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -359,7 +362,8 @@ void unitsOnTheController(OperatorSession& s)
     // as the force passes 17.79 kN, not before and not at 4000 kN.
     stand.run(2.0);
     ASSERT_EQ(s.system()->hydraulicsOn, 1) << "12 kN tripped a 4000 lbf limit";
-    ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 2.0, 0.1));
+    // The panel takes the amplitude in the stroke's unit, inches now: 2 mm.
+    ASSERT_TRUE(hands.startCycle(kAxial, StationControls::Shape::Sine, 2.0 * kInPerMm, 0.1));
     double peakBefore = -1e9;
     for (int i = 0; i < 400 && s.system()->hydraulicsOn == 1; ++i) {
         peakBefore = std::max(peakBefore, static_cast<double>(s.standReading(inputNamed(s, u"Load")->channel)));
@@ -411,9 +415,16 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     StandRecorder stand(s, kAxial, {load->channel, stroke->channel});
     const StationHands hands = s.panel();
     ASSERT_TRUE(hands.hydraulicsOn());
-    // The station's panel is the controller's: its levels are in mm, labelled so.
-    ASSERT_TRUE(hands.startLevel(kAxial, 1.2));
+    // The station's panel speaks the operator's units: a level typed there is in
+    // inches, as the feedback (the stroke) shows, and the stand goes to it in mm. While
+    // the panel drives the stand the main window's program state says it runs.
+    EXPECT_EQ(hands.window()->commandLevel(kAxial)->suffix().toStdString(), " in");
+    const double typed = 0.047; // in, as the panel's three decimals hold it
+    ASSERT_TRUE(hands.startLevel(kAxial, typed));
     stand.run(3.0);
+    EXPECT_NEAR(hands.window()->commandLevel(kAxial)->value(), typed, 1e-9) << "the level stays as typed";
+    EXPECT_NEAR(s.standReading(stroke->channel), typed * 25.4, kStrokeNoise + 0.01) << "0.047 in is 1.19 mm";
+    EXPECT_EQ(textOf(s, s.mainWindow(), Text::resource(2075)), "Run");
     ASSERT_GT(std::abs(s.standReading(load->channel)), 5.0f) << "the stand holds no load";
 
     // The limits as detectorsInEnglishUnits left them: 80 kN, typed as 17.9847 kip.
@@ -444,6 +455,8 @@ void unitsOfTheEnglishSet(OperatorSession& s)
     adjust->close();
     s.settle();
     hands.stopCommand(kAxial);
+    EXPECT_TRUE(s.awaitStation([&] { return s.system()->testsRunning == 0; }));
+    EXPECT_EQ(textOf(s, s.mainWindow(), Text::resource(2075)), "Stop") << "the command ended; the keys said Stop";
     EXPECT_TRUE(hands.hydraulicsOff());
 }
 
