@@ -48,8 +48,8 @@ public:
     // (0: both taken).
     int16_t definitionRefusal() const { return typeRecordStatus_ ? typeRecordStatus_ : validRecordStatus_; }
     // The output's type, name and valid records sent again (an output that stays in its
-    // slot after another's were sent); statuses not looked at.
-    void resendRecords();
+    // slot after another's were sent), and the kind's connection; statuses not looked at.
+    virtual void resendRecords();
 
     int isEqual(const VObject* other) const override;
     void putTo(VArchiver& archiver) override;

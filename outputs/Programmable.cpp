@@ -127,6 +127,16 @@ int16_t Programmable::releaseSource()
     return getStatus();
 }
 
+void Programmable::resendRecords()
+{
+    OutputSignal::resendRecords();
+    if (sourceNumber > 0) {
+        MStatus ignored;
+        connectLabel(label, sourceNumber, &ignored);
+    }
+    clearStatus();
+}
+
 int Programmable::releaseForReplacement(MStatus* status)
 {
     if (const int16_t refused = releaseSource()) {

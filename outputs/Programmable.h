@@ -42,6 +42,8 @@ public:
     short sourceNumber = -1;
 
     int releaseForReplacement(MStatus* status) override;
+    // The base's records, then the source the label connects again.
+    void resendRecords() override;
 
 private:
     void initDefaults();

@@ -65,6 +65,16 @@ void Readout::initDefaults()
     signal = nullptr;
 }
 
+void Readout::resendRecords()
+{
+    OutputSignal::resendRecords();
+    if (isRealSignal(signal)) {
+        MStatus ignored;
+        setReadout(scaleValue, offsetValue, &ignored);
+    }
+    clearStatus();
+}
+
 int Readout::releaseForReplacement(MStatus* status)
 {
     // The signal read out goes as the operator's "no readout" takes it: a refusal

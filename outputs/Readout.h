@@ -28,6 +28,8 @@ public:
     ~Readout() override;
 
     int releaseForReplacement(MStatus* status) override;
+    // The base's records, then the signal read out with its scale and offset again.
+    void resendRecords() override;
     void releaseLinks() override;
 
     // Scale, offset and source to the controller (run mode 3); 0 with 1166 when refused.

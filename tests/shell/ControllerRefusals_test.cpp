@@ -209,7 +209,12 @@ public:
         out += " | pac valid " + std::to_string(storedInt("CtrlCompStateValid", {c, int32_t(3)}).value_or(0)) +
                " rate " + number(storedFloat("CompCRate", {c, int32_t(3)}).value_or(0.0f)) + " limit " +
                number(storedFloat("CompMax", {c, int32_t(3)}).value_or(0.0f));
-        const int handles = krm_test::liveHandles() - handlesArranged;
+        // A handle the controller would not close is its refusal, not one the program forgot.
+        int refusedCloses = 0;
+        for (const JournalEntry& entry : krm_test::journal())
+            if (entry.call.name == "SgcClose" && entry.status != 0)
+                ++refusedCloses;
+        const int handles = krm_test::liveHandles() - handlesArranged - refusedCloses;
         return out + " | handles " + (handles >= 0 ? "+" : "") + std::to_string(handles);
     }
     // Channel 1 set up beyond its defaults, as its windows set it: valid on the load
@@ -327,6 +332,18 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
              EXPECT_EQ(t.channel(1)->driveType, ControllerCtrlChan::DriveNone);
              EXPECT_EQ(t.channel(1)->driveTypeChoice.getSelectedIndex(), 0);
              EXPECT_EQ(storedInt("ValValveSelect", {11}).value_or(0), 0);
+         }},
+        {"valve balance unread", {"ValGetBalA"},
+         [](T&) { krm_test::setProperty("ValBalA", {int32_t(11)}, {0.3f}); },
+         [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), s); }, 0,
+         u"Error in selecting the valve",
+         [](T& t) {
+             // The driver would show a balance the valve does not hold: it is not made,
+             // and the card drives no valve.
+             EXPECT_EQ(t.channel(1)->driveType, ControllerCtrlChan::DriveNone);
+             EXPECT_EQ(t.channel(1)->driveTypeChoice.getSelectedIndex(), 0);
+             EXPECT_EQ(storedFloat("DAScale", {ValveDriver::daOutputOf(11)}).value_or(0.0f), 0.0f);
+             EXPECT_FLOAT_EQ(storedFloat("ValBalA", {11}).value_or(0.0f), 0.3f);
          }},
         {"channel enable", {"SgcEnableSgc"}, [](T& t) { t.sgMode(1, 1, t.definedInput(3, u"Load")); },
          [](T& t, MStatus* s) { return t.channel(1)->driveTypeChoice.setSelectedName(Text(u"371 Valve"), s); }, 1,
@@ -611,9 +628,15 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
         ASSERT_EQ(pod->commandSourceChoice.setSelectedName(Text(u"Pod"), &status), 1);
         ASSERT_EQ(pod->feedbackChoice.setSelectedObject(t.load, &status), 1) << status.displayText().toUtf8();
     };
-    auto podShown = [](T& t) { return "pod " + std::to_string(t.channel(1)->podActive); };
+    // Whether the pod drives the channel, and the mode the channel runs.
+    auto podShown = [](T& t) {
+        return "pod " + std::to_string(t.channel(1)->podActive) + " mode " +
+               std::to_string(t.channel(1)->currentModeNumber);
+    };
     auto podHeld = [](T& t) {
-        return "pod " + std::to_string(storedInt("PodApc", {int32_t(t.channel(1)->channelNumber)}).value_or(0));
+        const int32_t n = t.channel(1)->channelNumber;
+        return "pod " + std::to_string(storedInt("PodApc", {n}).value_or(0)) + " mode " +
+               std::to_string(storedInt("SgcMode", {n}).value_or(0));
     };
     // The pod key: engages pod control, or releases it while engaged.
     auto podKey = [](T& t, MStatus*) { return t.channel(1)->setPodMode(35); };
@@ -905,6 +928,15 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          },
          [outputNames](T& t) { return outputNames(t).first; },
          [outputNames](T& t) { return outputNames(t).second; }},
+        {"Programmable to Readout", arrangeProgrammable,
+         [](T& t, MStatus* s) {
+             auto* slot = cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(1));
+             return slot->getTypeList().setSelectedName(Text(u"Readout"), s);
+         },
+         [outputShown, programmableShown](T& t) { return outputShown(2)(t) + " | " + programmableShown(t); },
+         [outputHeld, programmableHeld](T& t) {
+             return outputHeld(2, "OutputSource")(t) + " | " + programmableHeld(t);
+         }},
         {"output type from None", [](T&) {},
          [](T& t, MStatus* s) {
              auto* slot = cvCast<SystemOutputSignal>(t.system->outputHardwareList->getItemAt(1));
