@@ -74,10 +74,11 @@ TEST_F(ChannelDetectorsTest, ErrorDetectorSendsThePairAndRollsBackARefusal)
     ASSERT_EQ(detector->getActionChoice().setSelectedObject(action(3), &status), 1);
     EXPECT_TRUE(action(2)->hasUser(detector));
     EXPECT_TRUE(detector->hasUse(action(2)));
-    // The bound action again sends nothing.
+    // The bound action picked again sends the pair again: a controller that lost it
+    // takes it back.
     krm_test::clearJournal();
     ASSERT_EQ(detector->getActionChoice().setSelectedObject(action(3), &status), 1);
-    EXPECT_TRUE(krm_test::calls("SgcErrorEnable").empty());
+    EXPECT_EQ(krm_test::calls("SgcErrorEnable"), (std::vector<std::string>{errorEnable(1, 3, 2)}));
 
     // A pair the controller refuses leaves choice, links and controller on the former one.
     krm_test::injectStatus("SgcErrorEnable", 1061);
