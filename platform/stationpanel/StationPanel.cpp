@@ -536,11 +536,14 @@ void StationPanel::startCommand(int channel)
     if (!r)
         return;
     // A command the stand cannot follow is never shown running: refused, with why.
-    const QString refused = station_.emergencyStopped() ? QStringLiteral("emergency stop latched")
-                            : station_.manifold(channel) == StationControls::Off
-                                ? QStringLiteral("the channel's hydraulics are off")
-                                : QString();
-    if (!refused.isEmpty()) {
+    startRefusal_ = station_.emergencyStopped()                         ? StartRefusal::EmergencyStop
+                    : station_.manifold(channel) == StationControls::Off ? StartRefusal::HydraulicsOff
+                                                                         : StartRefusal::None;
+    startRefusalChannel_ = channel;
+    if (startRefusal_ != StartRefusal::None) {
+        const QString refused = startRefusal_ == StartRefusal::EmergencyStop
+                                    ? QStringLiteral("emergency stop latched")
+                                    : QStringLiteral("the channel's hydraulics are off");
         commandNotice_->setText(QStringLiteral("Start refused on %1: %2.").arg(r->commandName->text(), refused));
         refresh();
         return;
@@ -618,6 +621,19 @@ void StationPanel::refresh()
         resetRefusal_ = ResetRefusal::None;
         if (!resetNotice_->text().isEmpty())
             resetNotice_->clear();
+    }
+    // A refused Start is told while what it spoke of holds: the emergency stop still
+    // latched, or that channel's hydraulics still off.
+    const bool startRefusalHolds =
+        startRefusal_ == StartRefusal::EmergencyStop ? stopped
+        : startRefusal_ == StartRefusal::HydraulicsOff
+            ? startRefusalChannel_ >= 1 && startRefusalChannel_ <= channels() &&
+                  station_.manifold(startRefusalChannel_) == StationControls::Off
+            : false;
+    if (!startRefusalHolds) {
+        startRefusal_ = StartRefusal::None;
+        if (!commandNotice_->text().isEmpty())
+            commandNotice_->clear();
     }
     // The reason the panel stayed open holds no longer.
     if (!on && !running && !closeNotice_->text().isEmpty())

@@ -174,6 +174,9 @@ private:
     QLabel* commandNotice_ = nullptr;
     // Why the last Reset Interlocks did not take, while that holds.
     enum class ResetRefusal { None, DetectorTripped, Latched } resetRefusal_ = ResetRefusal::None;
+    // Why the last Start did not run, and on which channel, while that holds.
+    enum class StartRefusal { None, EmergencyStop, HydraulicsOff } startRefusal_ = StartRefusal::None;
+    int startRefusalChannel_ = 0;
     QButtonGroup* pump_ = nullptr;
     std::vector<QPushButton*> runKeys_;
     QPushButton* release_ = nullptr;

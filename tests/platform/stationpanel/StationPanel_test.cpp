@@ -424,6 +424,23 @@ TEST_F(StationPanelTest, AStartTheStandCannotFollowIsRefusedWithWhy)
         sim.stepTime(0.2);
         EXPECT_NEAR(command(1), 0.0, 1e-6);
     }
+    // The refusal is told while its reason holds, and goes once the station can move,
+    // before any new Start: the latch released and the hydraulics brought back on.
+    panel.refresh();
+    EXPECT_FALSE(panel.commandNotice()->text().isEmpty());
+    sim.resetInterlocks();
+    panel.refresh();
+    EXPECT_TRUE(panel.commandNotice()->text().isEmpty())
+        << "still told after the latch was released: " << panel.commandNotice()->text().toStdString();
+    sim.reset();
+    sim.useSteppedTime(true);
+    panel.commandStart(1)->click();
+    ASSERT_TRUE(panel.commandNotice()->text().contains(QStringLiteral("the channel's hydraulics are off")));
+    ASSERT_TRUE(sim.setHydraulicsOn(true));
+    panel.refresh();
+    EXPECT_TRUE(panel.commandNotice()->text().isEmpty())
+        << "still told after the hydraulics came on: " << panel.commandNotice()->text().toStdString();
+    ASSERT_TRUE(sim.setHydraulicsOn(false));
     // The station able to move: the Start runs and the notice goes.
     sim.resetInterlocks();
     ASSERT_TRUE(sim.setHydraulicsOn(true));
