@@ -10,6 +10,7 @@
 #include "editors/control/AutoTuneResultView.h"
 #include "editors/control/CtrlChanAdjust.h"
 #include "editors/control/PidfSGTuneView.h"
+#include "platform/viewutil/HelpTable.h"
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VfyEditLineView.h"
@@ -402,6 +403,59 @@ TEST_F(AutoTuneRunTest, WithoutAChosenModeTheControllerRunsBetweenTheLevelsTyped
     EXPECT_EQ(started[0].rfind("ATStartAutoTune(-2, 3, 1, 0, ", 0), 0u) << started[0] << ": the levels shown, the None mode";
     endRun();
 }
+
+// What the help says of a run's start is what the program does, with and without an
+// auto-tuning mode chosen: the box before the run is the one the start dialog's topic
+// quotes for the channel as it stands, and either way the controller runs between the
+// end levels typed, as the tuning window's topic says.
+class AutoTuneHelpClaims : public AutoTuneRunTest
+{
+protected:
+    void check(bool modeChosen, const QString& condition)
+    {
+        start(KRMObject::RealController);
+        if (modeChosen)
+            chooseAutoTuneMode();
+        setManifold(1, HydSM::StateHigh);
+        tunetest::ScriptedModals modals;
+        if (!modeChosen)
+            modals.answerMessage(MessageBoxResult::Ok, Text::resource(7495));
+        modals.runDialog([&](ModalRequest& r) {
+            auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
+            ASSERT_NE(d, nullptr);
+            typeLevels(*d, "-2", "3");
+            d->ok();
+        });
+        modals.answerMessage(MessageBoxResult::Ok); // the box before the run, as it comes
+        endsWithAnError(modals);
+        view->autoTuneButton()->press();
+        EXPECT_EQ(modals.pendingSteps(), 0u);
+        const std::vector<std::string> shown = modals.messages();
+        ASSERT_GE(shown.size(), 2u);
+        const QString box = QString::fromStdString(shown[shown.size() - 2]); // the last is the run's error
+
+        // The start dialog's topic quotes that box in the item that names the case.
+        const QString page = HelpTable::cv().pageText(QStringLiteral("auto-tune-start.html")).simplified();
+        const qsizetype at = page.indexOf(QStringLiteral("<em>\"") + box + QStringLiteral("\"</em>"));
+        ASSERT_GE(at, 0) << "the topic does not quote the box shown: " << box.toStdString();
+        const qsizetype from = page.lastIndexOf(QStringLiteral("<li>"), at);
+        ASSERT_GE(from, 0);
+        EXPECT_TRUE(page.mid(from, at - from).contains(condition))
+            << "the box is quoted for another case: " << page.mid(from, at - from).toStdString();
+
+        // The run goes between the levels typed, whatever the mode.
+        const QString tuning = HelpTable::cv().pageText(QStringLiteral("adjust-tuning.html")).simplified();
+        EXPECT_TRUE(tuning.contains(QStringLiteral("the run moves only between the end levels typed")));
+        const std::vector<std::string> started = krm_test::calls("ATStartAutoTune");
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].rfind("ATStartAutoTune(-2, 3, ", 0), 0u) << started[0];
+        endRun();
+    }
+};
+
+TEST_F(AutoTuneHelpClaims, WithNoAutoTuningMode) { check(false, QStringLiteral("with no Auto Tuning Control Mode chosen")); }
+
+TEST_F(AutoTuneHelpClaims, WithAnAutoTuningMode) { check(true, QStringLiteral("with one chosen")); }
 
 TEST_F(AutoTuneRunTest, TheTuningWindowKeepsAGroupWhileItsRunIsOnTheStack)
 {
