@@ -63,6 +63,8 @@ void SgcSignal::initDefaults()
 void SgcSignal::init(bool registering)
 {
     initDefaults();
+    // A control error is a difference: 2 degC of error is 3.6 degF, none is 0 in any unit.
+    fullScaleRange.setDifference(kind == KindError);
     if (ServoLoopChannel* ch = ownerChannel())
         index = ch->getChannelNumber();
     setDimensionByKind();
@@ -435,6 +437,7 @@ void SgcSignal::getFrom(VArchiver& archiver)
     auto readKindAndOwner = [&] {
         kind = archiver.getLong();
         owner = archiver.getOwnerAs<KRMSysObject>();
+        fullScaleRange.setDifference(kind == KindError);
     };
     // The mode it follows and the signal that feeds it are stored before it (the
     // channel's modes, the inputs): it only names them.

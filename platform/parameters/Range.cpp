@@ -89,6 +89,15 @@ int Range::unitSourceChangedCB(Parameter& source, MStatus*)
     return 1;
 }
 
+bool Range::isDifference() const
+{
+    int depth = 0;
+    for (const Range* r = this; r && depth < 16; r = r->unitSource_, ++depth)
+        if (r->difference_)
+            return true;
+    return false;
+}
+
 void Range::setDifference(bool difference)
 {
     if (difference == difference_)

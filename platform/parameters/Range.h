@@ -57,9 +57,10 @@ public:
     // Shows in the unit of `source` (none: no source), following its changes.
     void setUnitSource(Range* source);
     Range* getUnitSource() const { return unitSource_; }
-    // A range of differences converts by the factor only.
+    // A range of differences converts by the factor only. A range that shows the values
+    // of a signal of differences (a control error) holds differences too.
     void setDifference(bool difference);
-    bool isDifference() const { return difference_; }
+    bool isDifference() const;
     // A value (or a limit) in storage units expressed in the display unit, and back.
     double toDisplay(double stored) const { return convert(stored, storageUnit(), getDisplayUnit()); }
     double toStorage(double shown) const { return convert(shown, getDisplayUnit(), storageUnit()); }
@@ -68,7 +69,7 @@ public:
     // unchanged when either is none or they differ in dimension.
     double convert(double value, const UnitId& from, const UnitId& to) const
     {
-        return convert(value, from, to, difference_);
+        return convert(value, from, to, isDifference());
     }
     static double convert(double value, const UnitId& from, const UnitId& to, bool difference);
 

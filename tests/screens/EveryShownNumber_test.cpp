@@ -318,7 +318,9 @@ protected:
             r.label = probe.labelOf(c).toUtf8();
             r.dimension = dimension;
             r.unit = n->getUnit().toUtf8();
-            r.difference = isDifference(name, r.label);
+            // The timed meter's second value reads the channel's error (set up above):
+            // a control error is a difference.
+            r.difference = isDifference(name, r.label) || n == &meter(0)->value2Number;
             r.stored = n->getShownValue();
             r.shown = printed.value;
             r.step = printed.step;
@@ -505,6 +507,12 @@ TEST_F(EveryShownNumber, EveryValueOfATemperatureAndAForceReadsAsItsStoredValueC
                     timed = v;
             ASSERT_NE(timed, nullptr);
             EXPECT_EQ(timed->unitBox(0)->getText().toUtf8(), units.temperature) << "the command's unit on Display Meters";
+            // The error is a difference: -13.5 degC of error reads -24.3 degF or -13.5 K.
+            EXPECT_EQ(timed->unitBox(1)->getText().toUtf8(), units.temperature) << "the error's unit on Display Meters";
+            const std::string error = timed->valueBox(1)->getText().toUtf8();
+            EXPECT_NEAR(std::stod(error),
+                        converted("Temperature", units.temperature, meter(0)->value2Number.getShownValue(), true), 0.01)
+                << "the error on Display Meters reads " << error << " " << units.temperature;
         }
 
         // A range end typed back as it reads is that end: the temperature's upper limit
