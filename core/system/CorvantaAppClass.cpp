@@ -281,14 +281,20 @@ int CorvantaAppClass::writeObjects(VArchiver& archiver, MStatus* status, bool wi
     // The file is complete: it replaces the old one only now, and only whole. The
     // file name and the title follow a write that reached the disk.
     const bool toFile = archiver.isWriting() && !archiver.path().isEmpty();
+    // A writer that met what its reader would refuse has stopped the stream: the save
+    // would not read back.
+    const bool refusedByWriter = toFile && archiver.error().number == VArchiver::fileFormatError;
     if (toFile)
-        archiver.setReadBackCheck([this](const std::string& written) { return checkReadBack(written); });
+        archiver.setReadBackCheck(&CorvantaAppClass::checkReadBack);
     const bool ok = toFile ? archiver.close() : archiver.ok();
     if (!ok) {
         const VArchiveError& error = archiver.error();
         if (status) {
             *status = error.number ? static_cast<long>(error.number) : 1320L;
-            if (!error.text.empty())
+            if (refusedByWriter)
+                status->setText(Text(u"Error writing file " + archiver.path().str() + u": " +
+                                     notReadingBack(error.text) + u"."));
+            else if (!error.text.empty())
                 status->setText(Text(error.text));
         }
         return 0;
@@ -345,7 +351,7 @@ void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool rede
         const bool clocked = setUp && system->checkUpdateRate() != 0;
         // The settings of every object follow from the image of the configuration on
         // screen, read again once this read is over.
-        if (setUp && clocked && screenImageHeld_)
+        if (setUp && clocked && screenCanBePutBack_)
             controllerToPutBack_ = true;
         MStatus told(1);
         if (!setUp)
@@ -385,12 +391,13 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     OperatorMessageBatch notices;
     readNotices_ = &notices;
     fileNoticeCount_ = SIZE_MAX;
-    const std::string onScreen =
-        KRMObject::programRunMode == KRMObject::RealController ? imageOf(true) : std::string();
-    screenImageHeld_ = !onScreen.empty();
+    // Nothing is imaged before the read: a file that loads (the usual case) needs no
+    // image of what it replaces, and the settings the screen shows after a refused file
+    // are those it showed before (the configuration on screen only paused).
+    screenCanBePutBack_ = KRMObject::programRunMode == KRMObject::RealController && getSystem() != nullptr;
     controllerToPutBack_ = false;
     int result = readObjects(archiver, st);
-    screenImageHeld_ = false;
+    screenCanBePutBack_ = false;
     readNotices_ = nullptr;
     // A refused record whose class does not report it itself (a text, a list's order
     // collection) is told in the same box as the others: nothing read is reset unseen.
@@ -455,7 +462,7 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         }
         if (controllerToPutBack_) {
             controllerToPutBack_ = false;
-            putControllerBack(onScreen);
+            putControllerBack(imageOf(true));
         }
         return 0;
     }

@@ -70,9 +70,12 @@ public:
     const Text& getModelFooter() const { return modelFooter; }
     const Text& getViewHeader() const { return viewHeader; }
     const Text& getViewFooter() const { return viewFooter; }
-    // A save's bytes, read back from the disk, read into a configuration of their own
-    // (the controller untouched, nothing shown): empty when they load, else why not.
-    std::u16string checkReadBack(const std::string& written);
+    // A save's bytes, read back from the disk, walked whole without making a
+    // configuration of them (the controller untouched, nothing shown): empty when every
+    // record and reference reads, else why not.
+    static std::u16string checkReadBack(const std::string& written);
+    // The reason a save that would not read back gives, around the fault found.
+    static std::u16string notReadingBack(const std::u16string& fault);
 
     // The title the main window carries for a configuration file: "KRM Corvanta - name".
     static Text titleFor(const VPathString& path);
@@ -118,7 +121,8 @@ private:
     const OperatorMessageBatch* readNotices_ = nullptr;
     std::size_t fileNoticeCount_ = 0;
     // While a file is read on the controller: the configuration on screen can be put
-    // back on it from its image; and, once the file was refused, that it must be.
-    bool screenImageHeld_ = false;
+    // back on it (read again from its image, taken once the refused file is let go and
+    // its windows are back); and, once the file was refused, that it must be.
+    bool screenCanBePutBack_ = false;
     bool controllerToPutBack_ = false;
 };

@@ -16,6 +16,14 @@ const Text& emptyText()
     static const Text empty;
     return empty;
 }
+
+std::u16string classText(const VClass& cls)
+{
+    std::u16string text;
+    for (const char* c = cls.name(); *c; ++c)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    return text;
+}
 } // namespace
 
 GenList::GenList() = default;
@@ -315,6 +323,14 @@ void GenList::putTo(VArchiver& archiver)
     archiver.putLong(caseSensitive_ ? 1 : 0);
     archiver.putLong(static_cast<long>(items_.size()));
     for (const Item& item : items_) {
+        // An item of a class this list does not take would be refused where the list is
+        // read: the stream stops here (a save then keeps the file it would replace).
+        if (!archiver.isImage() && item.object && itemClass_ && !item.object->isA(itemClass_)) {
+            archiver.fail({VArchiver::fileFormatError, u"File format error: the list " + getParmName().str() +
+                                                           u" holds " + classText(*item.object->iam()) +
+                                                           u" where only " + classText(*itemClass_) + u" may stand"});
+            return;
+        }
         archiver.putString(item.name.str());
         archiver.putObject(item.object);
     }

@@ -119,10 +119,7 @@ void VArchiver::reset()
     sealed_ = false;
     image_ = false;
     // A file that was never accepted makes none of its links.
-    links_.clear();
-    unheard_.clear();
-    linked_.clear();
-    holdingLinks_ = false;
+    clearLinks();
 }
 
 void VArchiver::openBufferForWrite(bool sealed)
@@ -279,10 +276,7 @@ bool VArchiver::close()
     }
     unregisterReader();
     mode_ = Mode::Closed;
-    links_.clear();
-    unheard_.clear();
-    linked_.clear();
-    holdingLinks_ = false;
+    clearLinks();
     writtenObjects_.clear();
     writtenClasses_.clear();
     readObjects_.clear();
@@ -360,12 +354,10 @@ bool VArchiver::holdLinks()
 void VArchiver::acceptLinks()
 {
     holdingLinks_ = false;
-    unheard_.clear();
-    linked_.clear();
     // Made in the order asked for; a link made may ask for more (made at once now,
     // unless another stream holds its links), and may destroy nothing.
     std::vector<Link> links = std::move(links_);
-    links_.clear();
+    clearLinks();
     for (Link& link : links)
         if (link.make)
             link.make();
@@ -373,10 +365,24 @@ void VArchiver::acceptLinks()
 
 void VArchiver::dropLinks()
 {
+    clearLinks();
+}
+
+void VArchiver::clearLinks()
+{
     holdingLinks_ = false;
     links_.clear();
-    unheard_.clear();
-    linked_.clear();
+    linksWaiting_ = 0;
+    linkIndex_.clear();
+    found_.clear();
+}
+
+void VArchiver::dropLink(Link& link)
+{
+    if (!link.requester && !link.other && !link.callee && !link.make)
+        return;
+    link = Link{};
+    --linksWaiting_;
 }
 
 bool VArchiver::linksHeld()
@@ -405,7 +411,8 @@ bool VArchiver::linkCallbackWhenAccepted(const void* callee, const VObject* othe
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
             reader->pushLink({nullptr, other, std::move(link), callee});
-            reader->unheard_.emplace(other, kind);
+            if (other)
+                reader->linkIndex_.insert(other).unheard |= LinkIndex::bit(kind);
             return false;
         }
     if (link)
@@ -417,50 +424,57 @@ void VArchiver::noticeWhenAccepted(const VObject* object, int kind, std::functio
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
-            if (reader->unheard_.erase({object, kind}) != 0)
+            LinkIndex::Entry* entry = object ? reader->linkIndex_.find(object) : nullptr;
+            if (entry && (entry->unheard & LinkIndex::bit(kind)) != 0) {
+                entry->unheard &= ~LinkIndex::bit(kind);
                 reader->pushLink({object, object, std::move(notice), nullptr});
+            }
             return;
         }
 }
 
-void VArchiver::forgetUnheard(const VObject* object)
-{
-    auto first = unheard_.lower_bound({object, INT_MIN});
-    auto last = first;
-    while (last != unheard_.end() && last->first == object)
-        ++last;
-    unheard_.erase(first, last);
-}
-
 void VArchiver::pushLink(Link link)
 {
-    linked_.insert(link.requester);
-    linked_.insert(link.other);
-    linked_.insert(link.callee);
+    const auto number = static_cast<std::uint32_t>(links_.size());
+    const void* requester = link.requester;
+    const void* other = link.other;
+    const void* callee = link.callee;
+    if (requester)
+        linkIndex_.add(requester, number);
+    if (other && other != requester)
+        linkIndex_.add(other, number);
+    if (callee && callee != requester && callee != other)
+        linkIndex_.add(callee, number);
     links_.push_back(std::move(link));
+    ++linksWaiting_;
 }
 
 void VArchiver::objectGoing(const VObject* object)
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
-        if (!reader->links_.empty() && reader->linked_.count(object) != 0)
+        if (!reader->links_.empty())
             reader->going(object);
 }
 
 void VArchiver::going(const VObject* object)
 {
-    forgetUnheard(object);
+    LinkIndex::Entry* entry = linkIndex_.find(object);
+    if (!entry)
+        return;
+    // What waits to hear this object's lists joins now (below) or goes with it.
+    entry->unheard = 0;
+    linkIndex_.linksOf(*entry, found_);
     const void* address = object;
     std::vector<std::function<void()>> made;
-    std::erase_if(links_, [&](Link& link) {
-        if (link.requester == object || (link.callee && link.callee == address))
-            return true;
-        if (link.callee && link.other == object) {
+    for (std::uint32_t number : found_) {
+        Link& link = links_[number];
+        if (link.requester == object || (link.callee && link.callee == address)) {
+            dropLink(link);
+        } else if (link.callee && link.other == object) {
             made.push_back(std::move(link.make));
-            return true;
+            dropLink(link);
         }
-        return false;
-    });
+    }
     for (auto& make : made)
         if (make)
             make();
@@ -469,12 +483,13 @@ void VArchiver::going(const VObject* object)
 void VArchiver::forget(const VObject* object)
 {
     // A link waiting for the file's acceptance goes with either of its sides.
-    forgetUnheard(object);
-    if (!links_.empty() && linked_.count(object) != 0) {
-        const void* address = object;
-        std::erase_if(links_, [object, address](const Link& link) {
-            return link.requester == object || link.other == object || (link.callee && link.callee == address);
-        });
+    if (!links_.empty()) {
+        if (LinkIndex::Entry* entry = linkIndex_.find(object)) {
+            linkIndex_.linksOf(*entry, found_);
+            for (std::uint32_t number : found_)
+                dropLink(links_[number]);
+            LinkIndex::drop(*entry);
+        }
     }
     VObjectIndex::Entry* entry = index_.find(object);
     if (!entry || !entry->known())

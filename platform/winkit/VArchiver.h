@@ -26,6 +26,7 @@
 // (stopRecord); any other record whose bytes are not all read is a format error.
 
 #include "platform/winkit/FileReplace.h"
+#include "platform/winkit/LinkIndex.h"
 #include "platform/winkit/VObjectIndex.h"
 #include "platform/winkit/VPathString.h"
 
@@ -33,11 +34,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -257,7 +256,7 @@ public:
     // The file is refused: its links are never made, and the stream holds no more.
     void dropLinks();
     bool holdsLinks() const { return holdingLinks_; }
-    std::size_t linksWaiting() const { return links_.size(); }
+    std::size_t linksWaiting() const { return linksWaiting_; }
     // Makes the link now, unless a stream being read on this thread holds its links:
     // then it waits there until the file is accepted. `requester` (the object the link
     // calls back) and `other` (the object it joins) name the two sides.
@@ -268,7 +267,8 @@ public:
     // (an object the read resets or replaces), the link is made then, so the notice of
     // its going reaches the callee as it would have; a link of a callee that goes first
     // goes with it.
-    // `kind` tells the object's callback lists apart (its setup changes, its renames).
+    // `kind` (0 to 31) tells the object's callback lists apart (its setup changes, its
+    // renames).
     static bool linkCallbackWhenAccepted(const void* callee, const VObject* other, int kind,
                                          std::function<void()> link);
     // An object of a file being read sends a notice of kind `kind` (it changed, it was
@@ -281,6 +281,12 @@ public:
     static void objectGoing(const VObject* object);
     // True while a stream being read on this thread holds its links.
     static bool linksHeld();
+
+    // Checks a whole stream without making any of its objects: its header and checksum,
+    // every item's kind and length, every record inside the one that holds it, every
+    // class named one this program makes, and every reference to an object written
+    // before it. No error, or the first fault found with where it stands.
+    static VArchiveError checkStream(std::string_view bytes);
 
     // Status.
     bool ok() const { return !error_; }
@@ -370,7 +376,9 @@ private:
     void pushFrame(const Frame& frame);
     void popFrame();
     VObject* readObjectBody(const VClass* cls, VObject* target, const VClass* expected);
-    void skipItems(std::size_t end, int depth);
+    // Walks the items up to `end` without making objects (numbering them as they come).
+    // `madeOnly`: a class this program cannot make is a fault (a check of a whole stream).
+    void skipItems(std::size_t end, int depth, bool madeOnly = false);
 
     Mode mode_ = Mode::Closed;
     VPathString path_;
@@ -425,14 +433,20 @@ private:
         const void* callee = nullptr; // a callback link: the object the callback calls
     };
     void going(const VObject* object);
-    // The callback lists of the file's objects that callbacks wait to join since the
-    // list's last notice (object, kind).
-    std::set<std::pair<const VObject*, int>> unheard_;
-    // Every object a waiting link names (either side, or the callee): an object going
-    // or destroyed that is not among them has no link to look for.
-    std::unordered_set<const void*> linked_;
     void pushLink(Link link);
-    void forgetUnheard(const VObject* object);
+    // Forgets the waiting links: they are never made.
+    void clearLinks();
+    // Links asked for, in order; one that went meanwhile is left empty in its place.
     std::vector<Link> links_;
+    std::size_t linksWaiting_ = 0;
+    // Empties a waiting link in its place: it is never made.
+    void dropLink(Link& link);
+    // The waiting links by the addresses they name (either side, or the callee), with
+    // the callback lists of the file's objects that callbacks wait to join since the
+    // list's last notice: an object going or destroyed finds its own links, and one
+    // that no link names has nothing to look for.
+    LinkIndex linkIndex_;
+    // The links of the address found last (reused, so a going allocates nothing).
+    std::vector<std::uint32_t> found_;
     bool holdingLinks_ = false;
 };

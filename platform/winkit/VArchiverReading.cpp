@@ -334,7 +334,22 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
     return object;
 }
 
-void VArchiver::skipItems(std::size_t end, int depth)
+VArchiveError VArchiver::checkStream(std::string_view bytes)
+{
+    VArchiver walk;
+    if (walk.openBufferForRead(bytes))
+        walk.skipItems(walk.end_, 0, true);
+    VArchiveError error = walk.error();
+    if (error) {
+        // Where the walk stopped, for the message.
+        const std::u16string place = walk.readingPlace();
+        error.text += u" (" + place + u")";
+    }
+    walk.close();
+    return error;
+}
+
+void VArchiver::skipItems(std::size_t end, int depth, bool madeOnly)
 {
     // The skipped items are walked, not jumped over: objects and classes first
     // written inside them take numbers that later references count on. Their
@@ -380,7 +395,12 @@ void VArchiver::skipItems(std::size_t end, int depth)
                     return;
                 }
                 // A class this program does not know may be skipped; it cannot be made.
-                readClasses_.push_back(VClass::find(name));
+                const VClass* cls = VClass::find(name);
+                if (madeOnly && (!cls || !cls->canConstruct())) {
+                    formatError();
+                    return;
+                }
+                readClasses_.push_back(cls);
             } else if (left() < 4 || readU32() >= readClasses_.size()) {
                 formatError();
                 return;
@@ -396,7 +416,7 @@ void VArchiver::skipItems(std::size_t end, int depth)
             }
             readObjects_.push_back({});
             std::size_t recordEnd = pos_ + recordLength;
-            skipItems(recordEnd, depth + 1);
+            skipItems(recordEnd, depth + 1, madeOnly);
             continue;
         }
         default:

@@ -162,6 +162,55 @@ TEST(ParameterArchive, ListsKeepNamesObjectsAndTheChosenItems)
     EXPECT_EQ(lines2.getSelectedList().getItemNameAt(0), Text(u"B"));
 }
 
+// A list whose reader takes items of its own class only writes none of another class:
+// the stream stops with a format error naming the list, so a save keeps the file it
+// would replace. An image for comparison, no save, is written whole.
+TEST(ParameterArchive, AListWritesNoItemItsReaderWouldRefuse)
+{
+    Item item;
+    Number foreign(Text(u"Gain"), 1.0f);
+    struct Case
+    {
+        const char* what;
+        VObject* object;
+        bool image;
+        bool written;
+    };
+    const Case cases[] = {
+        {"an item of its class", &item, false, true},
+        {"none", nullptr, false, true},
+        {"an object of another class", &foreign, false, false},
+        {"an object of another class, in an image", &foreign, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GenList list(Text(u"Scope Valid List"));
+        list.setItemClass(&Item::classInfo());
+        list.addItem(Text(u"Entry"), c.object);
+        VArchiver out;
+        out.openBufferForWrite();
+        if (c.image)
+            out.markImage();
+        out.putObject(&list);
+        EXPECT_EQ(out.ok(), c.written);
+        if (c.written)
+            continue;
+        EXPECT_EQ(out.error().number, VArchiver::fileFormatError);
+        EXPECT_NE(Text(out.error().text).toUtf8().find("Scope Valid List"), std::string::npos)
+            << Text(out.error().text).toUtf8();
+    }
+    // What the writer writes, the list's reader takes.
+    GenList list(Text(u"Items"));
+    list.setItemClass(&Item::classInfo());
+    list.addItem(Text(u"Entry"), &item);
+    Reader r(write([&](VArchiver& a) { a.putObject(&list); }));
+    GenList back;
+    back.setItemClass(&Item::classInfo());
+    r.archiver.getObject(&back);
+    EXPECT_TRUE(r.archiver.ok());
+    EXPECT_EQ(back.getCount(), 1);
+}
+
 TEST(ParameterArchive, UnknownVersionIsRefusedWithItsMessage)
 {
     std::string bytes = write([](VArchiver& a) {

@@ -204,6 +204,7 @@ TEST_F(VArchiverFile, AFileCarriesAChecksumAndAnyChangedByteIsRefused)
             VArchiver a;
             EXPECT_FALSE(a.openBufferForRead(damaged)) << "byte " << at;
             EXPECT_EQ(a.error().number, VArchiver::fileFormatError);
+            EXPECT_TRUE(VArchiver::checkStream(damaged)) << "byte " << at;
         }
     }
     // Cut short by any number of bytes: refused too.
@@ -224,6 +225,28 @@ TEST_F(VArchiverFile, AFileCarriesAChecksumAndAnyChangedByteIsRefused)
         memory.putLong(v);
     ASSERT_TRUE(memory.close());
     EXPECT_EQ(memory.buffer(), sealed);
+}
+
+// A save's check walks the whole stream and makes none of its objects: a sound stream
+// of shared objects, references and nested records passes, and nothing was made.
+TEST(VArchiverHostile, AWholeStreamIsCheckedWithoutMakingAnyOfItsObjects)
+{
+    using archtest::ArCounted;
+    ArCounted shared;
+    ArCounted other;
+    ArNode root;
+    ArNode child;
+    child.owner = &root;
+    child.links = {&shared, &other};
+    root.links = {&child, &shared, nullptr};
+    VArchiver out;
+    out.openBufferForWrite(true);
+    out.putObject(&root);
+    out.putObject(&shared);
+    ASSERT_TRUE(out.close());
+    const int madeBefore = ArCounted::made;
+    EXPECT_FALSE(VArchiver::checkStream(out.buffer()));
+    EXPECT_EQ(ArCounted::made, madeBefore);
 }
 
 TEST_F(VArchiverFile, OnlyRegularFilesAreReadAndNothingWaitsOrGrows)

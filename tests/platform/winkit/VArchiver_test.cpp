@@ -346,6 +346,9 @@ TEST(VArchiver, HostileStructuresAreRefusedWithoutLargeAllocationsOrDeepRecursio
     {
         const char* what;
         std::string body;
+        // The fault lies in the stream's own structure, which a walk of the stream
+        // finds without the objects' readers (a count is their business).
+        bool structural = true;
     };
     std::string deep;
     // 1,000 nested objects, each claiming the rest of the file as its record.
@@ -365,7 +368,7 @@ TEST(VArchiver, HostileStructuresAreRefusedWithoutLargeAllocationsOrDeepRecursio
         {"abstract class", "C" + std::string(1, '\x0a') + "ArAbstract" + u32(0)},
         {"class name with odd characters", "C" + std::string(1, '\x03') + "a b" + u32(0)},
         {"unknown tag", "Z"},
-        {"count larger than the record", "C" + std::string(1, '\x0b') + "VOrdCollect" + u32(10) + "L" + u32(1) + "L" + u32(1000000000)},
+        {"count larger than the record", "C" + std::string(1, '\x0b') + "VOrdCollect" + u32(10) + "L" + u32(1) + "L" + u32(1000000000), false},
         {"nesting deeper than the limit", deep},
     };
     for (const Case& c : cases) {
@@ -373,6 +376,9 @@ TEST(VArchiver, HostileStructuresAreRefusedWithoutLargeAllocationsOrDeepRecursio
         r.archiver.getObject();
         EXPECT_FALSE(r.archiver.ok()) << c.what;
         EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError) << c.what;
+        if (c.structural) {
+            EXPECT_EQ(VArchiver::checkStream(header() + c.body).number, VArchiver::fileFormatError) << c.what;
+        }
     }
 }
 
