@@ -78,6 +78,12 @@ thread_local VArchiver* firstReader = nullptr;
 // The most objects a reader makes room for before it reads any.
 constexpr std::size_t maxReservedObjects = std::size_t{1} << 16;
 
+// What the last stream written on this thread came to: the next one (a configuration
+// is written again and again, for a save and for its images) makes room for as much at
+// once instead of growing into it.
+thread_local std::size_t lastWrittenBytes = 0;
+thread_local std::size_t lastWrittenObjects = 0;
+
 VArchiveError formatErrorStatus()
 {
     return {VArchiver::fileFormatError, u"File format error"};
@@ -126,6 +132,8 @@ void VArchiver::openBufferForWrite(bool sealed)
 {
     reset();
     mode_ = Mode::Write;
+    bytes_.reserve(std::min<std::size_t>(lastWrittenBytes, maxFileSize) + 64);
+    writtenObjects_.reserve(std::min<std::size_t>(lastWrittenObjects, maxReservedObjects));
     sealed_ = sealed;
     formatVersion_ = sealed ? sealedFormat : unsealedFormat;
     bytes_.append(magic, sizeof magic);
@@ -263,6 +271,10 @@ bool VArchiver::openForRead(const VPathString& path)
 bool VArchiver::close()
 {
     bool result = ok();
+    if (mode_ == Mode::Write) {
+        lastWrittenBytes = bytes_.size();
+        lastWrittenObjects = nextObjectId_;
+    }
     if (mode_ == Mode::Write && result)
         seal();
     // A write into the buffer alone (no path) ends here; a file write with no

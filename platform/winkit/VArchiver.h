@@ -389,7 +389,13 @@ private:
     std::vector<VArchiveError> refusals_;
 
     // Writing: the ids of objects and classes already in the stream.
-    std::unordered_map<const VObject*, std::uint32_t> writtenObjects_;
+    struct WrittenObject
+    {
+        const VObject* object = nullptr;
+        std::uint32_t id = VObjectIndex::none;
+        bool known() const { return id != VObjectIndex::none; }
+    };
+    AddressTable<WrittenObject, &WrittenObject::object> writtenObjects_;
     std::unordered_map<const VClass*, std::uint32_t> writtenClasses_;
     std::uint32_t nextObjectId_ = 0;
     int writeDepth_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/winkit/VClass.h"
 #include "platform/winkit/VObject.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -72,8 +73,12 @@ void VArchiver::putString(std::u16string_view value)
     }
     writeByte(tagString);
     writeU32(static_cast<std::uint32_t>(value.size()));
-    for (char16_t c : value)
-        writeU16(static_cast<std::uint16_t>(c));
+    if constexpr (std::endian::native == std::endian::little) {
+        bytes_.append(reinterpret_cast<const char*>(value.data()), value.size() * 2);
+    } else {
+        for (char16_t c : value)
+            writeU16(static_cast<std::uint16_t>(c));
+    }
 }
 
 void VArchiver::putObject(VObject* object, int fullCopy)
@@ -85,10 +90,10 @@ void VArchiver::putObject(VObject* object, int fullCopy)
         return;
     }
     if (!fullCopy) {
-        auto known = writtenObjects_.find(object);
-        if (known != writtenObjects_.end()) {
+        const WrittenObject* known = writtenObjects_.find(object);
+        if (known && known->known()) {
             writeByte(tagReference);
-            writeU32(known->second);
+            writeU32(known->id);
             return;
         }
     }
@@ -117,7 +122,7 @@ void VArchiver::putObject(VObject* object, int fullCopy)
     }
     // The object is known before its record is written, so a reference back to it
     // from inside the record (its parts naming their owner) is written as a reference.
-    writtenObjects_[object] = nextObjectId_++;
+    writtenObjects_.insert(object).id = nextObjectId_++;
     std::size_t lengthAt = bytes_.size();
     writeU32(0);
     ++writeDepth_;
