@@ -57,12 +57,18 @@ int openWithApplication(ApplicationClass* app, QWidget* mainWindow)
     const Text caption = Text::resource(2041);
     Text path;
     // The save question only when the operator changed something since the file was
-    // opened or saved: asked after every save, the operator learns to answer No.
-    bool saveSettled = !app->isChanged();
+    // opened or saved: asked after every save, the operator learns to answer No. Whether
+    // anything changed is asked once a file is chosen (a cancelled dialog asks nothing).
+    bool saveSettled = false;
+    bool changeKnown = false;
     for (;;) {
         if (!Modal::fileDialog(5, caption, path, main, filter)) {
             ShellMessages::activate(main);
             return 0;
+        }
+        if (!changeKnown) {
+            saveSettled = !app->isChanged();
+            changeKnown = true;
         }
         while (!saveSettled) {
             const int answer = Modal::yesNoCancel(main, Text::resource(2040), Text::resource(2039));

@@ -475,10 +475,12 @@ void VArchiver::going(const VObject* object)
         return;
     // What waits to hear this object's lists joins now (below) or goes with it.
     entry->unheard = 0;
-    linkIndex_.linksOf(*entry, found_);
+    // Taken out while it is walked: a going inside it finds its own.
+    std::vector<std::uint32_t> found = std::move(found_);
+    linkIndex_.linksOf(*entry, found);
     const void* address = object;
     std::vector<std::function<void()>> made;
-    for (std::uint32_t number : found_) {
+    for (std::uint32_t number : found) {
         Link& link = links_[number];
         if (link.requester == object || (link.callee && link.callee == address)) {
             dropLink(link);
@@ -487,6 +489,7 @@ void VArchiver::going(const VObject* object)
             dropLink(link);
         }
     }
+    found_ = std::move(found);
     for (auto& make : made)
         if (make)
             make();
@@ -497,10 +500,12 @@ void VArchiver::forget(const VObject* object)
     // A link waiting for the file's acceptance goes with either of its sides.
     if (!links_.empty()) {
         if (LinkIndex::Entry* entry = linkIndex_.find(object)) {
-            linkIndex_.linksOf(*entry, found_);
-            for (std::uint32_t number : found_)
-                dropLink(links_[number]);
+            std::vector<std::uint32_t> found = std::move(found_);
+            linkIndex_.linksOf(*entry, found);
             LinkIndex::drop(*entry);
+            for (std::uint32_t number : found)
+                dropLink(links_[number]);
+            found_ = std::move(found);
         }
     }
     VObjectIndex::Entry* entry = index_.find(object);
