@@ -14,6 +14,31 @@
 
 using namespace archive_items;
 
+namespace {
+
+// An item's tag and its fixed part, gathered and appended at once (little-endian).
+template <std::size_t N>
+struct ItemBytes
+{
+    char bytes[N];
+    std::size_t size = 0;
+
+    ItemBytes() = default;
+    explicit ItemBytes(std::uint8_t tag) { bytes[size++] = static_cast<char>(tag); }
+    void u32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[size++] = static_cast<char>(v >> (8 * i));
+    }
+    void u64(std::uint64_t v)
+    {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
+};
+
+} // namespace
+
 void VArchiver::writeByte(std::uint8_t b)
 {
     bytes_.push_back(static_cast<char>(b));
@@ -27,18 +52,16 @@ void VArchiver::writeU16(std::uint16_t v)
 
 void VArchiver::writeU32(std::uint32_t v)
 {
-    char b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<char>(v >> (8 * i));
-    bytes_.append(b, sizeof b);
+    ItemBytes<4> b;
+    b.u32(v);
+    bytes_.append(b.bytes, b.size);
 }
 
 void VArchiver::writeU64(std::uint64_t v)
 {
-    char b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<char>(v >> (8 * i));
-    bytes_.append(b, sizeof b);
+    ItemBytes<8> b;
+    b.u64(v);
+    bytes_.append(b.bytes, b.size);
 }
 
 void VArchiver::putLong(long value)
@@ -49,8 +72,9 @@ void VArchiver::putLong(long value)
         fail({1, u"A value does not fit the configuration file."});
         return;
     }
-    writeByte(tagLong);
-    writeU32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+    ItemBytes<5> item(tagLong);
+    item.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+    bytes_.append(item.bytes, item.size);
 }
 
 void VArchiver::putDouble(double value)
@@ -59,8 +83,9 @@ void VArchiver::putDouble(double value)
         return;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    writeByte(tagDouble);
-    writeU64(bits);
+    ItemBytes<9> item(tagDouble);
+    item.u64(bits);
+    bytes_.append(item.bytes, item.size);
 }
 
 void VArchiver::putString(std::u16string_view value)
@@ -71,8 +96,9 @@ void VArchiver::putString(std::u16string_view value)
         fail({1, u"A value does not fit the configuration file."});
         return;
     }
-    writeByte(tagString);
-    writeU32(static_cast<std::uint32_t>(value.size()));
+    ItemBytes<5> item(tagString);
+    item.u32(static_cast<std::uint32_t>(value.size()));
+    bytes_.append(item.bytes, item.size);
     if constexpr (std::endian::native == std::endian::little) {
         bytes_.append(reinterpret_cast<const char*>(value.data()), value.size() * 2);
     } else {
@@ -92,8 +118,9 @@ void VArchiver::putObject(VObject* object, int fullCopy)
     if (!fullCopy) {
         const WrittenObject* known = writtenObjects_.find(object);
         if (known && known->known()) {
-            writeByte(tagReference);
-            writeU32(known->id);
+            ItemBytes<5> item(tagReference);
+            item.u32(known->id);
+            bytes_.append(item.bytes, item.size);
             return;
         }
     }
@@ -106,8 +133,11 @@ void VArchiver::putObject(VObject* object, int fullCopy)
     const VClass* cls = object->iam();
     auto knownClass = writtenClasses_.find(cls);
     if (knownClass != writtenClasses_.end()) {
-        writeByte(tagObject);
-        writeU32(knownClass->second);
+        // The class's number, and room for the record's length (filled in below).
+        ItemBytes<9> item(tagObject);
+        item.u32(knownClass->second);
+        item.u32(0);
+        bytes_.append(item.bytes, item.size);
     } else {
         std::string_view name = cls->name();
         if (!validClassName(name)) {
@@ -119,12 +149,12 @@ void VArchiver::putObject(VObject* object, int fullCopy)
         writeByte(tagNewClass);
         writeByte(static_cast<std::uint8_t>(name.size()));
         bytes_.append(name);
+        writeU32(0);
     }
     // The object is known before its record is written, so a reference back to it
     // from inside the record (its parts naming their owner) is written as a reference.
     writtenObjects_.insert(object).id = nextObjectId_++;
-    std::size_t lengthAt = bytes_.size();
-    writeU32(0);
+    const std::size_t lengthAt = bytes_.size() - 4;
     ++writeDepth_;
     object->putTo(*this);
     --writeDepth_;
