@@ -611,6 +611,10 @@ void stopTheStandUnderAutoTuning(OperatorSession& session)
     EXPECT_TRUE(station->emergencyStopped()) << "the panel's Emergency Stop was blocked by the Auto Tuning dialog";
     EXPECT_EQ(session.stand().manifold(1), StationControls::Off) << "the stand runs on";
     EXPECT_TRUE(session.awaitStation([&] { return session.system()->hydraulicsOn == 0; }));
+    // The run ends with its dialog: the test application it started is over once the
+    // controller's end of it has come back; until then File > Exit says tests run.
+    EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }))
+        << "the auto-tuning run still counts as a running test";
     EXPECT_EQ(count(session.calls(), "ATStartAutoTune"), 0u);
     // The emergency stop released at the panel.
     hands.resetInterlocks();
