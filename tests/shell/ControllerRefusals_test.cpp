@@ -38,6 +38,7 @@
 #include "tests/outputs/ChannelActionsFixture.h"
 #include "tests/signals/ConfigurationSlots.h"
 #include "tests/support/NewConfigurationTest.h"
+#include "tests/support/RecordedMessages.h"
 #include "tests/support/TestStation.h"
 
 #include <QCoreApplication>
@@ -51,25 +52,6 @@
 #include <vector>
 
 namespace {
-
-// Records every message the operator is shown and answers it Ok.
-class RecordedMessages : public OperatorMessages
-{
-public:
-    RecordedMessages() : previous_(OperatorMessages::install(this)) {}
-    ~RecordedMessages() override { OperatorMessages::install(previous_); }
-    RecordedMessages(const RecordedMessages&) = delete;
-    RecordedMessages& operator=(const RecordedMessages&) = delete;
-    MessageAnswer ask(const OperatorMessage& message) override
-    {
-        texts.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::vector<Text> texts;
-
-private:
-    OperatorMessages* previous_;
-};
 
 constexpr int16_t kRefusal = 1061;
 

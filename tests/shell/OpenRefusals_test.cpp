@@ -30,6 +30,7 @@
 #include "tests/shell/EveryKind.h"
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/support/ProgramOnStation.h"
+#include "tests/support/RecordedMessages.h"
 #include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
@@ -47,24 +48,6 @@ namespace {
 
 constexpr int16_t kRefusal = 1061;
 
-// Answers every box Ok and keeps its text.
-class TellingOperator : public OperatorMessages
-{
-public:
-    TellingOperator() : previous_(OperatorMessages::install(this)) {}
-    ~TellingOperator() override { OperatorMessages::install(previous_); }
-    TellingOperator(const TellingOperator&) = delete;
-    TellingOperator& operator=(const TellingOperator&) = delete;
-    MessageAnswer ask(const OperatorMessage& message) override
-    {
-        told.push_back(message.text.toUtf8());
-        return MessageAnswer::Ok;
-    }
-    std::vector<std::string> told;
-
-private:
-    OperatorMessages* previous_;
-};
 
 // The controller's stored setting as whole numbers (none when it keeps none).
 std::vector<int> stored(const std::string& name, const CallArgs& keys)
@@ -304,7 +287,7 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
     ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
     std::ofstream(file(), std::ios::binary | std::ios::trunc) << made;
     {
-        TellingOperator resets;
+        RecordedMessages resets;
         ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
     }
     ASSERT_EQ(app->archiveApplication(Text::fromUtf8(file().string()), &status), 1) << status.displayText().toUtf8();
@@ -316,14 +299,14 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
     // The calls of one clean open: each is a row.
     std::set<std::string> calls;
     {
-        TellingOperator quiet;
+        RecordedMessages quiet;
         krm_test::recordCalls(true);
         krm_test::clearJournal();
         ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
         for (const JournalEntry& entry : krm_test::journal())
             calls.insert(entry.call.name);
         krm_test::recordCalls(false);
-        ASSERT_TRUE(quiet.told.empty()) << "a clean open said:" << lines(quiet.told);
+        ASSERT_TRUE(quiet.texts.empty()) << "a clean open said:" << lines(quiet.utf8());
         ASSERT_EQ(differencesOf(*app->getSystem()), std::vector<std::string>{}) << "after a clean open";
     }
     endProgram();
@@ -335,29 +318,29 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
         // The controller holds the file's configuration, as the operator opens it again.
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << saved;
         {
-            TellingOperator quiet;
+            RecordedMessages quiet;
             ASSERT_EQ(open(status), 1) << status.displayText().toUtf8();
         }
         const std::vector<std::string> asSaved = shownKinds(*app->getSystem());
         std::vector<std::string> differences;
-        TellingOperator op;
+        RecordedMessages op;
         krm_test::injectStatus(call, kRefusal, true);
         MStatus opened;
         open(opened);
         krm_test::clearInjections();
         letGo();
         if (!opened.isOk())
-            op.told.push_back(opened.displayText().toUtf8());
+            op.texts.push_back(opened.displayText());
         differences = differencesOf(*app->getSystem());
         // A difference the refusal leaves between screen and controller is told, and so
         // is every object the read reset.
-        EXPECT_TRUE(differences.empty() || !op.told.empty()) << "silent, with differences:" << lines(differences);
+        EXPECT_TRUE(differences.empty() || !op.texts.empty()) << "silent, with differences:" << lines(differences);
         const std::vector<std::string> reset = changed(asSaved, shownKinds(*app->getSystem()));
-        EXPECT_TRUE(reset.empty() || !op.told.empty()) << "reset silently:" << lines(reset);
+        EXPECT_TRUE(reset.empty() || !op.texts.empty()) << "reset silently:" << lines(reset);
         // Every handle the controller gave out comes back as the configuration goes.
         app->releaseConfiguration();
         letGo();
-        EXPECT_EQ(krm_test::liveHandles(), handlesAtStart) << "handles left; told:" << lines(op.told);
+        EXPECT_EQ(krm_test::liveHandles(), handlesAtStart) << "handles left; told:" << lines(op.utf8());
         ASSERT_EQ(app->newConfiguration(&status), 1) << status.displayText().toUtf8();
         letGo();
     }
