@@ -116,14 +116,7 @@ TEST_F(LoweredCountTest, AListCountLoweredWithItsRecordKeptIsRefusedByFileOpenNa
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
         const std::size_t boxesBefore = modals.messages().size();
-        modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
-        if (app->isChanged())
-            modals.answerMessage(MessageBoxResult::No);
-        modals.answerMessage(MessageBoxResult::Ok); // the file is refused
-        modals.cancelFile(ModalRequest::Kind::OpenFile);
-        manager(ShellSlots::FileOpen)->getMenuItem()->trigger();
-        letGo();
-        EXPECT_EQ(modals.pendingSteps(), 0u);
+        openRefusedFile(file);
 
         const std::vector<std::string> boxes = modals.messages();
         ASSERT_EQ(boxes.size(), boxesBefore + 1) << "one box: the refusal";

@@ -96,7 +96,13 @@ protected:
     {
         const std::filesystem::path damaged = station->dir() / "damaged.cvc";
         ASSERT_TRUE(writeRefusedCopy(station->dir() / saved, damaged));
-        modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(damaged.string()));
+        openRefusedFile(damaged);
+    }
+    // File > Open of `file`, which the program refuses with a box; the operator then
+    // cancels the file dialog it offers again.
+    void openRefusedFile(const std::filesystem::path& file)
+    {
+        modals.chooseFile(ModalRequest::Kind::OpenFile, Text::fromUtf8(file.string()));
         if (app->isChanged())
             modals.answerMessage(MessageBoxResult::No);
         modals.answerMessage(MessageBoxResult::Ok); // the file is refused
