@@ -179,6 +179,8 @@ void Meter::showValue(int which, float value)
         (which == 1 ? value1Number : value2Number).setShownValue(std::numeric_limits<float>::quiet_NaN());
         return;
     }
+    // Digits below what the signal resolves are noise and float residue.
+    (which == 1 ? value1Number : value2Number).setReadingResolution(shown->readingResolution());
     if (which == 1) {
         value1 = value;
         readingLog1_.show(value1Number, value, getName() + Text(u" value 1"));

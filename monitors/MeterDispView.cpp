@@ -123,19 +123,19 @@ QString textOf(QWidget* w)
     return {};
 }
 
-// The readings a value of `number` shows within its range, in the shown unit, as the
-// value box writes them: the range's ends and the largest magnitude with every
-// decimal of the resolution, negative.
+// The readings a value of `number` shows, in the shown unit, as the value box writes
+// them: the ends of the signal's full scale (a meter's own range spans every float;
+// the signal lends it its unit and its full scale) and the largest magnitude with
+// every decimal of the resolution, negative.
 std::vector<QString> readingsWithin(const Number& number)
 {
     const Range* range = number.getRange();
     if (!range)
         return {kWidestValue};
-    const double low = number.toDisplay(range->getMinimum());
-    const double high = number.toDisplay(range->getMaximum());
-    double resolution = range->getResolution();
-    if (resolution > 0.0)
-        resolution = std::fabs(number.toDisplay(resolution) - number.toDisplay(0.0));
+    const Range* ends = range->getUnitSource() ? range->getUnitSource() : range;
+    const double low = number.toDisplay(ends->getMinimum());
+    const double high = number.toDisplay(ends->getMaximum());
+    const double resolution = number.shownResolution();
     const double largest = std::max(std::fabs(low), std::fabs(high));
     std::vector<QString> texts;
     for (double v : {low, high, -largest, resolution > 0.0 && largest > resolution ? -(largest - resolution) : -largest})

@@ -6,6 +6,9 @@
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
+#include <cmath>
+
 CV_REGISTER(Signal, KRMValidObject)
 
 namespace {
@@ -239,6 +242,15 @@ void Signal::lendUnitTo(Range& range)
 {
     range.setDimension(dimId);
     range.setUnitSource(&fullScaleRange);
+}
+
+double Signal::readingResolution() const
+{
+    constexpr double kPartsOfFullScale = 1e5;
+    const double span = static_cast<double>(fullScaleRange.getMaximum()) - fullScaleRange.getMinimum();
+    if (!std::isfinite(span) || !(span > 0.0))
+        return 0.0;
+    return std::max<double>(span / kPartsOfFullScale, fullScaleRange.getResolution());
 }
 
 void Signal::showInChosenUnit()

@@ -37,6 +37,11 @@ public:
     // `range` holds values of this signal: it takes the signal's dimension and shows
     // in the signal's unit, following later picks.
     void lendUnitTo(Range& range);
+    // The least step a reading of this signal means, in storage units: one part in
+    // 100,000 of its full scale (a controller's converter resolves no finer), never
+    // finer than the full scale's own resolution; none for a signal without a finite
+    // full scale.
+    double readingResolution() const;
 
     // Fills the dimension and unit choices around dimensionName / unitSymbol.
     void buildDimensionLists();

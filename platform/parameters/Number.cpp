@@ -4,6 +4,7 @@
 #include "platform/parameters/Range.h"
 #include "platform/winkit/VArchiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 CV_REGISTER(Number, Parameter)
@@ -174,6 +175,15 @@ double Number::toDisplay(double stored) const
     const UnitId unit = getUnitId();
     const UnitId storage = range_->storageUnit();
     return unit == storage ? stored : shownDigits(Range::convert(stored, storage, unit, isDifference()));
+}
+
+double Number::shownResolution() const
+{
+    double resolution = std::max<double>(range_ ? range_->getResolution() : 0.0, readingResolution_);
+    if (!(resolution > 0.0) || !std::isfinite(resolution))
+        return 0.0;
+    // A step converts by the factor alone.
+    return std::fabs(toDisplay(resolution) - toDisplay(0.0));
 }
 
 double Number::toStorage(double shown) const

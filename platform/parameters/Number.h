@@ -67,6 +67,14 @@ public:
     // converts by the factor alone, as the numbers of a difference range do.
     void setDifference(bool difference) { difference_ = difference; }
     bool isDifference() const;
+    // The least step a reading of the number means, in storage units (a measurement's
+    // resolution: digits below it are the transducer's noise and the float's residue).
+    // None (0) leaves the range's resolution alone to say it.
+    void setReadingResolution(double resolution) { readingResolution_ = resolution; }
+    double readingResolution() const { return readingResolution_; }
+    // The step the shown value is printed to, in the governing unit: the range's
+    // resolution or the reading's, whichever is coarser, converted by the factor alone.
+    double shownResolution() const;
     // The shown value in the governing unit.
     double getDisplayValue() const { return toDisplay(getShownValue()); }
     // Sets a value typed in the governing unit (converted to storage, then setValue).
@@ -99,6 +107,7 @@ private:
     Range* range_ = nullptr;
     Text unit_;
     bool difference_ = false;
+    double readingResolution_ = 0.0;
     CallbackSlot<int, float, MStatus*> setCB_;
     mutable CallbackSlot<int, float*, MStatus*> getCB_;
 };

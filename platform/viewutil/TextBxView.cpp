@@ -118,12 +118,7 @@ Text TextBxView::formatShown(const Number& number, int format)
     const double shown = number.getDisplayValue();
     if (format != 1)
         return Text::number(shown);
-    // The resolution is a step: it converts by the factor alone.
-    const Range* range = number.getRange();
-    double resolution = range ? range->getResolution() : 0.0;
-    if (range && resolution > 0.0)
-        resolution = std::fabs(number.toDisplay(resolution) - number.toDisplay(0.0));
-    return formatValue(static_cast<float>(shown), static_cast<float>(resolution));
+    return formatValue(static_cast<float>(shown), static_cast<float>(number.shownResolution()));
 }
 
 void TextBxView::setText(const Text& text)

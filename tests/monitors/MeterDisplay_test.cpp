@@ -302,9 +302,11 @@ TEST_F(MeterDisplayTest, ValuesFollowThePollWithTheRealController)
     EXPECT_FLOAT_EQ(m->value1Number.getValue(), 2.5f);
 }
 
-// Every digit of a value shows, and every label whole, at the usual font sizes: the
-// views and the window grow for them.
-TEST_F(MeterDisplayTest, ValuesShowEveryDigitAndLabelsShowWhole)
+// A value shows to the resolution of its signal (both inputs span -10 to 10: a reading
+// means one part in 100,000 of that span, 0.0002, so four decimals at most), with no
+// float residue, and every label whole, at the usual font sizes: the views and the
+// window grow for them.
+TEST_F(MeterDisplayTest, ValuesShowToTheirSignalsResolutionAndLabelsShowWhole)
 {
     VTestClock clock;
     // The stand's time moves with the program's clock: the meters' samples are the
@@ -329,8 +331,10 @@ TEST_F(MeterDisplayTest, ValuesShowEveryDigitAndLabelsShowWhole)
         float axial, torque;
         const char *first, *second;
     };
-    const Case cases[] = {{-0.0005007f, 12345.67f, "-0.0005007", "12345.67"},
-                          {-1.2345678e-12f, 80.0f, "-1.2345678e-12", "80"},
+    const Case cases[] = {{-0.0005007f, 12345.67f, "-0.0005", "12345.67"},
+                          {-1.2345678e-12f, 80.0f, "0", "80"},
+                          {0.07876102f, -1.525879e-06f, "0.0788", "0"},
+                          {9.99996f, -0.00004f, "10", "0"},
                           {123456.78f, -9.87654e20f, "123456.78", "-9.87654e+20"}};
     for (const Case& c : cases) {
         krm_test::setProperty("Reading", {int32_t(axial->channel)}, {c.axial});

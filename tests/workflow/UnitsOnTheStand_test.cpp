@@ -8,6 +8,7 @@
 #include "core/objects/KRMObject.h"
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/System.h"
+#include "shell/CorvantaViews.h"
 #include "editors/signals/PanelCalculationView.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/PodDefinition.h"
@@ -17,6 +18,7 @@
 #include "platform/viewutil/SelectorBar.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TrigButton.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/VWindow.h"
@@ -28,6 +30,9 @@
 #include "tests/workflow/WorkflowSteps.h"
 
 #include <QDoubleSpinBox>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -561,12 +566,120 @@ void unitsOverAKeptWindow(OperatorSession& s)
     s.settle();
 }
 
+// The meters at 16 points with the stand's live readings: four running max/min meters
+// in a row, two on the displacement in inches and two on the force in lbf. Each value
+// shows what the stand measured, to the resolution of its signal (one part in 100,000
+// of the full scale, in the unit shown) with no float residue, and every value and
+// unit whole on the screen without a scroll bar.
+void liveReadingsAt16Points(OperatorSession& s)
+{
+    ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    InputSignal* load = inputNamed(s, u"Load");
+    InputSignal* stroke = inputNamed(s, u"Stroke");
+    ASSERT_TRUE(load && stroke);
+    StandRecorder stand(s, kAxial, {load->channel, stroke->channel});
+    const StationHands hands = s.panel();
+    ASSERT_TRUE(hands.hydraulicsOn());
+    ASSERT_TRUE(hands.startLevel(kAxial, 1.2));
+    stand.run(3.0);
+    pickUnit(s, u"Load", u"lbf");
+    pickUnit(s, u"Stroke", u"in");
+
+    struct Watched
+    {
+        const char16_t* meter;
+        const char16_t* input;
+        InputSignal* signal;
+        const char* unit;
+        double factor, noise;
+    };
+    const Watched watched[] = {{u"Meter 1", u"Stroke", stroke, "in", kInPerMm, kStrokeNoise},
+                               {u"Meter 2", u"Load", load, "lbf", kLbfPerKN, kLoadNoise},
+                               {u"Meter 3", u"Stroke", stroke, "in", kInPerMm, kStrokeNoise},
+                               {u"Meter 4", u"Load", load, "lbf", kLbfPerKN, kLoadNoise}};
+    VWindow* editor = s.open({u"Edit", u"Meters"}, u"Edit Meters");
+    ASSERT_NE(editor, nullptr);
+    for (const Watched& w : watched) {
+        selectInBar(s, editor, w.meter);
+        pickLabelled(s, editor, u"Type:", u"Running Max/Min");
+        pickLabelled(s, editor, u"Signal:", w.input);
+    }
+    editor->close();
+    s.settle();
+    const double definedAt = stand.now();
+
+    const VFont* font = s.views()->viewFont();
+    ASSERT_NE(font, nullptr);
+    s.modals().chooseFont(VFont(font->faceName(), 16));
+    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2503)}));
+    s.settle();
+
+    VWindow* meters = s.open({u"Display", u"Meters"}, u"Display Meters");
+    ASSERT_NE(meters, nullptr);
+    ASSERT_TRUE(s.choose(meters, {Text::resource(2564), Text::resource(2566)}));
+    s.settle();
+    stand.run(1.0);
+    s.settle();
+    const std::optional<double> poll = s.stand().lastCallTime("DrpGetValue");
+    ASSERT_TRUE(poll && *poll > definedAt) << "the meters read nothing";
+    for (const Watched& w : watched) {
+        MeterDispView* view = workflow::meterView(s, meters, w.meter);
+        ASSERT_NE(view, nullptr);
+        const auto [high, low] = stand.extremes(w.signal->channel, definedAt, *poll);
+        const double middle = (high + low) / 2.0, spread = (high - low) / 2.0 + w.noise;
+        // The step a reading means, in the unit shown, and the decimals that step has.
+        const double span = (static_cast<double>(w.signal->fullScaleRange.getMaximum()) -
+                             w.signal->fullScaleRange.getMinimum()) * w.factor;
+        const int decimals = static_cast<int>(std::ceil(-std::log10(span / 1e5) - 1e-9));
+        for (int which : {0, 1}) {
+            const std::string what = Text(w.meter).toUtf8() + (which == 0 ? " maximum" : " minimum");
+            const std::string text = trimmed(view->valueBox(which)->getText().toUtf8());
+            EXPECT_EQ(trimmed(view->unitBox(which)->getText().toUtf8()), w.unit) << what;
+            ShownNumber::in(view->valueBox(which)).expectNear(middle * w.factor, spread * w.factor, what);
+            EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << what << ": " << text;
+            const size_t point = text.find('.');
+            const int shownDecimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+            EXPECT_LE(shownDecimals, std::max(decimals, 0)) << what << ": " << text;
+        }
+    }
+    // Whole on the screen: no value, unit or title cut, no scroll bar.
+    for (MeterDispView* v : s.probe(meters).all<MeterDispView>())
+        for (const std::string& problem : s.probe(v).geometryProblems(QSize(1280, 1024)))
+            ADD_FAILURE() << v->groupTitle().toUtf8() << ": " << problem;
+    // Four in a row fit the station's 1280-pixel screen, their window's frame and
+    // scroll bar room included; where this screen holds them, no scroll bar shows.
+    int row = 0;
+    for (MeterDispView* v : s.probe(meters).all<MeterDispView>())
+        row += v->width();
+    auto* area = meters->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const int chrome = meters->width() - area->viewport()->width() + 16;
+    EXPECT_LE(row + chrome, 1280) << "four meters in a row need " << row << " pixels at 16 points";
+    const QRect screen = meters->screen()->availableGeometry();
+    if (row + chrome <= screen.width()) {
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "four meters in a row scroll at 16 points";
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    }
+    meters->close();
+    s.settle();
+    hands.stopCommand(kAxial);
+    ASSERT_TRUE(hands.hydraulicsOff());
+}
+
 } // namespace
 
 TEST(UnitsOnTheStand, PickedUnitsShowInEveryWindowAndTypedValuesReachTheControllerInStorageUnits)
 {
     OperatorSession session(KRMObject::RealController);
     EXPECT_EQ(session.play({workflow::editControlChannels, workflow::setDetectorsAndActions, unitsOnTheController,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
+TEST(UnitsOnTheStand, MeterReadingsOfTheStandAt16PointsShowToTheirResolutionWholeWithTheirUnits)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::setDetectorsAndActions, liveReadingsAt16Points,
                             workflow::exitWithoutSaving}),
               1);
 }
