@@ -174,14 +174,7 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
         return looked;
     main->move(50, 50);
     QCoreApplication::processEvents();
-    // A window standing beside the main window, as the station's panel does.
-    auto panel = std::make_unique<QWidget>();
-    panel->setWindowTitle(QStringLiteral("Station Panel"));
-    panel->resize(420, 560);
-    panel->show();
-    panel->move(frameOf(main).right() + 1, frameOf(main).top());
-    QCoreApplication::processEvents();
-    WindowPlacement::keepClearOf(panel.get());
+    const std::unique_ptr<QWidget> panel = standPanelBesideMainWindow();
     const QRect kept = frameOf(panel.get());
     const QRect menus = menusOfMainWindow();
     for (int index : menuWindows()) {

@@ -25,6 +25,7 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -180,19 +181,28 @@ TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
     }
 }
 
+namespace {
+// A window shown in a font of `points`, as the operator's windows are.
+std::unique_ptr<QWidget> shownInFont(int points)
+{
+    auto owner = std::make_unique<QWidget>();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    owner->setFont(font);
+    owner->show();
+    return owner;
+}
+} // namespace
+
 // A message box reads in the font of the window it stands over (the operator's), every
 // text of it whole, not in the desktop's small default.
 TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
 {
     for (int points : {8, 16}) {
-        QWidget owner;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSize(points);
-        owner.setFont(font);
-        owner.show();
+        const std::unique_ptr<QWidget> owner = shownInFont(points);
         ModalRequest request;
         request.kind = ModalRequest::Kind::MessageBox;
-        request.parent = &owner;
+        request.parent = owner.get();
         request.caption = Text(u"Corvanta");
         request.text = Text(u"The value 3.93702 in is outside its range, -3.93701 to 3.93701 in.");
         request.flags = MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation;
@@ -226,14 +236,10 @@ TEST(QtModalDriver, AFileDialogAndItsReplaceQuestionReadInTheFontOfItsWindow)
         file.write("saved before");
     }
     for (int points : {8, 16}) {
-        QWidget owner;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSize(points);
-        owner.setFont(font);
-        owner.show();
+        const std::unique_ptr<QWidget> owner = shownInFont(points);
         ModalRequest request;
         request.kind = ModalRequest::Kind::SaveFile;
-        request.parent = &owner;
+        request.parent = owner.get();
         request.caption = Text(u"Save Configuration File");
         request.filter = Text(u"Corvanta (*.cvc)|*.cvc");
         request.path = Text(existing.toStdU16String());
