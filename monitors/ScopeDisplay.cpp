@@ -4,11 +4,14 @@
 #include "core/objects/ValidGenList.h"
 #include "core/system/ShellFonts.h"
 #include "core/system/System.h"
+#include "displays/CVPoints.h"
 #include "displays/CvScope.h"
+#include "displays/ScopeChannel.h"
 #include "monitors/MonitorWindow.h"
 #include "monitors/ScopeColorDialog.h"
 #include "monitors/ScopeView.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/SubRange.h"
 #include "platform/parameters/ViewsErrorManager.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/CVToolBar.h"
@@ -24,6 +27,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 CV_REGISTER(ScopeDisplay, ViewManager)
 
@@ -554,6 +559,57 @@ void ScopeDisplay::getFrom(VArchiver& a)
     arrangement_ = arrangement;
     makeDisplayFont(charSet);
     bindSystem(system);
+    takeZoom(keptShownSettings());
+}
+
+std::vector<double> ScopeDisplay::shownSettings() const
+{
+    std::vector<double> shown;
+    bool zoomed = false;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; scopeList_ && i < scopeList_->getCount(); ++i) {
+        const auto* scope = cvCast<CvScope>(scopeList_->getItemAt(i));
+        for (int c = 0; c < 3; ++c) {
+            const ScopeChannel* channel = scope ? scope->channelAt(c) : nullptr;
+            const SubRange* band = channel && channel->points ? channel->points->getYSubRange() : nullptr;
+            const Range* whole = band ? band->getParentRange() : nullptr;
+            zoomed = zoomed || (whole && (band->getMinimum() != whole->getMinimum() ||
+                                          band->getMaximum() != whole->getMaximum()));
+            shown.push_back(band ? band->getMinimum() : none);
+            shown.push_back(band ? band->getMaximum() : none);
+        }
+    }
+    // Every band the whole of its channel's range: nothing to keep.
+    return zoomed ? shown : std::vector<double>{};
+}
+
+void ScopeDisplay::takeZoom(const std::vector<double>& shown)
+{
+    if (!scopeList_)
+        return;
+    std::size_t at = 0;
+    for (int i = 0; i < scopeList_->getCount(); ++i) {
+        auto* scope = cvCast<CvScope>(scopeList_->getItemAt(i));
+        for (int c = 0; c < 3; ++c, at += 2) {
+            if (at + 1 >= shown.size())
+                return;
+            ScopeChannel* channel = scope ? scope->channelAt(c) : nullptr;
+            SubRange* band = channel && channel->points ? channel->points->getYSubRange() : nullptr;
+            const double lo = shown[at];
+            const double hi = shown[at + 1];
+            if (!band || !std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
+                continue;
+            // The band's ends set in the order that keeps its minimum below its maximum;
+            // each is kept within the channel's range.
+            if (lo <= band->getMaximum()) {
+                band->setMinimum(static_cast<float>(lo));
+                band->setMaximum(static_cast<float>(hi));
+            } else {
+                band->setMaximum(static_cast<float>(hi));
+                band->setMinimum(static_cast<float>(lo));
+            }
+        }
+    }
 }
 
 int ScopeDisplay::isEqual(const VObject* other) const

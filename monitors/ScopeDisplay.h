@@ -93,7 +93,15 @@ public:
     void getFrom(VArchiver& archiver) override;
     int isEqual(const VObject* other) const override;
 
+protected:
+    // The zoom of every scope of the list, kept in the record: for each scope, in list
+    // order, each channel's band (its point buffer's shown part, minimum and maximum;
+    // none for a channel without a buffer).
+    std::vector<double> shownSettings() const override;
+
 private:
+    // Gives the scopes of the list the zoom of `shown` (as shownSettings gives it).
+    void takeZoom(const std::vector<double>& shown);
     void initialize();
     void makeDisplayFont(std::uint8_t charSet);
     void bindSystem(System* system);

@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 CV_REGISTER(ApplicationViewManager, ViewManager)
 
@@ -138,6 +139,11 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
         w->setViewFont(f);
     w->setTitle(manager->getCaption());
     w->setFrame(manager->getFrame());
+    // A place of this run stays where it was in pixels, whatever the font since.
+    if (placed && manager->placeThisRun() && *manager->placeThisRun() != w->framePosition()) {
+        w->moveFrameTo(*manager->placeThisRun());
+        VWindow::keepOnScreen(w);
+    }
     int x = 0, y = 0;
     manager->getKeptScrollPosition(x, y);
     w->setScrollPosition(x, y);
@@ -149,9 +155,11 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
 
 // A window without a place of its own opens whole on the screen beside the main window,
 // or below it, clear of the main window and of a window kept clear (the station's
-// panel); where the screen has no room for that, clear at least of the main window's
-// menu bar and toolbar and of the kept window. Then down and right of any window
-// standing at that place.
+// panel), at the first place no other window of the application stands at: down and
+// right of the one standing there, cascaded. Where the screen has no room for that,
+// clear at least of the main window's menu bar and toolbar and of the kept window, then
+// of the menus alone: a cascade that reaches an edge of the screen goes on from the top
+// of its own column, never over the menus.
 void ApplicationViewManager::cascade(VWindow* window) const
 {
     if (!window || !window->isWindow())
@@ -175,15 +183,17 @@ void ApplicationViewManager::cascade(VWindow* window) const
     const QSize frame = window->size().grownBy(WindowPlacement::decorationOf(window));
     QPoint pos = window->framePosition();
     const VWindow* main = getWindow();
-    if (main && main != window && main->isWindow() && main->isVisible())
-        pos = besideMainWindow(*main, frame, avail);
-    for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
-        pos += QPoint(step, step);
-        // Past an edge of the screen the cascade goes on from the opposite edge.
-        if (pos.y() + frame.height() > avail.bottom() + 1)
-            pos.setY(avail.top());
-        if (pos.x() + frame.width() > avail.right() + 1)
-            pos.setX(avail.left());
+    if (main && main != window && main->isWindow() && main->isVisible()) {
+        pos = openingPlace(*main, frame, avail, isTaken, step);
+    } else {
+        for (std::size_t tries = 0; tries <= taken.size() * 2 && isTaken(pos); ++tries) {
+            pos += QPoint(step, step);
+            // Past an edge of the screen the cascade goes on from the opposite edge.
+            if (pos.y() + frame.height() > avail.bottom() + 1)
+                pos.setY(avail.top());
+            if (pos.x() + frame.width() > avail.right() + 1)
+                pos.setX(avail.left());
+        }
     }
     if (pos != window->framePosition())
         window->moveFrameTo(pos);
@@ -205,7 +215,8 @@ QRect ApplicationViewManager::mainWindowMenus()
     return main && main->isVisible() && !main->isMinimized() ? menusOf(*main) : QRect();
 }
 
-QPoint ApplicationViewManager::besideMainWindow(const VWindow& main, const QSize& frame, const QRect& avail)
+QPoint ApplicationViewManager::openingPlace(const VWindow& main, const QSize& frame, const QRect& avail,
+                                            const std::function<bool(const QPoint&)>& taken, int step)
 {
     const QRect mainFrame(main.framePosition(), main.size().grownBy(WindowPlacement::decorationOf(&main)));
     const QRect menus = menusOf(main);
@@ -215,30 +226,45 @@ QPoint ApplicationViewManager::besideMainWindow(const VWindow& main, const QSize
         p.setY(std::max(avail.top(), std::min(p.y(), avail.bottom() + 1 - frame.height())));
         return p;
     };
-    const auto clearOf = [&](const QPoint& p, const QRect& area) {
-        const QRect r(p, frame);
-        return !r.intersects(area) && (kept.isEmpty() || !r.intersects(kept));
-    };
-    std::vector<QPoint> places{QPoint(mainFrame.right() + 1, mainFrame.top()),
+    std::vector<QPoint> starts{QPoint(mainFrame.right() + 1, mainFrame.top()),
                                QPoint(mainFrame.left(), mainFrame.bottom() + 1)};
     if (!kept.isEmpty()) {
-        places.emplace_back(kept.right() + 1, mainFrame.top());
-        places.emplace_back(mainFrame.left(), kept.bottom() + 1);
+        starts.emplace_back(kept.right() + 1, mainFrame.top());
+        starts.emplace_back(mainFrame.left(), kept.bottom() + 1);
     }
-    places.emplace_back(avail.left(), mainFrame.bottom() + 1);
-    // Whole on the screen as it is, clear of the main window and the kept window.
-    for (const QPoint& p : places)
-        if (avail.contains(QRect(p, frame)) && clearOf(p, mainFrame))
-            return p;
-    // Moved onto the screen, clear of the menus and the kept window.
-    for (const QPoint& p : places)
-        if (clearOf(onScreen(p), menus))
-            return onScreen(p);
-    // Moved onto the screen, clear of the menus.
-    for (const QPoint& p : places)
-        if (!QRect(onScreen(p), frame).intersects(menus))
-            return onScreen(p);
-    return onScreen(places[1]);
+    starts.emplace_back(avail.left(), mainFrame.bottom() + 1);
+    starts.emplace_back(avail.left(), menus.bottom() + 1);
+    // A place too near an edge for the frame: the nearest place on the screen.
+    for (std::size_t i = 0, n = starts.size(); i < n; ++i)
+        if (onScreen(starts[i]) != starts[i])
+            starts.push_back(onScreen(starts[i]));
+
+    // The areas kept uncovered, most first: the main window whole and the kept window;
+    // the menus and the kept window; the menus alone.
+    const std::vector<std::vector<QRect>> levels{{mainFrame, kept}, {menus, kept}, {menus}};
+    const auto clearOf = [&](const QRect& r, const std::vector<QRect>& areas) {
+        return std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return !a.isEmpty() && r.intersects(a); });
+    };
+    // The first free place of the cascade from `start`, column after column to the
+    // right; none when the screen has none clear of `areas`.
+    const auto cascadeFrom = [&](const QPoint& start, const std::vector<QRect>& areas, bool free) -> std::optional<QPoint> {
+        for (int x0 = start.x(); x0 + frame.width() <= avail.right() + 1; x0 += step) {
+            for (QPoint p(x0, start.y()); p.y() + frame.height() <= avail.bottom() + 1 &&
+                                          p.x() + frame.width() <= avail.right() + 1;
+                 p += QPoint(step, step)) {
+                const QRect r(p, frame);
+                if (avail.contains(r) && clearOf(r, areas) && (!free || !taken(p)))
+                    return p;
+            }
+        }
+        return std::nullopt;
+    };
+    for (const bool free : {true, false})
+        for (const std::vector<QRect>& areas : levels)
+            for (const QPoint& start : starts)
+                if (const std::optional<QPoint> p = cascadeFrom(start, areas, free))
+                    return *p;
+    return onScreen(starts[1]);
 }
 
 void ApplicationViewManager::setViewFont(const VFont* font)

@@ -105,8 +105,10 @@ protected:
     // window of the application stands at its place; it stays on its screen.
     void cascade(VWindow* window) const;
     // Where the frame (of size `frame`) of a window without a place opens beside the
-    // main window `main`, within `avail`.
-    static QPoint besideMainWindow(const VWindow& main, const QSize& frame, const QRect& avail);
+    // main window `main`, within `avail`: at the first place for which `taken` is
+    // false (no other window stands there), cascading by `step` pixels.
+    static QPoint openingPlace(const VWindow& main, const QSize& frame, const QRect& avail,
+                               const std::function<bool(const QPoint&)>& taken, int step);
 
 private:
     std::vector<std::unique_ptr<ViewManager>> managers_;

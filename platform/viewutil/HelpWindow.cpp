@@ -1,6 +1,8 @@
 #include "platform/viewutil/HelpWindow.h"
 
 #include "platform/parameters/Text.h"
+#include "platform/viewutil/ApplicationClass.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/HelpTable.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 #include "platform/viewutil/ViewManager.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -30,6 +33,14 @@ QPointer<HelpWindow>& theWindow()
 {
     static QPointer<HelpWindow> window;
     return window;
+}
+
+// The program's main window, none while there is none.
+QWidget* programWindow()
+{
+    const ApplicationClass* application = ApplicationViewManager::getAppClass();
+    const ApplicationViewManager* views = application ? application->getViews() : nullptr;
+    return views ? views->getWindow() : nullptr;
 }
 
 // F1 anywhere in the application: the topic of the window it was pressed in.
@@ -52,6 +63,13 @@ protected:
         // The help window's own F1 keeps its page.
         if (dynamic_cast<HelpWindow*>(widget->window()))
             return true;
+        // A window beside the program that names its page (the station's panel) opens
+        // that page, in the font of the program's windows.
+        for (const QWidget* w = widget; w; w = w->parentWidget())
+            if (const QString page = w->property(HelpWindow::kPageProperty).toString(); !page.isEmpty()) {
+                HelpWindow::showPage(page, programWindow());
+                return true;
+            }
         HelpWindow::showTopic(HelpWindow::helpNumberAt(widget), widget->window());
         return true;
     }
@@ -81,18 +99,20 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     bar->addWidget(found_);
 
     list_ = new QListWidget(this);
+    // The topics' names whole: none is cut short.
+    list_->setTextElideMode(Qt::ElideNone);
     browser_ = new QTextBrowser(this);
     browser_->setSearchPaths({table_.folder()});
     browser_->setOpenExternalLinks(false);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(list_);
-    split->addWidget(browser_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split_ = new QSplitter(Qt::Horizontal, this);
+    split_->addWidget(list_);
+    split_->addWidget(browser_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(split, 1);
+    layout->addWidget(split_, 1);
 
     connect(contents, &QPushButton::clicked, this, [this] { showContentsPage(); });
     connect(backButton_, &QPushButton::clicked, this, [this] { back(); });
@@ -128,13 +148,42 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     } else {
         resize(720, 560);
     }
-    // The contents a third of the window, so that the topics' names show whole.
-    split->setSizes({width() / 3, width() - width() / 3});
+    fitTopicList();
+}
+
+void HelpWindow::fitTopicList()
+{
+    // The contents as wide as their longest name, a third of the window at least; the
+    // window grows, on its screen, where the page would be left narrower than that.
+    const int names = list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                      list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    list_->setMinimumWidth(names);
+    const int page = std::max(names, width() / 3);
+    if (width() < names + page) {
+        resize(names + page + split_->handleWidth(), height());
+        VWindow::keepOnScreen(this);
+    }
+    const int contents = std::max(names, width() / 3);
+    split_->setSizes({contents, std::max(1, width() - contents)});
+}
+
+void HelpWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && split_)
+        fitTopicList();
 }
 
 HelpWindow* HelpWindow::current() { return theWindow(); }
 
 HelpWindow* HelpWindow::showTopic(int helpNumber, QWidget* from)
+{
+    const HelpTable& table = HelpTable::cv();
+    const QString page = table.pageOf(helpNumber);
+    return showPage(page.isEmpty() ? table.contentsPage() : page, from);
+}
+
+HelpWindow* HelpWindow::showPage(const QString& page, QWidget* from)
 {
     const HelpTable& table = HelpTable::cv();
     // A modal dialog blocks every window but its own: the help window then stands
@@ -151,11 +200,10 @@ HelpWindow* HelpWindow::showTopic(int helpNumber, QWidget* from)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (from)
         window->setFont(from->window()->font());
-    const QString page = table.pageOf(helpNumber);
     // The topic asked for stands marked in the whole contents: a search made before
     // is over.
     window->clearSearch();
-    window->openPage(page.isEmpty() ? table.contentsPage() : page);
+    window->openPage(page);
     window->show();
     // Whole on the screen, title bar included, whatever its size came to.
     VWindow::keepOnScreen(window);

@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QSplitter;
 class QTextBrowser;
 class QUrl;
 
@@ -34,6 +35,11 @@ public:
     // font the help window takes. Answers the help window.
     static HelpWindow* showTopic(int helpNumber, QWidget* from = nullptr);
     static HelpWindow* showContents(QWidget* from = nullptr);
+    // The same at `page` of the help folder ("station-panel.html").
+    static HelpWindow* showPage(const QString& page, QWidget* from = nullptr);
+    // A window that is none of the program's (no manager, no help number) names its
+    // page in this property; F1 in it opens that page in the program's font.
+    static constexpr const char* kPageProperty = "helpPage";
     // The help window, none before the first call.
     static HelpWindow* current();
     // F1 in any window of the application opens that window's topic (installed once).
@@ -58,7 +64,12 @@ public:
     QLineEdit* searchLine() const { return searchLine_; }
     QTextBrowser* browser() const { return browser_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The contents wide enough for every topic's name.
+    void fitTopicList();
     void fillList(const QStringList& pages);
     void listItemOpened(QListWidgetItem* item);
     void sourceChanged(const QUrl& url);
@@ -70,5 +81,6 @@ private:
     QLabel* found_ = nullptr;
     QPushButton* backButton_ = nullptr;
     QPushButton* forwardButton_ = nullptr;
+    QSplitter* split_ = nullptr;
     QStringList searchWords_;
 };

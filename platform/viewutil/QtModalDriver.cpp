@@ -6,6 +6,7 @@
 #include "platform/viewutil/WindowPlacement.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -48,18 +49,54 @@ protected:
     }
 };
 
+ApplicationViewManager* programViews()
+{
+    ApplicationClass* app = ApplicationViewManager::getAppClass();
+    return app ? app->getViews() : nullptr;
+}
+
+// Gives the windows a dialog opens itself (a file dialog's question before it replaces
+// a file, made by the dialog as its child) the dialog's font as they are first shown.
+class FontToOwnBoxes : public QObject
+{
+public:
+    explicit FontToOwnBoxes(QWidget& dialog) : QObject(&dialog), dialog_(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dialog_ && event->type() == QEvent::ChildAdded) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (watched != &dialog_ && event->type() == QEvent::Polish) {
+            if (auto* box = qobject_cast<QWidget*>(watched); box && box->isWindow())
+                box->setFont(dialog_.font());
+        }
+        return false;
+    }
+
+private:
+    QWidget& dialog_;
+};
+
+// A box or a dialog reads in the font the operator chose for the windows, else in that
+// of the window it stands over (a window, not a child, takes no font from its parent by
+// itself), and so do the boxes it opens itself.
+void takeProgramFont(QWidget& dialog, const QWidget* parent)
+{
+    const ApplicationViewManager* views = programViews();
+    if (views && views->getViewFont())
+        dialog.setFont(views->getViewFont()->toQFont());
+    else if (parent)
+        dialog.setFont(parent->window()->font());
+    new FontToOwnBoxes(dialog);
+}
+
 int runMessageBox(const ModalRequest& r)
 {
     ClearOfKept<QMessageBox> box(r.parent);
-    ApplicationViewManager* views = nullptr;
-    if (ApplicationClass* app = ApplicationViewManager::getAppClass())
-        views = app->getViews();
-    // The box reads in the font the operator chose for the windows (a window, not a
-    // child, takes no font from its parent by itself).
-    if (views && views->getViewFont())
-        box.setFont(views->getViewFont()->toQFont());
-    else if (r.parent)
-        box.setFont(r.parent->window()->font());
+    ApplicationViewManager* views = programViews();
+    takeProgramFont(box, r.parent);
     // A box without a caption of its own carries the program's caption.
     QString title = qs(r.caption);
     if (title.isEmpty() && views)
@@ -161,6 +198,7 @@ int runFileDialog(ModalRequest& r)
 {
     const bool open = r.kind == ModalRequest::Kind::OpenFile;
     ClearOfKept<QFileDialog> dialog(r.parent, qs(r.caption));
+    takeProgramFont(dialog, r.parent);
     dialog.setProxyModel(new SteadyHeaderModel(&dialog));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

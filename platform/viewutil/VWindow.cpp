@@ -24,6 +24,8 @@ namespace {
 // The smallest top-level window a frame gives, in dialog units.
 constexpr int kMinimumWidth = 40;
 constexpr int kMinimumHeight = 20;
+// The frame a top-level window stood at when it was last kept on the screen.
+constexpr const char* kLastFrame = "cvLastFrame";
 } // namespace
 
 VWindow::VWindow(QWidget* parent) : QWidget(parent) {}
@@ -107,7 +109,7 @@ void VWindow::fitWindow()
         keepOnScreen(this);
 }
 
-void VWindow::keepOnScreen(QWidget* window)
+void VWindow::keepOnScreen(QWidget* window, bool placedAfresh)
 {
     if (!window || !window->isWindow())
         return;
@@ -133,11 +135,17 @@ void VWindow::keepOnScreen(QWidget* window)
     }
     // Nor does a window that grows stay under the window kept clear (the station's
     // panel, above the program's windows): it moves beside it, below the main window's
-    // menus where that leaves it clear too.
+    // menus where that leaves it clear too. So does a window the program has just
+    // placed. A window that stood over it before, where the operator or its record put
+    // it, stays.
     // A window too large to stand clear of it anywhere on the screen covers as little of
     // it as the screen allows.
     const QRect kept = WindowPlacement::keptClearFrame();
-    if (!WindowPlacement::isKeptClear(window) && placed.intersects(kept)) {
+    const QVariant last = window->property(kLastFrame);
+    const bool grewIntoKept = last.isValid() && last.toRect().topLeft() == at && last.toRect().size() != before.size() &&
+                              !last.toRect().intersects(kept);
+    window->setProperty(kLastFrame, placed);
+    if (!WindowPlacement::isKeptClear(window) && placed.intersects(kept) && (placedAfresh || grewIntoKept)) {
         QRect clear(WindowPlacement::clearOfKept(area, placed), placed.size());
         if (clear.intersects(kept))
             clear.moveTopLeft(WindowPlacement::leastOverKept(area, placed));
@@ -152,6 +160,7 @@ void VWindow::keepOnScreen(QWidget* window)
                 clear = below;
         }
         placed = clear;
+        window->setProperty(kLastFrame, placed);
     }
     const QSize client = placed.size().shrunkBy(decoration);
     if (client != window->size())

@@ -46,8 +46,12 @@ public:
     // available screen, with its size at most that of the screen.
     virtual void fitWindow();
     // Moves and, if need be, shrinks a top-level window so that it lies wholly
-    // within the available area of its screen, title bar included.
-    static void keepOnScreen(QWidget* window);
+    // within the available area of its screen, title bar included. A window placed
+    // afresh (`placedAfresh`: the program chose its place just now), or one that grows
+    // where it stands until it covers the window kept clear (the station's panel), moves
+    // clear of that; a window that stood over it already stays where it was put (by the
+    // operator, or by the record it was read from).
+    static void keepOnScreen(QWidget* window, bool placedAfresh = false);
     // Where the frame of this top-level window stands (its top left, title bar
     // included): pos(), or, while the window manager has not framed the window yet,
     // where the frame was put.

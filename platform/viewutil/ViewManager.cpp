@@ -10,11 +10,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <string>
 
 CV_REGISTER(ViewManager, Parameter)
 
 namespace {
 constexpr long kRecordVersion = 1;
+// The record with settings of what the window shows, and the most numbers it holds.
+constexpr long kShownRecordVersion = 2;
+constexpr long kMaxShownSettings = 4096;
 // The default frame of a window whose manager sets none (dialog units).
 const VFrame kDefaultFrame(40, 40, 300, 200);
 } // namespace
@@ -108,17 +112,25 @@ int ViewManager::showWindow(VWindow*)
         stood = std::find(shown.begin(), shown.end(), window_) != shown.end();
         if (!stood && !placed && views_ && window_->isWindow() && views_ != this) {
             views_->placeBuiltWindow(window_);
+            placedAt_ = window_->framePosition();
             // The window takes its full size from the layout passes that follow its
             // first showing: at that size it is kept whole on the screen and clear of
             // the window kept clear (the station's panel) too.
             QPointer<VWindow> built = window_;
             QMetaObject::invokeMethod(
                 built,
-                [built] {
-                    if (built && built->isVisible())
-                        VWindow::keepOnScreen(built);
+                [this, built] {
+                    if (!built || !built->isVisible())
+                        return;
+                    VWindow::keepOnScreen(built, true);
+                    // The manager that placed it may have let go of it (a window kept
+                    // over File > Open): it is this manager's no more.
+                    if (built->getManager() == this)
+                        placedAt_ = built->framePosition();
                 },
                 Qt::QueuedConnection);
+        } else if (!stood) {
+            placedAt_.reset();
         }
     }
     if (stood) {
@@ -255,6 +267,8 @@ void ViewManager::captureWindowState()
     const QPoint p = window_->framePosition();
     const QSize s = window_->size();
     placeTaken_ = true;
+    placeThisRun_ = p;
+    programsPlace_ = placedAt_ && *placedAt_ == p;
     state_.frame = VFrame(du.fromPixelsX(p.x()), du.fromPixelsY(p.y()), du.fromPixelsX(s.width()),
                           du.fromPixelsY(s.height()));
     window_->getScrollPosition(state_.scrollX, state_.scrollY);
@@ -286,9 +300,12 @@ void ViewManager::initWindowParms()
 
 void ViewManager::putTo(VArchiver& a)
 {
-    a.putLong(kRecordVersion);
     // An image compared for changes to save leaves out where the window stands and
-    // whether it is open: moving, opening or closing a window is nothing to keep.
+    // whether it is open: moving, opening or closing a window is nothing to keep; nor
+    // is what the window shows. A record with settings of what the window shows is of
+    // the second version; one without keeps the first, as every reader takes it.
+    const std::vector<double> shown = a.isImage() ? std::vector<double>{} : shownSettings();
+    a.putLong(shown.empty() ? kRecordVersion : kShownRecordVersion);
     if (a.isImage())
         return;
     const WindowState s = windowState();
@@ -298,6 +315,11 @@ void ViewManager::putTo(VArchiver& a)
     a.putLong(s.open);
     a.putLong(s.scrollX);
     a.putLong(s.scrollY);
+    if (shown.empty())
+        return;
+    a.putLong(static_cast<long>(shown.size()));
+    for (double v : shown)
+        a.putDouble(v);
 }
 
 void ViewManager::refuseRecordVersion(VArchiver& archiver, const VClass& cls)
@@ -321,7 +343,7 @@ void ViewManager::readAndDrop(VArchiver& a)
 void ViewManager::getFrom(VArchiver& a)
 {
     const long version = a.getLong();
-    if (version != kRecordVersion) {
+    if (version != kRecordVersion && version != kShownRecordVersion) {
         // The library's own part of the record: refused under its own class name.
         refuseRecordVersion(a, ViewManager::classInfo());
         return;
@@ -334,8 +356,21 @@ void ViewManager::getFrom(VArchiver& a)
     s.open = static_cast<int>(a.getLong());
     s.scrollX = static_cast<int>(a.getLong());
     s.scrollY = static_cast<int>(a.getLong());
-    if (a.ok())
+    std::vector<double> shown;
+    if (version == kShownRecordVersion) {
+        const long count = a.getLong();
+        if (count < 0 || count > kMaxShownSettings) {
+            a.fail({VArchiver::fileFormatError, u"File format error: a window's settings of " +
+                                                       Text::fromUtf8(std::to_string(count)).str() + u" numbers"});
+            return;
+        }
+        for (long i = 0; i < count && a.ok(); ++i)
+            shown.push_back(a.getDouble());
+    }
+    if (a.ok()) {
         state_ = s;
+        keptShown_ = std::move(shown);
+    }
 }
 
 int ViewManager::isEqual(const VObject* other) const

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class ApplicationViewManager;
 class QAction;
@@ -111,8 +112,16 @@ public:
     const VFrame& getFrame() const { return state_.frame; }
     // Whether the window has a place of its own: its window stood somewhere (in this
     // run, or open when its record was written), or its record holds a frame other
-    // than the manager's own. A window with none opens clear of the others.
-    bool hasSavedPlace() const { return placeTaken_ || state_.open || !(state_.frame == ownFrame_); }
+    // than the manager's own. A window with none opens clear of the others, and so does
+    // one that last stood where the program put it (the operator did not move it): the
+    // main window and the other windows may stand elsewhere by now.
+    bool hasSavedPlace() const
+    {
+        return !programsPlace_ && (placeTaken_ || state_.open || !(state_.frame == ownFrame_));
+    }
+    // Where the window's frame last stood in this run, in pixels (the record's frame is
+    // in dialog units, which change with the font); none before it stood anywhere.
+    const std::optional<QPoint>& placeThisRun() const { return placeThisRun_; }
     // The view font is kept as a copy: whoever made the font may release it (a
     // view root replaces its font while a file is read) without leaving this
     // manager or its window a font that is gone.
@@ -149,6 +158,13 @@ public:
     // (a reference to an object the stream had already belongs to its owner).
     static void readAndDrop(VArchiver& archiver);
 
+protected:
+    // Settings of what the window shows, kept with its place in the record (a graph's
+    // zoom): written as the record is written, left out of the image compared for
+    // changes, and given back as it is read (then in keptShownSettings).
+    virtual std::vector<double> shownSettings() const { return {}; }
+    const std::vector<double>& keptShownSettings() const { return keptShown_; }
+
 private:
     void captureWindowState();
 
@@ -169,4 +185,10 @@ private:
     VFrame ownFrame_;
     bool placeTaken_ = false;
     bool closing_ = false;
+    std::optional<QPoint> placeThisRun_;
+    // Where the program last placed the window (none: where its record put it), and
+    // whether it still stood there when it closed.
+    std::optional<QPoint> placedAt_;
+    bool programsPlace_ = false;
+    std::vector<double> keptShown_;
 };

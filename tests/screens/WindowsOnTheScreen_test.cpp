@@ -5,11 +5,14 @@
 // restored, from its menu item.
 
 #include "displays/CvScope.h"
+#include "displays/CVPoints.h"
 #include "displays/ScopeChannel.h"
 #include "monitors/MeterDisplay.h"
 #include "monitors/ScopeView.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/OrderedView.h"
+#include "platform/viewutil/SRangeSlider.h"
+#include "platform/parameters/SubRange.h"
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/WindowPlacement.h"
@@ -105,6 +108,36 @@ protected:
     // where the screen has room. The windows looked at, by their managers' indices.
     std::vector<int> checkFirstPlacements();
 
+    // Every window of the menus opened in turn, each left open, at `points`: each opens
+    // whole on the screen, clear of the main window's menus and toolbar where the screen
+    // has room below or beside them, clear of a window kept clear (the station's panel)
+    // where the screen has room, and not where another window stands. Then all are
+    // closed. The windows looked at, by their managers' indices.
+    std::vector<int> openEveryWindowInTurn(int points);
+    // A window standing to the right of the main window, kept clear, as the station's
+    // panel stands.
+    std::unique_ptr<QWidget> standPanelBesideMainWindow()
+    {
+        QWidget* main = views()->getMainWindow();
+        auto panel = std::make_unique<QWidget>();
+        panel->setWindowTitle(QStringLiteral("Station Panel"));
+        panel->resize(420, 560);
+        panel->show();
+        panel->move(frameOf(main).right() + 1, frameOf(main).top());
+        QCoreApplication::processEvents();
+        WindowPlacement::keepClearOf(panel.get());
+        return panel;
+    }
+    // Whether the screen has room for `frame` clear of `area`: below, above, left or
+    // right of it.
+    static bool roomClearOf(const QRect& frame, const QRect& area)
+    {
+        return frame.height() <= kStationScreen.bottom() - area.bottom() ||
+               frame.height() <= area.top() - kStationScreen.top() ||
+               frame.width() <= area.left() - kStationScreen.left() ||
+               frame.width() <= kStationScreen.right() - area.right();
+    }
+
     // The operator's choice of the manager's menu item.
     static void choose(ViewManager& manager)
     {
@@ -141,14 +174,7 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
         return looked;
     main->move(50, 50);
     QCoreApplication::processEvents();
-    // A window standing beside the main window, as the station's panel does.
-    auto panel = std::make_unique<QWidget>();
-    panel->setWindowTitle(QStringLiteral("Station Panel"));
-    panel->resize(420, 560);
-    panel->show();
-    panel->move(frameOf(main).right() + 1, frameOf(main).top());
-    QCoreApplication::processEvents();
-    WindowPlacement::keepClearOf(panel.get());
+    const std::unique_ptr<QWidget> panel = standPanelBesideMainWindow();
     const QRect kept = frameOf(panel.get());
     const QRect menus = menusOfMainWindow();
     for (int index : menuWindows()) {
@@ -193,6 +219,101 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
     }
     WindowPlacement::keepClearOf(nullptr);
     return looked;
+}
+
+std::vector<int> WindowsOnTheScreen::openEveryWindowInTurn(int points)
+{
+    const VFont font(views()->viewFont()->faceName(), points);
+    views()->setViewFont(&font);
+    WindowProbe(views()->getMainWindow()).settle();
+    const QRect menus = menusOfMainWindow();
+    const QRect kept = WindowPlacement::keptClearFrame();
+    std::vector<int> looked;
+    std::vector<QWidget*> open;
+    for (int index : menuWindows()) {
+        ViewManager* m = views()->viewModelAt(index);
+        SCOPED_TRACE(m->getCaption().toUtf8() + " at " + std::to_string(points) + " points");
+        if (!m->isViewValid())
+            continue;
+        choose(*m);
+        QWidget* window = m->getWindow();
+        EXPECT_TRUE(window && window->isVisible());
+        if (!window || !window->isVisible())
+            continue;
+        WindowProbe(window).settle();
+        looked.push_back(index);
+        const QRect frame = frameOf(window);
+        const std::string at = std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+        EXPECT_TRUE(kStationScreen.contains(frame)) << "off the screen at " << at;
+        if (roomClearOf(frame, menus)) {
+            EXPECT_FALSE(frame.intersects(menus)) << "over the main window's menus at " << at;
+        }
+        if (!kept.isEmpty() && roomClearOf(frame, kept) && roomClearOf(frame, kept.united(menus))) {
+            EXPECT_FALSE(frame.intersects(kept)) << "under the station's panel at " << at;
+        }
+        for (QWidget* other : open)
+            EXPECT_NE(frameOf(other).topLeft(), frame.topLeft()) << "opened where \""
+                                                                 << other->windowTitle().toStdString() << "\" stands";
+        open.push_back(window);
+    }
+    for (int index : looked)
+        views()->viewModelAt(index)->closeWindow();
+    QCoreApplication::processEvents();
+    return looked;
+}
+
+// The operator opens every window in turn, leaving each open, at 8 points; then at 16
+// points after a change of the font; then at 8 again.
+TEST_F(WindowsOnTheScreen, EveryWindowOpenedInTurnStaysOffTheMenusAtEachFont)
+{
+    views()->getMainWindow()->move(50, 50);
+    QCoreApplication::processEvents();
+    for (int points : {8, 16, 8})
+        EXPECT_GE(openEveryWindowInTurn(points).size(), 15u) << points;
+}
+
+// The same on the controller with the station's panel beside the main window: the
+// windows stay off the panel too where the screen has room.
+TEST_F(WindowsOnTheController, EveryWindowOpenedInTurnStaysOffTheMenusAndThePanelAtEachFont)
+{
+    views()->getMainWindow()->move(50, 50);
+    QCoreApplication::processEvents();
+    const std::unique_ptr<QWidget> panel = standPanelBesideMainWindow();
+    for (int points : {8, 16, 8})
+        EXPECT_GE(openEveryWindowInTurn(points).size(), 10u) << points;
+    WindowPlacement::keepClearOf(nullptr);
+}
+
+// A window the operator puts under the station's panel stays there: as it is filled
+// again, and when it opens again.
+TEST_F(WindowsOnTheController, AWindowTheOperatorPutsUnderThePanelStaysThere)
+{
+    views()->getMainWindow()->move(50, 50);
+    QCoreApplication::processEvents();
+    const std::unique_ptr<QWidget> panel = standPanelBesideMainWindow();
+    const QRect kept = WindowPlacement::keptClearFrame();
+    ViewManager* m = views()->viewModelAt(ShellSlots::SignalEdit);
+    ASSERT_NO_FATAL_FAILURE(choose(*m));
+    auto* window = m->getWindow();
+    ASSERT_NE(window, nullptr);
+    WindowProbe(window).settle();
+    ASSERT_FALSE(frameOf(window).intersects(kept)) << "it opened under the panel";
+    const QPoint put = kept.topLeft() + QPoint(40, 60);
+    window->moveFrameTo(put);
+    WindowProbe(window).settle();
+    EXPECT_EQ(frameOf(window).topLeft(), put);
+    // Grown by a pixel, as when its rows are built anew; then closed and opened again.
+    window->resize(window->size() + QSize(0, 1));
+    WindowProbe(window).settle();
+    EXPECT_EQ(frameOf(window).topLeft(), put) << "moved as its rows changed";
+    m->closeWindow();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(choose(*m));
+    ASSERT_NE(m->getWindow(), nullptr);
+    WindowProbe(m->getWindow()).settle();
+    EXPECT_EQ(frameOf(m->getWindow()).topLeft(), put) << "opened again elsewhere";
+    WindowPlacement::keepClearOf(nullptr);
 }
 
 TEST_F(WindowsOnTheScreen, EveryWindowFirstOpensWholeAndClearOfTheMenusAndThePanel)
@@ -250,6 +371,51 @@ TEST_F(WindowsOnTheController, TheScopeInLbfAndInchesAt16PointsShowsWhole)
             << saved.displayText().toUtf8();
         std::filesystem::copy_file(station->dir() / "corvanta.ini", to / "scope-station.ini",
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The operator zooms in on the load with the scope's Y1 range bar, saves the
+// configuration and opens the file again: the scope shows the same part of the load's
+// range, on the bar and on the axis's channel.
+TEST_F(WindowsOnTheController, TheScopesZoomIsKeptInTheFile)
+{
+    auto scopeBar = [&](int channel) -> SRangeSlider* {
+        ViewManager* m = views()->viewModelAt(ShellSlots::ScopeDisplay);
+        if (!m->getWindow())
+            choose(*m);
+        const auto shown = m->getWindow() ? WindowProbe(m->getWindow()).all<ScopeView>() : std::vector<ScopeView*>{};
+        return shown.size() == 1 ? shown.front()->slider(channel) : nullptr;
+    };
+    SRangeSlider* bar = scopeBar(1);
+    ASSERT_NE(bar, nullptr);
+    const Range* whole = bar->getSubRange()->getParentRange();
+    ASSERT_NE(whole, nullptr);
+    const double span = whole->getMaximum() - whole->getMinimum();
+    ASSERT_EQ(bar->setSpan(whole->getMinimum() + 0.25 * span, whole->getMinimum() + 0.5 * span), 1);
+    const float lo = bar->getSubRange()->getMinimum();
+    const float hi = bar->getSubRange()->getMaximum();
+    ASSERT_LT(hi - lo, 0.9 * span) << "not zoomed";
+
+    const std::filesystem::path file = station->dir() / "zoomed.cvc";
+    MStatus status;
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(file.string()), &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(app->restoreApplication(Text::fromUtf8(file.string()), &status), 1) << status.displayText().toUtf8();
+    QCoreApplication::processEvents();
+    auto* scope = cvCast<CvScope>(system()->scopeList->getItemAt(0));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_NE(scope->channelAt(1)->points, nullptr);
+    const SubRange* band = scope->channelAt(1)->points->getYSubRange();
+    EXPECT_FLOAT_EQ(band->getMinimum(), lo);
+    EXPECT_FLOAT_EQ(band->getMaximum(), hi);
+    SRangeSlider* again = scopeBar(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->getSubRange()->getMinimum(), lo);
+    EXPECT_FLOAT_EQ(again->getSubRange()->getMaximum(), hi);
+    // The X and Y2 bars were left whole: whole they stay.
+    for (int channel : {0, 2}) {
+        const SubRange* other = scope->channelAt(channel)->points->getYSubRange();
+        EXPECT_FLOAT_EQ(other->getMinimum(), other->getParentRange()->getMinimum()) << channel;
+        EXPECT_FLOAT_EQ(other->getMaximum(), other->getParentRange()->getMaximum()) << channel;
     }
 }
 

@@ -32,6 +32,7 @@
 #include "platform/viewutil/HelpTable.h"
 #include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/VButton.h"
+#include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VerifyModalDialog.h"
 #include "shell/DebugDialog.h"
 #include "shell/ShellSlots.h"
@@ -111,6 +112,29 @@ TEST_F(ShellTest, F1InEachWindowOpensItsTopic)
         QApplication::sendEvent(at, &press);
         ASSERT_NE(HelpWindow::current(), nullptr);
         EXPECT_EQ(HelpWindow::current()->currentPage(), table.pageOf(number)) << window->windowTitle().toStdString();
+    }
+}
+
+// The help window's contents show every topic's name whole ("Recovering from a trip",
+// "Fault Status Window"), in the font of the program's windows, at 8 and 16 points.
+TEST_F(ShellTest, TheHelpContentsShowEveryTopicsNameWhole)
+{
+    for (int points : {8, 16}) {
+        const VFont font(views()->viewFont()->faceName(), points);
+        views()->setViewFont(&font);
+        QCoreApplication::processEvents();
+        HelpWindow* help = HelpWindow::showContents(views()->getWindow());
+        ASSERT_NE(help, nullptr);
+        WindowProbe(help).settle();
+        const QListWidget* list = help->topicList();
+        EXPECT_EQ(list->font().pointSize(), points);
+        EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+        const int room = list->viewport()->width();
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_LE(list->sizeHintForIndex(list->model()->index(i, 0)).width(), room)
+                << list->item(i)->text().toStdString() << " cut at " << points << " points";
+        EXPECT_TRUE(help->screen()->availableGeometry().contains(help->frameGeometry())) << points << " points";
+        help->close();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "core/system/System.h"
 #include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/CvPicButton.h"
+#include "platform/viewutil/HelpTable.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFont.h"
 #include "platform/viewutil/VMenuItem.h"
@@ -20,11 +22,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +233,125 @@ void panelStaysInReach(OperatorSession& s)
     ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2505)}));
 }
 
+// The windows the operator put at known places, one of them under the station's panel,
+// the others across the screen's lower half; the file saved and the program started
+// again on it: every window stands where it stood, the one under the panel too.
+void windowsComeBackWhereTheyStood(OperatorSession& s)
+{
+    ASSERT_EQ(s.runMode(), KRMObject::RealController);
+    const QRect kept = WindowPlacement::keptClearFrame();
+    ASSERT_FALSE(kept.isEmpty()) << "the station's panel stands beside the program";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::vector<Text>> menus{{Text::resource(2506), Text::resource(2509)},
+                                               {Text::resource(2506), Text::resource(2507)},
+                                               {Text::resource(2506), Text::resource(2513)},
+                                               {Text::resource(2516), Text::resource(2518)}};
+    auto places = std::make_shared<std::map<std::string, QPoint>>();
+    std::string underPanel;
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        VMenuItem* item = s.menuItem({menus[i][0], menus[i][1]});
+        ASSERT_NE(item, nullptr);
+        if (!item->isEnabled())
+            continue;
+        ASSERT_TRUE(s.choose({menus[i][0], menus[i][1]}));
+        auto* window = dynamic_cast<VWindow*>(QApplication::activeWindow());
+        ASSERT_NE(window, nullptr) << menus[i][1].toUtf8();
+        s.settle();
+        // The first under the panel, the others stepped across the lower half.
+        const QSize frame = window->frameGeometry().size();
+        const QPoint put = i == 0 ? kept.topLeft() + QPoint(30, 40)
+                                  : QPoint(area.left() + 40 + 70 * static_cast<int>(i),
+                                           area.bottom() + 1 - frame.height() - 25 * static_cast<int>(i));
+        window->moveFrameTo(put);
+        s.settle();
+        const QString title = window->windowTitle();
+        if (i == 0) {
+            ASSERT_TRUE(window->frameGeometry().intersects(kept)) << "not under the panel";
+            underPanel = title.toStdString();
+        }
+        (*places)[title.toStdString()] = window->framePosition();
+    }
+    ASSERT_GE(places->size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(saveThroughMenu(s));
+    s.restartWith({(s.folder() / "habits.cvc").string()}, [places, underPanel](OperatorSession& again) {
+        again.settle();
+        for (const auto& [title, was] : *places) {
+            VWindow* window = again.window(Text::fromUtf8(title));
+            ASSERT_NE(window, nullptr) << title << " did not open again";
+            const QPoint is = window->framePosition();
+            EXPECT_NEAR(is.x(), was.x(), 2) << title;
+            EXPECT_NEAR(is.y(), was.y(), 2) << title;
+        }
+        EXPECT_TRUE(again.window(Text::fromUtf8(underPanel))->frameGeometry().intersects(
+            WindowPlacement::keptClearFrame()))
+            << "the window put under the panel moved";
+    });
+    ASSERT_TRUE(s.choose({Text::resource(2500), Text::resource(2505)}));
+}
+
+// The station panel's page of the manual: F1 on the panel opens it in the program's one
+// help window, in the font of the program's windows; and what the page says of the
+// program's windows holds on the program: each opens beside the panel, not under it,
+// where the screen has room.
+void panelHelpHoldsOnTheProgram(OperatorSession& s)
+{
+    StationPanel* panel = StationPanel::programPanel();
+    ASSERT_NE(panel, nullptr);
+    const VFont font(s.views()->viewFont()->faceName(), 12);
+    s.views()->setViewFont(&font);
+    s.settle();
+    ASSERT_NE(panel->font().pointSize(), 12) << "the panel keeps a font of its own";
+    QTest::keyClick(s.mainWindow(), Qt::Key_F1);
+    HelpWindow* help = HelpWindow::current();
+    ASSERT_NE(help, nullptr);
+    QTest::keyClick(panel, Qt::Key_F1);
+    s.settle();
+    EXPECT_EQ(HelpWindow::current(), help);
+    int helpWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        helpWindows += dynamic_cast<HelpWindow*>(top) && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(helpWindows, 1) << "a second help window";
+    EXPECT_EQ(help->currentPage().toStdString(), "station-panel.html");
+    EXPECT_EQ(help->font().pointSize(), 12) << "not in the program's font";
+    help->close();
+
+    // The claim, driven on the program: every window of the menus opens off the panel
+    // where the screen has room beside, above or below it.
+    const QString page = HelpTable::cv().pageText(QStringLiteral("station-panel.html")).simplified();
+    ASSERT_TRUE(page.contains(QStringLiteral("the program's windows open beside it rather than over it")));
+    const QRect kept = panel->frameGeometry();
+    const QRect area = panel->screen()->availableGeometry();
+    const std::vector<std::pair<int, std::vector<int>>> menus{
+        {2506, {2507, 2508, 2509, 2528, 2510, 2511, 2512, 2515, 2513, 2514}},
+        {2516, {2517, 2518, 2529, 2519, 2520, 2521}},
+        {2522, {2523, 2524, 2525, 2526}}};
+    int withRoom = 0;
+    for (const auto& [menu, items] : menus)
+        for (int item : items) {
+            const std::initializer_list<Text> path{Text::resource(menu), Text::resource(item)};
+            VMenuItem* entry = s.menuItem(path);
+            if (!entry || !entry->isEnabled())
+                continue;
+            ASSERT_TRUE(s.choose(path));
+            QWidget* window = QApplication::activeWindow();
+            ASSERT_NE(window, nullptr);
+            s.settle();
+            const QRect frame = window->frameGeometry();
+            const bool room = frame.width() <= kept.left() - area.left() || frame.width() <= area.right() - kept.right() ||
+                              frame.height() <= kept.top() - area.top() ||
+                              frame.height() <= area.bottom() - kept.bottom();
+            if (room) {
+                ++withRoom;
+                EXPECT_FALSE(frame.intersects(kept))
+                    << window->windowTitle().toStdString() << " opened under the panel at " << frame.x() << ","
+                    << frame.y() << " " << frame.width() << "x" << frame.height();
+            }
+            window->close();
+            s.settle();
+        }
+    EXPECT_GE(withRoom, 3);
+}
+
 // With the hydraulics on, Edit Control Channels says why it is locked and what unlocks
 // it; the notice goes with the hydraulics. A Reset Interlocks that the stand refuses
 // (a detector still tripped) is told on the panel.
@@ -265,6 +391,20 @@ TEST(OperatorHabits, TheStationPanelStaysInReachAtAFaultAndAfterARestart)
 {
     OperatorSession session(KRMObject::RealController);
     EXPECT_EQ(session.play({workflow::editControlChannels, panelStaysInReach, workflow::exitWithoutSaving}), 1);
+}
+
+TEST(OperatorHabits, StartedOnItsFileTheWindowsStandWhereTheyWereSaved)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, windowsComeBackWhereTheyStood, workflow::exitWithoutSaving}),
+              1);
+}
+
+TEST(OperatorHabits, F1OnThePanelOpensItsPageWhoseClaimsHold)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, panelHelpHoldsOnTheProgram, workflow::exitWithoutSaving}),
+              1);
 }
 
 TEST(OperatorHabits, ALockedEditorSaysWhyAndWhatUnlocksIt)

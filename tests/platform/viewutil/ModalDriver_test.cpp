@@ -10,10 +10,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -22,6 +25,7 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -177,19 +181,28 @@ TEST(QtModalDriver, AFontDialogAcceptedUnchangedGivesBackTheFontItWasGiven)
     }
 }
 
+namespace {
+// A window shown in a font of `points`, as the operator's windows are.
+std::unique_ptr<QWidget> shownInFont(int points)
+{
+    auto owner = std::make_unique<QWidget>();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    owner->setFont(font);
+    owner->show();
+    return owner;
+}
+} // namespace
+
 // A message box reads in the font of the window it stands over (the operator's), every
 // text of it whole, not in the desktop's small default.
 TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
 {
     for (int points : {8, 16}) {
-        QWidget owner;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSize(points);
-        owner.setFont(font);
-        owner.show();
+        const std::unique_ptr<QWidget> owner = shownInFont(points);
         ModalRequest request;
         request.kind = ModalRequest::Kind::MessageBox;
-        request.parent = &owner;
+        request.parent = owner.get();
         request.caption = Text(u"Corvanta");
         request.text = Text(u"The value 3.93702 in is outside its range, -3.93701 to 3.93701 in.");
         request.flags = MessageBoxFlags::OkCancel | MessageBoxFlags::IconExclamation;
@@ -210,6 +223,55 @@ TEST(QtModalDriver, AMessageBoxReadsInTheFontOfItsWindow)
         EXPECT_EQ(textPoints, points);
         EXPECT_EQ(problems, std::vector<std::string>{}) << points << " points";
     }
+}
+
+// A file dialog, and the question it asks before it replaces a file, read in the font of
+// the window they stand over (the operator's), not in the desktop's small default.
+TEST(QtModalDriver, AFileDialogAndItsReplaceQuestionReadInTheFontOfItsWindow)
+{
+    const QString existing = QDir::temp().filePath(QStringLiteral("corvanta-replace-question.cvc"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("saved before");
+    }
+    for (int points : {8, 16}) {
+        const std::unique_ptr<QWidget> owner = shownInFont(points);
+        ModalRequest request;
+        request.kind = ModalRequest::Kind::SaveFile;
+        request.parent = owner.get();
+        request.caption = Text(u"Save Configuration File");
+        request.filter = Text(u"Corvanta (*.cvc)|*.cvc");
+        request.path = Text(existing.toStdU16String());
+        int dialogPoints = 0;
+        int questionPoints = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogPoints = dialog->font().pointSize();
+            // Save on the file that exists: the dialog asks whether to replace it; No.
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text().contains(QStringLiteral("replace")))
+                        questionPoints = label->font().pointSize();
+                if (QAbstractButton* no = box->button(QMessageBox::No))
+                    no->click();
+                else
+                    box->reject();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+            dialog->reject();
+        });
+        QtModalDriver driver;
+        EXPECT_EQ(driver.run(request), 0);
+        EXPECT_EQ(dialogPoints, points);
+        EXPECT_EQ(questionPoints, points) << "the question before replacing the file";
+    }
+    QFile::remove(existing);
 }
 
 // A message box, a file dialog and the font dialog open clear of the window kept clear
