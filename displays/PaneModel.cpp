@@ -378,10 +378,25 @@ int PaneModel::setEnabled(int enable, MStatus* status)
     if (realMode() && paneHandle != -1) {
         if (enabled) {
             PaneSetEnabled(paneHandle, 1, statusWord());
+            const bool switchedOn = ControllerRefusal::took(*this);
             if (isStatusOk())
                 PaneUpdate(paneHandle, statusWord());
             if (isStatusOk())
                 PaneSetFocus(paneHandle, statusWord());
+            // A pane switched on that could not be shown is switched off again, as the
+            // display choice goes back; one the pod keeps on is taken as on, and the
+            // operator is told.
+            if (switchedOn && !isStatusOk() && !old) {
+                const int16_t refused = getStatus();
+                clearStatus();
+                PaneSetEnabled(paneHandle, 0, statusWord());
+                if (!isStatusOk()) {
+                    ControllerRefusal::refuse(1311, refused, nullptr);
+                    clearStatus();
+                } else {
+                    setStatus(refused);
+                }
+            }
         } else {
             clearAllRows();
             PaneUpdate(paneHandle, statusWord());
@@ -391,7 +406,7 @@ int PaneModel::setEnabled(int enable, MStatus* status)
     }
     if (!isStatusOk()) {
         enabled = old;
-        return MStatus::refuse(1311, status);
+        return ControllerRefusal::refuse(1311, *this, status);
     }
     setDefined(enabled);
     if (status)
@@ -439,8 +454,12 @@ void PaneModel::buildLines()
         object->getPaneActionLabel(label);
         labelKey(1, label);
     }
+    // The pane just made is off on the pod: a display the pod would not switch on
+    // stays off there, and the pane is in error.
+    const long wanted = enabled;
+    enabled = 0;
     MStatus status;
-    if (!setEnabled(enabled, &status))
+    if (!setEnabled(wanted, &status))
         setInError(status);
 }
 

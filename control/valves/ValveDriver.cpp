@@ -109,8 +109,12 @@ void ValveDriver::readValveSlot()
         selectionRefused_ = getStatus();
         return;
     }
-    if (programRunMode != RealController || !hasValveCard())
+    if (programRunMode != RealController)
         return;
+    if (!hasValveCard()) {
+        stopUntoldCard();
+        return;
+    }
     if (!routeDrive()) {
         if (!selectionRefused_)
             selectionRefused_ = getStatus();
@@ -135,6 +139,23 @@ int ValveDriver::routeDrive()
     if (getStatus() == 0)
         AioEnableValve(slotNumber_, statusWord());
     return isStatusOk();
+}
+
+void ValveDriver::stopUntoldCard()
+{
+    if (slotNumber_ < kFirstValveSlot || slotNumber_ > kLastValveSlot)
+        return;
+    clearStatus();
+    int16_t kind = 0;
+    ValGetType(slotNumber_, &kind, statusWord());
+    const bool empty = getStatus() == KRM_NO_CARD;
+    clearStatus();
+    if (empty)
+        return;
+    AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
+    if (!isStatusOk() && !selectionRefused_)
+        selectionRefused_ = getStatus();
+    clearStatus();
 }
 
 void ValveDriver::buildReadoutList()

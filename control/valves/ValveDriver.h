@@ -8,7 +8,9 @@
 // follows, and is always named after its channel ("<channel>:Valve").
 //
 // A slot that is not a valve card (outside 11-14, or, with the real controller, a
-// slot where no valve card was found) is never routed onto a D/A output or enabled.
+// slot where no valve card was found) is never routed onto a D/A output or enabled;
+// a slot of 11-14 whose card's kind the controller would not tell has its drive
+// switched off.
 // Hydraulics on locks the polarity choice and the Setup trigger (the kinds add their
 // set-up choices); the adjust values stay editable.
 
@@ -196,6 +198,12 @@ private:
     void unfollowChannel();
     // Routes the channel's drive to the card and enables it (real controller).
     int routeDrive();
+    // A valve slot the controller did not count as holding a valve card, yet did not
+    // call empty (it would not tell the card's kind), may hold a card still driving
+    // the valve of an earlier set-up: the card's drive is switched off, so that it
+    // drives no valve the screen does not show. An empty slot is never touched; a
+    // refused switch-off counts as a refused selection.
+    void stopUntoldCard();
 
     bool followingChannel_ = false;
     int16_t selectionRefused_ = 0;

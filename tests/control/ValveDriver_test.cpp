@@ -62,6 +62,42 @@ TEST_F(ValveDriverTest, ASlotThatIsNoValveCardIsNeverRouted)
     }
 }
 
+TEST_F(ValveDriverTest, ACardWhoseKindTheControllerWouldNotTellDrivesNoValve)
+{
+    // Slot 13 holds a card still driving a valve at full scale; at start-up the
+    // controller would not tell its kind, so the slot counts as holding no valve card.
+    beforeBuild = [] {
+        krm_test::setProperty("ValveType", {int32_t(13)}, {int32_t(5)});
+        krm_test::setProperty("DAScale", {int32_t(ValveDriver::daOutputOf(13))}, {1.0f, 0.0f});
+        krm_test::injectStatus("ValGetType", 1061, true);
+    };
+    build(KRMObject::RealController, 3, {}, "Valve_Slot_3=13\n");
+    krm_test::clearInjections();
+    ASSERT_FALSE(driver(3)->hasValveCard());
+    // Whatever the card tells now, the drive the screen does not show is switched off,
+    // and the card is neither routed nor enabled.
+    for (const bool tells : {true, false}) {
+        SCOPED_TRACE(tells);
+        krm_test::setProperty("DAScale", {int32_t(ValveDriver::daOutputOf(13))}, {1.0f, 0.0f});
+        if (!tells)
+            krm_test::injectStatus("ValGetType", 1061, true);
+        krm_test::clearJournal();
+        ValveDriver fresh(system.get(), controller(3), 3, 1);
+        krm_test::clearInjections();
+        EXPECT_EQ(fresh.selectionRefusal(), 0);
+        EXPECT_EQ(callsOf({"AioMapOutputs", "AioSetDAScale", "AioEnableValve"}),
+                  std::vector<std::string>{"AioSetDAScale(8, 0, 0)"});
+        EXPECT_FLOAT_EQ(ControllerCall::toFloat(
+                            krm_test::property("DAScale", {int32_t(ValveDriver::daOutputOf(13))}).value()[0]),
+                        0.0f);
+    }
+    // A switch-off the controller refuses is the driver's refused selection.
+    krm_test::injectStatus("AioSetDAScale", 1061, true);
+    ValveDriver refused(system.get(), controller(3), 3, 1);
+    krm_test::clearInjections();
+    EXPECT_EQ(refused.selectionRefusal(), 1061);
+}
+
 TEST_F(ValveDriverTest, AnUnreadableOscillatorGivesTheDefaultDitherRange)
 {
     buildStation(KRMObject::RealController);

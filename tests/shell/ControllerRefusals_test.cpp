@@ -17,6 +17,7 @@
 #include "core/objects/MutexGenList.h"
 #include "core/objects/OrdSysGenList.h"
 #include "displays/Meter.h"
+#include "displays/PaneModel.h"
 #include "displays/SystemMeter.h"
 #include "outputs/AnalogBus.h"
 #include "outputs/Programmable.h"
@@ -124,6 +125,32 @@ public:
         return cvCast<SystemControlChannel>(system->channelHardwareList->getItemAt(0))->getHeldChannel();
     }
     static std::string number(float value) { return std::to_string(value); }
+
+    // Pane n of the hand-held display; its display as the pane editor shows it (and as
+    // its defined flag has it) and as the pod holds it.
+    PaneModel* pane(int n) const { return cvCast<PaneModel>(system->paneList->getItemAt(n - 1)); }
+    std::string paneShown(int n) const
+    {
+        return "display " + std::to_string(pane(n)->displayList.getState()) + " defined " +
+               std::to_string(pane(n)->isDefined());
+    }
+    std::string paneHeld(int n) const
+    {
+        const int on = storedInt("PaneEnabled", {int32_t(pane(n)->paneHandle)}).value_or(0);
+        return "display " + std::to_string(on) + " defined " + std::to_string(on);
+    }
+    // Once the configuration goes, every handle the controller gave out is back, but
+    // for those whose close it refused.
+    void expectHandlesBackOnRelease()
+    {
+        int refusedCloses = 0;
+        for (const JournalEntry& entry : krm_test::journal())
+            if (entry.status != 0 && (entry.call.name == "SgcClose" || entry.call.name == "DrpClose" ||
+                                      entry.call.name == "BufClose" || entry.call.name == "PaneDestroy"))
+                ++refusedCloses;
+        system.reset();
+        EXPECT_LE(krm_test::liveHandles(), refusedCloses) << "handles left once the configuration went";
+    }
 
     // Everything channel 1 shows that the controller keeps for it, in the words of
     // channelHeld: type, valid and enabled state; every mode's type, valid flag, loop
@@ -472,6 +499,13 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
              EXPECT_NE(t.meter->signal, t.load);
              EXPECT_FALSE(t.load->hasUser(t.meter));
          }},
+        {"pane display", {"PaneSetEnabled"}, nullptr,
+         [](T& t, MStatus* s) { return t.pane(1)->displayList.setState(1, s); }, 0,
+         u"Error in enabling/disabling pane",
+         [](T& t) {
+             EXPECT_EQ(t.pane(1)->displayList.getState(), 0);
+             EXPECT_EQ(t.paneShown(1), t.paneHeld(1));
+         }},
         // The new channel's own records and those of the parts it makes: any refused
         // keeps the old channel as it was, on screen and on the controller.
         channelTypeRefused("channel type, CdSetCtrlType refused", "CdSetCtrlType"),
@@ -510,6 +544,7 @@ TEST_F(ControllerRefusalsTest, ARefusedChangeIsToldAndTheScreenShowsWhatTheContr
         EXPECT_NE(text.find(Text(row.message).toUtf8()), std::string::npos) << text;
         EXPECT_NE(text.find("(controller error " + std::to_string(kRefusal) + ")"), std::string::npos) << text;
         row.agree(*this);
+        expectHandlesBackOnRelease();
     }
 }
 
@@ -761,6 +796,13 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
         };
     };
 
+    // Pane 1's display switched on or off in the pane editor.
+    auto paneTo = [](int state) {
+        return [state](T& t, MStatus* s) { return t.pane(1)->displayList.setState(state, s); };
+    };
+    auto paneShown = [](T& t) { return t.paneShown(1); };
+    auto paneHeld = [](T& t) { return t.paneHeld(1); };
+
     // A fired detector action latched the interlock on a defined channel; the fault
     // window lists the interlock. The station panel's Reset Interlocks raises the
     // interlock reset.
@@ -938,6 +980,13 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
          },
          compensatorTo(u"Enabled"), compensatorShown, compensatorHeld},
         {"interlock reset", arrangeInterlock, resetInterlocks, interlockShown, interlockHeld},
+        {"pane display enabled", [](T&) {}, paneTo(1), paneShown, paneHeld},
+        {"pane display disabled",
+         [paneTo](T& t) {
+             MStatus status;
+             ASSERT_EQ(paneTo(1)(t, &status), 1) << status.displayText().toUtf8();
+         },
+         paneTo(0), paneShown, paneHeld},
         {"hold entry to None", arrangeHold,
          [holdOf](T& t, MStatus* s) {
              return holdOf(t)->getModeChoice().setSelectedObject(t.channel(1)->getNoneMode(), s);
@@ -992,6 +1041,7 @@ TEST_F(ControllerRefusalsTest, EveryCallOfAnOperatorsChangeRefusedInTurnLeavesTh
             if (now != accepted) {
                 EXPECT_TRUE(told) << "the change came out otherwise (" << now << ") and nobody was told";
             }
+            expectHandlesBackOnRelease();
         }
     }
 }

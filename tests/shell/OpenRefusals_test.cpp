@@ -1,10 +1,10 @@
 // File > Open on the controller with one of the calls the open makes refused on every
 // use. The file is the fullest configuration, saved by the program; the calls are the
 // ones the journal of one clean open of it holds, each refused in turn. Whatever the
-// controller refused is told (an object the read reset is named), and a difference left
-// between the screen and what the controller holds is never silent:
-// the channels' segment generators and valid records, the valves, the modes, the
-// detectors' actions, the compensators' values; and once the configuration is released
+// controller refused is told (an object the read reset is named), and afterwards the
+// screen shows what the controller holds, told or not: the channels' segment
+// generators and valid records, the valves, the modes, the detectors' actions, the
+// compensators' values, the panes' displays; and once the configuration is released
 // every handle the controller gave out has been given back.
 
 #include "control/Compensator.h"
@@ -102,6 +102,22 @@ struct Agreement
     const char* what;
     std::function<void(System&, std::vector<std::string>&)> differences;
 };
+
+// Each pane's display as its editor shows it against the pod's: a pane without a
+// handle is on no pod and must show its display off.
+void paneDifferences(System& s, std::vector<std::string>& out)
+{
+    for (int i = 0; s.paneList && i < s.paneList->getCount(); ++i) {
+        auto* pane = cvCast<PaneModel>(s.paneList->getItemAt(i));
+        if (!pane)
+            continue;
+        const int shown = pane->displayList.getState();
+        const int held = pane->paneHandle == -1 ? 0 : storedFlag("PaneEnabled", {int32_t(pane->paneHandle)});
+        if (shown != held || pane->isDefined() != shown)
+            out.push_back(pane->getName().toUtf8() + " shows display " + std::to_string(shown) + " (defined " +
+                          std::to_string(pane->isDefined()) + "), the pod " + std::to_string(held));
+    }
+}
 
 const Agreement kAgreements[] = {
     {"segment generator",
@@ -203,6 +219,7 @@ const Agreement kAgreements[] = {
                  }
              }
      }},
+    {"panes", paneDifferences},
 };
 
 std::vector<std::string> differencesOf(System& system)
@@ -248,6 +265,12 @@ std::string lines(const std::vector<std::string>& texts)
         out += "\n  " + text;
     return out.empty() ? " (none)" : out;
 }
+
+// Refusals the open tells but after which the controller still holds what the file
+// left there earlier: a mode's loop the controller would not undefine (every loop
+// definition refused), and a channel made afresh without a segment generator, whose
+// compensator and mode records the controller keeps from before.
+const std::set<std::string> kToldApart = {"SgcDefineMode", "SgcAllocate"};
 
 class OpenRefusalsTest : public ::testing::Test, protected ProgramOnStation
 {
@@ -332,9 +355,20 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
         if (!opened.isOk())
             op.texts.push_back(opened.displayText());
         differences = differencesOf(*app->getSystem());
-        // A difference the refusal leaves between screen and controller is told, and so
-        // is every object the read reset.
-        EXPECT_TRUE(differences.empty() || !op.texts.empty()) << "silent, with differences:" << lines(differences);
+        // The refusal leaves no difference between screen and controller, told or not;
+        // every object the read reset is told. Where the controller could not be set up
+        // again for the configuration on screen, the operator is told the two are apart
+        // until the configuration is saved and opened; and a few refusals are still
+        // only told (kToldApart).
+        const std::string told = lines(op.utf8());
+        const bool saidApart = told.find("open that file before running a test") != std::string::npos ||
+                               kToldApart.count(call) > 0;
+        if (saidApart)
+            EXPECT_TRUE(differences.empty() || !op.texts.empty()) << "silent, with differences:" << lines(differences);
+        else
+            EXPECT_EQ(differences, std::vector<std::string>{})
+                << (op.texts.empty() ? "silent" : "told") << ", with differences:" << lines(differences)
+                << "\ntold:" << told;
         const std::vector<std::string> reset = changed(asSaved, shownKinds(*app->getSystem()));
         EXPECT_TRUE(reset.empty() || !op.texts.empty()) << "reset silently:" << lines(reset);
         // Every handle the controller gave out comes back as the configuration goes.
