@@ -4,6 +4,7 @@
 #include "tests/control/ValveFixture.h"
 
 #include "core/objects/SysPlusGenList.h"
+#include "core/system/RepairNotice.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ TEST_F(ValveDriverTest, ACardWhoseKindTheControllerWouldNotTellDrivesNoValve)
     };
     build(KRMObject::RealController, 3, {}, "Valve_Slot_3=13\n");
     krm_test::clearInjections();
+    // The operator is told the slot was taken as empty.
+    EXPECT_NE(RepairNotice::take().toUtf8().find("Slot 13: the controller did not tell the kind of its valve card"),
+              std::string::npos);
     ASSERT_FALSE(driver(3)->hasValveCard());
     // Whatever the card tells now, the drive the screen does not show is switched off,
     // and the card is neither routed nor enabled.
