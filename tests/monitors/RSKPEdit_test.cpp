@@ -148,7 +148,7 @@ TEST_F(RSKPEditRealTest, TheCheckBoxSwitchesThePaneDisplay)
     krm_test::injectStatus("PaneUpdate", 1061);
     box->click();
     EXPECT_EQ(pane(1)->enabled, before);
-    EXPECT_EQ(modals.messages(), (std::vector<std::string>{"Error in enabling/disabling pane"}));
+    EXPECT_EQ(modals.messages(), (std::vector<std::string>{"Error in enabling/disabling pane (controller error 1061)"}));
     EXPECT_EQ(box->checkBox()->isChecked(), before != 0);
 }
 
