@@ -87,12 +87,15 @@ function(cv_library name)
   cv_link(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cv_test(<name> DIRS <dir>... DEPS <target>... [PLATFORM <platform>])
+# cv_test(<name> DIRS <dir>... DEPS <target>... [PLATFORM <platform>] [SUITES])
 # One GoogleTest executable from every *_test.cpp of the given folders; each test
 # case is registered with CTest and runs headless: on the offscreen platform, or on
-# the one PLATFORM names (the offscreen platform with a screen of its own).
+# the one PLATFORM names (the offscreen platform with a screen of its own). With
+# SUITES each test suite is one CTest test, named after the suite, running its cases
+# in one process: for an executable of many small cases, whose own start would take
+# longer than the case (cmake/GTestSuites.cmake).
 function(cv_test name)
-  cmake_parse_arguments(ARG "" "PLATFORM" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SUITES" "PLATFORM" "DIRS;DEPS" ${ARGN})
   if(NOT ARG_PLATFORM)
     set(ARG_PLATFORM offscreen)
   endif()
@@ -108,6 +111,29 @@ function(cv_test name)
   set(timeout 300)
   if(CORVANTA_SANITIZE)
     set(timeout 1200)
+  endif()
+  if(ARG_SUITES)
+    # The suites are asked of the executable as CTest starts, as gtest_discover_tests
+    # does (PRE_TEST), and again whenever the executable or this registration changed.
+    set(exe "$<TARGET_FILE:${name}>")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${suites_file}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${suites_file}]==]
+     OR [==[${include_file}]==] IS_NEWER_THAN [==[${suites_file}]==]
+     OR [==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==] IS_NEWER_THAN [==[${suites_file}]==])
+    include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
+    cv_write_suite_tests(EXECUTABLE [==[${exe}]==] OUTPUT [==[${suites_file}]==]
+                         ENVIRONMENT [==[QT_QPA_PLATFORM=${ARG_PLATFORM}]==] TIMEOUT ${timeout})
+  endif()
+  include([==[${suites_file}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -6,6 +6,15 @@
 // that saves, prints, reads back equal and is released cleanly.
 
 #include "tests/shell/HostileFixture.h"
+#include "tests/support/SweepParts.h"
+
+// The sweeps over every place of a kind, too long for one test, each run in parts side
+// by side: together the parts open every shape once.
+class HostileReferencesSweep : public HostileReferences, public ::testing::WithParamInterface<SweepPart>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Sweep, HostileReferencesSweep, ::testing::ValuesIn(SweepPart::all(10)),
+                         SweepPart::Name());
 
 // Before: each file opened without a message, and File > Save or Print Preview then
 // used a freed object (the reader's marker texts, a list holding another input's
@@ -359,7 +368,7 @@ TEST_F(HostileReferences, AnActionNamingAChannelOutsideTheValidListIsReleasedSaf
 // signal, the other channel's mode). Refused, or loaded and released without reading
 // a freed object (the sanitizer build reports any such read) and without changing
 // the release of a healthy configuration.
-TEST_F(HostileReferences, EveryReferenceToAnObjectOutsideItsListIsReleasedSafely)
+TEST_P(HostileReferencesSweep, EveryReferenceToAnObjectOutsideItsListIsReleasedSafely)
 {
     ASSERT_EQ(EveryKind::populate(*system()), "");
     const std::string original = savedFile();
@@ -410,8 +419,11 @@ TEST_F(HostileReferences, EveryReferenceToAnObjectOutsideItsListIsReleasedSafely
         }
     }
     EXPECT_GE(places.size(), 12u) << "a place of every kind of reference";
-    for (const Shape& shape : shapes) {
-        openHostile(ArchiveSurgery::resealed(shape.bytes), original, shape.what);
+    ASSERT_GT(GetParam().share(shapes.size()), 0u);
+    for (std::size_t n = 0; n < shapes.size(); ++n) {
+        if (!GetParam().takes(n))
+            continue;
+        openHostile(ArchiveSurgery::resealed(shapes[n].bytes), original, shapes[n].what);
         if (HasFailure())
             return;
     }
@@ -469,7 +481,7 @@ TEST_F(HostileReferences, ACountBeyondTheBytesLeftOrWhatItsOwnerHoldsIsAFormatEr
 // its choice, the System a meter names as its owner). Now the window records are reset
 // or the file is refused, and nothing is left behind (the leak checker of the
 // sanitizer build).
-TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
+TEST_P(HostileReferencesSweep, AnObjectWrittenInFullInAWindowRecordIsNotMade)
 {
     ASSERT_EQ(EveryKind::populate(*system()), "");
     const std::string original = savedFile();
@@ -480,6 +492,7 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
     ASSERT_GE(views, 0);
     const std::vector<std::string> madeInstead = {"Text", "PeakValleyMeter", "DCInput", "System"};
     std::set<std::string> referrers;
+    std::size_t shapes = 0; // this part opens the shapes it takes of them
     int tried = 0;
     for (int i = views; i < records; ++i) {
         if (i != views && !p.holds(views, i))
@@ -491,6 +504,8 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
             if (!referrers.insert(p.className(i) + " " + p.className(static_cast<int>(it.value))).second)
                 continue;
             for (const std::string& cls : madeInstead) {
+                if (!GetParam().takes(shapes++))
+                    continue;
                 const std::string what = p.className(i) + " naming a " + p.className(static_cast<int>(it.value)) +
                                          ": a " + cls + " in full";
                 const std::string bytes = ArchiveSurgery::resealed(p.replacedItem(i, it, p.s.emptyObject(cls)));
@@ -505,7 +520,7 @@ TEST_F(HostileReferences, AnObjectWrittenInFullInAWindowRecordIsNotMade)
         }
     }
     EXPECT_GE(referrers.size(), 10u) << "the editors, adjusters and displays name the System and its objects";
-    SCOPED_TRACE(tried);
+    EXPECT_GT(tried, 0) << "this part opened shapes of the sweep";
 }
 
 // A control channel's record only names the System's interlock action (stored before

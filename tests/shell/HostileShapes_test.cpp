@@ -6,11 +6,13 @@
 // point at, opening it and letting go of it again (the refusal, File > Open over the
 // loaded one, exit) reaches no object that is gone; a file that loads prints.
 //
-// Each family tries its shapes spread evenly over every place of the file;
-// CORVANTA_SHAPES=<n> tries n of each (all of them with a large n), and
-// CORVANTA_SHAPES_FROM=<k> starts at the k-th, to look further than the suite does.
+// Each family tries its shapes spread evenly over every place of the file, in parts
+// that run side by side; CORVANTA_SHAPES=<n> tries n of each (all of them with a large
+// n), and CORVANTA_SHAPES_FROM=<k> starts at the k-th, to look further than the suite
+// does.
 
 #include "tests/shell/HostileFixture.h"
+#include "tests/support/SweepParts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,8 +93,9 @@ protected:
     }
 
     // Tries the family's shapes spread evenly over all of them; the count asked for
-    // by CORVANTA_SHAPES, or `defaultCount`. Returns how many loaded.
-    int tryFamily(const Family& family, std::size_t defaultCount)
+    // by CORVANTA_SHAPES, or `defaultCount`; of those, the ones `part` takes. Returns
+    // how many loaded.
+    int tryFamily(const Family& family, std::size_t defaultCount, const SweepPart& part)
     {
         std::size_t wanted = defaultCount;
         if (const char* n = std::getenv("CORVANTA_SHAPES"))
@@ -104,6 +107,8 @@ protected:
         EXPECT_GT(family.count, 0u);
         int loaded = 0;
         for (std::size_t n = from; n < wanted; ++n) {
+            if (!part.takes(n))
+                continue;
             const std::size_t k = wanted == family.count ? n : n * family.count / wanted;
             if (openShape(family.make(k)))
                 ++loaded;
@@ -272,16 +277,23 @@ protected:
     std::vector<int> model;
 };
 
+// A family's shapes in parts that run side by side.
+class HostileShapeFamilies : public HostileShapes, public ::testing::WithParamInterface<SweepPart>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Sweep, HostileShapeFamilies, ::testing::ValuesIn(SweepPart::all(3)),
+                         SweepPart::Name());
+
 } // namespace
 
-TEST_F(HostileShapes, AReferencePointedAtAnObjectOfAnotherClassIsReleasedSafely)
+TEST_P(HostileShapeFamilies, AReferencePointedAtAnObjectOfAnotherClassIsReleasedSafely)
 {
-    tryFamily(retargeted(), 60);
+    tryFamily(retargeted(), 60, GetParam());
 }
 
-TEST_F(HostileShapes, AnObjectMadeIntoAReferenceToAnEarlierOneIsReleasedSafely)
+TEST_P(HostileShapeFamilies, AnObjectMadeIntoAReferenceToAnEarlierOneIsReleasedSafely)
 {
-    tryFamily(madeReferences(), 60);
+    tryFamily(madeReferences(), 60, GetParam());
 }
 
 // An object named by a second owner (a slot naming the System's own input, a System
@@ -293,19 +305,19 @@ TEST_F(HostileShapes, AnObjectNamedByASecondOwnerIsReleasedSafely)
         openShape(shape);
 }
 
-TEST_F(HostileShapes, AReferenceWhereTheRecordHoldsACountIsReleasedSafely)
+TEST_P(HostileShapeFamilies, AReferenceWhereTheRecordHoldsACountIsReleasedSafely)
 {
-    tryFamily(referencesAtCounts(), 60);
+    tryFamily(referencesAtCounts(), 60, GetParam());
 }
 
-TEST_F(HostileShapes, RecordsOfOneClassSwappedAreReleasedSafely)
+TEST_P(HostileShapeFamilies, RecordsOfOneClassSwappedAreReleasedSafely)
 {
-    tryFamily(swappedRecords(), 60);
+    tryFamily(swappedRecords(), 60, GetParam());
 }
 
-TEST_F(HostileShapes, ARecordWithAnotherClassTagIsReleasedSafely)
+TEST_P(HostileShapeFamilies, ARecordWithAnotherClassTagIsReleasedSafely)
 {
-    tryFamily(changedClassTags(), 60);
+    tryFamily(changedClassTags(), 60, GetParam());
 }
 
 // The release order: one shape of each family after another, each read and then let go

@@ -4,6 +4,7 @@
 #include "platform/controller/AutoTuner.h"
 #include "platform/controller/PlantSettings.h"
 #include "tests/platform/controller/SquareMatrix.h"
+#include "tests/support/SweepParts.h"
 
 #include <algorithm>
 #include <array>
@@ -261,9 +262,16 @@ std::vector<StandRow> rowsOf(const std::vector<Sweep>& sweeps)
     return rows;
 }
 
+// The table in parts that run side by side.
+class TestStandSweep : public TestStandTest, public ::testing::WithParamInterface<SweepPart>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Sweep, TestStandSweep, ::testing::ValuesIn(SweepPart::all(8)),
+                         SweepPart::Name());
+
 } // namespace
 
-TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtHighOnEveryStand)
+TEST_P(TestStandSweep, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtHighOnEveryStand)
 {
     constexpr double kShipped = 2.0e4; // N s/m
     constexpr int kLow = 1, kHigh = 2;
@@ -281,7 +289,11 @@ TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtH
     int proposals = 0;
     double leastMargin = 1e9, largestOvershoot = -1e9;
     std::string leastAt, largestAt;
-    for (const StandRow& row : rows) {
+    const SweepPart& part = GetParam();
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (!part.takes(n))
+            continue;
+        const StandRow& row = rows[n];
         std::ostringstream what;
         what << row.mass << " kg, " << row.lag * 1000.0 << " ms valve at " << row.rate << " Hz, damping "
              << row.damping << " N s/m, run at " << (row.pressure == kLow ? "Low" : "High") << ", "
@@ -328,9 +340,13 @@ TEST_F(TestStandTest, AutoTunerProposesOnlyLoopsWithAGainMarginOfTwoAtRestAndAtH
         if (response.overshoot > largestOvershoot)
             largestOvershoot = response.overshoot, largestAt = what.str();
     }
+    const std::size_t runs = part.share(rows.size());
     std::printf("%d proposals of %zu runs; least gain margin %.2f (%s); largest overshoot %.2f %% (%s)\n", proposals,
-                rows.size(), leastMargin, leastAt.c_str(), largestOvershoot, largestAt.c_str());
-    EXPECT_GE(proposals, 30) << "most stands are tuned";
+                runs, leastMargin, leastAt.c_str(), largestOvershoot, largestAt.c_str());
+    // Of the whole table at least 30 stands are tuned: each part its share of them.
+    constexpr std::size_t kTunedOfTable = 30;
+    EXPECT_GE(static_cast<std::size_t>(proposals), (kTunedOfTable * runs + rows.size() - 1) / rows.size())
+        << "most stands are tuned";
 }
 
 // A stall is told apart from a run that saw too little: a specimen too stiff to move
