@@ -55,6 +55,15 @@ public:
     }
     const Entry* find(Address address) const { return const_cast<AddressTable*>(this)->find(address); }
 
+    // Calls `f` with every entry that holds an address (known or not).
+    template <class F>
+    void forEach(F&& f)
+    {
+        for (Entry& e : slots_)
+            if (e.*Key)
+                f(e);
+    }
+
     // The address's entry, entered empty when it was not there.
     Entry& insert(Address address)
     {

@@ -386,6 +386,7 @@ void VArchiver::clearLinks()
     links_.clear();
     linksWaiting_ = 0;
     linkIndex_.clear();
+    index_.forEach([](VObjectIndex::Entry& entry) { LinkIndex::drop(entry); });
     found_.clear();
 }
 
@@ -424,7 +425,7 @@ bool VArchiver::linkCallbackWhenAccepted(const void* callee, const VObject* othe
         if (reader->holdingLinks_) {
             reader->pushLink({nullptr, other, std::move(link), callee});
             if (other)
-                reader->linkIndex_.insert(other).unheard |= LinkIndex::bit(kind);
+                reader->index_.insert(other).unheard |= LinkIndex::bit(kind);
             return false;
         }
     if (link)
@@ -436,7 +437,7 @@ void VArchiver::noticeWhenAccepted(const VObject* object, int kind, std::functio
 {
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         if (reader->holdingLinks_) {
-            LinkIndex::Entry* entry = object ? reader->linkIndex_.find(object) : nullptr;
+            VObjectIndex::Entry* entry = object ? reader->index_.find(object) : nullptr;
             if (entry && (entry->unheard & LinkIndex::bit(kind)) != 0) {
                 entry->unheard &= ~LinkIndex::bit(kind);
                 reader->pushLink({object, object, std::move(notice), nullptr});
@@ -452,11 +453,11 @@ void VArchiver::pushLink(Link link)
     const void* other = link.other;
     const void* callee = link.callee;
     if (requester)
-        linkIndex_.add(requester, number);
+        linkIndex_.add(index_.insert(VObjectIndex::key(requester)), number);
     if (other && other != requester)
-        linkIndex_.add(other, number);
+        linkIndex_.add(index_.insert(VObjectIndex::key(other)), number);
     if (callee && callee != requester && callee != other)
-        linkIndex_.add(callee, number);
+        linkIndex_.add(index_.insert(VObjectIndex::key(callee)), number);
     links_.push_back(std::move(link));
     ++linksWaiting_;
 }
@@ -470,8 +471,8 @@ void VArchiver::objectGoing(const VObject* object)
 
 void VArchiver::going(const VObject* object)
 {
-    LinkIndex::Entry* entry = linkIndex_.find(object);
-    if (!entry)
+    VObjectIndex::Entry* entry = index_.find(object);
+    if (!entry || !entry->hasLinks())
         return;
     // What waits to hear this object's lists joins now (below) or goes with it.
     entry->unheard = 0;
@@ -497,20 +498,20 @@ void VArchiver::going(const VObject* object)
 
 void VArchiver::forget(const VObject* object)
 {
-    // A link waiting for the file's acceptance goes with either of its sides.
-    if (!links_.empty()) {
-        if (LinkIndex::Entry* entry = linkIndex_.find(object)) {
-            std::vector<std::uint32_t> found = std::move(found_);
-            linkIndex_.linksOf(*entry, found);
-            LinkIndex::drop(*entry);
-            for (std::uint32_t number : found)
-                dropLink(links_[number]);
-            found_ = std::move(found);
-        }
-    }
+    // One look-up finds both what the stream handed out and the links that name the
+    // object: most objects destroyed during a read are neither.
     VObjectIndex::Entry* entry = index_.find(object);
     if (!entry || !entry->known())
         return;
+    // A link waiting for the file's acceptance goes with either of its sides.
+    if (entry->hasLinks()) {
+        std::vector<std::uint32_t> found = std::move(found_);
+        linkIndex_.linksOf(*entry, found);
+        LinkIndex::drop(*entry);
+        for (std::uint32_t number : found)
+            dropLink(links_[number]);
+        found_ = std::move(found);
+    }
     // No longer the stream's to hand out or to release (its place in the list stays,
     // as none, so positions in it keep their meaning).
     if (entry->madeAt != VObjectIndex::none) {

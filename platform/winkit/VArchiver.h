@@ -415,7 +415,10 @@ private:
     std::vector<Frame> frames_;
     std::vector<VObject*> created_;
     // Reading: each object handed out, by address: its newest number and, for one
-    // this stream made (and that still exists), its place in created_.
+    // this stream made (and that still exists), its place in created_; and each
+    // address a waiting link names, with the head of its links' chain (linkIndex_) and
+    // the callback lists of the file's objects that callbacks wait to join since the
+    // list's last notice. An object destroyed during a read is looked up once.
     VObjectIndex index_;
     // Reading: the end of the record being read (or of the items).
     std::size_t end_ = 0;
@@ -447,10 +450,9 @@ private:
     std::size_t linksWaiting_ = 0;
     // Empties a waiting link in its place: it is never made.
     void dropLink(Link& link);
-    // The waiting links by the addresses they name (either side, or the callee), with
-    // the callback lists of the file's objects that callbacks wait to join since the
-    // list's last notice: an object going or destroyed finds its own links, and one
-    // that no link names has nothing to look for.
+    // The chains of the waiting links by the addresses they name (either side, or the
+    // callee), headed in index_: an object going or destroyed finds its own links, and
+    // one that no link names has nothing to look for.
     LinkIndex linkIndex_;
     // The links of the address found last (reused, so a going allocates nothing).
     std::vector<std::uint32_t> found_;
