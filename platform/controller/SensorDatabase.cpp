@@ -193,8 +193,9 @@ SensorDatabase::Sensor makeSensor(const Section& section)
             if (s.kind != SensorDatabase::Kind::External && !(r.fullScale > 0.0f))
                 throw Refused{key + "'s full scale " + parts[1] + " is not above 0, as an AC or DC sensor's must be"};
             // Every reading is a share of the full scale: one next to nothing divides
-            // the readings into numbers out of reason.
-            if (std::fabs(r.fullScale) < SensorDatabase::kMinFullScale) {
+            // the readings into numbers out of reason. (An external range of 0 is the
+            // connector's own, taken as inverted.)
+            if (r.fullScale != 0.0f && std::fabs(r.fullScale) < SensorDatabase::kMinFullScale) {
                 std::ostringstream least;
                 least << SensorDatabase::kMinFullScale;
                 throw Refused{key + "'s full scale " + parts[1] + " is smaller than " + least.str()};

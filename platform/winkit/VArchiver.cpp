@@ -241,6 +241,8 @@ bool VArchiver::openForRead(const VPathString& path)
     struct stat info{};
     if (::fstat(fd, &info) != 0)
         return cannotOpen(errno);
+    if (S_ISDIR(info.st_mode))
+        return cannotOpen(EISDIR);
     if (!S_ISREG(info.st_mode))
         return refuse({1, path.str() + u" is not a configuration file: only regular files can be opened."});
     // A save in place holds the file's lock while it writes: it is read whole, before

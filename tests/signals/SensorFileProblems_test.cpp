@@ -109,9 +109,12 @@ TEST_F(SensorFileProblems, AMissingUnreadablePipeOrFolderDatabaseIsTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A good file in between: a pipe and a folder are told alike.
+        writeSensors(kSensors);
+        std::vector<std::string> told;
+        offered(told);
         std::filesystem::remove_all(file());
         c.make();
-        std::vector<std::string> told;
         EXPECT_FALSE(holds(offered(told), u"Stroke"));
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find(file().string()), std::string::npos) << told[0];
