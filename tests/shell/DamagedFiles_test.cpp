@@ -246,7 +246,7 @@ TEST_F(DamagedFiles, TheFormatErrorNamesTheFileAndWhereReadingStopped)
         const char* what;
         std::string bytes;
         const char* reason;
-    } whole[] = {
+    } refusedWhole[] = {
         {"cut short in its middle", sealed.substr(0, sealed.size() / 2), "damaged or incomplete (its checksum"},
         {"cut short by one byte", sealed.substr(0, sealed.size() - 1), "damaged or incomplete (its checksum"},
         {"a byte changed", flipped, "damaged or incomplete (its checksum"},
@@ -256,7 +256,7 @@ TEST_F(DamagedFiles, TheFormatErrorNamesTheFileAndWhereReadingStopped)
         {"not a configuration", "hello, this is not a configuration", "not a configuration file"},
         {"a format version of another program", otherVersion, "format version (9) this program does not read"},
     };
-    for (const auto& c : whole) {
+    for (const auto& c : refusedWhole) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path path = dir / "whole.cvc";
         const std::string text = refusal(c.bytes, path);

@@ -110,6 +110,7 @@ TEST_F(SensorFileProblems, AMissingUnreadablePipeOrFolderDatabaseIsTold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // A good file in between: a pipe and a folder are told alike.
+        std::filesystem::remove_all(file());
         writeSensors(kSensors);
         std::vector<std::string> told;
         offered(told);

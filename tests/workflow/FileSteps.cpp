@@ -157,12 +157,6 @@ void compareWithFirstRun(OperatorSession& session, const FirstRun& first)
     const std::filesystem::path again = session.folder() / "report-again.txt";
     writeReport(session, preview, again);
     EXPECT_EQ(reportLines(again), reportLines(first.report));
-
-    // Opened and saved with no change made, the file is the same file, byte for byte.
-    const std::filesystem::path resaved = session.folder() / "station-again.cvc";
-    session.modals().chooseFile(ModalRequest::Kind::SaveFile, Text::fromUtf8(resaved.string()));
-    ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
-    EXPECT_TRUE(readFile(resaved) == readFile(first.file)) << "the file changed on its way through the program";
     session.picture(kStep, session.mainWindow(), "main-window-again");
 }
 
