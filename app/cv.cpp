@@ -45,8 +45,14 @@ void watchEndSignals(QObject* parent)
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    // A signal the starter set aside stays set aside: under nohup a closed terminal's
+    // hang-up, and Ctrl+C meant for a shell, do not end the program.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before{};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 } // namespace
 

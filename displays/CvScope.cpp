@@ -140,6 +140,10 @@ void CvScope::init(bool registerScope, const Text* name)
     }
     definedChannelCount = definedChannels->getCount();
     updateDefined();
+    // The sampling its settings give, as the read of its record finds it: a new scope
+    // saved and opened again is the same scope.
+    int bufferPoints = 0, blockFlag = 0, drpCount = 0;
+    computeSampling(&bufferPoints, &blockFlag, &drpCount);
     connectCallbacks();
     if (registerScope && owner_)
         owner_->registerScope(this);

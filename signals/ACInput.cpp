@@ -4,6 +4,7 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/ACConditioner.h"
+#include "signals/SensorRecord.h"
 
 CV_REGISTER(ACInput, CondInputSignal)
 
@@ -47,6 +48,7 @@ void ACInput::initNewKind()
 
 OneOfList* ACInput::getSensorList()
 {
+    SensorRecord::tellFileProblems();
     int16_t word = 0;
     return installSensorList(SnGetACSensors(0, dimensionName.gets(), &word));
 }

@@ -4,6 +4,7 @@
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
 #include "signals/DCConditioner.h"
+#include "signals/SensorRecord.h"
 
 CV_REGISTER(DCInput, CondInputSignal)
 
@@ -90,6 +91,7 @@ DCConditioner* DCInput::getDCConditioner() const
 
 OneOfList* DCInput::getSensorList()
 {
+    SensorRecord::tellFileProblems();
     int16_t word = 0;
     return installSensorList(SnGetDCSensors(0, dimensionName.gets(), &word));
 }

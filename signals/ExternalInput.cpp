@@ -307,6 +307,7 @@ void ExternalInput::applyFullScale(float fs, float off)
 
 OneOfList* ExternalInput::getSensorList()
 {
+    SensorRecord::tellFileProblems();
     auto list = std::make_unique<GenList>();
     int16_t word = 0;
     if (KrmList* names = SnExtGetSensors(0, dimensionName.gets(), &word)) {

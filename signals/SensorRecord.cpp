@@ -81,4 +81,23 @@ int refuseUnit(const Text& sensor, const Text& unit, const Text& dimension, MSta
     return 0;
 }
 
+void tellFileProblems()
+{
+    static Text told;
+    std::u16string known;
+    for (const Dimension* dimension : Dimension::dimensions())
+        known += dimension->name().str() + u"\n";
+    std::vector<char16_t> buffer(16384);
+    SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
+    const Text problems(buffer.data());
+    if (problems == told)
+        return;
+    told = problems;
+    if (problems.isEmpty())
+        return;
+    MStatus status(1);
+    status << Text(u"Not every sensor of the sensor database can be assigned:\n") << problems;
+    status.display();
+}
+
 } // namespace SensorRecord

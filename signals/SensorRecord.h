@@ -108,4 +108,10 @@ int refuseNotFound(bool external, const Text& sensor, MStatus* out);
 // `dimension` (message 1237, naming sensor, unit and dimension); 0.
 int refuseUnit(const Text& sensor, const Text& unit, const Text& dimension, MStatus* out);
 
+// Tells the operator, in a box, what of the sensor database cannot be used: the file
+// refused or not there, each sensor left out with the file, line and key, and each
+// sensor of a dimension the program does not have. Told when the sensors are offered,
+// once for each state of the file (nothing is told while it stays as it was told).
+void tellFileProblems();
+
 } // namespace SensorRecord

@@ -10,6 +10,7 @@
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/unitset/krmx.h"
 #include "platform/viewutil/ApplicationViewManager.h"
+#include "platform/winkit/LocalFileName.h"
 #include "platform/winkit/VPathString.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "platform/winsupport/krmw.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kNodeLength = 200;
@@ -273,12 +275,17 @@ int StartupTimer::onTimer()
         }
     } else if ((argumentCount == 2 || argumentCount == 4) && argumentVector) {
         configFile = Text(argumentVector[argumentCount - 1]);
-        if (VPathString(configFile.str()).exists()) {
+        // Whatever stands under the name is read, and refused with its own reason; a
+        // name under which nothing can be reached says why in the system's words (a
+        // loop of links, a name too long, a folder not open to the user).
+        struct stat info{};
+        const int reason = ::stat(LocalFileName::bytes(configFile.str()).c_str(), &info) == 0 ? 0 : errno;
+        if (reason == 0) {
             restoreOrNew(true);
         } else {
             startupStatus = MStatus(9051);
             startupStatus.setText(ApplicationClass::namingFile(
-                startupStatus.displayText() + Text(u": ") + Text::fromUtf8(std::strerror(ENOENT)), configFile));
+                startupStatus.displayText() + Text(u": ") + Text::fromUtf8(std::strerror(reason)), configFile));
             show();
             restoreOrNew(false);
         }

@@ -6,6 +6,7 @@
 #include "platform/controller/krm.h"
 #include "platform/controller/krmfiles.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -191,6 +192,26 @@ void SnGetProblemW(int16_t external, const char16_t* sensor, char16_t* buffer, i
     if (call.failed() || !sensor)
         return;
     utf16::copyOut(utf16::fromUtf8(loadDatabase()->problem(external != 0, utf16::view(sensor))), buffer, length);
+}
+
+void SnGetFileProblemsW(const char16_t* knownDimensions, char16_t* buffer, int32_t length)
+{
+    LocalCall call("SnGetFileProblemsW", {text(knownDimensions), length}, nullptr);
+    utf16::copyOut(u"", buffer, length);
+    if (call.failed())
+        return;
+    std::vector<std::u16string> known;
+    const std::u16string_view names = knownDimensions ? utf16::view(knownDimensions) : std::u16string_view();
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find(u'\n', start), names.size());
+        if (end > start)
+            known.emplace_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string told;
+    for (const std::string& line : loadDatabase()->fileProblems(known))
+        told += (told.empty() ? "" : "\n") + line;
+    utf16::copyOut(utf16::fromUtf8(told), buffer, length);
 }
 
 int32_t ListLength(KrmList* list)

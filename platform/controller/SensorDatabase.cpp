@@ -71,6 +71,14 @@ template <class Int> Int toInteger(const std::string& text, std::string_view key
     return v;
 }
 
+// A gain step of the card: none below zero.
+int16_t atLeastZero(int16_t value, const std::string& what)
+{
+    if (value < 0)
+        throw Refused{what + " " + std::to_string(value) + " is below 0"};
+    return value;
+}
+
 // The calibration date, YYYY-MM-DD, at noon (so the date is the same in every time
 // zone) in seconds since 1970: within the years a 32-bit time holds whole.
 int32_t toDate(const std::string& text, std::string_view key)
@@ -145,18 +153,26 @@ SensorDatabase::Sensor makeSensor(const Section& section)
     try {
         s.name = utf16::fromUtf8(section.name);
         s.dimension = utf16::fromUtf8(text("Dimension"));
+        s.dimensionLine = line;
         s.unit = utf16::fromUtf8(text("Unit"));
         s.model = utf16::fromUtf8(text("Model"));
         s.serial = utf16::fromUtf8(text("Serial"));
         s.deltaK = toFloat(text("DeltaK", "0"), "DeltaK", {}, kGain);
         s.fineGain = toFloat(text("FineGain", "1"), "FineGain", {}, kGain);
         s.summingGain = toInteger<int16_t>(text("SummingGain", "0"), "SummingGain");
-        s.coarseGain = toInteger<int16_t>(text("CoarseGain", "0"), "CoarseGain");
+        s.coarseGain = atLeastZero(toInteger<int16_t>(text("CoarseGain", "0"), "CoarseGain"), "CoarseGain");
         s.excitation = toFloat(text("Excitation", "0"), "Excitation", {}, kGain);
         s.xducerPolarity = toInteger<int16_t>(text("XducerPolarity", "0"), "XducerPolarity");
+        if (s.xducerPolarity != 0 && s.xducerPolarity != 1)
+            throw Refused{"XducerPolarity " + std::to_string(s.xducerPolarity) +
+                          " is neither 0 (normal) nor 1 (inverted)"};
         s.filter = toInteger<int16_t>(text("Filter", "0"), "Filter");
         s.acPhase = toFloat(text("ACPhase", "0"), "ACPhase", {}, kGain);
         s.acCalFactor = toFloat(text("ACCalFactor", "1"), "ACCalFactor", {}, kGain);
+        // The card multiplies the reading by it: none, or one below zero, turns every
+        // reading to nothing or over.
+        if (!(s.acCalFactor > 0.0f))
+            throw Refused{"ACCalFactor " + trim(text("ACCalFactor", "1")) + " is not above 0"};
         s.preampGain = toInteger<int16_t>(text("PreampGain", "0"), "PreampGain");
         s.shuntPos = toFloat(text("ShuntPos", "0"), "ShuntPos", {}, kGain);
         s.shuntNeg = toFloat(text("ShuntNeg", "0"), "ShuntNeg", {}, kGain);
@@ -176,12 +192,21 @@ SensorDatabase::Sensor makeSensor(const Section& section)
             // zero, is no range of an AC or DC sensor.
             if (s.kind != SensorDatabase::Kind::External && !(r.fullScale > 0.0f))
                 throw Refused{key + "'s full scale " + parts[1] + " is not above 0, as an AC or DC sensor's must be"};
+            // Every reading is a share of the full scale: one next to nothing divides
+            // the readings into numbers out of reason. (An external range of 0 is the
+            // connector's own, taken as inverted.)
+            if (r.fullScale != 0.0f && std::fabs(r.fullScale) < SensorDatabase::kMinFullScale) {
+                std::ostringstream least;
+                least << SensorDatabase::kMinFullScale;
+                throw Refused{key + "'s full scale " + parts[1] + " is smaller than " + least.str()};
+            }
             r.offset = parts.size() > 2 && !parts[2].empty()
                            ? toFloat(parts[2], key, "'s offset", SensorDatabase::kMaxOffset)
                            : 0.0f;
             r.calDate = parts.size() > 3 && !parts[3].empty() ? toDate(parts[3], key) : 0;
-            r.coarseGain = parts.size() > 4 && !parts[4].empty() ? toInteger<int16_t>(parts[4], key, "'s coarse gain")
-                                                                  : s.coarseGain;
+            r.coarseGain = parts.size() > 4 && !parts[4].empty()
+                               ? atLeastZero(toInteger<int16_t>(parts[4], key, "'s coarse gain"), key + "'s coarse gain")
+                               : s.coarseGain;
             r.fineGain = parts.size() > 5 && !parts[5].empty() ? toFloat(parts[5], key, "'s fine gain", kGain)
                                                                 : s.fineGain;
             r.calWord = parts.size() > 6 && !parts[6].empty()
@@ -248,6 +273,9 @@ SensorDatabase SensorDatabase::refused(const std::filesystem::path& file, int16_
     if (status != KRM_FILE_NOT_FOUND) {
         db.refusal_ = file.string() + " " + regularfile::reason(status, kMaxBytes) + ": no sensor of it is used";
         db.problems_.push_back(db.refusal_);
+    } else {
+        // Nothing to say of a sensor that is not there; the file's absence is told once.
+        db.problems_.push_back(file.string() + " does not exist: there is no sensor to assign");
     }
     return db;
 }
@@ -256,6 +284,7 @@ SensorDatabase SensorDatabase::parse(std::string_view text, const std::string& f
 {
     SensorDatabase db;
     db.loaded_ = true;
+    db.fileName_ = fileName;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     // The sensors seen, by kind (conditioned or external) and name: the line of each.
@@ -346,6 +375,20 @@ std::string SensorDatabase::problem(bool external, std::u16string_view name) con
         if (left.external == external && left.name == name)
             return problems_[left.problem];
     return {};
+}
+
+std::vector<std::string> SensorDatabase::fileProblems(const std::vector<std::u16string>& knownDimensions) const
+{
+    std::vector<std::string> out = problems_;
+    for (const Sensor& s : sensors_) {
+        const bool known = std::any_of(knownDimensions.begin(), knownDimensions.end(),
+                                       [&](const std::u16string& d) { return utf16::equalsNoCase(d, s.dimension); });
+        if (!known)
+            out.push_back(fileName_ + ", line " + std::to_string(s.dimensionLine) + ": Dimension \"" +
+                          utf16::toUtf8(s.dimension) + "\" of the sensor \"" + utf16::toUtf8(s.name) +
+                          "\" is no dimension of the program: the sensor is left out");
+    }
+    return out;
 }
 
 std::vector<std::u16string> SensorDatabase::sensorNames(bool external, int cardKind,

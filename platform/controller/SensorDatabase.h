@@ -13,7 +13,8 @@
 // A lab's database may hold tens of thousands of sensors: files up to kMaxBytes are
 // taken. A sensor whose section holds a value out of reason (a full scale that is not
 // a finite number within kMaxFullScale, a date outside 1970-2037, a gain beyond its
-// field, a key twice) is left out, and the reason, naming the file and the line, is
+// field, a gain step below zero, a polarity other than 0 or 1, a calibration factor not
+// above zero, a key twice) is left out, and the reason, naming the file and the line, is
 // kept for whoever asks for that sensor (problem()). A file that cannot be taken at
 // all (a device, a pipe, larger than kMaxBytes) gives a database that holds no sensor
 // and says why.
@@ -46,6 +47,7 @@ public:
         float deltaK = 0, fineGain = 0, excitation = 0, acPhase = 0, acCalFactor = 1, shuntPos = 0, shuntNeg = 0;
         int16_t summingGain = 0, coarseGain = 0, xducerPolarity = 0, filter = 0, preampGain = 0;
         std::vector<Range> ranges;
+        int dimensionLine = 0; // the line of the Dimension key (the section's when none)
     };
 
     // Field offsets of the records (little-endian). Text fields are UTF-16 and always
@@ -68,6 +70,8 @@ public:
     // The largest full scale (in the sensor's unit) and offset (V) a range may give.
     static constexpr float kMaxFullScale = 1.0e7f;
     static constexpr float kMaxOffset = 10.0f;
+    // The smallest full scale (its size, in the sensor's unit) a range may give.
+    static constexpr float kMinFullScale = 1.0e-6f;
 
     static SensorDatabase load(const std::filesystem::path& file);
     // The database of a sensors.ini text; `fileName` names the file in the reasons.
@@ -83,6 +87,10 @@ public:
     std::string problem(bool external, std::u16string_view name) const;
     // Every reason kept: the file's refusal or one line per sensor left out.
     const std::vector<std::string>& problems() const { return problems_; }
+    // What the operator is told of the file: every reason kept (a file that does not
+    // exist too), then each sensor whose Dimension is none of `knownDimensions`
+    // (compared without regard to case), with its line.
+    std::vector<std::string> fileProblems(const std::vector<std::u16string>& knownDimensions) const;
     std::size_t size() const { return sensors_.size(); }
     // Names of the sensors of the given kinds, in file order; an empty dimension
     // matches every sensor.
@@ -107,4 +115,5 @@ private:
     std::vector<LeftOut> leftOut_;
     std::vector<std::string> problems_;
     std::string refusal_;
+    std::string fileName_;
 };

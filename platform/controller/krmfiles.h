@@ -32,3 +32,10 @@ void CalGetProblemW(char16_t* buffer, int16_t length);
 // sensor's section that holds a value out of reason. The empty text when no reason is
 // known. The text is cut to the buffer's length.
 void SnGetProblemW(int16_t external, const char16_t* sensor, char16_t* buffer, int16_t length);
+
+// What the operator is told of the sensor database as a whole, one line each: the file
+// refused or not there, every sensor left out with the file and line of its value out
+// of reason, and every sensor whose Dimension is none of `knownDimensions` (the names
+// the program has, one a line) with its file and line. The empty text when the file
+// is taken whole. Cut to the buffer's length.
+void SnGetFileProblemsW(const char16_t* knownDimensions, char16_t* buffer, int32_t length);

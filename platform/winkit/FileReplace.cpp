@@ -143,6 +143,8 @@ std::u16string FileReplace::write(const VPathString& path, const std::string& by
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         return systemReason(errno);
+    if (exists && S_ISDIR(old.st_mode))
+        return systemReason(EISDIR);
     if (exists && !S_ISREG(old.st_mode))
         return u"not a regular file";
     if (exists && ::access(target.constData(), W_OK) != 0)

@@ -174,31 +174,31 @@ bool VArchiver::beginRead(std::string bytes)
     registered_ = true;
     bytes_ = std::move(bytes);
     end_ = bytes_.size();
-    if (bytes_.size() < headerSize || std::memcmp(bytes_.data(), magic, sizeof magic) != 0) {
-        formatError();
-        return false;
-    }
+    // A stream refused as a whole has no place in it to name: the reason says what.
+    if (bytes_.empty())
+        return refuseWhole(u"the file is empty");
+    if (std::memcmp(bytes_.data(), magic, std::min(bytes_.size(), sizeof magic)) != 0)
+        return refuseWhole(u"the file is not a configuration file (it does not begin as one)");
+    if (bytes_.size() < headerSize)
+        return refuseWhole(u"the file is incomplete (it ends within its header)");
     pos_ = sizeof magic;
     formatVersion_ = readU32();
     if (formatVersion_ == sealedFormat) {
         // The checksum covers every byte before it; the items end where it begins.
-        if (bytes_.size() < headerSize + checksumSize) {
-            formatError();
-            return false;
-        }
+        if (bytes_.size() < headerSize + checksumSize)
+            return refuseWhole(u"the file is incomplete (it ends before its checksum)");
         const std::size_t itemsEnd = bytes_.size() - checksumSize;
         std::uint32_t stored = 0;
         for (std::size_t i = 0; i < checksumSize; ++i)
             stored |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[itemsEnd + i])) << (8 * i);
-        if (stored != crc32(bytes_.data(), itemsEnd)) {
-            formatError();
-            return false;
-        }
+        if (stored != crc32(bytes_.data(), itemsEnd))
+            return refuseWhole(u"the file is damaged or incomplete (its checksum does not match its content)");
         bytes_.resize(itemsEnd);
         end_ = itemsEnd;
     } else if (formatVersion_ != unsealedFormat) {
-        formatError();
-        return false;
+        const std::string version = std::to_string(formatVersion_);
+        return refuseWhole(u"the file is of a format version (" + std::u16string(version.begin(), version.end()) +
+                           u") this program does not read");
     }
     // The tables grow with the objects read; a first share of them is made at once
     // from the stream's size (an object takes some tens of bytes), bounded, so a
@@ -241,6 +241,8 @@ bool VArchiver::openForRead(const VPathString& path)
     struct stat info{};
     if (::fstat(fd, &info) != 0)
         return cannotOpen(errno);
+    if (S_ISDIR(info.st_mode))
+        return cannotOpen(EISDIR);
     if (!S_ISREG(info.st_mode))
         return refuse({1, path.str() + u" is not a configuration file: only regular files can be opened."});
     // A save in place holds the file's lock while it writes: it is read whole, before
@@ -564,6 +566,13 @@ std::u16string archiveFailPlace(const VArchiver& archiver)
 void VArchiver::formatError()
 {
     fail(formatErrorStatus());
+}
+
+bool VArchiver::refuseWhole(std::u16string_view reason)
+{
+    if (!error_)
+        error_ = {fileFormatError, formatErrorStatus().text + u": " + std::u16string(reason)};
+    return false;
 }
 
 std::u16string VArchiver::invalidVersionText(const char* className)

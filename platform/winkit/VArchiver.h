@@ -343,6 +343,9 @@ private:
     // Starts reading the stream `bytes` (moved in): checks its header and checksum.
     bool beginRead(std::string bytes);
     void formatError();
+    // The stream as a whole is refused (its header or checksum): "File format error"
+    // with the reason and no byte of it named. Returns false.
+    bool refuseWhole(std::u16string_view reason);
     void seal();
     void forget(const VObject* object);
     void unregisterReader();

@@ -337,11 +337,12 @@ VObject* VArchiver::readObjectBody(const VClass* cls, VObject* target, const VCl
 VArchiveError VArchiver::checkStream(std::string_view bytes)
 {
     VArchiver walk;
-    if (walk.openBufferForRead(bytes))
+    const bool opened = walk.openBufferForRead(bytes);
+    if (opened)
         walk.skipItems(walk.end_, 0, true);
     VArchiveError error = walk.error();
-    if (error) {
-        // Where the walk stopped, for the message.
+    if (error && opened) {
+        // Where the walk stopped, for the message (a stream refused whole has no place).
         const std::u16string place = walk.readingPlace();
         error.text += u" (" + place + u")";
     }

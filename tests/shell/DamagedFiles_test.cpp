@@ -11,6 +11,8 @@
 #include "tests/support/ArchiveSurgery.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -227,11 +229,42 @@ TEST_F(DamagedFiles, TheFormatErrorNamesTheFileAndWhereReadingStopped)
         EXPECT_EQ(status.getNumber(), 1320);
         return status.displayText().toUtf8();
     };
-    // Not a configuration at all: the file, and the byte where its header is wrong.
-    const std::filesystem::path notOne = dir / "notes.cvc";
-    std::string text = refusal("hello, this is not a configuration", notOne);
-    EXPECT_EQ(text.rfind("File format error: " + notOne.string(), 0), 0u) << text;
-    EXPECT_NE(text.find("at byte"), std::string::npos) << text;
+    // A file refused as a whole (its header or its checksum) says why, and names no
+    // byte: before, a file damaged or cut short anywhere was told "at byte 12".
+    const std::filesystem::path saved = dir / "saved.cvc";
+    MStatus saving;
+    ASSERT_EQ(app->archiveApplication(Text::fromUtf8(saved.string()), &saving), 1) << saving.displayText().toUtf8();
+    std::ifstream in(saved, std::ios::binary);
+    const std::string sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sealed.size(), 100u);
+    std::string flipped = sealed;
+    flipped[sealed.size() / 2] = static_cast<char>(flipped[sealed.size() / 2] ^ 0x10);
+    std::string otherVersion = sealed;
+    otherVersion[8] = 9;
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } refusedWhole[] = {
+        {"cut short in its middle", sealed.substr(0, sealed.size() / 2), "damaged or incomplete (its checksum"},
+        {"cut short by one byte", sealed.substr(0, sealed.size() - 1), "damaged or incomplete (its checksum"},
+        {"a byte changed", flipped, "damaged or incomplete (its checksum"},
+        {"cut short after its header", sealed.substr(0, 14), "incomplete (it ends before its checksum)"},
+        {"cut short in its header", sealed.substr(0, 10), "incomplete (it ends within its header)"},
+        {"empty", "", "the file is empty"},
+        {"not a configuration", "hello, this is not a configuration", "not a configuration file"},
+        {"a format version of another program", otherVersion, "format version (9) this program does not read"},
+    };
+    for (const auto& c : refusedWhole) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = dir / "whole.cvc";
+        const std::string text = refusal(c.bytes, path);
+        EXPECT_EQ(text.rfind("File format error: " + path.string() + ": ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("at byte"), std::string::npos) << text;
+    }
+    std::string text;
     // A byte changed inside the configuration: the record that could not be read.
     const std::filesystem::path damaged = dir / "damaged.cvc";
     bool named = false;

@@ -65,6 +65,10 @@ TEST_F(SensorFilesTest, ASensorWithAValueOutOfReasonIsLeftOutWithItsFileAndLine)
         {"gain with junk", cell("Bad", "10 kN|10|0.0|2025-01-01", "FineGain=1.2abc\n"), 8, "FineGain \"1.2abc\""},
         {"a key twice", cell("Bad", "10 kN|10|0.0|2025-01-01", "Unit=N\n"), 8, "Unit stands again (first on line 7)"},
         {"the sensor twice", cell("Good", "20 kN|20|0.0|2025-01-01"), 5, "the sensor \"Good\" stands again (first on line 1)"},
+        {"calibration factor 0", cell("Bad", "10 kN|10|0.0|2025-01-01", "ACCalFactor=0\n"), 8, "ACCalFactor 0 is not above 0"},
+        {"polarity 7", cell("Bad", "10 kN|10|0.0|2025-01-01", "XducerPolarity=7\n"), 8, "XducerPolarity 7 is neither"},
+        {"coarse gain -1", cell("Bad", "10 kN|10|0.0|2025-01-01", "CoarseGain=-1\n"), 8, "CoarseGain -1 is below 0"},
+        {"full scale 1e-30", cell("Bad", "10 kN|1e-30|0.0|2025-01-01"), 8, "Range1's full scale 1e-30 is smaller than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +87,7 @@ TEST_F(SensorFilesTest, ASensorWithAValueOutOfReasonIsLeftOutWithItsFileAndLine)
         EXPECT_TRUE(problem(true, u"Bad").empty()) << "no external sensor of that name was refused";
     }
     // The largest values within reason are taken, and give the record what the file says.
-    writeText(data / "sensors.ini", cell("Edge", "big|1e7|-10|2037-12-31|-32768|1e6|-2147483648"));
+    writeText(data / "sensors.ini", cell("Edge", "big|1e7|-10|2037-12-31|32767|1e6|-2147483648"));
     std::vector<unsigned char> record(KRM_SENSOR_RECORD_SIZE);
     ASSERT_EQ(SnGetSensor(0, record.data(), u"Edge", u"big"), 1) << problem(false, u"Edge");
     float fullScale = 0;

@@ -275,7 +275,9 @@ TEST_F(VArchiverFile, OnlyRegularFilesAreReadAndNothingWaitsOrGrows)
         EXPECT_EQ(a.openForRead(VPathString::fromUtf8(c.path)), c.readable);
         if (!c.readable) {
             EXPECT_TRUE(a.error().isError());
-            EXPECT_NE(a.error().text.find(u"regular"), std::u16string::npos);
+            // A folder is told as what it is, in the system's words.
+            const std::u16string why = c.path == dir.path().toStdString() ? u"Is a directory" : u"regular";
+            EXPECT_NE(a.error().text.find(why), std::u16string::npos);
         } else {
             EXPECT_EQ(a.getLong(), 7);
         }

@@ -306,7 +306,8 @@ TEST(VArchiver, EveryTruncationStopsWithFileFormatError)
         r.archiver.getLong();
         EXPECT_FALSE(r.archiver.ok()) << "prefix of " << n << " bytes";
         EXPECT_EQ(r.archiver.error().number, VArchiver::fileFormatError);
-        EXPECT_EQ(r.archiver.error().text, u"File format error");
+        // A stream cut within its header says so after the message.
+        EXPECT_TRUE(r.archiver.error().text.starts_with(u"File format error")) << "prefix of " << n << " bytes";
         EXPECT_FALSE(r.archiver.close());
     }
 }
