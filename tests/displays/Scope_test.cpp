@@ -102,7 +102,10 @@ TEST_F(ScopeTest, NewScopeHasItsDefaultsAndThreeChannels)
     EXPECT_FLOAT_EQ(s->traceTime, 10.0f);
     EXPECT_FLOAT_EQ(s->timeAxisRange.getMinimum(), 0.0f);
     EXPECT_FLOAT_EQ(s->timeAxisRange.getMaximum(), 10.0f);
-    EXPECT_FLOAT_EQ(s->pointCountRange.getMaximum(), 1.0f);
+    // The sampling is worked out as a read of the configuration works it out (at most
+    // 128 points per second of the 1 s refresh), so a new configuration saved, opened
+    // and saved again is the same file.
+    EXPECT_FLOAT_EQ(s->pointCountRange.getMaximum(), 128.0f);
     const int colors[] = {*s->getWindowBackgroundColor(), *s->getGraphBackgroundColor(), *s->getXAxisColor(),
                           *s->getY1AxisColor(), *s->getY2AxisColor()};
     EXPECT_EQ(std::vector<int>(std::begin(colors), std::end(colors)), (std::vector<int>{7, 16, 0, 10, 13}));
