@@ -91,9 +91,9 @@ endfunction()
 # One GoogleTest executable from every *_test.cpp of the given folders; each test
 # case is registered with CTest and runs headless: on the offscreen platform, or on
 # the one PLATFORM names (the offscreen platform with a screen of its own). With
-# SUITES each test suite is one CTest test, named after the suite, running its cases
-# in one process: for an executable of many small cases, whose own start would take
-# longer than the case (cmake/GTestSuites.cmake).
+# SUITES each test suite's cases run in one process, in groups (a sweep's parts each
+# alone), each group one CTest test named after its suite: a process's own start
+# takes longer than most cases (cmake/GTestSuites.cmake).
 function(cv_test name)
   cmake_parse_arguments(ARG "SUITES" "PLATFORM" "DIRS;DEPS" ${ARGN})
   if(NOT ARG_PLATFORM)
