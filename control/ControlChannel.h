@@ -70,6 +70,11 @@ public:
     virtual int enableSgc(int enable, int adjustRate);
 
     void setDefined(long defined) override;
+    // The controller was reset and could not be set up again for this channel's
+    // configuration: its segment generator does not run, so a defined channel shows
+    // undefined (the controller is told so where it listens) and holds no generator.
+    // True when it was defined.
+    bool showNotRunning();
     int getErrorStatus(MStatus* out) override;
     // After a read: each compensator whose record could not be read is made anew; the
     // number made.

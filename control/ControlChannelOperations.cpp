@@ -117,6 +117,19 @@ void ControlChannel::setDefined(long defined)
     }
 }
 
+bool ControlChannel::showNotRunning()
+{
+    // The reset box gave up the channel's generators with everything else it held.
+    sgcSwitchedOn_ = false;
+    sgcHandle = 0;
+    podSgcHandle = 0;
+    if (!isDefined())
+        return false;
+    setDefined(0);
+    clearStatus();
+    return true;
+}
+
 int ControlChannel::isNameUsed(const Text& name, MStatus* status)
 {
     return owner_ ? owner_->isControlChannelNameUsed(channelNumber, name, status) : 0;

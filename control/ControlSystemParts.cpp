@@ -15,6 +15,11 @@ namespace {
         const ControlChannel* channel = slot ? slot->getHeldChannel() : nullptr;
         return channel && channel->modeSlots ? channel->modeSlots->getCount() : -1;
     };
+    SystemParts::get().showNotRunning = [](KRMSysObject* holder) -> bool {
+        auto* slot = dynamic_cast<SystemControlChannel*>(holder);
+        ControlChannel* channel = slot ? slot->getHeldChannel() : nullptr;
+        return channel && channel->showNotRunning();
+    };
     return true;
 }();
 } // namespace

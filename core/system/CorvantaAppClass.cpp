@@ -337,7 +337,7 @@ void CorvantaAppClass::pauseModel(System* system)
     system->enableWindowUpdates(0);
 }
 
-void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool redefined)
+void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool redefined, bool controllerReset)
 {
     if (!system)
         return;
@@ -348,20 +348,27 @@ void CorvantaAppClass::resumeModel(System* system, long windowUpdates, bool rede
         // again for the configuration on screen, and put its clock back to the rate it
         // shows (setting up the controller leaves the clock at its safe rate).
         const bool setUp = system->initHardware(&st, 2) != 0;
+        controllerReset = controllerReset || (system->firmware && system->firmware->boxReset);
         const bool clocked = setUp && system->checkUpdateRate() != 0;
         // The settings of every object follow from the image of the configuration on
         // screen, read again once this read is over.
         if (setUp && clocked && screenCanBePutBack_)
             controllerToPutBack_ = true;
+        // A controller that could not be set up again runs none of the configuration's
+        // channels: the screen shows them undefined, and the configuration saved and
+        // opened again defines them.
+        const Text shownUndefined = (!setUp || !clocked) && controllerReset && system->showNothingRunning() > 0
+                                        ? Text(u" Its control channels show undefined: nothing of it runs there.")
+                                        : Text();
         MStatus told(1);
         if (!setUp)
-            told << Text(u"The controller could not be set up again for the configuration on screen. "
-                         u"Save it to a file and open that file before running a test.");
+            told << Text(u"The controller could not be set up again for the configuration on screen.") +
+                        shownUndefined + Text(u" Save it to a file and open that file before running a test.");
         else if (!clocked)
             told << Text::format(Text(u"The controller was set up again for the configuration on screen, "
-                                      u"but its update rate could not be set (error %d). "
-                                      u"Save it to a file and open that file before running a test."),
-                                 static_cast<long>(system->getStatus()));
+                                      u"but its update rate could not be set (error %d)."),
+                                 static_cast<long>(system->getStatus())) +
+                        shownUndefined + Text(u" Save it to a file and open that file before running a test.");
         else
             told << Text::format(Text(u"The controller was set up again for the configuration on screen and "
                                       u"runs at %d Hz. Its input settings reach the controller again when it is "
@@ -683,11 +690,12 @@ void CorvantaAppClass::discard(System* failed, System* previous, long previousUp
     // on serving the configuration on screen, so the failed one must not close it.
     const bool redefined =
         failed->firmware && failed->firmware->connected && KRMObject::programRunMode > KRMObject::TotalSim;
+    const bool reset = redefined && failed->firmware->boxReset;
     if (failed->firmware)
         failed->firmware->connected = 0;
     failed->controllerHandedOver = 1;
     failed->deleteSelf();
-    resumeModel(previous, previousUpdates, redefined);
+    resumeModel(previous, previousUpdates, redefined, reset);
 }
 
 int CorvantaAppClass::attachModelCB(Parameter&, MStatus*)

@@ -88,7 +88,9 @@ private:
     // The configuration on screen gives up the controller while a file is read, and
     // takes it back when the read fails.
     void pauseModel(System* system);
-    void resumeModel(System* system, long windowUpdates, bool controllerRedefined);
+    // `controllerReset`: the box was reset on the way, so nothing of the configuration
+    // on screen runs there until it is set up again.
+    void resumeModel(System* system, long windowUpdates, bool controllerRedefined, bool controllerReset = false);
     // Deletes a configuration that failed to load and gives the controller back to
     // the configuration on screen.
     void discard(System* failed, System* previous, long previousUpdates);

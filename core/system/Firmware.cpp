@@ -218,6 +218,7 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
     }
     int16_t* st = statusWord();
     const int mode = programRunMode;
+    boxReset = false;
     if (mode > TotalSim) {
         if (connected == 1)
             CdClose();
@@ -255,6 +256,7 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
             MciResetBoxW(configFile.gets(), nullptr, resetFile.gets(), 100, 0, st);
             if (hasStatusError())
                 return failedReset(false);
+            boxReset = true;
             if (verbose) {
                 log(u"Configuration File %s", configFile);
                 log(u"Skip File %s", skipFile);
@@ -272,6 +274,7 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
             MciResetBoxW(configFile.gets(), nullptr, firmwareFile.gets(), 100, 0, st);
             if (hasStatusError())
                 return failedReset(true);
+            boxReset = true;
         }
         MciSetTimeout(20000, st);
         if (hasStatusError())
@@ -280,6 +283,10 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
         clearStatus();
         int16_t count = 0;
         SgcGetNumCtrlModes(&count);
+        // A controller that tells no mode count cannot be defined, and the count the
+        // configuration holds stays as it is (it is saved with it).
+        if (count < 1)
+            return fail(1192, status);
         count = static_cast<int16_t>(count - 1);
         if (numModes)
             *numModes = count;

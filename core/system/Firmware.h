@@ -83,6 +83,8 @@ public:
     Text resetFile;
     int filesConfigured = 1;
     int connected = 0;
+    // The last set-up got as far as resetting the box: what ran on it before is gone.
+    bool boxReset = false;
     int logScreenOn = 0;
     int logFileOn = 0;
     int logFileMode = 0;

@@ -173,6 +173,12 @@ public:
     // is named with `origin`, the configuration it came from.
     void adoptTrips(const std::vector<LatchedTrip>& trips, const Text& origin = Text());
 
+    // The controller was reset for another configuration and could not be set up again
+    // for this one: none of its control channels runs there, and each shows undefined
+    // (a read of the configuration saved defines them again). The number of channels
+    // that were defined.
+    int showNothingRunning();
+
     // A lost link is announced once: window updates go off and the list fires.
     void setControllerLost(long lost);
     void setObjMgrLost(long lost);

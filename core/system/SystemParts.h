@@ -49,6 +49,10 @@ struct SystemParts
     // The number of mode slots of the channel that a channel slot holder holds; -1
     // when it holds none.
     int (*modeSlotCount)(const KRMSysObject* channelHolder) = nullptr;
+    // The channel a channel slot holder holds, on a controller that was reset and
+    // could not be set up again: it runs nothing there, so a defined channel shows
+    // undefined. True when it was defined.
+    bool (*showNotRunning)(KRMSysObject* channelHolder) = nullptr;
     // Moves a calculated input held by an input slot holder up by 16 input numbers and
     // sends its definition again (a file of 14 hardware inputs on a 30-input station).
     void (*shiftInputNumber)(KRMSysObject* inputHolder) = nullptr;

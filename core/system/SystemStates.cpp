@@ -14,6 +14,7 @@
 #include "core/objects/PaneVTGenList.h"
 #include "core/system/ResettableObject.h"
 #include "core/system/SystemDispatch.h"
+#include "core/system/SystemParts.h"
 #include "platform/controller/krm.h"
 
 #include <algorithm>
@@ -374,6 +375,16 @@ int16_t System::resetAdoptedTrips()
                 if (faultList.getItemNameAt(i) == text)
                     faultList.removeItemAt(i);
     return refused;
+}
+
+int System::showNothingRunning()
+{
+    const auto show = SystemParts::get().showNotRunning;
+    int shown = 0;
+    for (int i = 0; show && channelHardwareList && i < channelHardwareList->getCount(); ++i)
+        if (auto* holder = dynamic_cast<KRMSysObject*>(channelHardwareList->getItemAt(i)); holder && show(holder))
+            ++shown;
+    return shown;
 }
 
 void System::setControllerLost(long lost)

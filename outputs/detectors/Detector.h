@@ -117,6 +117,9 @@ protected:
     ObjectRef<Action> action;
     OneOfList actionChoice;
     std::vector<Text> tripTexts_;
+    // Set while the sides go back to the Disabled action the controller already holds
+    // (its box was reset as the configuration was read): that pair is not sent again.
+    bool controllerHoldsDisabled_ = false;
 };
 
 #include "outputs/actions/Action.h"
@@ -236,7 +239,8 @@ int Detector::sendActionPair(bool watched, long absent, const Action* first, con
 {
     if (!watched)
         return MStatus::refuse(absent, status);
-    if (first && second && programRunMode == RealController) {
+    const bool held = controllerHoldsDisabled_ && first == disabledAction() && second == disabledAction();
+    if (first && second && programRunMode == RealController && !held) {
         clearStatus();
         send(first->getActionNumber(), second->getActionNumber());
         if (!isStatusOk())

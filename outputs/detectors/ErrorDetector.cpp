@@ -213,10 +213,14 @@ int ErrorDetector::getErrorStatus(MStatus* out)
         MStatus why;
         KRMObject::getErrorStatus(&why);
         clearInError();
+        // The read reset the box: its error check holds the Disabled pair, which a
+        // controller that refused the pair would refuse again.
         VObject* disabled = owner_ ? owner_->fixedAction1 : nullptr;
         MStatus local;
+        controllerHoldsDisabled_ = true;
         actionChoice.setSelectedObject(disabled, &local);
         maxActionChoice.setSelectedObject(disabled, &local);
+        controllerHoldsDisabled_ = false;
         RepairNotice::add(getName(), RepairNotice::refusal(why) + Text(u"; it was set back to the Disabled action."));
     }
     return Detector::getErrorStatus(out);

@@ -52,11 +52,13 @@ void SimulatedLink::define()
             (!skip.empty() && skip != u"none" && !isBoxFile(skip, kImageHeader)))
             return ControllerReply::failed(KRM_FILE_NOT_FOUND);
         // A reset box has its hydraulics off and its definition, events and handles gone:
-        // no segment generator runs any more.
+        // no segment generator runs any more, none holds a loop, a mode switched in or
+        // an error check armed. (The values a generator's compensators and loops were
+        // given are kept: the program sends them again with the loops.)
         store_.props["Hydraulics"] = {0};
-        for (auto it = store_.props.lower_bound("SgcEnabled/");
-             it != store_.props.end() && it->first.starts_with("SgcEnabled/");)
-            it = store_.props.erase(it);
+        for (const char* gone : {"SgcEnabled/", "SgcModeDefinition/", "SgcMode/", "SgcErrorActions/"})
+            for (auto it = store_.props.lower_bound(gone); it != store_.props.end() && it->first.starts_with(gone);)
+                it = store_.props.erase(it);
         store_.props["FirmwareFile"] = {firmware};
         const int32_t resets = C::toInt(store_.prop("BoxResets", {}, {0})[0]);
         store_.props["BoxResets"] = {resets + 1};

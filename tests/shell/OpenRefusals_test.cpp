@@ -89,6 +89,16 @@ std::vector<ControllerCtrlChan*> channelsOf(System& system)
     return out;
 }
 
+// The channels that hold a segment generator: a channel without one (never given one,
+// or whose generator a reset box gave up) holds no loop, compensator or error detector
+// settings on the controller; it sends those it shows once it has one.
+std::vector<ControllerCtrlChan*> withGenerator(System& system)
+{
+    std::vector<ControllerCtrlChan*> out = channelsOf(system);
+    std::erase_if(out, [](const ControllerCtrlChan* channel) { return channel->sgcHandle <= 0; });
+    return out;
+}
+
 // The action number a detector's side shows (the Disabled action when none).
 int shownAction(const Action* action)
 {
@@ -162,7 +172,7 @@ const Agreement kAgreements[] = {
      }},
     {"modes",
      [](System& s, std::vector<std::string>& out) {
-         for (ControllerCtrlChan* ch : channelsOf(s))
+         for (ControllerCtrlChan* ch : withGenerator(s))
              for (int m = 1; ch->modeSlots && m <= ch->modeSlots->getCount(); ++m) {
                  const ControlMode* mode = ch->modeAt(m);
                  const std::vector<int> definition = stored("SgcModeDefinition", {int32_t(ch->channelNumber), int32_t(m)});
@@ -183,13 +193,17 @@ const Agreement kAgreements[] = {
              if (held != shown)
                  out.push_back(limits->getName().toUtf8() + " shows " + listed(shown) + ", the controller " + listed(held));
          }
-         for (ControllerCtrlChan* ch : channelsOf(s)) {
+         for (ControllerCtrlChan* ch : withGenerator(s)) {
              const int32_t n = ch->channelNumber;
              if (auto* error = cvCast<ErrorDetector>(ch->errorDetector)) {
                  const std::vector<int> shown{shownAction(error->getAction()), shownAction(error->getMaxAction())};
-                 if (stored("SgcErrorActions", {n}) != shown)
+                 // A reset box's error check holds the Disabled pair.
+                 std::vector<int> held = stored("SgcErrorActions", {n});
+                 if (held.empty())
+                     held = {1, 1};
+                 if (held != shown)
                      out.push_back(error->getName().toUtf8() + " shows " + listed(shown) + ", the controller " +
-                                   listed(stored("SgcErrorActions", {n})));
+                                   listed(held));
              }
              if (auto* under = cvCast<UnderPeakDetector>(ch->underPeakDetector)) {
                  const int action = shownAction(under->getAction());
@@ -202,7 +216,7 @@ const Agreement kAgreements[] = {
      }},
     {"compensator values",
      [](System& s, std::vector<std::string>& out) {
-         for (ControllerCtrlChan* ch : channelsOf(s))
+         for (ControllerCtrlChan* ch : withGenerator(s))
              for (int i = 0; ch->compensators && i < ch->compensators->getCount(); ++i) {
                  const CallArgs keys{int32_t(ch->channelNumber), int32_t(i + 1)};
                  if (auto* values = cvCast<CompensatorValues>(ch->compensators->getItemAt(i))) {
@@ -265,12 +279,6 @@ std::string lines(const std::vector<std::string>& texts)
         out += "\n  " + text;
     return out.empty() ? " (none)" : out;
 }
-
-// Refusals the open tells but after which the controller still holds what the file
-// left there earlier: a mode's loop the controller would not undefine (every loop
-// definition refused), and a channel made afresh without a segment generator, whose
-// compensator and mode records the controller keeps from before.
-const std::set<std::string> kToldApart = {"SgcDefineMode", "SgcAllocate"};
 
 class OpenRefusalsTest : public ::testing::Test, protected ProgramOnStation
 {
@@ -356,21 +364,28 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
             op.texts.push_back(opened.displayText());
         differences = differencesOf(*app->getSystem());
         // The refusal leaves no difference between screen and controller, told or not;
-        // every object the read reset is told. Where the controller could not be set up
-        // again for the configuration on screen, the operator is told the two are apart
-        // until the configuration is saved and opened; and a few refusals are still
-        // only told (kToldApart).
+        // every object the read reset is told.
         const std::string told = lines(op.utf8());
-        const bool saidApart = told.find("open that file before running a test") != std::string::npos ||
-                               kToldApart.count(call) > 0;
-        if (saidApart)
-            EXPECT_TRUE(differences.empty() || !op.texts.empty()) << "silent, with differences:" << lines(differences);
-        else
-            EXPECT_EQ(differences, std::vector<std::string>{})
-                << (op.texts.empty() ? "silent" : "told") << ", with differences:" << lines(differences)
-                << "\ntold:" << told;
+        EXPECT_EQ(differences, std::vector<std::string>{})
+            << (op.texts.empty() ? "silent" : "told") << ", with differences:" << lines(differences) << "\ntold:" << told;
         const std::vector<std::string> reset = changed(asSaved, shownKinds(*app->getSystem()));
         EXPECT_TRUE(reset.empty() || !op.texts.empty()) << "reset silently:" << lines(reset);
+        // What the operator is told to do brings the configuration on screen back whole
+        // once the controller takes the calls again: save it, open that file.
+        if (told.find("open that file before running a test") != std::string::npos) {
+            const std::filesystem::path kept = station->dir() / "kept.cvc";
+            RecordedMessages again;
+            MStatus saved;
+            EXPECT_EQ(app->archiveApplication(Text::fromUtf8(kept.string()), &saved), 1)
+                << saved.displayText().toUtf8();
+            MStatus reopened;
+            EXPECT_EQ(app->restoreApplication(Text::fromUtf8(kept.string()), &reopened), 1)
+                << reopened.displayText().toUtf8();
+            letGo();
+            EXPECT_EQ(changed(asSaved, shownKinds(*app->getSystem())), std::vector<std::string>{})
+                << "not whole again after save and open; said:" << lines(again.utf8());
+            EXPECT_EQ(differencesOf(*app->getSystem()), std::vector<std::string>{}) << "after save and open";
+        }
         // Every handle the controller gave out comes back as the configuration goes.
         app->releaseConfiguration();
         letGo();
