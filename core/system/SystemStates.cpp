@@ -319,6 +319,9 @@ std::vector<LatchedTrip> System::latchedTrips() const
 
 void System::adoptTrips(const std::vector<LatchedTrip>& trips, const Text& origin)
 {
+    // Nothing tripped (the usual open): no texts to work out.
+    if (trips.empty())
+        return;
     // The trip texts this configuration's own detectors give: a trip one of them
     // would name keeps its plain text; any other is named with where it came from.
     std::vector<Text> own;

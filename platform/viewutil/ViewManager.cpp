@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <string>
@@ -98,8 +99,10 @@ int ViewManager::showWindow(VWindow*)
     if (!window_) {
         // Asked before the window takes its frame, which gives the manager a place.
         const bool placed = hasSavedPlace();
-        std::vector<QWidget*> shown;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        // The windows on the screen by their window system windows: a top-level widget
+        // on the screen has one, and there are far fewer of them than widgets.
+        std::vector<QWindow*> shown;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->isVisible())
                 shown.push_back(w);
         createWindow();
@@ -109,7 +112,8 @@ int ViewManager::showWindow(VWindow*)
         // File > Open) keeps its place among the windows, and the active window stays
         // active: raised and activated, it and the window it took the focus from would
         // be painted whole again.
-        stood = std::find(shown.begin(), shown.end(), window_) != shown.end();
+        QWindow* handle = window_->isWindow() ? window_->windowHandle() : nullptr;
+        stood = handle && std::find(shown.begin(), shown.end(), handle) != shown.end();
         if (!stood && !placed && views_ && window_->isWindow() && views_ != this) {
             views_->placeBuiltWindow(window_);
             placedAt_ = window_->framePosition();

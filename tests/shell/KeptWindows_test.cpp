@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -254,4 +255,35 @@ TEST_F(KeptWindowsTest, AFileThatDoesNotLoadLeavesTheWindowsBoundToTheConfigurat
     MStatus status;
     ASSERT_EQ(constant->valueNumber.setValue(1.5f, &status), 1);
     EXPECT_EQ(shown(constantValueLine()), QStringLiteral("1.5"));
+}
+
+TEST_F(KeptWindowsTest, AKeptWindowKeepsItsPlaceAndTheActiveWindowStaysActive)
+{
+    // The window active before the open is the first of the windows the view root
+    // shows again: a kept window brought forward like a new one would take the
+    // activation from it, and so would every window shown after it.
+    for (int slot : {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit})
+        ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
+    ASSERT_NO_FATAL_FAILURE(save("windows.cvc"));
+    int first = views().getNumViewManagers();
+    for (int slot : {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit})
+        first = std::min(first, slot);
+    QWidget* active = manager(first)->getWindow();
+    ASSERT_NE(active, nullptr);
+    active->activateWindow();
+    letGo();
+    if (QApplication::activeWindow() != active)
+        GTEST_SKIP() << "this window system does not activate windows on request";
+    std::map<QWidget*, QPoint> places;
+    for (const auto& [place, window] : windowsOnScreen())
+        places[window.data()] = window->pos();
+
+    openFromFileMenu(path("windows.cvc"));
+    letGo();
+    EXPECT_EQ(QApplication::activeWindow(), active);
+    for (const auto& [place, window] : windowsOnScreen()) {
+        SCOPED_TRACE(place);
+        ASSERT_TRUE(places.count(window.data())) << "a kept window, not a new one";
+        EXPECT_EQ(window->pos(), places.at(window.data()));
+    }
 }
