@@ -23,12 +23,12 @@
 #include "tests/signals/ConfigurationSlots.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -257,30 +257,38 @@ TEST_F(KeptWindowsTest, AFileThatDoesNotLoadLeavesTheWindowsBoundToTheConfigurat
     EXPECT_EQ(shown(constantValueLine()), QStringLiteral("1.5"));
 }
 
-TEST_F(KeptWindowsTest, AKeptWindowKeepsItsPlaceAndTheActiveWindowStaysActive)
+TEST_F(KeptWindowsTest, AKeptWindowStaysAsItStoodWithoutBeingBroughtForward)
 {
-    // The window active before the open is the first of the windows the view root
-    // shows again: a kept window brought forward like a new one would take the
-    // activation from it, and so would every window shown after it.
+    // A window kept over File > Open keeps its place among the windows: raised and
+    // activated like a window made anew, it and the window it took the activation from
+    // would be painted whole again.
     for (int slot : {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit})
         ASSERT_NO_FATAL_FAILURE(showFromMenu(slot));
     ASSERT_NO_FATAL_FAILURE(save("windows.cvc"));
-    int first = views().getNumViewManagers();
-    for (int slot : {ShellSlots::SignalEdit, ShellSlots::CalcConstEdit, ShellSlots::OutputSignalEdit})
-        first = std::min(first, slot);
-    QWidget* active = manager(first)->getWindow();
-    ASSERT_NE(active, nullptr);
-    active->activateWindow();
-    letGo();
-    if (QApplication::activeWindow() != active)
-        GTEST_SKIP() << "this window system does not activate windows on request";
     std::map<QWidget*, QPoint> places;
     for (const auto& [place, window] : windowsOnScreen())
         places[window.data()] = window->pos();
 
+    // Activations of the kept windows (the main window apart) during the open.
+    struct Activations : QObject
+    {
+        std::set<QObject*> watched;
+        int count = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            count += event->type() == QEvent::WindowActivate && watched.count(object) ? 1 : 0;
+            return false;
+        }
+    } activations;
+    for (const auto& [place, window] : windowsOnScreen())
+        if (place >= 0)
+            activations.watched.insert(window.data());
+    qApp->installEventFilter(&activations);
     openFromFileMenu(path("windows.cvc"));
     letGo();
-    EXPECT_EQ(QApplication::activeWindow(), active);
+    qApp->removeEventFilter(&activations);
+
+    EXPECT_EQ(activations.count, 0);
     for (const auto& [place, window] : windowsOnScreen()) {
         SCOPED_TRACE(place);
         ASSERT_TRUE(places.count(window.data())) << "a kept window, not a new one";
