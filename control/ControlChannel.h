@@ -216,8 +216,9 @@ protected:
     // Beeps and shows the message (with the controller's error when one is given); 0.
     int podFailure(long message, int16_t controllerStatus = 0);
     void setPodState(int on);
-    // The channel's own error status after a version it does not read.
-    void markUnreadable();
+    // The channel's own error status after a version of `cls` it does not read: the
+    // record's refusal ("Invalid version of object <class>.").
+    void markUnreadable(const VClass& cls);
 
     // Notes the status of the last controller call as a refusal of the definition.
     void noteDefinitionStatus()

@@ -177,9 +177,11 @@ void ControlChannel::putTo(VArchiver& archiver)
     archiver.putObject(&name_);
 }
 
-void ControlChannel::markUnreadable()
+void ControlChannel::markUnreadable(const VClass& cls)
 {
-    setInError(MStatus(1, MStatus::kSeverity));
+    MStatus unreadable(1);
+    unreadable << Text(VArchiver::invalidVersionText(cls.name()));
+    setInError(unreadable);
 }
 
 void ControlChannel::getFrom(VArchiver& archiver)
@@ -192,7 +194,7 @@ void ControlChannel::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, ControlChannel::classInfo());
         // Nothing of the channel is known: its holder replaces it after loading.
         createLists();
-        markUnreadable();
+        markUnreadable(ControlChannel::classInfo());
         readCheckMark(archiver);
         return;
     }

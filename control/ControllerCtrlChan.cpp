@@ -467,7 +467,8 @@ int ControllerCtrlChan::getErrorStatus(MStatus* out)
     MStatus scratch;
     const ControlParts& parts = ControlParts::get();
     if (parts.valveDriver && (!valveDriver || !valveDriver->getErrorStatus(&scratch))) {
-        const Text valve = valveDriver ? valveDriver->getName() : getName();
+        // A drive whose record was not read has no name of its own: the channel's stands.
+        const Text valve = valveDriver && !valveDriver->getName().isEmpty() ? valveDriver->getName() : getName();
         const bool hadDrive = driveType != DriveNone;
         changeDriveType(DriveNone);
         buildDriveTypeList();
@@ -606,7 +607,7 @@ void ControllerCtrlChan::getFrom(VArchiver& archiver)
         reportInvalidVersion(archiver, ControllerCtrlChan::classInfo());
         // Nothing of the channel is known: its holder replaces it after loading.
         createLists();
-        markUnreadable();
+        markUnreadable(ControllerCtrlChan::classInfo());
         readCheckMark(archiver);
         return;
     }

@@ -118,6 +118,10 @@ void KRMObject::reportInvalidVersion(VArchiver& archiver, const VClass& cls, con
     if (archiver.isRefused() || !archiver.ok())
         return; // the record is already being skipped, or the stream stopped
     VArchiveError error = archiver.refuseVersion(cls);
+    // A record that must be read whole is not skipped: the whole file is refused as
+    // damaged, and that refusal says why. Nothing is told here then.
+    if (!error.isError())
+        return;
     MStatus status(1);
     status << (shownName ? Text(VArchiver::invalidVersionText(shownName)) : Text(error.text));
     MStatus::handleIt(status, nullptr);

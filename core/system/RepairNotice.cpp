@@ -25,8 +25,11 @@ void add(const Text& objectName, const Text& what)
 
 Text refusal(const MStatus& why)
 {
-    const Text text = why.displayText();
-    Text out(u"the controller refused its settings");
+    // Number 1 is the program's own reason in words (a record it could not read), not
+    // a message of the controller's refusal; with no words it has nothing to add.
+    const bool ownReason = why.getNumber() == 1;
+    const Text text = ownReason ? why.getText() : why.displayText();
+    Text out(ownReason ? u"its settings were refused" : u"the controller refused its settings");
     if (!text.isEmpty())
         out = out + Text(u" (") + text + Text(u")");
     return out;

@@ -18,7 +18,9 @@ namespace RepairNotice {
 
 // Notes one repaired object: its name and what happened to it (a sentence).
 void add(const Text& objectName, const Text& what);
-// The reason of a refusal: "the controller refused its settings (<the status's text>)".
+// The reason of a refusal: "the controller refused its settings (<the status's text>)";
+// for a status of number 1 (the program's own reason in words) "its settings were
+// refused (<its words>)", with no parenthesis when it has none.
 Text refusal(const MStatus& why);
 // The notes not yet shown, one line each ("name: what").
 std::vector<Text> pending();

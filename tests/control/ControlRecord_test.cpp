@@ -320,8 +320,9 @@ TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
     auto* channelRead = cvCast<ControlChannel>(read.at(0));
     ASSERT_NE(channelRead, nullptr);
     MStatus status;
-    // It is in error, and nothing of it is missing that its users reach.
+    // It is in error, saying why, and nothing of it is missing that its users reach.
     EXPECT_EQ(channelRead->getErrorStatus(&status), 0);
+    EXPECT_EQ(status.displayText().toUtf8(), "Invalid version of object ControlChannel.");
     EXPECT_NE(channelRead->modeSlots, nullptr);
     EXPECT_NE(channelRead->nonClcModes, nullptr);
     channelRead->deleteSelf();
@@ -329,13 +330,15 @@ TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
     // Held by a slot, such a channel is replaced by a fresh one of the slot's type.
     SystemControlChannel* slot = channelSlot(*back, 1);
     ControlChannel* held = slot->getHeldChannel();
-    held->setInError(MStatus(1));
+    held->setInError(status);
     ASSERT_EQ(slot->getErrorStatus(&status), 1);
     ASSERT_NE(slot->getHeldChannel(), held);
     EXPECT_NE(cvCast<ControllerCtrlChan>(slot->getHeldChannel()), nullptr);
     EXPECT_EQ(slot->getHeldChannel()->getName(), Text(u"Axial"));
     EXPECT_EQ(slot->getHeldChannel()->channelNumber, 1);
-    EXPECT_NE(RepairNotice::take().toUtf8().find("Axial: the controller refused its settings"), std::string::npos);
+    EXPECT_NE(RepairNotice::take().toUtf8().find(
+                  "Axial: its settings were refused (Invalid version of object ControlChannel.)"),
+              std::string::npos);
 }
 
 TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecomesNone)
