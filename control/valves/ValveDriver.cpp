@@ -109,6 +109,10 @@ void ValveDriver::readValveSlot()
         selectionRefused_ = getStatus();
         return;
     }
+    // A key the profile does not hold refused nothing: the driver holds no failure of it
+    // (its record keeps the status of its last call, and opening the file finds none).
+    if (getStatus() == KRM_NOT_FOUND)
+        clearStatus();
     if (programRunMode != RealController)
         return;
     if (!hasValveCard()) {

@@ -1,7 +1,7 @@
 // A file opened and saved again with no change made is the same file, byte for byte:
-// opening normalises nothing the model did not hold already. Before, a new
-// configuration changed on its first open (the scope's point range), and on the
-// controller a file's first open changed its channels.
+// opening normalises nothing the model did not hold already, in total simulation and on
+// the controller alike. Before, a new configuration changed on its first open (the
+// scope's point range), and on the controller a file's first open changed its channels.
 
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/ArchiveSurgery.h"
@@ -46,12 +46,22 @@ std::string difference(const std::string& a, const std::string& b)
     return out;
 }
 
-class OpenSaveSame : public ::testing::TestWithParam<int>, protected ProgramOnStation
+// A station: its run mode, and the valve cards of its channels.
+struct Station
+{
+    const char* name;
+    int runMode;
+    int valveCards;
+};
+
+class OpenSaveSame : public ::testing::TestWithParam<Station>, protected ProgramOnStation
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(startProgram(TestStation::profile("915", "Standard"), GetParam(), shellViewRoot));
+        const Station& s = GetParam();
+        ASSERT_NO_FATAL_FAILURE(startProgram(
+            TestStation::withValveCards(TestStation::profile("915", "Standard"), s.valveCards), s.runMode, shellViewRoot));
     }
     void TearDown() override { endProgram(); }
 
@@ -67,6 +77,8 @@ protected:
         MStatus status;
         EXPECT_EQ(app->restoreApplication(Text::fromUtf8(path.string()), &status), 1) << status.displayText().toUtf8();
         QCoreApplication::processEvents();
+        // Nothing changed: File > Open or Exit asks no "Save?" question after it.
+        EXPECT_FALSE(app->isChanged()) << "changed by opening " << path.filename();
     }
 };
 
@@ -85,7 +97,9 @@ TEST_P(OpenSaveSame, ANewConfigurationOpenedAndSavedIsTheSameFile)
     EXPECT_EQ(difference(readFile(second), readFile(third)), "none");
 }
 
-// On the controller a file's first open still changes its channels (their records and
-// their valve drivers): not yet mended, so only total simulation is held to it here.
-INSTANTIATE_TEST_SUITE_P(RunModes, OpenSaveSame, ::testing::Values(KRMObject::TotalSim),
-                         [](const auto& info) { return info.param == KRMObject::TotalSim ? "TotalSim" : "Controller"; });
+INSTANTIATE_TEST_SUITE_P(Stations, OpenSaveSame,
+                         ::testing::Values(Station{"TotalSim", KRMObject::TotalSim, 0},
+                                           Station{"TotalSimWithValveCards", KRMObject::TotalSim, 2},
+                                           Station{"Controller", KRMObject::RealController, 0},
+                                           Station{"ControllerWithValveCards", KRMObject::RealController, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
