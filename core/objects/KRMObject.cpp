@@ -117,13 +117,12 @@ void KRMObject::reportInvalidVersion(VArchiver& archiver, const VClass& cls, con
 {
     if (archiver.isRefused() || !archiver.ok())
         return; // the record is already being skipped, or the stream stopped
-    VArchiveError error = archiver.refuseVersion(cls);
-    // A record that must be read whole is not skipped: the whole file is refused as
-    // damaged, and that refusal says why. Nothing is told here then.
-    if (!error.isError())
-        return;
+    // A record that must be read whole is not skipped but refused with the whole file,
+    // as damaged: the record's refusal carries no text then, and the class names it.
+    const VArchiveError error = archiver.refuseVersion(cls);
     MStatus status(1);
-    status << (shownName ? Text(VArchiver::invalidVersionText(shownName)) : Text(error.text));
+    status << Text(shownName || error.text.empty() ? VArchiver::invalidVersionText(shownName ? shownName : cls.name())
+                                                   : error.text);
     MStatus::handleIt(status, nullptr);
 }
 

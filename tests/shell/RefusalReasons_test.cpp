@@ -19,7 +19,7 @@ struct DamagedVersion
     std::function<std::pair<int, ArchiveSurgery::Item>(const Places&)> version;
     std::uint32_t written;             // the version the program writes
     bool loads;                        // the file still loads (the record is reset)
-    std::vector<std::string> reasons;  // what the one box shown says
+    std::vector<std::vector<std::string>> boxes; // what each box shown says, in order
 };
 
 class RefusalReasons : public HostileReferences
@@ -49,7 +49,7 @@ TEST_F(RefusalReasons, EveryBoxOfFileOpenNamesWhyARecordOfAnotherVersionWasRefus
          },
          1u,
          false,
-         {"File format error"}},
+         {{"File format error", "Invalid version of object ValidGenList."}}},
         {"the first control channel",
          [](const Places& at) {
              const int channel = at.nth("ControllerCtrlChan", 0);
@@ -57,7 +57,7 @@ TEST_F(RefusalReasons, EveryBoxOfFileOpenNamesWhyARecordOfAnotherVersionWasRefus
          },
          4u,
          false,
-         {"Invalid version of object ControllerCtrlChan."}},
+         {{"File format error", "Invalid version of object ControllerCtrlChan."}}},
         {"the 375 drive of the second channel",
          [](const Places& at) {
              const int drive = at.nth("Driver375", 0);
@@ -65,8 +65,9 @@ TEST_F(RefusalReasons, EveryBoxOfFileOpenNamesWhyARecordOfAnotherVersionWasRefus
          },
          2u,
          true,
-         {"parts of it could not be read and were reset:\nInvalid version of object Driver375.",
-          "Control Channel 2: its settings were refused (Invalid version of object Driver375.); its drive type was set to None."}},
+         {{"parts of it could not be read and were reset:\nInvalid version of object Driver375.",
+           "Control Channel 2: its settings were refused (Invalid version of object Driver375.); its drive type was set "
+           "to None."}}},
     };
     const std::regex bareNumber("Error [0-9]+");
     auto* fileOpen = cvCast<FileOpenViewManager>(views()->viewModelAt(ShellSlots::FileOpen));
@@ -96,10 +97,12 @@ TEST_F(RefusalReasons, EveryBoxOfFileOpenNamesWhyARecordOfAnotherVersionWasRefus
             shown.push_back(m.text.toUtf8());
         for (const std::string& text : modals.messages())
             shown.push_back(text);
-        ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
-        for (const std::string& reason : c.reasons)
-            EXPECT_NE(shown[0].find(reason), std::string::npos) << shown[0];
-        EXPECT_FALSE(std::regex_search(shown[0], bareNumber)) << "a number with no reason: " << shown[0];
+        ASSERT_EQ(shown.size(), c.boxes.size()) << ::testing::PrintToString(shown);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (const std::string& reason : c.boxes[i])
+                EXPECT_NE(shown[i].find(reason), std::string::npos) << shown[i];
+            EXPECT_FALSE(std::regex_search(shown[i], bareNumber)) << "a number with no reason: " << shown[i];
+        }
         if (c.loads) {
             MStatus status;
             ASSERT_EQ(open(writeFile("original.cvc", original), status), 1) << status.displayText().toUtf8();
