@@ -158,7 +158,8 @@ void ApplicationViewManager::initWindowParms(ViewManager* manager)
 // panel), at the first place no other window of the application stands at: down and
 // right of the one standing there, cascaded. Where the screen has no room for that,
 // clear at least of the main window's menu bar and toolbar and of the kept window, then
-// of the menus alone: a cascade that reaches an edge of the screen goes on from the top
+// of the menus with its title bar clear of the kept window, then of the menus alone: a
+// cascade that reaches an edge of the screen goes on from the top
 // of its own column, never over the menus.
 void ApplicationViewManager::cascade(VWindow* window) const
 {
@@ -240,14 +241,24 @@ QPoint ApplicationViewManager::openingPlace(const VWindow& main, const QSize& fr
             starts.push_back(onScreen(starts[i]));
 
     // The areas kept uncovered, most first: the main window whole and the kept window;
-    // the menus and the kept window; the menus alone.
-    const std::vector<std::vector<QRect>> levels{{mainFrame, kept}, {menus, kept}, {menus}};
-    const auto clearOf = [&](const QRect& r, const std::vector<QRect>& areas) {
-        return std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return !a.isEmpty() && r.intersects(a); });
+    // the menus and the kept window; the menus and the kept window's part over the
+    // window's title bar (the kept window stands above: a title bar under it, with its
+    // close button, is out of reach); the menus alone.
+    const int titleBar = WindowPlacement::titleBarHeight(&main);
+    struct Level
+    {
+        std::vector<QRect> areas;
+        bool titleBarClear;
+    };
+    const std::vector<Level> levels{{{mainFrame, kept}, true}, {{menus, kept}, true}, {{menus}, true}, {{menus}, false}};
+    const auto clearOf = [&](const QRect& r, const Level& level) {
+        return std::none_of(level.areas.begin(), level.areas.end(),
+                            [&](const QRect& a) { return !a.isEmpty() && r.intersects(a); }) &&
+               (!level.titleBarClear || kept.isEmpty() || !WindowPlacement::titleBarOf(r, titleBar).intersects(kept));
     };
     // The first free place of the cascade from `start`, column after column to the
     // right; none when the screen has none clear of `areas`.
-    const auto cascadeFrom = [&](const QPoint& start, const std::vector<QRect>& areas, bool free) -> std::optional<QPoint> {
+    const auto cascadeFrom = [&](const QPoint& start, const Level& areas, bool free) -> std::optional<QPoint> {
         for (int x0 = start.x(); x0 + frame.width() <= avail.right() + 1; x0 += step) {
             for (QPoint p(x0, start.y()); p.y() + frame.height() <= avail.bottom() + 1 &&
                                           p.x() + frame.width() <= avail.right() + 1;
@@ -260,7 +271,7 @@ QPoint ApplicationViewManager::openingPlace(const VWindow& main, const QSize& fr
         return std::nullopt;
     };
     for (const bool free : {true, false})
-        for (const std::vector<QRect>& areas : levels)
+        for (const Level& areas : levels)
             for (const QPoint& start : starts)
                 if (const std::optional<QPoint> p = cascadeFrom(start, areas, free))
                     return *p;

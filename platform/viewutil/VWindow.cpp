@@ -148,7 +148,7 @@ void VWindow::keepOnScreen(QWidget* window, bool placedAfresh)
     if (!WindowPlacement::isKeptClear(window) && placed.intersects(kept) && (placedAfresh || grewIntoKept)) {
         QRect clear(WindowPlacement::clearOfKept(area, placed), placed.size());
         if (clear.intersects(kept))
-            clear.moveTopLeft(WindowPlacement::leastOverKept(area, placed));
+            clear.moveTopLeft(WindowPlacement::leastOverKept(area, placed, menus));
         if (!menus.isEmpty() && clear.intersects(menus)) {
             QRect below = clear;
             below.moveTop(menus.bottom() + 1);
@@ -156,9 +156,35 @@ void VWindow::keepOnScreen(QWidget* window, bool placedAfresh)
                 const QRect over = r.intersected(kept);
                 return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
             };
-            if (area.contains(below) && covered(below) <= covered(clear))
+            // Never so that its title bar goes under the kept window.
+            const int titleBar = WindowPlacement::titleBarHeight(window);
+            const bool titleClear = !WindowPlacement::titleBarUnderKept(below, titleBar);
+            if (area.contains(below) && (titleClear || WindowPlacement::titleBarUnderKept(clear, titleBar)) &&
+                covered(below) <= covered(clear))
                 clear = below;
         }
+        // Not where another window of the program stands (two windows too large for the
+        // screen find the same place): down and right of it, a title bar at a time, as
+        // long as that keeps it on the screen, its title bar clear of the kept window and
+        // the menus no more covered than they were.
+        const int titleBar = WindowPlacement::titleBarHeight(window);
+        const int step = std::max(16, titleBar);
+        const auto taken = [&](const QPoint& p) {
+            const QWidgetList others = QApplication::topLevelWidgets();
+            return std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
+                if (other == window || !other->isVisible() || WindowPlacement::isKeptClear(other))
+                    return false;
+                const auto* v = dynamic_cast<const VWindow*>(other);
+                const QPoint at = v ? v->framePosition() : other->pos();
+                return std::abs(at.x() - p.x()) < step / 2 && std::abs(at.y() - p.y()) < step / 2;
+            });
+        };
+        const bool overMenus = !menus.isEmpty() && clear.intersects(menus);
+        for (QRect next = clear.translated(step, step); taken(clear.topLeft()) && area.contains(next) &&
+                                                        !WindowPlacement::titleBarUnderKept(next, titleBar) &&
+                                                        (overMenus || !next.intersects(menus));
+             next.translate(step, step))
+            clear = next;
         placed = clear;
         window->setProperty(kLastFrame, placed);
     }

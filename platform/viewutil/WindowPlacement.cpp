@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 // The decoration of the window last seen framed; none seen yet while its top is 0
@@ -89,32 +90,53 @@ QRect WindowPlacement::keptClearFrame()
     return QRect(window->geometry().topLeft(), window->size()).marginsAdded(decorationOf(window));
 }
 
-QPoint WindowPlacement::leastOverKept(const QRect& available, const QRect& frame)
+int WindowPlacement::titleBarHeight(const QWidget* window)
+{
+    if (!window)
+        return 0;
+    const int top = decorationOf(window).top();
+    return top > 0 ? top : window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+bool WindowPlacement::titleBarUnderKept(const QRect& frame, int titleBar)
+{
+    const QRect kept = keptClearFrame();
+    return !kept.isEmpty() && titleBarOf(frame, titleBar).intersects(kept);
+}
+
+QPoint WindowPlacement::leastOverKept(const QRect& available, const QRect& frame, const QRect& avoid)
 {
     const QRect kept = keptClearFrame();
     if (kept.isEmpty() || !frame.intersects(kept))
         return frame.topLeft();
+    const int titleBar = titleBarHeight(keptClear());
     const auto covered = [&](const QPoint& p) {
         const QRect over = QRect(p, frame.size()).intersected(kept);
         return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
     };
+    // Title bar clear first, then clear of `avoid`, then the least covered, then the
+    // nearest.
+    using Rank = std::tuple<bool, bool, long long, int>;
+    const auto rank = [&](const QPoint& p) {
+        const QRect r(p, frame.size());
+        return Rank{titleBarUnderKept(r, titleBar), !avoid.isEmpty() && r.intersects(avoid), covered(p),
+                    (p - frame.topLeft()).manhattanLength()};
+    };
     QPoint best = frame.topLeft();
-    long long bestCovered = covered(best);
-    int bestDistance = 0;
+    Rank bestRank = rank(best);
     // Each of its own column, left of and right of the kept window, with each of its own
-    // row, above and below it: a corner of the screen may leave the least covered.
+    // row, above and below it, and the row that leaves its title bar just above it: a
+    // corner of the screen may leave the least covered.
     const int xs[] = {frame.left(), kept.left() - frame.width(), kept.right() + 1};
-    const int ys[] = {frame.top(), kept.top() - frame.height(), kept.bottom() + 1};
+    const int ys[] = {frame.top(), kept.top() - frame.height(), kept.bottom() + 1, kept.top() - titleBar,
+                      avoid.isEmpty() ? frame.top() : avoid.bottom() + 1};
     for (int x : xs)
         for (int y : ys) {
             const QPoint p(std::max(available.left(), std::min(x, available.right() + 1 - frame.width())),
                            std::max(available.top(), std::min(y, available.bottom() + 1 - frame.height())));
-            const long long c = covered(p);
-            const int distance = (p - frame.topLeft()).manhattanLength();
-            if (c < bestCovered || (c == bestCovered && distance < bestDistance)) {
+            if (const Rank r = rank(p); r < bestRank) {
                 best = p;
-                bestCovered = c;
-                bestDistance = distance;
+                bestRank = r;
             }
         }
     return best;

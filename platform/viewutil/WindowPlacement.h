@@ -49,10 +49,23 @@ public:
     static QPoint clearOfKept(const QRect& available, const QRect& frame);
     // Where a window whose frame stands at `frame` covers the least of the window kept
     // clear, wholly on `available`: its own column or one left or right of the kept
-    // window, with its own row or one above or below it, pushed onto the area (the
-    // nearest of those that cover equally little). For a window too large to stand
-    // clear of it.
-    static QPoint leastOverKept(const QRect& available, const QRect& frame);
+    // window, with its own row, one above or below it, or one with only its title bar
+    // above it, pushed onto the area (the nearest of those that cover equally little).
+    // A place with the title bar clear of the kept window comes before any with it
+    // under it (the kept window stands above: a title bar under it, with its close
+    // button, is out of reach), then one clear of `avoid` (the main window's menus)
+    // before one over it, in its own column just below `avoid` too. For a window too
+    // large to stand clear of it.
+    static QPoint leastOverKept(const QRect& available, const QRect& frame, const QRect& avoid = QRect());
+
+    // The strip at the top of a frame that must stay within reach: its title bar, with
+    // the close button, `height` pixels high.
+    static QRect titleBarOf(const QRect& frame, int height) { return QRect(frame.topLeft(), QSize(frame.width(), height)); }
+    // The height of that strip for `window`'s frame: its decoration's top; a title bar
+    // of its style where it has none (a frame not drawn by a window manager).
+    static int titleBarHeight(const QWidget* window);
+    // Whether the title bar of a frame at `frame` lies under the window kept clear.
+    static bool titleBarUnderKept(const QRect& frame, int titleBar);
     // Moves the top-level `window` (shown, or about to show) clear of the window kept
     // clear where its screen has room; false where it stays over it.
     static bool moveClearOfKept(QWidget* window);

@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -105,8 +107,11 @@ protected:
     // Every window of the menus that has something to show opens alone beside the main
     // window: whole on the screen, off the main window's menus and toolbar, and off a
     // window kept clear (the station's panel, standing to the right of the main window)
-    // where the screen has room. The windows looked at, by their managers' indices.
-    std::vector<int> checkFirstPlacements();
+    // where the screen has room; never with its title bar under the panel. The panel
+    // stands where `standPanel` puts it (beside the main window when none is given). The
+    // windows looked at, by their managers' indices; each one's frame in `frames`.
+    std::vector<int> checkFirstPlacements(std::function<std::unique_ptr<QWidget>()> standPanel = {},
+                                          std::map<int, QRect>* frames = nullptr);
 
     // Every window of the menus opened in turn, each left open, at `points`: each opens
     // whole on the screen, clear of the main window's menus and toolbar where the screen
@@ -119,14 +124,37 @@ protected:
     std::unique_ptr<QWidget> standPanelBesideMainWindow()
     {
         QWidget* main = views()->getMainWindow();
+        return standPanelAt(QPoint(frameOf(main).right() + 1, frameOf(main).top()), QSize(420, 560));
+    }
+    // The station's panel, kept clear, at `at`, of `size`.
+    static std::unique_ptr<QWidget> standPanelAt(const QPoint& at, const QSize& size)
+    {
         auto panel = std::make_unique<QWidget>();
         panel->setWindowTitle(QStringLiteral("Station Panel"));
-        panel->resize(420, 560);
+        panel->resize(size);
         panel->show();
-        panel->move(frameOf(main).right() + 1, frameOf(main).top());
+        panel->move(at);
         QCoreApplication::processEvents();
         WindowPlacement::keepClearOf(panel.get());
         return panel;
+    }
+    // The window's title bar, with its close button, lies under the kept window (the
+    // station's panel, above the program's windows): out of the operator's reach.
+    static bool titleBarUnderPanel(const QWidget* window)
+    {
+        return WindowPlacement::titleBarUnderKept(frameOf(window), WindowPlacement::titleBarHeight(window));
+    }
+    // Whether the screen has a place for a frame of `size` clear of `menus` with its
+    // title bar (`titleBar` high) clear of `kept`, found by trying them.
+    static bool roomOffMenusWithTitleBarClear(const QSize& size, const QRect& menus, const QRect& kept, int titleBar)
+    {
+        for (int y = kStationScreen.top(); y + size.height() <= kStationScreen.bottom() + 1; y += 2)
+            for (int x = kStationScreen.left(); x + size.width() <= kStationScreen.right() + 1; x += 2) {
+                const QRect r(QPoint(x, y), size);
+                if (!r.intersects(menus) && (kept.isEmpty() || !QRect(r.topLeft(), QSize(size.width(), titleBar)).intersects(kept)))
+                    return true;
+            }
+        return false;
     }
     // Whether the screen has room for `frame` clear of `area`: below, above, left or
     // right of it.
@@ -165,7 +193,8 @@ protected:
 // Each window's first placement, opened alone beside the main window: whole on the
 // screen, off the main window's menus and toolbar, and off a window kept clear (the
 // station's panel, standing to the right of the main window) where the screen has room.
-std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
+std::vector<int> WindowsOnTheScreen::checkFirstPlacements(std::function<std::unique_ptr<QWidget>()> standPanel,
+                                                          std::map<int, QRect>* frames)
 {
     std::vector<int> looked;
     QWidget* main = views()->getMainWindow();
@@ -174,7 +203,7 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
         return looked;
     main->move(50, 50);
     QCoreApplication::processEvents();
-    const std::unique_ptr<QWidget> panel = standPanelBesideMainWindow();
+    const std::unique_ptr<QWidget> panel = standPanel ? standPanel() : standPanelBesideMainWindow();
     const QRect kept = frameOf(panel.get());
     const QRect menus = menusOfMainWindow();
     for (int index : menuWindows()) {
@@ -189,10 +218,18 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
             continue;
         looked.push_back(index);
         const QRect frame = frameOf(window);
+        if (frames)
+            (*frames)[index] = frame;
         EXPECT_TRUE(kStationScreen.contains(frame)) << "off the screen at " << frame.x() << "," << frame.y() << " "
                                                     << frame.width() << "x" << frame.height();
-        EXPECT_FALSE(frame.intersects(menus)) << "over the main window's menus at " << frame.x() << ","
-                                              << frame.y();
+        // Off the menus where the screen has room for that with the title bar off the
+        // panel: the title bar, with the close button, comes first.
+        if (roomOffMenusWithTitleBarClear(frame.size(), menus, kept, WindowPlacement::titleBarHeight(window))) {
+            EXPECT_FALSE(frame.intersects(menus)) << "over the main window's menus at " << frame.x() << ","
+                                                  << frame.y();
+        }
+        EXPECT_FALSE(titleBarUnderPanel(window)) << "its title bar under the station's panel at " << frame.x() << ","
+                                                 << frame.y() << " " << frame.width() << "x" << frame.height();
         // Room beside the main window and the panel (below the main window left of the
         // panel, right of the panel, or below it): the window stays off the panel.
         const bool room = (frame.width() <= kept.left() - kStationScreen.left() &&
@@ -209,7 +246,7 @@ std::vector<int> WindowsOnTheScreen::checkFirstPlacements()
                 const QRect over = r.intersected(kept);
                 return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
             };
-            const QRect least(WindowPlacement::leastOverKept(kStationScreen, frame), frame.size());
+            const QRect least(WindowPlacement::leastOverKept(kStationScreen, frame, menus), frame.size());
             EXPECT_LE(covered(frame), covered(least))
                 << "over more of the station's panel than it must, at " << frame.x() << "," << frame.y() << " "
                 << frame.width() << "x" << frame.height();
@@ -246,12 +283,14 @@ std::vector<int> WindowsOnTheScreen::openEveryWindowInTurn(int points)
         const std::string at = std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
                                std::to_string(frame.width()) + "x" + std::to_string(frame.height());
         EXPECT_TRUE(kStationScreen.contains(frame)) << "off the screen at " << at;
-        if (roomClearOf(frame, menus)) {
+        if (roomClearOf(frame, menus) &&
+            roomOffMenusWithTitleBarClear(frame.size(), menus, kept, WindowPlacement::titleBarHeight(window))) {
             EXPECT_FALSE(frame.intersects(menus)) << "over the main window's menus at " << at;
         }
         if (!kept.isEmpty() && roomClearOf(frame, kept) && roomClearOf(frame, kept.united(menus))) {
             EXPECT_FALSE(frame.intersects(kept)) << "under the station's panel at " << at;
         }
+        EXPECT_FALSE(titleBarUnderPanel(window)) << "its title bar under the station's panel at " << at;
         for (QWidget* other : open)
             EXPECT_NE(frameOf(other).topLeft(), frame.topLeft()) << "opened where \""
                                                                  << other->windowTitle().toStdString() << "\" stands";
@@ -329,6 +368,33 @@ TEST_F(WindowsOnTheController, AtSixteenPointsEveryWindowFirstOpensCoveringAsLit
     views()->setViewFont(&large);
     QCoreApplication::processEvents();
     EXPECT_GE(checkFirstPlacements().size(), 10u);
+}
+
+// The operator's station at 16 points: the main window about 1142 pixels wide, the
+// station's panel at the screen's right edge below it. An editor wider than the room
+// left of the panel (Edit Control Modes) has no place clear of both: it opens with its
+// title bar, and its close button, clear of the panel, and so does every other window.
+TEST_F(WindowsOnTheController, AtSixteenPointsBesideAWideMainWindowNoWindowOpensWithItsTitleBarUnderThePanel)
+{
+    const VFont large(views()->viewFont()->faceName(), 16);
+    views()->setViewFont(&large);
+    QWidget* main = views()->getMainWindow();
+    main->resize(1142 - (frameOf(main).width() - main->width()), main->height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frameOf(main).width(), 1142);
+    const QSize panelFrame(623, 458);
+    std::map<int, QRect> frames;
+    const std::vector<int> looked = checkFirstPlacements(
+        [&] {
+            const QMargins decoration = WindowPlacement::decorationOf(main);
+            return standPanelAt(QPoint(kStationScreen.right() + 1 - panelFrame.width(), frameOf(main).bottom() + 1),
+                                panelFrame.shrunkBy(decoration));
+        },
+        &frames);
+    EXPECT_GE(looked.size(), 10u);
+    ASSERT_EQ(frames.count(ShellSlots::CtrlModeEdit), 1u) << "Edit Control Modes did not open";
+    // It is the case at issue: too wide for the room left of the panel.
+    EXPECT_GT(frames[ShellSlots::CtrlModeEdit].width(), kStationScreen.width() - panelFrame.width());
 }
 
 // On the controller the windows of the menus open so as well, the scope among them.

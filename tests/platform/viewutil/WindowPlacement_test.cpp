@@ -140,7 +140,9 @@ TEST(WindowPlacement, AWindowThatGrowsUnderTheKeptWindowMovesClearOfIt)
 
 // A window too large to stand clear of the kept window anywhere on the screen (an
 // editor at a large font shown beside the station's panel) covers as little of it as
-// the screen allows, instead of staying where its kept place put it, half under it.
+// the screen allows with its title bar clear of it, instead of staying where its kept
+// place put it, half under it (the kept window stands above: a title bar under it is
+// out of reach).
 TEST(WindowPlacement, AWindowTooLargeToStandClearCoversAsLittleOfTheKeptWindowAsItCan)
 {
     KeptWindow keptWindow(QRect(650, 240, 620, 520)); // shown, kept clear
@@ -154,11 +156,18 @@ TEST(WindowPlacement, AWindowTooLargeToStandClearCoversAsLittleOfTheKeptWindowAs
         const QRect over = r.intersected(k);
         return over.isEmpty() ? 0LL : static_cast<long long>(over.width()) * over.height();
     };
-    // The least any place wholly on the screen covers, found by trying them all.
-    long long least = covered(frame);
+    const int titleBar = WindowPlacement::titleBarHeight(&keptWindow.widget);
+    ASSERT_GT(titleBar, 0);
+    const auto titleBarClear = [&](const QRect& r) { return !QRect(r.topLeft(), QSize(r.width(), titleBar)).intersects(k); };
+    // The least any place wholly on the screen with its title bar clear covers, found
+    // by trying them all.
+    long long least = -1;
     for (int y = area.top(); y + frame.height() <= area.bottom() + 1; ++y)
         for (int x = area.left(); x + frame.width() <= area.right() + 1; ++x)
-            least = std::min(least, covered(QRect(QPoint(x, y), frame.size())));
+            if (const QRect r(QPoint(x, y), frame.size()); titleBarClear(r) && (least < 0 || covered(r) < least))
+                least = covered(r);
+    ASSERT_GE(least, 0);
+    EXPECT_TRUE(titleBarClear(QRect(placed, frame.size()))) << "placed at " << placed.x() << "," << placed.y();
     EXPECT_EQ(covered(QRect(placed, frame.size())), least) << "placed at " << placed.x() << "," << placed.y();
     EXPECT_TRUE(area.contains(QRect(placed, frame.size())));
 
