@@ -195,6 +195,8 @@ int InputSignal::setCurrentValue(float value)
     if (!valueNumber.isInRange(value))
         displayRange.setLimits(std::min(displayRange.getMinimum(), -kMaxReading),
                                std::max(displayRange.getMaximum(), kMaxReading));
+    // A reading shows the digits its full scale can mean, as a meter of it does.
+    valueNumber.setReadingResolution(readingResolution());
     readingLog_.show(valueNumber, currentValue, getName());
     return 1;
 }

@@ -16,6 +16,8 @@ AdjCalcView::AdjCalcView(CalculatedInput* input, QWidget* parent, int width, int
     outputLabel_ = new StrTextBox(3445, VFrame::fractions(0.50, 0.02, 0.14, 0.25), this);
     outputBox_ = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
                                 VFrame::fractions(0.65, 0.02, 0.14, 0.25), this);
+    // A reading shows the digits its signal's full scale can mean.
+    outputBox_->setNumberFormat(1);
     unitBox_ = new TextBxView(input_ ? &input_->unitList : nullptr,
                               VFrame::fractions(0.80, 0.02, 0.14, 0.25), this);
     definitionGroup_ = new CtrlGroupBox(3419, VFrame::fractions(0.02, 0.31, 0.96, 0.67), this);

@@ -18,6 +18,8 @@ AdjExtView::AdjExtView(ExternalInput* input, QWidget* parent, int width, int hei
     outputLabel_ = new StrTextBox(3445, VFrame::fractions(0.55, 0.30, 0.14, 0.625), this);
     outputBox_ = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
                                 VFrame::fractions(0.70, 0.30, 0.14, 0.625), this);
+    // A reading shows the digits its signal's full scale can mean.
+    outputBox_->setNumberFormat(1);
     unitBox_ = new TextBxView(input_ ? &input_->unitList : nullptr,
                               VFrame::fractions(0.85, 0.30, 0.14, 0.625), this);
 }

@@ -44,6 +44,8 @@ void CondAdjustControls::buildSensor(CtrlContainer* view)
     outputLabel = new StrTextBox(3445, VFrame::fractions(0.05, 0.05, 0.30, 0.40), sensorGroup);
     outputBox = new TextBxView(input_ ? &input_->valueNumber : nullptr, 0,
                                VFrame::fractions(0.375, 0.05, 0.30, 0.40), sensorGroup);
+    // A reading shows the digits its signal's full scale can mean.
+    outputBox->setNumberFormat(1);
     unitBox = new TextBxView(input_ ? &input_->unitList : nullptr, VFrame::fractions(0.68, 0.05, 0.30, 0.40),
                              sensorGroup);
     rangeLabel = new StrTextBox(3447, VFrame::fractions(0.05, 0.55, 0.30, 0.40), sensorGroup);

@@ -16,6 +16,8 @@ PanelCalculationView::PanelCalculationView(InputSignal* signal, QWidget* parent,
     nameButton_ = new TrigButton(trigger, nameOf(signal_), VFrame::fractions(0.005, 0.05, 0.265, 0.9), this);
     valueBox_ = new TextBxView(signal_ ? &signal_->valueNumber : nullptr, 0,
                                VFrame::fractions(0.28, 0.15, 0.165, 0.7), this);
+    // A reading shows the digits its signal's full scale can mean.
+    valueBox_->setNumberFormat(1);
     unitBox_ = new TextBxView(signal_ ? &signal_->unitList : nullptr,
                               VFrame::fractions(0.45, 0.15, 0.175, 0.7), this);
     if (signal_)

@@ -104,12 +104,22 @@ TEST_F(ReadingsShownTest, ConditionedInputsShowTheStandsReadingOnTheController)
         adjustFromRow(in);
         const float fullScale = in->fullScaleRange.getMaximum();
         ASSERT_GT(fullScale, 1.0f) << "the sensor gives the input its full scale";
-        // Within the full scale, at it, beyond it either way.
-        for (float reading : {0.8f * fullScale, fullScale, 1.5f * fullScale, -2.25f * fullScale, -0.0125f}) {
+        // A reading shows to one part in 100,000 of the full scale's span, no finer.
+        const double step = (fullScale - in->fullScaleRange.getMinimum()) / 1e5;
+        const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+        // Within the full scale, at it, beyond it either way, and a reading with more
+        // digits than the full scale means.
+        for (float reading : {0.8f * fullScale, fullScale, 1.5f * fullScale, -2.25f * fullScale, -0.0125f,
+                              0.000805238f * fullScale}) {
             krm_test::setProperty("Reading", {int32_t(in->channel)}, {reading});
             tick();
-            EXPECT_FLOAT_EQ(shown(rowText(in)), reading) << rowText(in);
-            EXPECT_FLOAT_EQ(shown(outputText()), reading) << outputText();
+            for (const std::string& text : {rowText(in), outputText()}) {
+                EXPECT_NEAR(shown(text), reading, step / 2 + 1e-6 * std::fabs(reading)) << text;
+                const std::size_t point = text.find('.');
+                const std::size_t digits = point == std::string::npos ? 0 : text.size() - point - 1;
+                EXPECT_LE(digits, static_cast<std::size_t>(decimals)) << text << " for a step of " << step;
+                EXPECT_EQ(text.find('e'), std::string::npos) << text;
+            }
         }
     }
     // Nothing was refused on the way.
