@@ -574,6 +574,9 @@ void PIDF::resendDefinition()
         return;
     }
     connectFeedbackCallbacks();
+    // The error limits read in the feedback's unit again, as they did when it was picked.
+    if (feedback && feedback != undefinedInput())
+        feedback->lendUnitTo(errorRange);
     setDefined(1);
     MStatus failure;
     if (!sendStoredGains(&failure))

@@ -341,6 +341,32 @@ TEST_F(ControlRecordTest, AChannelOfAnUnreadableVersionIsReplacedAfterLoading)
               std::string::npos);
 }
 
+// A loop's error limits read in the unit its feedback shows, before a save and after
+// the file is read again: Load shown in lbf, the limits too (the test's own factor).
+TEST_F(ControlRecordTest, ErrorLimitsReadInTheFeedbacksUnitAfterReading)
+{
+    build(KRMObject::TotalSim);
+    load = definedInput(3, u"Load");
+    ASSERT_NE(load, nullptr);
+    MStatus status;
+    PIDF* pidf = makePidf(1, 1);
+    ASSERT_EQ(define(pidf, u"Segment Generator", load, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(load->unitList.setSelectedName(Text(u"lbf"), &status), 1) << status.displayText().toUtf8();
+    const float limit = pidf->maxError / 4;
+    ASSERT_EQ(pidf->minErrorParm.setValue(limit / 2, &status), 1) << status.displayText().toUtf8();
+    ASSERT_EQ(pidf->maxErrorParm.setValue(limit, &status), 1) << status.displayText().toUtf8();
+    constexpr double kLbfPerKN = 224.8089431;
+    for (const bool reread : {false, true}) {
+        SCOPED_TRACE(reread ? "read again" : "as made");
+        std::unique_ptr<System> back = reread ? writtenAndRead(*system) : nullptr;
+        ASSERT_TRUE(!reread || back);
+        PIDF* shown = reread ? cvCast<PIDF>(modeSlot(channel(*back, 1), 1)->getHeldMode()) : pidf;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->maxErrorParm.getUnit(), Text(u"lbf"));
+        EXPECT_NEAR(shown->maxErrorParm.getDisplayValue(), limit * kLbfPerKN, 1e-4 * limit * kLbfPerKN);
+    }
+}
+
 TEST_F(ControlRecordTest, APidfTheControllerRefusesToDefineAgainAfterALoadBecomesNone)
 {
     build(KRMObject::RealController);
