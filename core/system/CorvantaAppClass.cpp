@@ -4,12 +4,12 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
+#include "platform/controller/SteadyFiles.h"
 #include "platform/parameters/MStatus.h"
 #include "platform/parameters/OperatorMessageBatch.h"
 #include "platform/viewutil/ApplicationViewManager.h"
 #include "core/objects/ViewMakers.h"
 #include "platform/viewutil/KeptWindows.h"
-#include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/VFrame.h"
 #include "platform/winkit/ArchivePlace.h"
@@ -403,7 +403,7 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
     // are those it showed before (the configuration on screen only paused).
     screenCanBePutBack_ = KRMObject::programRunMode == KRMObject::RealController && getSystem() != nullptr;
     controllerToPutBack_ = false;
-    int result = readObjects(archiver, st);
+    int result = readSteadily(archiver, st);
     screenCanBePutBack_ = false;
     readNotices_ = nullptr;
     // A refused record whose class does not report it itself (a text, a list's order
@@ -485,6 +485,14 @@ int CorvantaAppClass::readConfiguration(VArchiver& archiver, MStatus* status)
         told.display();
     }
     return result;
+}
+
+int CorvantaAppClass::readSteadily(VArchiver& archiver, MStatus* st)
+{
+    // The read looks the sensor database and the profile up hundreds of times: it takes
+    // each file as it stands when first asked for.
+    const SteadyFiles steady;
+    return readObjects(archiver, st);
 }
 
 int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
@@ -648,7 +656,7 @@ int CorvantaAppClass::readAgain(const std::string& image, MStatus* st)
     ApplicationViewManager* oldViews = views;
     VObject* oldModel = model;
     VArchiver in;
-    const int read = in.openBufferForRead(image) ? readObjects(in, st) : 0;
+    const int read = in.openBufferForRead(image) ? readSteadily(in, st) : 0;
     in.close();
     if (read == kLinkLost) {
         st->display();

@@ -95,6 +95,8 @@ private:
     // the configuration on screen.
     void discard(System* failed, System* previous, long previousUpdates);
     int lostLink(long message);
+    // readObjects with the profile and the sensor database each checked once (SteadyFiles).
+    int readSteadily(VArchiver& archiver, MStatus* status);
     // The read itself: the markers, the System, the view part.
     int readObjects(VArchiver& archiver, MStatus* status);
     // Writes the objects of the file and closes it; 0 with the failure in status.

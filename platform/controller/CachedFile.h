@@ -39,6 +39,13 @@ public:
         return 0;
     }
 
+    // The library wrote the file: the next get checks it (FileText::recheck).
+    void recheck()
+    {
+        std::lock_guard lock(mutex_);
+        file_.recheck();
+    }
+
 private:
     const std::size_t limit_;
     std::mutex mutex_;

@@ -1,7 +1,8 @@
 #pragma once
 // FileText: the text of one file, read again only when the file changed (its
-// FileStamp differs, or it is not yet settled and its bytes differ). Not locked:
-// its owner serialises the calls.
+// FileStamp differs, or it is not yet settled and its bytes differ); inside a
+// SteadyFiles scope the file is checked once. Not locked: its owner serialises the
+// calls.
 
 #include "platform/controller/FileStamp.h"
 
@@ -20,8 +21,11 @@ public:
     // KRM_FILE_TOO_LARGE, KRM_READ_FAILED), the text then empty.
     int16_t refresh(const std::filesystem::path& path, std::size_t limit, bool& changed);
     const std::string& text() const { return text_; }
+    // The library wrote the file: the next refresh checks it, in a SteadyFiles scope too.
+    void recheck() { checkedIn_ = 0; }
 
 private:
+    std::uint64_t checkedIn_ = 0; // the SteadyFiles scope the file was last checked in
     bool held_ = false;
     std::filesystem::path path_;
     std::optional<FileStamp> stamp_;

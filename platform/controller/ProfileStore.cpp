@@ -347,6 +347,8 @@ int16_t ProfileStore::write(std::u16string_view section, std::u16string_view key
         return KRM_BAD_ARGUMENT;
     std::lock_guard lock(mutex_);
     const fs::path path = profilePathLocked();
+    // What is written is read back at once, in a SteadyFiles scope too.
+    parsed_.recheck();
     std::string text;
     // Never replaced: a profile that cannot be read, a named profile that does not
     // exist, a read-only one.

@@ -7,7 +7,7 @@
 // `Entry` holds its address in the member `Key` and tells by known() whether it still
 // holds anything: an entry that does not keeps its slot and reads as empty (an object
 // made later at the same address takes the slot again), and is dropped when the table
-// grows.
+// is rebuilt, at the size of what it still holds.
 
 #include <algorithm>
 #include <bit>
@@ -67,8 +67,14 @@ public:
     // The address's entry, entered empty when it was not there.
     Entry& insert(Address address)
     {
-        if ((used_ + 1) * 2 > slots_.size())
-            rebuild(std::max(slots_.size() * 2, minimumSlots));
+        if ((used_ + 1) * 2 > slots_.size()) {
+            // Sized by what the table still holds: a table that lives on while addresses
+            // come and go does not grow for the slots of entries that hold nothing.
+            std::size_t held = 0;
+            for (const Entry& e : slots_)
+                held += (e.*Key) && e.known() ? 1 : 0;
+            rebuild(std::bit_ceil(std::max((held + 1) * 2, minimumSlots)));
+        }
         std::size_t i = slotOf(address);
         for (;; i = (i + 1) & mask_) {
             Entry& e = slots_[i];

@@ -1,5 +1,6 @@
 #include "platform/winkit/VArchiver.h"
 
+#include "platform/winkit/AddressTable.h"
 #include "platform/winkit/ArchivePlace.h"
 #include "platform/winkit/FileBytes.h"
 #include "platform/winkit/FileReplace.h"
@@ -17,7 +18,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <mutex>
 #include <unordered_map>
 
@@ -315,32 +315,73 @@ void VArchiver::unregisterReader()
 }
 
 namespace {
-std::unordered_set<const VObject*>& objectsInCharge()
+// The objects in charge, found by address: every object destroyed asks whether it was
+// one (tens of thousands when a configuration goes), so the look-up allocates nothing
+// and hashes cheaply.
+struct InChargeEntry
 {
-    static std::unordered_set<const VObject*> inCharge;
+    const VObject* object = nullptr;
+    bool inCharge = false;
+    bool known() const { return inCharge; }
+};
+
+class ObjectsInCharge
+{
+public:
+    bool take(const VObject* object)
+    {
+        InChargeEntry& e = table_.insert(object);
+        if (e.inCharge)
+            return false;
+        e.inCharge = true;
+        ++count_;
+        return true;
+    }
+    void release(const VObject* object)
+    {
+        if (count_ == 0)
+            return;
+        if (InChargeEntry* e = table_.find(object); e && e->inCharge) {
+            e->inCharge = false;
+            --count_;
+        }
+    }
+    bool holds(const VObject* object) const
+    {
+        const InChargeEntry* e = count_ ? table_.find(object) : nullptr;
+        return e && e->inCharge;
+    }
+
+private:
+    AddressTable<InChargeEntry, &InChargeEntry::object> table_;
+    std::size_t count_ = 0;
+};
+
+ObjectsInCharge& objectsInCharge()
+{
+    static ObjectsInCharge inCharge;
     return inCharge;
 }
 } // namespace
 
 bool VArchiver::takeCharge(const VObject* object)
 {
-    return object && mayTakeOver(object) && objectsInCharge().insert(object).second;
+    return object && mayTakeOver(object) && objectsInCharge().take(object);
 }
 
 void VArchiver::releaseCharge(const VObject* object)
 {
-    objectsInCharge().erase(object);
+    objectsInCharge().release(object);
 }
 
 bool VArchiver::isInCharge(const VObject* object)
 {
-    return objectsInCharge().count(object) != 0;
+    return objectsInCharge().holds(object);
 }
 
 void VArchiver::objectGone(const VObject* object)
 {
-    if (auto& inCharge = objectsInCharge(); !inCharge.empty())
-        inCharge.erase(object);
+    objectsInCharge().release(object);
     for (VArchiver* reader = firstReader; reader; reader = reader->nextReader_)
         reader->forget(object);
 }

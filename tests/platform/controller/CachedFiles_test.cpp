@@ -6,6 +6,7 @@
 #include "platform/controller/CachedFile.h"
 #include "platform/controller/FileStamp.h"
 #include "platform/controller/IniDocument.h"
+#include "platform/controller/SteadyFiles.h"
 
 #include <cstdio>
 #include <vector>
@@ -112,6 +113,56 @@ TEST_P(CachedFilesTest, ASensorDatabaseChangedBehindTheLibrarysBackIsReadAnew)
     SnFreeList(after);
     std::vector<unsigned char> record(KRM_SENSOR_RECORD_SIZE);
     EXPECT_EQ(SnGetSensor(0, record.data(), u"Cell A", u"1 kN"), 0) << "the old sensor is gone with its file";
+}
+
+// In a SteadyFiles scope (a configuration being read) each file is taken as it stood when
+// first asked for; the profile keys the library writes are read back at once; the next
+// look-up after the scope sees the change.
+TEST_P(CachedFilesTest, InASteadyScopeAFileIsTakenAsItStoodAndTheLibrarysOwnWritesAreReadBack)
+{
+    const auto data = dir / "data";
+    writeText(data / "sensors.ini", sensorsText("Cell A"));
+    krm_test::setDataDir(data);
+    writeText(profile, profileText("2"));
+    const Change how = GetParam().change;
+    int16_t status = -1;
+    std::u16string value;
+    {
+        const SteadyFiles steady;
+        KrmList* first = SnGetDCSensors(0, u"Force", &status);
+        EXPECT_EQ(names(first), std::vector<std::string>{"Cell A"});
+        SnFreeList(first);
+        ASSERT_EQ(channels(value), 0);
+        change(data / "sensors.ini", how, sensorsText("Cell B"));
+        change(profile, how, profileText("4"));
+        KrmList* again = SnGetDCSensors(0, u"Force", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(names(again), std::vector<std::string>{"Cell A"}) << "one version of the file throughout the scope";
+        SnFreeList(again);
+        EXPECT_EQ(channels(value), 0);
+        EXPECT_EQ(value, u"2");
+        if (how != Change::Removed) {
+            // The library's own write reads the file as it now is, and is read back.
+            ProfWriteStringW(u"Corvanta_Section", u"Current_File", u"a.cvc", &status);
+            ASSERT_EQ(status, 0);
+            char16_t buffer[80] = {};
+            ProfReadStringW(u"Corvanta_Section", u"Current_File", buffer, 80, &status);
+            EXPECT_EQ(std::u16string(buffer), u"a.cvc");
+            EXPECT_EQ(channels(value), 0);
+            EXPECT_EQ(value, u"4") << "the write took the profile as it is on disk";
+        }
+    }
+    KrmList* after = SnGetDCSensors(0, u"Force", &status);
+    if (how == Change::Removed) {
+        EXPECT_EQ(after, nullptr);
+        EXPECT_EQ(status, KRM_FILE_NOT_FOUND);
+        EXPECT_EQ(channels(value), KRM_FILE_NOT_FOUND);
+        return;
+    }
+    EXPECT_EQ(names(after), std::vector<std::string>{"Cell B"}) << "the scope is over: the change is seen";
+    SnFreeList(after);
+    EXPECT_EQ(channels(value), 0);
+    EXPECT_EQ(value, u"4");
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, CachedFilesTest,

@@ -151,6 +151,36 @@ TEST(VArchiverHostile, AnObjectIsInChargeOnceAndUntilItGoes)
     EXPECT_FALSE(VArchiver::takeCharge(nullptr));
 }
 
+// Configurations come and go for as long as the program runs: the objects still in
+// charge stay so while thousands of others are taken and go around them (the table
+// of the charge is rebuilt at the size of what it holds, again and again).
+TEST(VArchiverHostile, ObjectsStayInChargeWhileThousandsComeAndGoAroundThem)
+{
+    std::vector<std::unique_ptr<ArNode>> kept;
+    for (int i = 0; i < 100; ++i) {
+        kept.push_back(std::make_unique<ArNode>());
+        ASSERT_TRUE(VArchiver::takeCharge(kept.back().get()));
+    }
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::unique_ptr<ArNode>> passing;
+        for (int i = 0; i < 500; ++i) {
+            passing.push_back(std::make_unique<ArNode>());
+            ASSERT_TRUE(VArchiver::takeCharge(passing.back().get()));
+        }
+        for (std::size_t i = 0; i < passing.size(); i += 2)
+            VArchiver::releaseCharge(passing[i].get());
+        for (std::size_t i = 0; i < passing.size(); ++i)
+            ASSERT_EQ(VArchiver::isInCharge(passing[i].get()), i % 2 == 1);
+    }
+    for (const auto& node : kept)
+        EXPECT_TRUE(VArchiver::isInCharge(node.get()));
+    for (auto& node : kept) {
+        const VObject* address = node.get();
+        node.reset();
+        EXPECT_FALSE(VArchiver::isInCharge(address));
+    }
+}
+
 TEST(VArchiverHostile, APlaceTakesOnlyItsOwnClassAndAnotherIsNeverMade)
 {
     archtest::ArCounted counted;
