@@ -31,6 +31,7 @@
 #include "tests/shell/ShellViewRoot.h"
 #include "tests/support/ProgramOnStation.h"
 #include "tests/support/RecordedMessages.h"
+#include "tests/support/SweepParts.h"
 #include "tests/support/TestStation.h"
 
 #include <gtest/gtest.h>
@@ -299,9 +300,16 @@ protected:
     }
 };
 
+// The calls run in parts side by side: together the parts refuse every call once.
+class OpenRefusalsSweep : public OpenRefusalsTest, public ::testing::WithParamInterface<SweepPart>
+{
+};
+
 } // namespace
 
-TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTheControllerHolds)
+INSTANTIATE_TEST_SUITE_P(Sweep, OpenRefusalsSweep, ::testing::ValuesIn(SweepPart::all(3)), SweepPart::Name());
+
+TEST_P(OpenRefusalsSweep, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTheControllerHolds)
 {
     // The fullest configuration, made in total simulation on the station's cards, opened
     // on the controller (what its cards do not take is reset) and saved there.
@@ -344,7 +352,10 @@ TEST_F(OpenRefusalsTest, EveryCallOfFileOpenRefusedIsToldAndTheScreenShowsWhatTh
     ASSERT_GT(calls.size(), 100u) << "the open makes the calls of every kind of object";
 
     ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
+    std::size_t row = 0;
     for (const std::string& call : calls) {
+        if (!GetParam().takes(row++))
+            continue;
         SCOPED_TRACE(call);
         // The controller holds the file's configuration, as the operator opens it again.
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << saved;
