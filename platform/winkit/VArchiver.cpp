@@ -357,9 +357,11 @@ private:
     std::size_t count_ = 0;
 };
 
+// Never destroyed: objects of static storage made before it (texts) are destroyed
+// after it at exit, and each still asks whether it was in charge.
 ObjectsInCharge& objectsInCharge()
 {
-    static ObjectsInCharge inCharge;
+    static ObjectsInCharge& inCharge = *new ObjectsInCharge;
     return inCharge;
 }
 } // namespace
