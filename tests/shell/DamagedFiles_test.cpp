@@ -26,7 +26,7 @@ protected:
     bool openDamaged(const std::string& bytes, const std::string& original, const std::string& what)
     {
         SCOPED_TRACE(what);
-        const std::string before = fileBytes(true);
+        const std::string before = settingsBytes();
         RecordingOperator op;
         MStatus status;
         const bool loaded = open(writeFile("damaged.cvc", bytes), status) == 1;
@@ -34,7 +34,7 @@ protected:
         EXPECT_EQ(ApplicationViewManager::getAppClass(), app.get());
         if (!loaded) {
             EXPECT_FALSE(status.isOk());
-            EXPECT_EQ(fileBytes(true), before) << "a refused file changed the configuration on screen";
+            EXPECT_EQ(settingsBytes(), before) << "a refused file changed the configuration on screen";
             return false;
         }
         // What loaded is a configuration: it saves and opens again.

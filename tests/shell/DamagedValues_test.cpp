@@ -87,7 +87,7 @@ TEST_F(DamagedValues, CountsThatDisagreeWithTheirListsAreAFormatError)
         {"16 modes per channel", 9, 16}, {"9 actions", 11, 9},       {"3 meters", 12, 3},
         {"no scope", 13, 0},          {"one pane", 15, 1},           {"6 blank pane lines", 16, 6},
     };
-    const std::string onScreen = fileBytes(true);
+    const std::string onScreen = settingsBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string changed;
@@ -96,7 +96,7 @@ TEST_F(DamagedValues, CountsThatDisagreeWithTheirListsAreAFormatError)
         MStatus status;
         EXPECT_EQ(open(writeFile("counts.cvc", edited(written, changed)), status), 0);
         EXPECT_EQ(status.getNumber(), 1320) << status.displayText().toUtf8();
-        EXPECT_EQ(fileBytes(true), onScreen) << "the configuration on screen stays as it was";
+        EXPECT_EQ(settingsBytes(), onScreen) << "the configuration on screen stays as it was";
     }
     // The file as written loads with every object it holds.
     MStatus status;
@@ -194,7 +194,7 @@ TEST_F(DamagedValues, ARefusedFileGivesOneStatusNamingTheFile)
         {"a checksum that does not fit", s.withValue(systemVersion.start, 9), "File format error"},
         {"no file", std::string(), "Error Opening File"},
     };
-    const std::string onScreen = fileBytes(true);
+    const std::string onScreen = settingsBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path path = c.bytes.empty() ? dir / "missing.cvc" : writeFile("refused.cvc", c.bytes);
@@ -206,7 +206,7 @@ TEST_F(DamagedValues, ARefusedFileGivesOneStatusNamingTheFile)
         EXPECT_NE(told.find(c.says), std::string::npos) << told;
         EXPECT_NE(told.find(path.string()), std::string::npos) << told;
         EXPECT_EQ(told.find("Error 1"), std::string::npos) << told;
-        EXPECT_EQ(fileBytes(true), onScreen);
+        EXPECT_EQ(settingsBytes(), onScreen);
     }
 }
 

@@ -153,21 +153,21 @@ protected:
     bool openHostile(const std::string& bytes, const std::string& original, const std::string& what)
     {
         SCOPED_TRACE(what);
-        const std::string before = fileBytes(true);
+        const std::string before = settingsBytes();
         RecordingOperator op;
         MStatus status;
         const bool loaded = open(writeFile("hostile.cvc", bytes), status) == 1;
         EXPECT_LE(op.messages.size(), 1u) << "one read shows at most one box";
         if (!loaded) {
             EXPECT_FALSE(status.isOk());
-            EXPECT_EQ(fileBytes(true), before) << "a refused file changed the configuration on screen";
+            EXPECT_EQ(settingsBytes(), before) << "a refused file changed the configuration on screen";
             return false;
         }
         printReport();
-        const std::string saved = fileBytes(true);
+        const std::string saved = settingsBytes();
         MStatus again;
         EXPECT_EQ(open(writeFile("saved.cvc", savedFile()), again), 1) << again.displayText().toUtf8();
-        EXPECT_EQ(fileBytes(true), saved) << "what loaded reads back equal";
+        EXPECT_EQ(settingsBytes(), saved) << "what loaded reads back equal";
         EXPECT_EQ(open(writeFile("original.cvc", original), again), 1) << again.displayText().toUtf8();
         return true;
     }

@@ -60,12 +60,12 @@ protected:
         if (std::getenv("CORVANTA_SHAPES_TRACE"))
             std::fprintf(stderr, "shape: %s\n", shape.what.c_str());
         const std::string bytes = ArchiveSurgery::resealed(shape.bytes);
-        const std::string before = fileBytes(true);
+        const std::string before = settingsBytes();
         RecordingOperator op;
         MStatus status;
         if (open(writeFile("hostile.cvc", bytes), status) != 1) {
             EXPECT_FALSE(status.isOk()) << shape.what;
-            EXPECT_EQ(fileBytes(true), before) << shape.what << ": a refused file changed the configuration on screen";
+            EXPECT_EQ(settingsBytes(), before) << shape.what << ": a refused file changed the configuration on screen";
             return false;
         }
         printReport();

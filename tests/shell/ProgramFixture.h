@@ -70,6 +70,17 @@ protected:
         EXPECT_EQ(written, 1) << status.displayText().toUtf8();
         return out.buffer();
     }
+    // The configuration's settings, as the change check sees them: the model without the
+    // stand's readings, which move on while a slow test runs.
+    std::string settingsBytes() const
+    {
+        VArchiver out;
+        out.openBufferForWrite();
+        out.markImage();
+        MStatus status;
+        EXPECT_EQ(app->writeModelOnly(out, &status), 1) << status.displayText().toUtf8();
+        return out.buffer();
+    }
     std::filesystem::path writeFile(const std::string& name, const std::string& bytes) const
     {
         const std::filesystem::path path = dir / name;

@@ -58,13 +58,13 @@ protected:
             if (open(path, status) != 1)
                 return false;
         }
-        const std::string loaded = fileBytes(true);
+        const std::string loaded = settingsBytes();
         MStatus saved;
         EXPECT_EQ(app->archiveApplication(app->getFileName(), &saved), 1) << saved.displayText().toUtf8();
         RecordingOperator op;
         MStatus again;
         EXPECT_EQ(open(path, again), 1) << again.displayText().toUtf8();
-        EXPECT_EQ(fileBytes(true), loaded) << "the saved file does not open to the configuration saved";
+        EXPECT_EQ(settingsBytes(), loaded) << "the saved file does not open to the configuration saved";
         for (const OperatorMessage& m : op.messages)
             ADD_FAILURE() << "the saved file opened with a box: " << m.text.toUtf8();
         return true;

@@ -63,10 +63,10 @@ protected:
             EXPECT_NE(told.find("File format error (in the record of "), std::string::npos) << told;
         }
         printReport();
-        const std::string saved = fileBytes(true);
+        const std::string saved = settingsBytes();
         MStatus again;
         EXPECT_EQ(open(writeFile("saved.cvc", savedFile()), again), 1) << again.displayText().toUtf8();
-        EXPECT_EQ(fileBytes(true), saved) << "what loaded reads back equal";
+        EXPECT_EQ(settingsBytes(), saved) << "what loaded reads back equal";
         EXPECT_EQ(open(writeFile("original.cvc", original), again), 1) << again.displayText().toUtf8();
     }
 
