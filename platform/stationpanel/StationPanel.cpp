@@ -1,5 +1,7 @@
 #include "platform/stationpanel/StationPanel.h"
 
+#include "platform/stationpanel/NeverBlocked.h"
+
 #include "platform/controller/Utf16.h"
 #include "platform/controller/krm.h"
 #include "platform/controller/krmfiles.h"
@@ -242,9 +244,13 @@ StationPanel::StationPanel(StationControls& station, QWidget* parent) : QWidget(
     tabs_->addTab(buildCommands(), QStringLiteral("Commands"));
     layout->addWidget(tabs_);
 
+    // The station's hardware answers whatever the program shows: no modal window of the
+    // program blocks the panel, however modal windows come, nest and go.
+    neverBlocked_ = new NeverBlocked(*this);
     timer_ = new QTimer(this);
     timer_->setInterval(kRefreshMs);
     connect(timer_, &QTimer::timeout, this, [this] {
+        neverBlocked_->follow();
         if (isVisible())
             refresh();
     });
@@ -475,35 +481,6 @@ void StationPanel::fitPaneText()
     paneText_->setFixedSize(
         metrics.horizontalAdvance(QString(StationControls::kPaneColumns + 1, QLatin1Char('M'))) + frame,
         metrics.lineSpacing() * StationControls::kPaneRows + frame);
-}
-
-bool StationPanel::event(QEvent* event)
-{
-    // The station's hardware answers whatever the program shows: a modal window of the
-    // program blocks every window of the process but its own (transient) children, so
-    // the panel stands as a child of the modal window on top, for as long as it is
-    // shown. The program's windows stay blocked as before; only the panel is let through.
-    if (event->type() == QEvent::WindowBlocked)
-        followModal(QGuiApplication::modalWindow());
-    return QWidget::event(event);
-}
-
-void StationPanel::followModal(QWindow* modal)
-{
-    QWindow* own = windowHandle();
-    if (!own || !modal || modal == own || own->transientParent() == modal)
-        return;
-    QObject::disconnect(modalGone_);
-    // The modal window going leaves the panel a window of its own again; a modal
-    // window still open beneath it blocks it once more, and is followed in turn.
-    modalGone_ = connect(modal, &QWindow::visibleChanged, this, [this, modal = QPointer<QWindow>(modal)](bool visible) {
-        if (visible)
-            return;
-        QObject::disconnect(modalGone_);
-        if (QWindow* own = windowHandle(); own && own->transientParent() == modal)
-            own->setTransientParent(nullptr);
-    });
-    own->setTransientParent(modal);
 }
 
 void StationPanel::changeEvent(QEvent* event)

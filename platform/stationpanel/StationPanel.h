@@ -21,6 +21,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class NeverBlocked;
 class QLabel;
 class QLayout;
 class QPlainTextEdit;
@@ -119,8 +120,6 @@ public:
     QTabWidget* pages() const { return tabs_; }
 
 protected:
-    // The panel is never blocked by a modal window of the program (followModal).
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The station's hardware cannot be closed away: while hydraulics are on or a command
     // runs the panel stays and says why; otherwise its close minimizes it, and it comes
@@ -157,9 +156,6 @@ private:
     void fitPaneText();
     void showPane();
     const ChannelRow* row(int channel) const;
-    // Makes the panel a transient child of the modal window, which then does not block
-    // it; undone when that window goes.
-    void followModal(QWindow* modal);
 
     StationControls& station_;
     std::vector<ChannelRow> rows_;
@@ -188,5 +184,6 @@ private:
     QTabWidget* tabs_ = nullptr;
     QTimer* timer_ = nullptr;
     FeedbackUnit units_;
-    QMetaObject::Connection modalGone_;
+    // No modal window of the program ever blocks the panel.
+    NeverBlocked* neverBlocked_ = nullptr;
 };
