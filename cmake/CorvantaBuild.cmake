@@ -87,15 +87,16 @@ function(cv_library name)
   cv_link(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cv_test(<name> DIRS <dir>... DEPS <target>... [PLATFORM <platform>] [SUITES])
+# cv_test(<name> DIRS <dir>... DEPS <target>... [PLATFORM <platform>] [SUITES] [LAUNCHER <program>])
 # One GoogleTest executable from every *_test.cpp of the given folders; each test
 # case is registered with CTest and runs headless: on the offscreen platform, or on
 # the one PLATFORM names (the offscreen platform with a screen of its own). With
 # SUITES each test suite's cases run in one process, in groups (a sweep's parts each
 # alone), each group one CTest test named after its suite: a process's own start
-# takes longer than most cases (cmake/GTestSuites.cmake).
+# takes longer than most cases (cmake/GTestSuites.cmake). With LAUNCHER (and SUITES)
+# each test runs through that program (the X server of tests/xwindows/under-x).
 function(cv_test name)
-  cmake_parse_arguments(ARG "SUITES" "PLATFORM" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SUITES" "PLATFORM;LAUNCHER" "DIRS;DEPS" ${ARGN})
   if(NOT ARG_PLATFORM)
     set(ARG_PLATFORM offscreen)
   endif()
@@ -125,7 +126,8 @@ function(cv_test name)
      OR [==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==] IS_NEWER_THAN [==[${suites_file}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
     cv_write_suite_tests(EXECUTABLE [==[${exe}]==] OUTPUT [==[${suites_file}]==]
-                         ENVIRONMENT [==[QT_QPA_PLATFORM=${ARG_PLATFORM}]==] TIMEOUT ${timeout})
+                         ENVIRONMENT [==[QT_QPA_PLATFORM=${ARG_PLATFORM}]==] TIMEOUT ${timeout}
+                         LAUNCHER [==[${ARG_LAUNCHER}]==])
   endif()
   include([==[${suites_file}]==])
 else()

@@ -5,9 +5,15 @@
 # (--gtest_list_tests), so a suite or case added to it runs without configuring again;
 # the list is kept next to the executable and asked again when the executable changes.
 #
-# cv_write_suite_tests(EXECUTABLE <file> OUTPUT <file> ENVIRONMENT <value> TIMEOUT <s>)
+# cv_write_suite_tests(EXECUTABLE <file> OUTPUT <file> ENVIRONMENT <value> TIMEOUT <s>
+#                      [LAUNCHER <program>])
+# With a launcher each test runs as `<program> <file> --gtest_filter=...`.
 function(cv_write_suite_tests)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;OUTPUT;ENVIRONMENT;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;OUTPUT;ENVIRONMENT;TIMEOUT;LAUNCHER" "" ${ARGN})
+  set(launch "")
+  if(ARG_LAUNCHER)
+    set(launch "[==[${ARG_LAUNCHER}]==] ")
+  endif()
   execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
                   OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
   if(NOT result EQUAL 0)
@@ -64,7 +70,7 @@ function(cv_write_suite_tests)
       set(test_name "${suite}#${part}of${groups}")
     endif()
     string(APPEND script
-      "add_test([==[${test_name}]==] [==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${group}]==])\n"
+      "add_test([==[${test_name}]==] ${launch}[==[${ARG_EXECUTABLE}]==] [==[--gtest_filter=${group}]==])\n"
       "set_tests_properties([==[${test_name}]==] PROPERTIES ENVIRONMENT [==[${ARG_ENVIRONMENT}]==] TIMEOUT ${ARG_TIMEOUT})\n")
     math(EXPR count "${count} + 1")
     set(group "")
