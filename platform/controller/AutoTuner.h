@@ -74,7 +74,7 @@ public:
     static constexpr double kLoadGuard = 0.1;    // of the force at High: the run stops, stalling
     static constexpr double kSupplyGuard = 0.3;  // of what the run's supply still pushes: and never later
     static constexpr double kLeastLags = 3.0;    // valve lags a record spans: to tell lag from gain
-    static constexpr int kLeastTicks = 8;        // ticks the record must hold
+    static constexpr int kLeastTicks = 20;       // ticks the record must hold
     static constexpr double kHeldBand = 0.02;    // of the travel: where a held run's record ends
     static constexpr double kHeldTravel = 50.0;  // of the noise's spread: the least travel of a loaded run
     static constexpr double kHeldLeast = 0.001;  // of full scale: and never less than this

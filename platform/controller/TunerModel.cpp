@@ -510,6 +510,7 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
     if (ring.on && energy > 40.0 * floor * floor) {
         const Fit withRing = fitRun(rec, ring);
         if (withRing.good && withRing.coef[0] > 0.0 && withRing.residual < fit.residual) {
+            const Fit smooth = fit;
             fit = withRing;
             out.ringing = true;
             out.runDecay = ring.decay;
@@ -537,6 +538,14 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
             if (rings && further > 40.0 * floor * floor &&
                 std::abs(lower.angle - ring.angle) > kOtherMode * ring.angle)
                 out.otherMode = lower.angle / (2.0 * std::numbers::pi * tick);
+            // A decay that hardly rings (what the smooth part left at the run's start) is
+            // no mode of the plant: the model goes on without it, on the ringings the
+            // noise may hide, and a lasting ringing found beside it still refuses.
+            if (!(-std::log(ring.decay) < kRingingDamping * ring.angle)) {
+                fit = smooth;
+                out.ringing = false;
+                out.runDecay = out.decay = out.angle = out.c1 = out.c2 = 0.0;
+            }
         }
     }
     // The longest lag the record admits: a short or noisy record tells the lag only

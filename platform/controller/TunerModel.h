@@ -88,6 +88,9 @@ public:
     static constexpr double kOtherMode = 0.2;
     // And it rings: its decay per radian at most this (a damping ratio of about a fifth).
     static constexpr double kOtherModeDamping = 0.2;
+    // A ringing the model carries decays at most this much per radian (a damping ratio
+    // of about 0.45); one that decays faster is what the smooth part left, not a mode.
+    static constexpr double kRingingDamping = 0.5;
     // The loop's response is swept at this many frequencies, evenly to half the rate.
     static constexpr int kSweep = 4096;
 

@@ -514,11 +514,15 @@ TEST_F(TestStandTest, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWitho
             continue;
         }
         // Tuned, or refused for what the run showed (a heavy mass's ringing), never for
-        // a stall; only behind the slow valve does the load hold the run before it spans
-        // a few of the valve's lags, which the stall's code tells (the specimen held the
-        // actuator before the run could tell the valve).
+        // a stall; only where the load holds the run (about a tenth of a millimetre in,
+        // some 25 ms and the valve's lag) before it spans a few of the valve's lags or
+        // enough ticks, the stall's code tells it (the specimen held the actuator before
+        // the run could tell the valve).
+        const double heldFor = 0.025 + v.lag;
+        const bool heldEarly = heldFor < std::max(AutoTuner::kLeastLags * v.lag,
+                                                  static_cast<double>(AutoTuner::kLeastTicks) / v.rate);
         const bool heldBeforeTheValveShowed =
-            tuned.status == AutoTuner::Stalled && v.lag > 0.01 && c.mass < 1000.0;
+            tuned.status == AutoTuner::Stalled && heldEarly && c.mass < 1000.0;
         EXPECT_TRUE(tuned.status == AutoTuner::Done || tuned.status == AutoTuner::NoSafeGains ||
                     heldBeforeTheValveShowed)
             << what.str() << ": code " << tuned.status;
