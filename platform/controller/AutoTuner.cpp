@@ -94,7 +94,7 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
         run = {loads_, capacity_, supply_, loaded && !done};
     // The noise's rms from its spread (uniform).
     proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)), run, least);
-    if (stalled && !done && (proposal_.code == NoResponse || proposal_.code == RangeTooSmall))
+    if (stalled && (proposal_.code == NoResponse || (!done && proposal_.code == RangeTooSmall)))
         proposal_.code = Stalled;
     hasProposal_ = true;
     running_ = valveOpen_ = false;
