@@ -367,7 +367,7 @@ TEST_P(AutoTuneDrawnPart, ProposesOnlyLoopsSafeOnThePlantOrRefusesSaying)
             static_cast<unsigned long long>(base), count, GetParam().count);
     for (std::size_t n = 0; n < count; ++n)
         if (GetParam().takes(n))
-            tuneAndJudge(Draw(base + n).stand(), "seed" + std::to_string(base) + "_" + std::to_string(n));
+            tuneAndJudge(Draw(base * 0x100000001B3ull + n).stand(), "seed" + std::to_string(base) + "_" + std::to_string(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, AutoTuneDrawnPart, testing::ValuesIn(SweepPart::all(kParts)),
