@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -127,8 +129,24 @@ void DialogWalk::typeEndLevels(const std::string& level1, const std::string& lev
           nullptr});
 }
 
+bool DialogWalk::standsStill(QWidget& window)
+{
+    // The window manager places a window after it is shown: a click is aimed once the X
+    // server has the window where Qt has it, and it stayed there for a few beats.
+    const QRect now = window.geometry();
+    const QPoint centre = window.mapToGlobal(window.rect().center());
+    if (now != aimedAt_ || QApplication::topLevelAt(centre) != &window) {
+        aimedAt_ = now;
+        stillBeats_ = 0;
+        return false;
+    }
+    return ++stillBeats_ >= 5;
+}
+
 void DialogWalk::clickButton(const std::string& text)
 {
+    then({"aim at " + text, [this] { aimedAt_ = QRect(); },
+          [this] { return !top() || standsStill(*top()); }});
     then({"click " + text,
           [this, text] {
               QWidget* window = top();
@@ -151,6 +169,8 @@ void DialogWalk::clickButton(const std::string& text)
 void DialogWalk::pressKey(const char* key)
 {
     auto target = std::make_shared<QPointer<QWidget>>();
+    then({"aim at the window on top", [this] { aimedAt_ = QRect(); },
+          [this] { return !top() || standsStill(*top()); }});
     then({std::string("focus the window on top"),
           [this, target] {
               *target = top();
@@ -228,6 +248,7 @@ void DialogWalk::checkPanel()
               x_.click(x, y);
           },
           [this] { return station_->emergencyStopped() && !station_->hydraulicsOn(); }});
+    then({"picture", [this] { picture("stopped"); }, nullptr});
     then({"Reset Interlocks", [this] { clickWidget(*panel_->resetInterlocksButton()); },
           [this] { return !station_->emergencyStopped(); }});
     then({"another page of the panel",
@@ -241,6 +262,20 @@ void DialogWalk::checkPanel()
           [this] { return panel_->pages()->currentIndex() == pageWanted_; }});
     then({"Hydraulics On", [this] { clickWidget(*panel_->hydraulicsOnButton()); },
           [this] { return station_->hydraulicsOn(); }});
+}
+
+void DialogWalk::picture(const char* what)
+{
+    // The whole screen, window manager's frames and all, into CORVANTA_SCREENSHOTS.
+    const QByteArray folder = qgetenv("CORVANTA_SCREENSHOTS");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (folder.isEmpty() || !screen)
+        return;
+    const QString name = QStringLiteral("%1/walk-%2-%3.png")
+                             .arg(QString::fromLocal8Bit(folder))
+                             .arg(++pictures_, 3, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(what));
+    screen->grabWindow(0).save(name);
 }
 
 void DialogWalk::fail(const std::string& why)

@@ -19,6 +19,7 @@
 #include "tests/xwindows/XHands.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <chrono>
 #include <cstdint>
@@ -78,10 +79,13 @@ private:
     void tick();
     void drawStep();
     void fail(const std::string& why);
+    // A picture of the screen when CORVANTA_SCREENSHOTS names a folder.
+    void picture(const char* what);
     QWidget* top() const;
     // Where the widget's centre stands on the screen.
     static void centreOf(const QWidget& widget, int& x, int& y);
     void clickWidget(QWidget& widget);
+    bool standsStill(QWidget& window);
 
     OperatorSession& session_;
     StationPanel* panel_ = nullptr;
@@ -98,5 +102,8 @@ private:
     bool failed_ = false;
     bool finished_ = false;
     int pageWanted_ = -1;
+    int pictures_ = 0;
+    QRect aimedAt_;
+    int stillBeats_ = 0;
     std::ostringstream trace_;
 };
