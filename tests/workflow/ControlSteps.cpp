@@ -402,9 +402,14 @@ void tuneModes(OperatorSession& session)
         atRest = session.stand().plant(1);
         EXPECT_TRUE(session.probe(tuning).click(autoTune));
         session.settle();
-        session.stepStand(1.0);
         afterAccept = session.stand().plant(1);
+        // Then the accepted loop holds the channel's level: its integral takes out the
+        // offset the loop at rest held against the valve's balance (0.02 V under P 1:
+        // 0.1 mm), no more.
+        session.stepStand(2.0);
+        const StandProbe::Plant holding = session.stand().plant(1);
         session.useSteppedStand(false);
+        EXPECT_NEAR(holding.displacement, atRest.displacement, 0.12) << "mm, held by the accepted gains";
         // The tuner moved the actuator well clear of where it stood, and handed it back
         // there before it reported: within the displacement transducer's noise (twice
         // its peak) and the force that carries on the specimen.
@@ -714,8 +719,8 @@ void stopTheStandUnderAnAutoTuningRun(OperatorSession& session)
     // no valve open.
     session.stepStand(1.0);
     const StandProbe::Plant left = session.stand().plant(1);
-    EXPECT_NEAR(left.displacement, stopped.displacement, 1e-6)
-        << "mm: the actuator moved with the pressure off";
+    EXPECT_NEAR(left.displacement, stopped.displacement, 0.01)
+        << "mm: the actuator moved with the pressure off (beyond the oil column's give as it stopped)";
     hands.resetInterlocks();
     EXPECT_FALSE(station->emergencyStopped());
     standHydraulics(session, *channel, true);
