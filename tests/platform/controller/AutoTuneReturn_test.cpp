@@ -51,9 +51,14 @@ constexpr double kForceNoise = 0.002;         // kN
 constexpr double kBackDisplacement = 2.0 * kDisplacementNoise;
 constexpr double kBackForce = 2.0 * kForceNoise;
 
+// A suite of its own: its runs wait for the channel to come back.
+class AutoTuneReturnTest : public TestStandTest
+{
+};
+
 } // namespace
 
-TEST_F(TestStandTest, TheTunerHandsTheChannelBackWhereItFoundItHoweverItsRunEnds)
+TEST_F(AutoTuneReturnTest, TheTunerHandsTheChannelBackWhereItFoundItHoweverItsRunEnds)
 {
     const struct
     {
@@ -135,7 +140,7 @@ TEST_F(TestStandTest, TheTunerHandsTheChannelBackWhereItFoundItHoweverItsRunEnds
 // the tuner gives the return up, the actuator stays where the pressure left it and
 // stays there when the hydraulics come on again; the tuner says where it left it, and
 // why.
-TEST_F(TestStandTest, TheTunerLeavesTheActuatorWhereThePressureWentAndSaysSo)
+TEST_F(AutoTuneReturnTest, TheTunerLeavesTheActuatorWhereThePressureWentAndSaysSo)
 {
     const struct
     {
@@ -188,7 +193,7 @@ TEST_F(TestStandTest, TheTunerLeavesTheActuatorWhereThePressureWentAndSaysSo)
 
 // Another command taking the channel on the way back ends the return: the tuner says
 // so, and the command keeps the channel.
-TEST_F(TestStandTest, ACommandTakingTheChannelOnTheWayBackEndsTheReturn)
+TEST_F(AutoTuneReturnTest, ACommandTakingTheChannelOnTheWayBackEndsTheReturn)
 {
     pidfDisplacementLoop(1000, 0.5f);
     ASSERT_TRUE(krm_test::setHydraulics(1, 2));
