@@ -729,3 +729,22 @@ int PIDF::getAutoTuneResults(AutoTuneResult* result, MStatus* status)
     const long message = tuner >= 1 && tuner <= 7 ? kTunerMessages[tuner - 1] : 1406;
     return MStatus::refuse(message, status);
 }
+
+int PIDF::getAutoTuneReturn(AutoTuneReturn* result, MStatus* status)
+{
+    if (status)
+        status->clear();
+    if (!result)
+        return 0;
+    *result = AutoTuneReturn{};
+    if (programRunMode != RealController)
+        return 1;
+    static_assert(sizeof(AutoTuneReturn) == 12, "the record the controller fills");
+    clearStatus();
+    ATGetReturnValues(result, statusWord());
+    if (!ControllerRefusal::took(*this)) {
+        *result = AutoTuneReturn{};
+        return ControllerRefusal::refuse(1406, *this, status);
+    }
+    return 1;
+}

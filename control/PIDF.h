@@ -85,6 +85,29 @@ public:
     // P raised by 0.001. A failure of the tuner gives its message and 0.
     int getAutoTuneResults(AutoTuneResult* result, MStatus* status);
 
+    // How the tuner handed the channel back after its run or its stop: where the tuned
+    // feedback rested before the run and where the tuner left it (the feedback's
+    // storage units), and how.
+    struct AutoTuneReturn
+    {
+        enum How : int16_t {
+            Returned = 0,      // back where it rested, within its noise
+            Returning = 1,     // on its way back
+            HydraulicsOff = 2, // the hydraulics went off: the actuator holds where it was left
+            Taken = 3,         // a detector action or another command took the channel
+            NoLoop = 4,        // no loop holds the channel
+            Unsettled = 5      // it did not come back in time
+        };
+        float rested = 0.0f;
+        float left = 0.0f;
+        int16_t how = Returned;
+        int16_t reserved = 0;
+        bool handedBack() const { return how == Returned || how == Returning; }
+    };
+    // The tuner's hand-back (real controller; elsewhere nothing moved: Returned). A
+    // controller that does not answer: 1406 and 0.
+    int getAutoTuneReturn(AutoTuneReturn* result, MStatus* status);
+
     SubRangeNumber& gainParm(int gain) { return gainSet_.parm(gain); }
     float gain(int gain) const { return gainSet_.stored(gain); }
     SubRange& gainSubRange(int gain) { return gainSet_.subRange(gain); }

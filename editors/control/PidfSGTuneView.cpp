@@ -11,10 +11,13 @@
 #include "editors/control/TuneRows.h"
 #include "platform/controller/krm.h"
 #include "platform/parameters/MStatus.h"
+#include "platform/parameters/Number.h"
+#include "platform/parameters/Range.h"
 #include "platform/parameters/ViewsErrorManager.h"
 #include "platform/viewutil/ModalDriver.h"
 #include "platform/viewutil/VButton.h"
 #include "platform/viewutil/VFont.h"
+#include "signals/Signal.h"
 
 #include <QTimer>
 
@@ -31,6 +34,24 @@ constexpr int kAutoTuneCompleteEvent = 283;
 void logLine(const char16_t* text)
 {
     MlWriteMessageW(u"CV", 73, text);
+}
+
+// A level of the feedback (storage units) as the operator reads it: in the signal's
+// display unit, with the unit.
+Text shownLevel(Signal* feedback, float level)
+{
+    Range range;
+    Number number;
+    if (feedback)
+        range.setDimension(feedback->fullScaleRange.getDimension());
+    range.setLimits(-1.0e30f, 1.0e30f);
+    number.setup(0.0f, range);
+    if (feedback)
+        number.setUnit(feedback->unitList.getSelectedName());
+    Text shown = Text::format(Text(u"%.5g"), number.toDisplay(level));
+    if (const Text unit = number.getUnit(); !unit.isEmpty())
+        shown += Text(u" ") + unit;
+    return shown;
 }
 
 // The gain rows at a pitch of 0.189 of the group's height.
@@ -173,15 +194,57 @@ void PidfSGTuneView::showResults()
     const VFont resultFont = VFont::fromQFont(font());
     MStatus status;
     mode_->getAutoTuneResults(&record, &status);
+    // The tuner hands the channel back before it reports; where it could not, the
+    // operator is told where it left the actuator and why, before anything else.
+    const Text note = returnNote();
     if (!status.isOk()) {
+        if (!note.isEmpty())
+            status << u"\n\n" << note;
         ViewsErrorManager::displayWinModal(this, status);
         return;
+    }
+    if (!note.isEmpty()) {
+        Modal::messageBox(runWindow_, note, Text::resource(7471),
+                          MessageBoxFlags::Ok | MessageBoxFlags::IconExclamation);
+        if (!self || !mode_)
+            return;
     }
     QPointer<AutoTuneResultView> result =
         new AutoTuneResultView(&resultFont, mode_, runWindow_, record, 0, 20);
     result->setHelpId(421);
     result->viewDialog();
     delete result.data();
+}
+
+Text PidfSGTuneView::returnNote()
+{
+    PIDF::AutoTuneReturn handBack;
+    MStatus status;
+    if (!mode_->getAutoTuneReturn(&handBack, &status))
+        return Text(u"The controller did not say where auto tuning left the actuator: ") +
+               status.displayText();
+    if (handBack.handedBack())
+        return Text();
+    Text why;
+    switch (handBack.how) {
+    case PIDF::AutoTuneReturn::HydraulicsOff:
+        why = Text(
+            u"the hydraulics went off. It holds there: when they come on again the channel holds where it "
+            u"stands.");
+        break;
+    case PIDF::AutoTuneReturn::Taken:
+        why = Text(u"a detector action or another command took the channel.");
+        break;
+    case PIDF::AutoTuneReturn::NoLoop:
+        why = Text(u"no control loop holds the channel.");
+        break;
+    default:
+        why = Text(u"it did not come back in the time allowed.");
+        break;
+    }
+    return Text(u"Auto tuning left the actuator at ") + shownLevel(mode_->feedback, handBack.left) +
+           Text(u"; it stood at ") + shownLevel(mode_->feedback, handBack.rested) +
+           Text(u" before the run. It was not returned there: ") + why;
 }
 
 void PidfSGTuneView::finishRun()
@@ -251,8 +314,15 @@ void PidfSGTuneView::abort(const char16_t* line, long message)
             progress_->destructorEndModal();
     }
     QPointer<PidfSGTuneView> self(this);
-    if (message)
-        ViewsErrorManager::displayWinModal(this, MStatus(message));
+    // A stopped tuner hands the channel back; where it cannot (the hydraulics went
+    // off), the operator is told where it left the actuator, an emergency stop too.
+    const Text note = tunerStopped ? returnNote() : Text();
+    if (message || !note.isEmpty()) {
+        MStatus told = message ? MStatus(message) : MStatus(1);
+        if (!note.isEmpty())
+            told << (message ? u"\n\n" : u"") << note;
+        ViewsErrorManager::displayWinModal(this, told);
+    }
     if (!tunerStopped && self)
         ViewsErrorManager::displayWinModal(this, stopped);
 }

@@ -12,6 +12,12 @@
 // arrives while the start dialog closes is kept and acts where the progress dialog
 // would show. Every way out disconnects the five handlers, ends the test
 // application once and gives the close item back.
+//
+// The controller's tuner hands the channel back as it found it (its loop brought back
+// to the level it held) after its run or its stop. Where it could not (the hydraulics
+// or the emergency stop took the pressure away, a detector action or another command
+// took the channel), the operator is told where the actuator was left and why: with
+// the results, or with the run's end.
 
 #include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/CtrlContainer.h"
@@ -65,6 +71,9 @@ private:
     void abort(const char16_t* logLine, long message);
     void finishRun();
     void showResults();
+    // Where the tuner left the actuator and why, when it could not hand the channel
+    // back as it found it; empty when it did.
+    Text returnNote();
 
     ObjectRef<PIDF> mode_;
     std::vector<VWindow*> controls_;

@@ -16,6 +16,8 @@ void AutoTuner::start(double now, double level1, double level2, double fullScale
     valveOpen_ = false;
     hasProposal_ = false;
     quietSeen_ = false;
+    quietSum_ = 0.0;
+    quietCount_ = 0;
     fastest_ = 0.0;
     start_ = now;
     low_ = std::min(level1, level2);
@@ -39,6 +41,8 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
         quietLow_ = quietSeen_ ? std::min(quietLow_, feedback) : feedback;
         quietHigh_ = quietSeen_ ? std::max(quietHigh_, feedback) : feedback;
         quietSeen_ = true;
+        quietSum_ += feedback;
+        ++quietCount_;
         if (now - start_ < kSettle)
             return Step::Nothing;
         // Toward the end level farther away, half the way there.

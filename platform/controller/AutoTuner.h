@@ -121,6 +121,11 @@ public:
                            double fullScale, double noise = 0.0, const TunerModel::Conditions& run = {},
                            double leastTravel = -1.0);
 
+    // Where the feedback stood while the run held the channel still (its mean), and
+    // its spread there (the noise, peak to peak); 0 before the run held it.
+    double restingFeedback() const { return quietCount_ > 0 ? quietSum_ / quietCount_ : 0.0; }
+    double noiseSpread() const { return quietSeen_ ? quietHigh_ - quietLow_ : 0.0; }
+
     const Proposal& proposal() const { return proposal_; }
     bool hasProposal() const { return hasProposal_; }
 
@@ -136,6 +141,8 @@ private:
     double origin_ = 0.0, wanted_ = 0.0, drive_ = 0.0;
     double quietLow_ = 0.0, quietHigh_ = 0.0; // the feedback's extremes while holding
     bool quietSeen_ = false;
+    double quietSum_ = 0.0;
+    long quietCount_ = 0;
     double fastest_ = 0.0;
     double slowSince_ = -1.0;  // when the speed fell below kStall of the fastest
     double capacity_ = 0.0, load0_ = 0.0, supply_ = 1.0;

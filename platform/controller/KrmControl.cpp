@@ -520,3 +520,14 @@ void ATGetAutoTuneValues(void* record, int16_t* status)
     std::memcpy(record, gains, sizeof gains);
     std::memcpy(static_cast<unsigned char*>(record) + sizeof gains, &code, sizeof code);
 }
+
+void ATGetReturnValues(void* record, int16_t* status)
+{
+    const ControllerReply reply = send("ATGetReturnValues", {}, status);
+    if (!record || !reply.ok())
+        return;
+    const float levels[2] = {reply.floatAt(1), reply.floatAt(2)};
+    const auto code = static_cast<int16_t>(reply.intAt(0));
+    std::memcpy(record, levels, sizeof levels);
+    std::memcpy(static_cast<unsigned char*>(record) + sizeof levels, &code, sizeof code);
+}

@@ -77,6 +77,7 @@ void TestStand::setCommand(int channel, double level)
     if (!valid(channel))
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.integralHeld = false;
     c.cycling = c.ramping = false;
     c.command = level;
 }
@@ -86,6 +87,7 @@ void TestStand::cycle(int channel, double amplitude, double frequency, Wave wave
     if (!valid(channel))
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.integralHeld = false;
     c.cycling = true;
     c.ramping = false;
     c.cycleBase = c.command;
@@ -114,6 +116,7 @@ void TestStand::hold(int channel)
     if (!valid(channel))
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.integralHeld = false;
     c.cycling = c.ramping = false;
 }
 
@@ -122,6 +125,7 @@ void TestStand::ramp(int channel, double level, double seconds)
     if (!valid(channel) || !std::isfinite(level))
         return;
     Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.integralHeld = false;
     c.cycling = false;
     if (!(seconds > 0.0) || !std::isfinite(seconds)) { // no time to ramp in: a step
         c.ramping = false;
@@ -135,8 +139,16 @@ void TestStand::ramp(int channel, double level, double seconds)
 
 void TestStand::takeOver(int channel)
 {
-    if (valid(channel))
-        restart(channels_[static_cast<std::size_t>(channel - 1)]);
+    if (!valid(channel))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.driven = false;
+    restart(c);
+}
+
+bool TestStand::valveDriven(int channel) const
+{
+    return valid(channel) && channels_[static_cast<std::size_t>(channel - 1)].driven;
 }
 
 double TestStand::error(int channel) const
@@ -167,6 +179,51 @@ void TestStand::releaseValve(int channel)
         c.driven = false;
         restart(c);
     }
+}
+
+bool TestStand::loopHolds(int channel) const
+{
+    if (!valid(channel))
+        return false;
+    const Loop& l = channels_[static_cast<std::size_t>(channel - 1)].loop;
+    return l.enabled && l.type != NoLoop && l.first > 0 && l.external == 0;
+}
+
+void TestStand::returnTo(int channel, double level, double seconds)
+{
+    if (!valid(channel) || !std::isfinite(level))
+        return;
+    Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    c.driven = false;
+    c.cycling = false;
+    c.fresh = true;
+    if (c.loop.type != NoLoop && c.loop.first > 0)
+        c.command = feedback(c);
+    c.lastCommand = c.command;
+    // The integral and a cascade's inner reference stay as they held the level.
+    c.integralHeld = true;
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) {
+        c.ramping = false;
+        c.command = level;
+        return;
+    }
+    c.ramping = true;
+    c.rampTarget = level;
+    c.rampRate = std::abs(level - c.command) / seconds;
+}
+
+void TestStand::holdIntegral(int channel, bool held)
+{
+    if (valid(channel))
+        channels_[static_cast<std::size_t>(channel - 1)].integralHeld = held;
+}
+
+bool TestStand::heading(int channel, double level) const
+{
+    if (!valid(channel))
+        return false;
+    const Channel& c = channels_[static_cast<std::size_t>(channel - 1)];
+    return !c.cycling && !c.driven && (c.ramping ? c.rampTarget == level : c.command == level);
 }
 
 double TestStand::command(int channel) const
@@ -259,6 +316,7 @@ void TestStand::restart(Channel& c)
 {
     c.cycling = c.ramping = false;
     c.integral = c.innerIntegral = 0.0;
+    c.integralHeld = false;
     c.fresh = true;
     if (c.loop.type != NoLoop && c.loop.first > 0)
         c.command = feedback(c);
@@ -281,7 +339,8 @@ double TestStand::controlOutput(Channel& c, double h)
     c.fresh = false;
     switch (l.type) {
     case Pidf: {
-        c.integral += error * h;
+        if (!c.integralHeld)
+            c.integral += error * h;
         if (g[1] > 0.0) // the integrator never asks for more than the full valve
             c.integral = std::clamp(c.integral, -1.0 / g[1], 1.0 / g[1]);
         return g[0] * error + g[1] * c.integral + g[2] * rate + g[3] * commandRate;
@@ -290,7 +349,8 @@ double TestStand::controlOutput(Channel& c, double h)
         // The outer loop moves the inner loop's reference from where it stood.
         const double reference = c.innerBase + g[0] * error + g[1] * rate;
         const double inner = reference - reading(l.second) / fullScale(l.second);
-        c.innerIntegral += inner * h;
+        if (!c.integralHeld)
+            c.innerIntegral += inner * h;
         if (g[3] > 0.0)
             c.innerIntegral = std::clamp(c.innerIntegral, -1.0 / g[3], 1.0 / g[3]);
         return g[2] * inner + g[3] * c.innerIntegral;

@@ -104,7 +104,8 @@ public:
     static double waveAt(Wave wave, double cycles);
     void hold(int channel);
     void ramp(int channel, double level, double seconds);
-    // The loop starts again from where its feedback stands (as a mode switch does).
+    // The loop starts again from where its feedback stands (as a mode switch does); it
+    // takes the valve back from the auto tuner.
     void takeOver(int channel);
     double command(int channel) const;
     // The loop's error (command less feedback) of the last tick, in the feedback's units;
@@ -118,6 +119,22 @@ public:
     // of the loop's output. Given back, the loop holds where the feedback stands.
     void driveValve(int channel, double drive);
     void releaseValve(int channel);
+    // The loop of the channel can hold it: enabled, on a feedback, commanded by the
+    // segment generator (not by an external source).
+    bool loopHolds(int channel) const;
+    bool valveDriven(int channel) const;
+    // The valve given back to the loop to bring the channel back to a level: the
+    // command starts where the feedback stands (no kick) and ramps to the level over
+    // the seconds given; the loop's integral (and a cascade's inner
+    // reference) is kept, as it held the channel at that level before the valve was
+    // taken; it is held until holdIntegral lets it sum again.
+    void returnTo(int channel, double level, double seconds);
+    // The loop's integral held as it stands (true) or summing again (false): a return
+    // does not wind it up on its ramp's following error. A new loop, the hydraulics
+    // coming on or another command let it sum again.
+    void holdIntegral(int channel, bool held);
+    // The command stands at the level or ramps to it, and nothing cycles it.
+    bool heading(int channel, double level) const;
 
     float reading(int adChannel) const;
     const ServoPlant& plant(int channel) const;
@@ -144,6 +161,7 @@ private:
         Wave wave = Sine;
         double integral = 0.0, innerIntegral = 0.0, lastError = 0.0, lastCommand = 0.0, innerBase = 0.0;
         bool fresh = true; // no tick closed the loop yet
+        bool integralHeld = false;
         double drive = 0.0, error = 0.0;
         double displacementNoise = 0.0, forceNoise = 0.0;
     };

@@ -376,3 +376,10 @@ void PaneSetKeyLabelW(int16_t pane, int16_t key, const char16_t* label);
 void ATStartAutoTune(const void* record, int16_t* status);
 void ATStopAutoTune(int16_t* status);
 void ATGetAutoTuneValues(void* record, int16_t* status);
+// How the tuner handed the channel back after its run or its stop (12 bytes): where the
+// tuned mode's feedback rested before the run and where the tuner left it (floats, the
+// feedback's units; while on its way back, where it stands), and a 16-bit code: 0 back
+// where it rested, 1 on its way back, 2 the hydraulics went off, 3 a detector action or
+// another command took the channel, 4 no loop holds the channel, 5 it did not come back
+// in time.
+void ATGetReturnValues(void* record, int16_t* status);

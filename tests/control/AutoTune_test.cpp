@@ -159,6 +159,25 @@ TEST_F(AutoTuneTest, TheTunersFailuresBecomeMessages)
     EXPECT_EQ(Text::resource(1407), Text(u"The auto tuner was prematurly stopped"));
 }
 
+// The tuner's hand-back as the controller tells it: how, where the feedback rested and
+// where it was left; a controller that does not answer is told as such (1406), never
+// read as a channel handed back.
+TEST_F(AutoTuneTest, TheTunersHandBackIsReadAsTheControllerTellsIt)
+{
+    PIDF::AutoTuneReturn handBack;
+    MStatus status;
+    ASSERT_EQ(pidf->getAutoTuneReturn(&handBack, &status), 1) << "nothing ran: nothing moved";
+    EXPECT_TRUE(status.isOk());
+    EXPECT_EQ(handBack.how, PIDF::AutoTuneReturn::Returned);
+    EXPECT_TRUE(handBack.handedBack());
+    EXPECT_EQ(krm_test::calls("ATGetReturnValues").size(), 1u);
+
+    krm_test::injectStatus("ATGetReturnValues", 1061);
+    EXPECT_EQ(pidf->getAutoTuneReturn(&handBack, &status), 0);
+    EXPECT_EQ(status.getNumber(), 1406);
+    EXPECT_NE(status.getText().toUtf8().find("1061"), std::string::npos) << "with the controller's error";
+}
+
 TEST_F(AutoTuneTest, TunedGainsAreTakenAsOneSet)
 {
     MStatus status;

@@ -179,7 +179,7 @@ const char* const kFunctions[] = {
     "ValReadout", "ValValvePhase", "ValValveSelect", "ActSetType", "ActSetHoldParms", "ActSetRampParms",
     "ActSetRampTime", "ActGetFiredState", "HioInterlockState", "PodApc", "DrpSetUnderPeakValues",
     "DrpUnderPeakEnable", "PaneCreateW", "PaneDestroy", "PaneSetEnabled", "PaneSetFocus", "PaneSetKeyLabelW",
-    "ATStartAutoTune", "ATStopAutoTune", "ATGetAutoTuneValues",
+    "ATStartAutoTune", "ATStopAutoTune", "ATGetAutoTuneValues", "ATGetReturnValues",
 };
 constexpr int kFunctionCount = static_cast<int>(std::size(kFunctions));
 // Refusals the controller gives (never a lost link: that ends the program by design).

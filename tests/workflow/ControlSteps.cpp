@@ -52,6 +52,12 @@ constexpr int kChannelStep = 2;
 constexpr int kTuningStep = 3;
 constexpr int kDetectorStep = 4;
 
+// The shipped stand's displacement noise (peak, mm) and specimen (kN per mm): back
+// where the auto tuner found it means within twice that noise, and the force that
+// carries on the specimen with the load cell's own noise (peak 0.002 kN) twice.
+constexpr double kBackDisplacement = 2.0 * 0.0005;
+constexpr double kBackForce = 10.0 * kBackDisplacement + 2.0 * 0.002;
+
 const Text kEdit = Text::resource(2506);
 const Text kAdjust = Text::resource(2516);
 
@@ -340,6 +346,10 @@ void tuneModes(OperatorSession& session)
         }
         const float p = pidf->gain(PIDF::GainP);
         session.clearCalls();
+        // The stand, read on its own plant (not through the program): where the tuner
+        // finds it, where it leaves it, and where it stands once the gains are taken.
+        StandProbe::Plant atRest, afterRun, afterAccept;
+        double farthest = 0.0;
         bool sawProgress = false;
         std::string previousP, newP, integralLine, pressureLine;
         session.modals().runDialog([&](ModalRequest& request) {
@@ -365,6 +375,8 @@ void tuneModes(OperatorSession& session)
             sawProgress = session.runUntil(
                 [&] {
                     session.stepStand(0.01);
+                    farthest = std::max(
+                        farthest, std::abs(session.stand().plant(1).displacement - atRest.displacement));
                     return !request.isOpen();
                 },
                 2000);
@@ -372,6 +384,7 @@ void tuneModes(OperatorSession& session)
         session.modals().runDialog([&](ModalRequest& request) {
             auto* dialog = static_cast<VWindow*>(request.dialog);
             EXPECT_EQ(dialog->title(), Text::resource(7500));
+            afterRun = session.stand().plant(1);
             session.picture(kTuningStep, dialog, "auto-tuning-result");
             std::vector<TextBxView*> cells = session.probe(dialog).all<TextBxView>();
             ASSERT_GE(cells.size(), 8u);
@@ -386,9 +399,22 @@ void tuneModes(OperatorSession& session)
         });
         // The stand's time moves only as the steps say while the tuner runs.
         session.useSteppedStand(true);
+        // At rest: the loop has settled where it holds since the hydraulics came on.
+        session.stepStand(5.0);
+        atRest = session.stand().plant(1);
         EXPECT_TRUE(session.probe(tuning).click(autoTune));
         session.settle();
+        afterAccept = session.stand().plant(1);
         session.useSteppedStand(false);
+        // The tuner moved the actuator well clear of where it stood, and handed it back
+        // there before it reported: within the displacement transducer's noise (twice
+        // its peak) and the force that carries on the specimen.
+        EXPECT_GT(farthest, 0.5) << "mm: the run moved the actuator";
+        for (const auto& [when, plant] :
+             {std::pair{"after the run", afterRun}, std::pair{"after Accept Gains", afterAccept}}) {
+            EXPECT_NEAR(plant.displacement, atRest.displacement, kBackDisplacement) << "mm, " << when;
+            EXPECT_NEAR(plant.force, atRest.force, kBackForce) << "kN, " << when;
+        }
         EXPECT_TRUE(sawProgress) << "the tuner's completion ended the progress dialog";
         EXPECT_EQ(session.modals().pendingSteps(), 0u);
         const std::vector<std::string> sent = session.calls();
@@ -619,6 +645,94 @@ void stopTheStandUnderAutoTuning(OperatorSession& session)
     // The emergency stop released at the panel.
     hands.resetInterlocks();
     EXPECT_FALSE(station->emergencyStopped());
+}
+
+void stopTheStandUnderAnAutoTuningRun(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    const StationHands hands = session.panel();
+    StationControls* station = StationControls::simulated();
+    ASSERT_NE(station, nullptr);
+    // Where the channel's loop holds once the hydraulics come on, from where the
+    // actuator stood: its own offset against the valve's balance.
+    session.useSteppedStand(true);
+    const StandProbe::Plant off = session.stand().plant(1);
+    standHydraulics(session, *channel, true);
+    session.stepStand(5.0);
+    const StandProbe::Plant atRest = session.stand().plant(1);
+    const double holdOffset = atRest.displacement - off.displacement;
+    VWindow* tuning = session.window(Text::resource(7431));
+    if (!tuning)
+        tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    VWindow* autoTune = Hands{session, tuning}.at(Text(u"Auto Tune..."));
+    ASSERT_NE(autoTune, nullptr);
+    session.clearCalls();
+
+    // The run under way, the valve open and the actuator moving: the operator presses
+    // the panel's Emergency Stop.
+    StandProbe::Plant stopped;
+    session.modals().runDialog([&](ModalRequest& request) {
+        const Hands start{session, static_cast<VWindow*>(request.dialog)};
+        start.type(Text(u"End Level 1:"), Text(u"-5"));
+        start.type(Text(u"End Level 2:"), Text(u"5"));
+        start.click(Text(u"Start Auto Tuning"));
+    });
+    session.modals().answerMessage(MessageBoxResult::Ok, Text::resource(7491));
+    session.modals().runDialog([&](ModalRequest& request) {
+        EXPECT_EQ(static_cast<VWindow*>(request.dialog)->title(), Text::resource(7480));
+        session.runUntil(
+            [&] {
+                session.stepStand(0.01);
+                return std::abs(session.stand().plant(1).displacement - atRest.displacement) > 0.6;
+            },
+            300);
+        hands.emergencyStop();
+        stopped = session.stand().plant(1);
+        // The program learns of it through its event thread, ends the run and tells.
+        EXPECT_TRUE(session.awaitStation([&] { return !request.isOpen(); }))
+            << "the run went on after the E-stop";
+    });
+    // Told where the actuator was left, and why.
+    session.modals().answerMessage(MessageBoxResult::Ok);
+    EXPECT_TRUE(session.probe(tuning).click(autoTune));
+    session.settle();
+    EXPECT_EQ(session.modals().pendingSteps(), 0u);
+    EXPECT_TRUE(station->emergencyStopped());
+    EXPECT_GT(std::abs(stopped.displacement - atRest.displacement), 0.6)
+        << "mm: the run had moved the actuator";
+    const std::vector<std::string> messages = session.modals().messages();
+    const bool told = std::any_of(messages.begin(), messages.end(), [](const std::string& text) {
+        return text.find("Auto tuning left the actuator at ") != std::string::npos &&
+               text.find("It was not returned there: the hydraulics went off.") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << "the operator was not told where the actuator was left";
+    EXPECT_EQ(count(session.calls(), "ATGetAutoTuneValues"), 0u) << "no results after an emergency stop";
+
+    // Nothing moves afterwards: not while stopped, not once the interlocks are reset and
+    // the hydraulics are on again. The channel's loop then holds where the stop left the
+    // actuator, by the same offset it holds by whenever the hydraulics come on; the
+    // tuner takes no return up again and leaves no valve open.
+    session.stepStand(1.0);
+    const StandProbe::Plant left = session.stand().plant(1);
+    EXPECT_NEAR(left.displacement, stopped.displacement, 0.01)
+        << "mm: the actuator moved with the pressure off (beyond the oil column's give as it stopped)";
+    hands.resetInterlocks();
+    EXPECT_FALSE(station->emergencyStopped());
+    standHydraulics(session, *channel, true);
+    session.stepStand(5.0);
+    const StandProbe::Plant held = session.stand().plant(1);
+    EXPECT_NEAR(held.displacement, left.displacement + holdOffset, 0.01)
+        << "mm: the actuator moved when the hydraulics came back (the loop's own offset "
+        << holdOffset << " mm)";
+    session.stepStand(2.0);
+    EXPECT_NEAR(session.stand().plant(1).displacement, held.displacement, kBackDisplacement) << "mm: it moves on";
+    EXPECT_NEAR(session.stand().plant(1).force, held.force, kBackForce) << "kN";
+    session.useSteppedStand(false);
+    standHydraulics(session, *channel, false);
 }
 
 } // namespace workflow

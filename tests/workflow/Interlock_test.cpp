@@ -56,6 +56,16 @@ TEST(Interlock, TheEmergencyStopStopsTheStandWithAutoTuningOpen)
               1);
 }
 
+// An emergency stop under an auto-tuning run: told where the actuator was left and
+// why, and nothing moves once the hydraulics come back.
+TEST(Interlock, AnEmergencyStopUnderAnAutoTuningRunIsToldAndNothingMovesAfter)
+{
+    OperatorSession session(KRMObject::RealController);
+    EXPECT_EQ(session.play({workflow::editControlChannels, workflow::stopTheStandUnderAnAutoTuningRun,
+                            workflow::exitWithoutSaving}),
+              1);
+}
+
 // The station's panel cannot be closed away while the station runs, comes back when
 // closed at rest, and goes with the program's end.
 TEST(Interlock, TheStationPanelCannotBeClosedAwayAndGoesWithTheProgram)

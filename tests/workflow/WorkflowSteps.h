@@ -55,6 +55,10 @@ void saveWithoutTheLoad(OperatorSession& session);
 void refuseATuneUnderAPanelCommand(OperatorSession& session);
 // The panel's Emergency Stop clicked while the Auto Tuning dialog is modal: the stand stops.
 void stopTheStandUnderAutoTuning(OperatorSession& session);
+// The panel's Emergency Stop pressed while the auto tuner moves the actuator: the run
+// ends, the operator is told where the actuator was left and why, and nothing moves
+// when the interlocks are reset and the hydraulics come on again.
+void stopTheStandUnderAnAutoTuningRun(OperatorSession& session);
 // The Load's upper limit tripped with Interlock or Hydraulics Off, then File > Open of
 // a file giving it no action, Indicate, Interlock, Hydraulics Off, both limits no
 // action, or no Load at all: the hydraulics stay off through the interlock reset until

@@ -20,11 +20,12 @@ inline void startAutoTune(float level1, float level2, int16_t channel = 1, int16
     EXPECT_EQ(status, 0);
 }
 
-// Steps the stand until the tuner's completion is queued (bounded); the ids seen.
+// Steps the stand until the tuner's completion is queued (bounded: the run, and the
+// channel handed back by its loop, a sluggish one too); the ids seen.
 inline std::vector<int> runTuner()
 {
     std::vector<int> ids;
-    for (int i = 0; i < 500 && std::find(ids.begin(), ids.end(), 283) == ids.end(); ++i) {
+    for (int i = 0; i < 2000 && std::find(ids.begin(), ids.end(), 283) == ids.end(); ++i) {
         krm_test::stepTime(0.01);
         for (int id : takeMessages())
             ids.push_back(id);

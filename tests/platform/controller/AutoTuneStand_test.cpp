@@ -268,8 +268,7 @@ std::vector<StandRow> rowsOf(const std::vector<Sweep>& sweeps)
 class TestStandSweep : public TestStandTest, public ::testing::WithParamInterface<SweepPart>
 {
 };
-INSTANTIATE_TEST_SUITE_P(Sweep, TestStandSweep, ::testing::ValuesIn(SweepPart::all(8)),
-                         SweepPart::Name());
+INSTANTIATE_TEST_SUITE_P(Sweep, TestStandSweep, ::testing::ValuesIn(SweepPart::all(12)), SweepPart::Name());
 
 } // namespace
 
@@ -387,8 +386,10 @@ TEST_F(TestStandTest, AutoTunerStopsAStallingRunWithItsCodeBeforeTheSpecimenIsLo
         startAutoTune(-5.0f, 5.0f);
         double largest = 0.0, ended = -1.0;
         std::vector<int> ids;
-        // The run and half a second after it: what the valve's lag still lets in.
-        for (int t = 0; t < 3 * c.rate && (ids.size() < 3 || krm_test::standTime() - before < ended + 0.5); ++t) {
+        // The run and half a second after it: what the valve's lag still lets in (the
+        // completion waits for the sluggish loop to bring the channel back).
+        for (int t = 0; t < 15 * c.rate && (ids.size() < 3 || krm_test::standTime() - before < ended + 0.5);
+             ++t) {
             krm_test::stepTime(1.0 / c.rate);
             largest = std::max(largest, std::abs(krm_test::plantState(1).force));
             for (int id : takeMessages()) {
@@ -469,7 +470,33 @@ TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunSh
 // end stop or a small frame is tuned on the travel it made whether or not the feedback
 // has noise, where that travel spans a few of the valve's lags; only a specimen that
 // lets the feedback move less than a thousandth of its full scale stalls the run.
-TEST_F(TestStandTest, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWithoutNoise)
+// Each valve and rate a test of its own (the runs and the channel's return after each
+// under a sluggish loop take a while), run side by side.
+struct StallValve
+{
+    double lag;
+    int rate;
+};
+
+void PrintTo(const StallValve& v, std::ostream* out)
+{
+    *out << v.lag * 1000.0 << " ms valve at " << v.rate << " Hz";
+}
+
+class StallSweep : public TestStandTest, public ::testing::WithParamInterface<StallValve>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Valves, StallSweep,
+                         ::testing::Values(StallValve{0.005, 1000}, StallValve{0.001, 500},
+                                           StallValve{0.001, 5000}, StallValve{0.020, 500},
+                                           StallValve{0.020, 5000}),
+                         [](const ::testing::TestParamInfo<StallValve>& info) {
+                             return std::to_string(static_cast<int>(info.param.lag * 1000.0)) + "ms_" +
+                                    std::to_string(info.param.rate) + "Hz";
+                         });
+
+TEST_P(StallSweep, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWithoutNoise)
 {
     const struct
     {
@@ -486,12 +513,7 @@ TEST_F(TestStandTest, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWitho
         {"a 1e9 N/m specimen, no noise", 20.0, 1e9, 100.0, 100.0, 0.0, 2, true},
         {"a 1e9 N/m specimen", 20.0, 1e9, 100.0, 100.0, 0.0005, 2, true},
     };
-    const struct
-    {
-        double lag;
-        int rate;
-    } valves[] = {{0.005, 1000}, {0.001, 500}, {0.001, 5000}, {0.020, 500}, {0.020, 5000}};
-    for (const auto& v : valves)
+    const StallValve& v = GetParam();
     for (const auto& c : cases) {
         std::ostringstream what;
         what << c.what << ", " << v.lag * 1000.0 << " ms valve at " << v.rate << " Hz";
