@@ -62,6 +62,8 @@ public:
     void clearSearch();
     QListWidget* topicList() const { return list_; }
     QLineEdit* searchLine() const { return searchLine_; }
+    // How many topics the last search found, beside the search line; empty otherwise.
+    QLabel* hitCount() const { return found_; }
     QTextBrowser* browser() const { return browser_; }
 
 protected:

@@ -86,9 +86,11 @@ TEST_F(SelectorNames, ARenamedChannelOrModeShowsUnderItsNewNameInEveryBar)
 
     // The first channel renamed in its editor: both windows' channel bars follow.
     rename(channels, u"Channel Name:", u"Axial");
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, (QStringList{"Axial", "Control Channel 2"}));
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries,
+              (QStringList{"Axial", "Control Channel 2"}));
     EXPECT_EQ(barOf(channels, u"Control Channel Selection").shown, "Axial");
-    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries, (QStringList{"Axial", "Control Channel 2"}));
+    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries,
+              (QStringList{"Axial", "Control Channel 2"}));
     EXPECT_EQ(barOf(modes, u"Control Channel Selection").shown, "Axial");
 
     // Its first mode renamed: the mode bar follows and keeps it selected.
@@ -113,13 +115,16 @@ TEST_F(SelectorNames, ARenamedChannelOrModeShowsUnderItsNewNameInEveryBar)
     auto* slot = cvCast<SystemControlChannel>(system()->channelHardwareList->getItemAt(0));
     ASSERT_NE(slot, nullptr);
     const ControlChannel* first = slot->getHeldChannel();
-    const Text otherType = slot->getTypeChoice().getItemNameAt(slot->getTypeChoice().getSelectedIndex() == 0 ? 1 : 0);
+    const Text otherType =
+        slot->getTypeChoice().getItemNameAt(slot->getTypeChoice().getSelectedIndex() == 0 ? 1 : 0);
     pick(channels, u"Channel Type:", otherType.gets());
     ASSERT_NE(slot->getHeldChannel(), first) << "the type change put a new channel in the slot";
     EXPECT_EQ(barOf(channels, u"Control Channel Selection").shown, "Axial");
     rename(channels, u"Channel Name:", u"Torsion");
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, (QStringList{"Torsion", "Control Channel 2"}));
-    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries, (QStringList{"Torsion", "Control Channel 2"}));
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries,
+              (QStringList{"Torsion", "Control Channel 2"}));
+    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries,
+              (QStringList{"Torsion", "Control Channel 2"}));
 
     // The second channel picked in the bar by its name, renamed: the first keeps its name.
     pick(channels, u"Control Channel Selection", u"Control Channel 2");
