@@ -2,8 +2,6 @@
 // object: a channel or mode renamed in its editor shows under its new name in every
 // selector bar over it at once, also after its type changed (a new object in the
 // slot).
-#include "ShellFixture.h"
-
 #include "control/ControlChannel.h"
 #include "control/SystemControlChannel.h"
 #include "core/objects/MutexGenList.h"
@@ -15,10 +13,9 @@
 #include "platform/viewutil/StrTextBox.h"
 #include "platform/viewutil/WindowProbe.h"
 #include "shell/ShellSlots.h"
+#include "tests/shell/ProgramFixture.h"
 
 #include <QComboBox>
-
-using shelltest::ShellTest;
 
 namespace {
 
@@ -44,7 +41,7 @@ BarView barOf(QWidget* window, const char16_t* title)
     return {};
 }
 
-class SelectorNames : public ShellTest
+class SelectorNames : public ProgramTest
 {
 protected:
     QWidget* open(int slot)
@@ -81,16 +78,19 @@ TEST_F(SelectorNames, ARenamedChannelOrModeShowsUnderItsNewNameInEveryBar)
     QWidget* modes = open(ShellSlots::CtrlModeEdit);
     ASSERT_NE(channels, nullptr);
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries,
-              (QStringList{"Control Channel 1", "Control Channel 2"}));
+    // Each channel under its default name at first: "Control Channel 1", ...
+    QStringList names;
+    for (int i = 0; i < system()->channelHardwareList->getCount(); ++i)
+        names << QStringLiteral("Control Channel %1").arg(i + 1);
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, names);
 
     // The first channel renamed in its editor: both windows' channel bars follow.
     rename(channels, u"Channel Name:", u"Axial");
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries,
-              (QStringList{"Axial", "Control Channel 2"}));
+    names.front() = "Axial";
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, names);
     EXPECT_EQ(barOf(channels, u"Control Channel Selection").shown, "Axial");
-    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries,
-              (QStringList{"Axial", "Control Channel 2"}));
+    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries, names);
     EXPECT_EQ(barOf(modes, u"Control Channel Selection").shown, "Axial");
 
     // Its first mode renamed: the mode bar follows and keeps it selected.
@@ -121,14 +121,14 @@ TEST_F(SelectorNames, ARenamedChannelOrModeShowsUnderItsNewNameInEveryBar)
     ASSERT_NE(slot->getHeldChannel(), first) << "the type change put a new channel in the slot";
     EXPECT_EQ(barOf(channels, u"Control Channel Selection").shown, "Axial");
     rename(channels, u"Channel Name:", u"Torsion");
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries,
-              (QStringList{"Torsion", "Control Channel 2"}));
-    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries,
-              (QStringList{"Torsion", "Control Channel 2"}));
+    names.front() = "Torsion";
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, names);
+    EXPECT_EQ(barOf(modes, u"Control Channel Selection").entries, names);
 
     // The second channel picked in the bar by its name, renamed: the first keeps its name.
     pick(channels, u"Control Channel Selection", u"Control Channel 2");
     rename(channels, u"Channel Name:", u"Pressure");
-    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, (QStringList{"Torsion", "Pressure"}));
+    names[1] = "Pressure";
+    EXPECT_EQ(barOf(channels, u"Control Channel Selection").entries, names);
     EXPECT_EQ(barOf(channels, u"Control Channel Selection").shown, "Pressure");
 }
