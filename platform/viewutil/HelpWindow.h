@@ -72,6 +72,8 @@ protected:
 private:
     // The contents wide enough for every topic's name.
     void fitTopicList();
+    // The hit count wide enough for any count, in the window's font.
+    void fitHitCount();
     void fillList(const QStringList& pages);
     void listItemOpened(QListWidgetItem* item);
     void sourceChanged(const QUrl& url);
