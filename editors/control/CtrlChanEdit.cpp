@@ -42,6 +42,7 @@ CtrlChanEdit::~CtrlChanEdit()
     channelChoice_.disconSetupChangeCB(this, &CtrlChanEdit::channelChoiceChanged);
     followHolder(nullptr);
     channelChoice_.releaseList();
+    channelNames_.follow(nullptr);
 }
 
 void CtrlChanEdit::initialize()
@@ -62,8 +63,10 @@ void CtrlChanEdit::systemAdopted()
 {
     // Giving the choice its list picks the first slot: the window is bound to it
     // before it is ever shown.
-    if (system_ && system_->channelHardwareList)
-        channelChoice_.setList(system_->channelHardwareList);
+    if (system_ && system_->channelHardwareList) {
+        channelNames_.follow(system_->channelHardwareList);
+        channelChoice_.setList(&channelNames_);
+    }
 }
 
 TextParm* CtrlChanEdit::getNameParm() const

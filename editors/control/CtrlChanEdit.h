@@ -4,9 +4,11 @@
 // the "Control Channel Definition" group (row 1) edits the held channel's name, type
 // and label, and the channel's own editor (row 2: drive type, auto-tuning mode and
 // compensators of a Controller channel) follows below. A type change replaces the
-// held channel; the window follows the replacement.
+// held channel; the window follows the replacement. The bar offers each slot under
+// its channel's present name and follows every rename.
 
 #include "editors/control/ControlEditor.h"
+#include "editors/control/HeldNameList.h"
 #include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
@@ -55,6 +57,8 @@ private:
     void followHolder(SystemControlChannel* holder);
     void rebuildLabelList();
 
+    // Before the choice over it, which thus lets go of it first.
+    HeldNameList channelNames_;
     OneOfList channelChoice_;
     ObjectRef<ControlChannel> channel_;
     ObjectRef<SystemControlChannel> holder_;

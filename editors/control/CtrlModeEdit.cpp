@@ -48,6 +48,8 @@ CtrlModeEdit::~CtrlModeEdit()
     followChannelHolder(nullptr);
     modeChoice_.releaseList();
     channelChoice_.releaseList();
+    modeNames_.follow(nullptr);
+    channelNames_.follow(nullptr);
 }
 
 void CtrlModeEdit::initialize()
@@ -70,8 +72,10 @@ void CtrlModeEdit::connectChoices()
 
 void CtrlModeEdit::systemAdopted()
 {
-    if (system_ && system_->channelHardwareList)
-        channelChoice_.setList(system_->channelHardwareList);
+    if (system_ && system_->channelHardwareList) {
+        channelNames_.follow(system_->channelHardwareList);
+        channelChoice_.setList(&channelNames_);
+    }
 }
 
 TextParm* CtrlModeEdit::getNameParm() const
@@ -106,10 +110,12 @@ int CtrlModeEdit::channelReplaced(ControlChannel* channel)
 {
     channel_ = channel;
     // A new channel shows its first mode slot.
-    if (channel_ && channel_->modeSlots && channel_->modeSlots->getCount() > 0)
-        modeChoice_.setList(channel_->modeSlots, 0);
-    else {
+    if (channel_ && channel_->modeSlots && channel_->modeSlots->getCount() > 0) {
+        modeNames_.follow(channel_->modeSlots);
+        modeChoice_.setList(&modeNames_, 0);
+    } else {
         modeChoice_.releaseList();
+        modeNames_.follow(nullptr);
         followModeHolder(nullptr);
     }
     return 1;

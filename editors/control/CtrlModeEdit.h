@@ -4,9 +4,11 @@
 // Definition" group (row 2) edits the held mode's name, type and label, and the mode's
 // own definition group (row 3: PIDF, CASC or CLC) follows below. The offered labels
 // are the letters A to T with the mode's feedback dimension and type name; a mode
-// without a feedback dimension gets an empty, locked label choice.
+// without a feedback dimension gets an empty, locked label choice. The bars offer
+// each channel and mode slot under its object's present name and follow every rename.
 
 #include "editors/control/ControlEditor.h"
+#include "editors/control/HeldNameList.h"
 #include "platform/parameters/ObjectRef.h"
 
 class ControlChannel;
@@ -63,6 +65,9 @@ private:
     void unfollowMode();
     void rebuildLabelList();
 
+    // Each before the choice over it, which thus lets go of it first.
+    HeldNameList channelNames_;
+    HeldNameList modeNames_;
     OneOfList channelChoice_;
     ObjectRef<ControlChannel> channel_;
     ObjectRef<SystemControlChannel> channelHolder_;

@@ -97,6 +97,8 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     bar->addWidget(searchLabel);
     bar->addWidget(searchLine_, 1);
     bar->addWidget(found_);
+    // The count keeps a little room from the window's edge.
+    bar->addSpacing(4);
 
     list_ = new QListWidget(this);
     // The topics' names whole: none is cut short.
@@ -129,6 +131,8 @@ HelpWindow::HelpWindow(const HelpTable& table, QWidget* parent) : QWidget(parent
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listItemOpened(item); });
     backButton_->setEnabled(false);
     forwardButton_->setEnabled(false);
+    found_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitHitCount();
     fillList({});
 
     // Half the screen's width at its right edge, most of its height, whole on the
@@ -167,11 +171,22 @@ void HelpWindow::fitTopicList()
     split_->setSizes({contents, std::max(1, width() - contents)});
 }
 
+void HelpWindow::fitHitCount()
+{
+    // Room for the largest count there can be (every topic found), in the font shown,
+    // whatever the count is now: the search line gives way, never the count.
+    const QString widest = QString::number(table_.topics().size()).fill(QLatin1Char('8'));
+    found_->setMinimumWidth(found_->fontMetrics().horizontalAdvance(widest) + 2 * found_->margin() + 2);
+    found_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+}
+
 void HelpWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && split_)
+    if (event->type() == QEvent::FontChange && split_) {
+        fitHitCount();
         fitTopicList();
+    }
 }
 
 HelpWindow* HelpWindow::current() { return theWindow(); }

@@ -62,6 +62,8 @@ public:
     void clearSearch();
     QListWidget* topicList() const { return list_; }
     QLineEdit* searchLine() const { return searchLine_; }
+    // How many topics the last search found, beside the search line; empty otherwise.
+    QLabel* hitCount() const { return found_; }
     QTextBrowser* browser() const { return browser_; }
 
 protected:
@@ -70,6 +72,8 @@ protected:
 private:
     // The contents wide enough for every topic's name.
     void fitTopicList();
+    // The hit count wide enough for any count, in the window's font.
+    void fitHitCount();
     void fillList(const QStringList& pages);
     void listItemOpened(QListWidgetItem* item);
     void sourceChanged(const QUrl& url);

@@ -16,6 +16,7 @@
 #include "editors/signals/SignalEdit.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/MeterDisplay.h"
+#include "platform/viewutil/HelpWindow.h"
 #include "platform/viewutil/OrderedView.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/VButton.h"
@@ -28,6 +29,7 @@
 #include "tests/support/WindowCheck.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -358,5 +360,37 @@ TEST_F(FontsOnTheScreen, TheDialogsShowTheChosenFont)
             d.open();
             EXPECT_TRUE(shown);
         }
+    }
+}
+
+// The help window in the font of the program's windows, with a search made: the search
+// line, its hit count and the contents read whole, whatever the number of topics found.
+TEST_F(FontsOnTheScreen, TheHelpSearchShowsItsHitCountWhole)
+{
+    for (int points : {8, 12, 16}) {
+        useFont(points);
+        HelpWindow* help = HelpWindow::showContents(views()->getMainWindow());
+        ASSERT_NE(help, nullptr);
+        // A word of one topic, one of a few, one of nearly every topic.
+        for (const char* words : {"shunt", "interlock", "the"}) {
+            SCOPED_TRACE(std::string(words) + " at " + std::to_string(points) + " points");
+            const QStringList found = help->search(QString::fromLatin1(words));
+            ASSERT_FALSE(found.isEmpty());
+            QCoreApplication::processEvents();
+            WindowProbe(help).settle();
+            QLabel* count = help->hitCount();
+            ASSERT_NE(count, nullptr);
+            EXPECT_EQ(count->text(), QString::number(found.size()));
+            EXPECT_TRUE(count->isVisibleTo(help));
+            EXPECT_EQ(count->font().pointSize(), points);
+            // The whole number in the label, and the label whole in the window.
+            const int needed = count->fontMetrics().horizontalAdvance(count->text());
+            EXPECT_GE(count->contentsRect().width(), needed)
+                << count->width() << " px for " << count->text().toStdString();
+            EXPECT_TRUE(help->rect().contains(QRect(count->mapTo(help, QPoint(0, 0)), count->size())));
+            EXPECT_EQ(fontAndFitProblems(help, points), std::vector<std::string>{});
+        }
+        help->clearSearch();
+        help->close();
     }
 }

@@ -108,11 +108,16 @@ TEST_F(ConfigurationViews, AFileWithReservedPlacesGivesTheInputSignalWindowsThei
     auto* channels = cvCast<CtrlChanEdit>(views()->viewModelAt(ShellSlots::CtrlChanEdit));
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->getSystem(), system());
-    EXPECT_EQ(channels->channelChoice().getList(), system()->channelHardwareList);
+    // The bar offers the channel slots under their channels' names.
+    const auto slotsOffered = [](OneOfList& choice) -> GenList* {
+        auto* names = dynamic_cast<HeldNameList*>(choice.getList());
+        return names ? names->followedSlots() : nullptr;
+    };
+    EXPECT_EQ(slotsOffered(channels->channelChoice()), system()->channelHardwareList);
     EXPECT_EQ(channels->getSelectedHolder() != nullptr, system()->channelHardwareList->getCount() > 0);
     auto* modes = cvCast<CtrlModeEdit>(views()->viewModelAt(ShellSlots::CtrlModeEdit));
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(modes->channelChoice().getList(), system()->channelHardwareList);
+    EXPECT_EQ(slotsOffered(modes->channelChoice()), system()->channelHardwareList);
     auto* drive = cvCast<ValveAdjust>(views()->viewModelAt(ShellSlots::ValveAdjust));
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->getSystem(), system());

@@ -294,7 +294,7 @@ TEST_F(ShellTest, TheReportIsTheSameOnScreenAndInTheFile)
     preview->printReport(port);
     const auto screen = lines(port);
     ASSERT_GE(screen.size(), 9u);
-    EXPECT_EQ(screen[6], Text(u"System Infomation"));
+    EXPECT_EQ(screen[6], Text(u"System Information"));
     EXPECT_NE(std::find(screen.begin(), screen.end(), Text(u"Input Signal Display Section")), screen.end());
 
     KRMFile out;

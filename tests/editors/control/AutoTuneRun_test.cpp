@@ -241,7 +241,13 @@ TEST_F(AutoTuneRunTest, EveryAbortEndsTheRunWithoutResults)
          "Auto Tuning - Action Fired", 1266},
         {"emergency stop", [this](auto&) { system->dispatch->dispatchEvent(1); },
          "Auto Tuning - EStop Tripped", 0},
-        {"stop pressed", [](AutoTuneProgressView& d) { d.ok(); }, "Auto Tuning - Stopped By User", 0},
+        // The operator's button, as the help names it: no box comes, the gains stay.
+        {"stop pressed",
+         [](AutoTuneProgressView& d) {
+             ASSERT_EQ(d.okButton()->label(), Text(u"Stop Auto Tuning"));
+             d.okButton()->press();
+         },
+         "Auto Tuning - Stopped By User", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
