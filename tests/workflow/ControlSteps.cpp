@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,16 @@ void emergencyStopAboveTheDialog(OperatorSession& session, ModalRequest& r, cons
     EXPECT_EQ(faults->windowHandle()->transientParent(), modal)
         << "the Fault Status Window does not stand above the " << dialog;
     EXPECT_EQ(QGuiApplication::modalWindow(), modal) << "the dialog stays modal";
+    // Under a window manager (CORVANTA_SCREENSHOTS set, QT_QPA_PLATFORM=xcb) the whole
+    // screen as the operator sees it, once the window manager has stacked the windows.
+    const char* pictures = std::getenv("CORVANTA_SCREENSHOTS");
+    if (pictures && QGuiApplication::platformName() == QStringLiteral("xcb") &&
+        QGuiApplication::primaryScreen()) {
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromUtf8(pictures) + QStringLiteral("/fault-window-above-") +
+            QString::fromUtf8(dialog).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+    }
 }
 
 } // namespace
