@@ -166,8 +166,8 @@ public:
 
     // The interlocks the controller holds latched are named in the fault list, and
     // those it holds clear leave it (run mode 3; an interlock the controller does not
-    // answer about stays as it is listed): the emergency stop, the mechanical and the
-    // controller interlock.
+    // answer about stays as it is listed): the emergency stop and the controller
+    // interlock a detector's action latches.
     void showHeldInterlocks();
     // A configuration read or built over the station as it stands (at the program's
     // start too, when there is none before it) names what the controller holds: the
