@@ -593,6 +593,19 @@ constexpr long kTunerMessages[7] = {1403, 1400, 1402, 1401, 1407, 1409, 1410};
 constexpr int16_t kProgramInterlock = 4;
 constexpr int16_t kLogLevel = 73;
 
+// A start check the controller did not answer: the check's message number (1266, 1267),
+// told as what it is, the question unanswered with the controller's error, never as an
+// interlock to reset that may not be latched at all.
+int refuseUnanswered(long message, long unanswered, int16_t controllerStatus, MStatus* out)
+{
+    MStatus refusal = ControllerRefusal::status(unanswered, controllerStatus);
+    const Text text = refusal.getText();
+    refusal = message;
+    refusal.setText(text);
+    MStatus::handleIt(refusal, out);
+    return 0;
+}
+
 void putLittleEndian(uint8_t* at, uint32_t value, int bytes)
 {
     for (int b = 0; b < bytes; ++b)
@@ -668,7 +681,9 @@ int PIDF::startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLev
     int16_t fired = 0;
     clearStatus();
     ActGetFiredState(&fired, statusWord());
-    if (!isStatusOk() || fired == 1)
+    if (!isStatusOk())
+        return refuseUnanswered(1266, 1442, getStatus(), status);
+    if (fired == 1)
         return MStatus::refuse(1266, status);
     auto* manifold = dynamic_cast<ManifoldControlChannel*>(channel);
     HydSM* hydraulics = manifold ? manifold->getHydSM() : nullptr;
@@ -677,7 +692,9 @@ int PIDF::startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLev
     int16_t interlock = 0;
     clearStatus();
     HioInterlockState(kProgramInterlock, &interlock, statusWord());
-    if (!isStatusOk() || interlock != 0)
+    if (!isStatusOk())
+        return refuseUnanswered(1267, 1443, getStatus(), status);
+    if (interlock != 0)
         return MStatus::refuse(1267, status);
     if (channel && channel->podActive)
         return MStatus::refuse(1265, status);

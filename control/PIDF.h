@@ -77,7 +77,8 @@ public:
     // the completion event is queued at once). Refused while a detector action has
     // fired (1266), the channel's hydraulics are not high (1264), the program
     // interlock is set (1267), pod control is active (1265) or the tuner does not start
-    // (1406).
+    // (1406). A question about the action or the interlock that the controller does not
+    // answer keeps its number (1266, 1267) and says so, with the controller's error.
     int startAutoTune(ControlMode* autoTuneMode, float endLevel1, float endLevel2, MStatus* status);
     // Stops the tuner (real controller); 1406 in the status when it does not answer; 1.
     int stopAutoTune(MStatus* status);

@@ -8,6 +8,10 @@
 #include "shell/ShellSlots.h"
 #include "shell/StationSide.h"
 
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
 CV_REGISTER(FaultModel, ViewManager)
 
 FaultModel::FaultModel() { ShellSlots::initialize(*this, ShellSlots::Fault); }
@@ -26,6 +30,7 @@ FaultModel::FaultModel(System* system, CorvantaViews* views, const VFont* viewFo
 
 FaultModel::~FaultModel()
 {
+    leaveModal();
     destroyWindow();
     disconnectFaultList();
 }
@@ -84,12 +89,76 @@ int FaultModel::faultListChanged(GenList& list, MStatus*)
             VWindow* window = getWindow();
             bringForward(window);
             window->setFocus();
+            standAboveModal();
             StationSide::faultsShown();
         }
     } else if (list.getCount() > 0) {
         showWindow();
+        standAboveModal();
     }
     return 1;
+}
+
+void FaultModel::standAboveModal()
+{
+    VWindow* window = getWindow();
+    if (!window || !window->isVisible())
+        return;
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal && modal->isVisible())
+        followModal(modal);
+    // Raised once more: a window manager stacks it above the modal window it now
+    // belongs to.
+    if (QWindow* own = window->windowHandle())
+        own->raise();
+}
+
+void FaultModel::followModal(QWindow* modal)
+{
+    VWindow* window = getWindow();
+    QWindow* own = window ? window->windowHandle() : nullptr;
+    if (!own || !modal || modal == own)
+        return;
+    if (!aboveModal_)
+        ownParent_ = own->transientParent();
+    // A watch of its own for each modal window followed: the one before stops.
+    if (modalWatch_)
+        modalWatch_.release()->deleteLater();
+    modalWatch_ = std::make_unique<QObject>();
+    aboveModal_ = modal;
+    own->setTransientParent(modal);
+    // The modal window hidden or gone: the modal window beneath it, once the
+    // application has let go of the one that went, else the window as it stood.
+    QObject* watch = modalWatch_.get();
+    auto next = [this, watch] {
+        QTimer::singleShot(0, watch, [this] {
+            if (!getWindow())
+                return;
+            QWindow* beneath = QGuiApplication::modalWindow();
+            if (beneath && beneath->isVisible() && beneath != aboveModal_)
+                followModal(beneath);
+            else if (!aboveModal_ || !aboveModal_->isVisible())
+                leaveModal();
+        });
+    };
+    QObject::connect(modal, &QWindow::visibleChanged, watch, [next](bool visible) {
+        if (!visible)
+            next();
+    });
+    QObject::connect(modal, &QObject::destroyed, watch, next);
+}
+
+void FaultModel::leaveModal()
+{
+    if (modalWatch_)
+        modalWatch_.release()->deleteLater();
+    if (!aboveModal_ && !ownParent_)
+        return;
+    VWindow* window = getWindow();
+    if (QWindow* own = window ? window->windowHandle() : nullptr; own && own->transientParent() != ownParent_)
+        own->setTransientParent(ownParent_);
+    aboveModal_ = nullptr;
+    ownParent_ = nullptr;
 }
 
 int FaultModel::showWindow(VWindow* caller)
@@ -121,6 +190,7 @@ int FaultModel::restoreDisplay()
 
 int FaultModel::viewClosed()
 {
+    leaveModal();
     paneNeeded_ = 1;
     return ViewManager::viewClosed();
 }

@@ -6,9 +6,15 @@
 #include "platform/parameters/ObjectRef.h"
 #include "platform/viewutil/ViewManager.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
 class CorvantaViews;
 class GenList;
 class MStatus;
+class QWindow;
 class System;
 
 class FaultModel : public ViewManager
@@ -42,8 +48,23 @@ private:
     // The pane in the window, shown, unless the list is locked (the window hides then);
     // whether it is shown.
     bool showPane(GenList& list);
+    // At a new fault the window stands above every window of the program, the modal
+    // ones included: while a modal window is open it is that window's transient
+    // child, which every window manager keeps above it (raising alone does not hold
+    // against a window manager that keeps a modal dialog above its whole group). As
+    // the modal window goes, the window follows the modal one beneath it, if any, and
+    // then stands as it stood before.
+    void standAboveModal();
+    void followModal(QWindow* modal);
+    void leaveModal();
 
     ObjectRef<System> system_;
     ObjectRef<GenList> faultList_;
     int paneNeeded_ = 1;
+    // While the window stands above a modal window: that window, the window's own
+    // transient parent before (the main window), and the watch on the modal one (its
+    // connections and timers go with it).
+    QPointer<QWindow> aboveModal_;
+    QPointer<QWindow> ownParent_;
+    std::unique_ptr<QObject> modalWatch_;
 };

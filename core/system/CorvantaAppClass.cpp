@@ -248,6 +248,9 @@ int CorvantaAppClass::newConfiguration(MStatus* status)
             resumeModel(previous, previousUpdates, false);
         return 0;
     }
+    // What the station holds stays named: the trips of the configuration replaced,
+    // the interlocks the controller holds (at the program's start too).
+    system->takeOverStation(previous, Text(VPathString(getFileName().str()).fileName()));
     views = makeDefaultViews(system);
     attachModel(system, 0);
     releaseLater(previousViews, previousModel);
@@ -573,9 +576,9 @@ int CorvantaAppClass::readObjects(VArchiver& archiver, MStatus* st)
 
     // The detectors the configuration on screen has tripped stay tripped on the
     // controller: the file's configuration shows them, and they hold the hydraulics,
-    // until the operator resets the detectors.
-    if (previous)
-        system->adoptTrips(previous->latchedTrips(), Text(VPathString(getFileName().str()).fileName()));
+    // until the operator resets the detectors; so do the interlocks the controller
+    // holds latched, at the program's start as well.
+    system->takeOverStation(previous, Text(VPathString(getFileName().str()).fileName()));
 
     // The configuration is fitted to the station before its windows are read: they are
     // made (or kept windows bound) on the objects as they stay, not on objects that

@@ -25,6 +25,12 @@ public:
     // Detectors: the sides tripped since their last reset, each with the reset that
     // arms it again on the controller once this object is gone.
     virtual std::vector<LatchedTrip> latchedTrips() const { return {}; }
+    // Detectors: the sides the controller holds tripped from before the program ran
+    // (no event tells of them) are asked and taken as their events would have: named
+    // in the fault list and latched until the detector reset.
+    virtual void askHeldTrips() {}
+    // A/D limit detectors: the A/D channel whose limits they watch (-1: none).
+    virtual int limitChannel() const { return -1; }
     // Detectors: whether the signal or channel they watch holds them. A damaged file can
     // list a detector that no signal or channel holds; nobody would release it.
     virtual bool isHeld() const { return true; }

@@ -148,7 +148,8 @@ public:
 
     void buildRunStateChoices();
     // The program state the main window shows: Run while a test application drives
-    // the stand, else the run state the keys set.
+    // the stand (on the controller, with its hydraulics on), else the run state the
+    // keys set.
     void showRunState();
     void buildHpsStateChoices();
     void freeRunStateChoices();
@@ -162,6 +163,17 @@ public:
     int onTestApplicationEvent(int eventId);
     int onInterlockEvent(int eventId);
     int onResetEvent(int eventId);
+
+    // The interlocks the controller holds latched are named in the fault list, and
+    // those it holds clear leave it (run mode 3; an interlock the controller does not
+    // answer about stays as it is listed): the emergency stop and the controller
+    // interlock a detector's action latches.
+    void showHeldInterlocks();
+    // A configuration read or built over the station as it stands (at the program's
+    // start too, when there is none before it) names what the controller holds: the
+    // trips of the configuration it replaces (adoptTrips, `origin` naming it) and the
+    // latched interlocks (showHeldInterlocks).
+    void takeOverStation(const System* previous, const Text& origin);
 
     // The detector sides the controller holds tripped, as the fault list shows them:
     // this configuration's detectors' and those taken over (adoptTrips).

@@ -118,8 +118,13 @@ void System::buildHpsStateChoices()
 
 void System::showRunState()
 {
+    // On the controller nothing moves with the hydraulics off, whatever is counted as
+    // running (the auto tuning's dialog open over a latched emergency stop): the state
+    // the keys set is shown then.
+    const bool driven = testsRunning && (programRunMode != RealController || hydraulicsOn);
     MStatus ignored;
-    runStateChoices.setSelectedIndex(testsRunning ? static_cast<int>(RunRun) : static_cast<int>(runState), &ignored);
+    runStateChoices.setSelectedIndex(driven ? static_cast<int>(RunRun) : static_cast<int>(runState),
+                                     &ignored);
 }
 
 void System::freeRunStateChoices()
@@ -159,6 +164,7 @@ int System::onHydraulicsEvent(int eventId)
         hydraulicsOn = 0;
     else if (eventId == 22)
         hydraulicsOn = 1;
+    showRunState();
     updateRateLock();
     notifyHydraulicsOn(hydraulicsOn);
     return 1;
@@ -220,12 +226,80 @@ void System::addFaultText(int stringId)
     faultList.addItem(text, nullptr);
 }
 
+namespace {
+// The fault text of each interlock event (1-8; none where 0).
+constexpr int kInterlockTexts[9] = {0, 2060, 2061, 2062, 2063, 0, 0, 2065, 2066};
+// The interlocks the controller latches and is asked about by the number of their
+// event: the emergency stop and the controller interlock (a detector's action).
+constexpr int16_t kHeldInterlocks[] = {1, 3};
+} // namespace
+
 int System::onInterlockEvent(int eventId)
 {
-    static constexpr int texts[9] = {0, 2060, 2061, 2062, 2063, 0, 0, 2065, 2066};
-    if (eventId >= 1 && eventId <= 8 && texts[eventId])
-        addFaultText(texts[eventId]);
+    if (eventId >= 1 && eventId <= 8 && kInterlockTexts[eventId])
+        addFaultText(kInterlockTexts[eventId]);
     return 1;
+}
+
+void System::showHeldInterlocks()
+{
+    if (programRunMode != RealController)
+        return;
+    for (const int16_t interlock : kHeldInterlocks) {
+        int16_t held = 0;
+        clearStatus();
+        HioInterlockState(interlock, &held, statusWord());
+        if (getStatus() != 0)
+            continue;
+        if (held) {
+            addFaultText(kInterlockTexts[interlock]);
+            continue;
+        }
+        const Text text = Text::resource(kInterlockTexts[interlock]);
+        for (int i = faultList.getCount() - 1; i >= 0; --i)
+            if (faultList.getItemNameAt(i) == text)
+                faultList.removeItemAt(i);
+    }
+    clearStatus();
+}
+
+void System::takeOverStation(const System* previous, const Text& origin)
+{
+    if (previous) {
+        adoptTrips(previous->latchedTrips(), origin);
+    } else if (programRunMode == RealController) {
+        // The program's start: no configuration before tells of the trips the
+        // controller holds. The detectors ask for their own; an A/D channel no
+        // detector here watches is named by its input slot, as from the controller.
+        std::vector<int> watched;
+        for (int i = 0; limitDetectorList && i < limitDetectorList->getCount(); ++i)
+            if (auto* detector = dynamic_cast<ResettableObject*>(limitDetectorList->getItemAt(i))) {
+                detector->askHeldTrips();
+                watched.push_back(detector->limitChannel());
+            }
+        std::vector<LatchedTrip> unwatched;
+        for (int i = 0; inputHardwareList && i < inputHardwareList->getCount(); ++i) {
+            const int16_t channel = MciGetChanNum(0, static_cast<int16_t>(i + 1));
+            if (std::find(watched.begin(), watched.end(), channel) != watched.end())
+                continue;
+            int16_t tripped[2] = {0, 0};
+            clearStatus();
+            AioGetADLimitState(channel, &tripped[0], &tripped[1], statusWord());
+            for (int side = 0; getStatus() == 0 && side < 2; ++side)
+                if (tripped[side])
+                    unwatched.push_back({Text::format(Text::resource(side ? 6031 : 6030),
+                                                      inputHardwareList->getItemNameAt(i)),
+                                         "A/D limits", [] {
+                                             // One reset arms every A/D limit again.
+                                             int16_t status = 0;
+                                             AioResetADLimits(&status);
+                                             return status;
+                                         }});
+        }
+        clearStatus();
+        adoptTrips(unwatched, Text(u"the controller"));
+    }
+    showHeldInterlocks();
 }
 
 int System::onResetEvent(int eventId)
@@ -250,7 +324,9 @@ int System::onResetEvent(int eventId)
             }
             if (refused) {
                 // The interlock, or a channel's fired action, holds: so do the faults
-                // that tell why.
+                // that tell why. An interlock the station has clear all the same (the
+                // emergency stop released at the panel) leaves the list.
+                showHeldInterlocks();
                 ControllerRefusal::refuse(kInterlockResetRefused, refused, nullptr);
                 return 1;
             }

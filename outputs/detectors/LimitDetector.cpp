@@ -270,6 +270,23 @@ int LimitDetector::tripCB(int eventId)
     return 1;
 }
 
+void LimitDetector::askHeldTrips()
+{
+    if (!signal || programRunMode != RealController)
+        return;
+    int16_t lower = 0;
+    int16_t upper = 0;
+    clearStatus();
+    AioGetADLimitState(channelNumber(), &lower, &upper, statusWord());
+    // Unanswered, nothing is named that the controller did not say.
+    if (!ControllerRefusal::took(*this))
+        return;
+    if (lower)
+        tripCB(inputNumber() + kLowerTrip);
+    if (upper)
+        tripCB(inputNumber() + kUpperTrip);
+}
+
 bool LimitDetector::isHeld() const
 {
     return signal && signal->getLimits() == static_cast<const InputLimitDetector*>(this);

@@ -42,6 +42,8 @@ public:
     int lowerActionChangedCB(Parameter& changed, MStatus* status);
     int tripCB(int eventId);
     int resetDetector() override;
+    void askHeldTrips() override;
+    int limitChannel() const override { return signal ? channelNumber() : -1; }
 
 protected:
     LatchedTrip standaloneReset() const override;

@@ -70,6 +70,13 @@ void AioResetADLimits(int16_t* status)
     send("AioResetADLimits", {}, status);
 }
 
+void AioGetADLimitState(int16_t channel, int16_t* lowerTripped, int16_t* upperTripped, int16_t* status)
+{
+    const ControllerReply reply = send("AioGetADLimitState", {channel}, status);
+    reply.get(0, lowerTripped);
+    reply.get(1, upperTripped);
+}
+
 void AioSetADCal(int16_t channel, float value, int32_t code, int16_t* status)
 {
     send("AioSetADCal", {channel, value, code}, status);

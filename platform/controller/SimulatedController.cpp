@@ -404,6 +404,8 @@ void SimulatedController::emergencyStop()
     {
         std::lock_guard lock(mutex_);
         emergencyStop_ = true;
+        // Asked of the controller as its interlock 1 (HioInterlockState).
+        store_.props["EmergencyStopLatched"] = {int32_t(1)};
         store_.fireLocked("Hio:17");
     }
     setPump(Off);
@@ -419,6 +421,7 @@ void SimulatedController::resetInterlocks()
 {
     std::lock_guard lock(mutex_);
     emergencyStop_ = false;
+    store_.props.erase("EmergencyStopLatched");
     hydraulics_.resetInterlockLocked();
     store_.fireLocked("Hio:32");
 }

@@ -19,6 +19,16 @@ void SimulatedDetectors::define()
             it = store_.props.erase(it);
         return okReply();
     };
+    // The sides tripped and not reset, as the controller holds them.
+    store_.handlers["AioGetADLimitState"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 0, KRM_AD_VALUE_COUNT - 1, {});
+        if (!check.ok())
+            return check;
+        auto tripped = [&](int32_t side) {
+            return int32_t(store_.props.count(store_.key("ADTripped", {intArg(args, 0), side}, 2)));
+        };
+        return okReply({tripped(0), tripped(1)});
+    };
     store_.setter("AioLimitEnable", "LimitActions", 1, 0, KRM_AD_VALUE_COUNT - 1);
     store_.sgcSetter("SgcErrorEnable", "SgcErrorActions", 0);
     store_.sgcSetter("SgcSetErrLimitValues", "ErrLimitValues", 1);

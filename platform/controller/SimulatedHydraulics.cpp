@@ -52,7 +52,18 @@ void SimulatedHydraulics::define()
     store_.handlers["XccInitialize"] = [](const CallArgs&) { return okReply({int32_t(1)}); };
     store_.setter("HsdSetExternalInputState", "HsdExternalInputState", 1, 1, KRM_AD_VALUE_COUNT - 1);
     store_.getter("ExtIsLoadWasher", "LoadWasher", 1, {0});
-    store_.getter("HioInterlockState", "Interlock", 1, {0}, 0, 64);
+    // The interlocks as the station holds them: the emergency stop (1) and the
+    // controller interlock a detector's action latches (3); any other as it was set.
+    store_.handlers["HioInterlockState"] = [this](const CallArgs& args) {
+        ControllerReply check = store_.checkKeys(args, 1, 0, 64, {});
+        if (!check.ok())
+            return check;
+        const int32_t interlock = intArg(args, 0);
+        if (interlock == 1 || interlock == 3)
+            return okReply(
+                {int32_t(store_.props.count(interlock == 1 ? "EmergencyStopLatched" : "InterlockLatched"))});
+        return okReply(store_.prop("Interlock", {interlock}, {0}));
+    };
     store_.setter("PodApc", "PodApc", 1, 1, kSegmentGenerators);
 }
 

@@ -104,6 +104,8 @@ void AioSetADScale(int16_t channel, float fullScale, float offset, int16_t* stat
 void AioGetADScale(int16_t channel, float* fullScale, float* offset, int16_t* status);
 void AioSetADLimit(int16_t channel, int16_t upper, float value, int16_t* status);
 void AioResetADLimits(int16_t* status);
+// Whether the A/D channel's lower and upper limits are tripped (1) and not yet reset.
+void AioGetADLimitState(int16_t channel, int16_t* lowerTripped, int16_t* upperTripped, int16_t* status);
 void AioSetADCal(int16_t channel, float value, int32_t code, int16_t* status);
 void AioSetDACal(int16_t channel, float value, int32_t code, int16_t* status);
 void AioDefineEquation(int16_t calculation, const char* code, int16_t* status);

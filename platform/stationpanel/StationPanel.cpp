@@ -288,12 +288,16 @@ QLayout* StationPanel::buildPanelKeys()
     });
     resetInterlocks_ = new QPushButton(QStringLiteral("Reset Interlocks"));
     connect(resetInterlocks_, &QPushButton::clicked, this, [this] {
+        const bool wasStopped = station_.emergencyStopped();
         station_.resetInterlocks();
         // A reset the stand does not take (the interlock latches again at once) is told,
-        // with why, for as long as that reason holds.
-        resetRefusal_ = !station_.interlocked()       ? ResetRefusal::None
-                        : station_.detectorTripped() ? ResetRefusal::DetectorTripped
-                                                     : ResetRefusal::Latched;
+        // with why, for as long as that reason holds. A press that released the
+        // emergency stop was taken: what still holds the hydraulics off is the status
+        // line's to say.
+        const bool released = wasStopped && !station_.emergencyStopped();
+        resetRefusal_ = released || !station_.interlocked() ? ResetRefusal::None
+                        : station_.detectorTripped()        ? ResetRefusal::DetectorTripped
+                                                            : ResetRefusal::Latched;
         resetNotice_->setText(resetRefusal_ == ResetRefusal::None ? QString()
                               : resetRefusal_ == ResetRefusal::DetectorTripped
                                   ? QStringLiteral("Reset Interlocks refused: a detector is still tripped. Bring "

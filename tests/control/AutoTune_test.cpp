@@ -41,9 +41,13 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
         const char* what;
         std::function<void()> arrange;
         long message;
+        // What the operator reads: an unanswered question is no interlock to reset.
+        const char* says = nullptr;
     } cases[] = {
         {"a fired action, hydraulics off", [] { krm_test::setProperty("ActFired", {}, {1}); }, 1266},
-        {"the fired-state query fails", [] { krm_test::injectStatus("ActGetFiredState", 1061); }, 1266},
+        {"the fired-state query fails", [] { krm_test::injectStatus("ActGetFiredState", 1061); }, 1266,
+         "Auto tuning did not start: the controller did not answer whether a detector action has fired "
+         "(controller error 1061)"},
         {"hydraulics off", [] {}, 1264},
         {"hydraulics low", [&] { setManifold(HydSM::StateLow); }, 1264},
         {"the program interlock set",
@@ -57,7 +61,9 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
              setManifold(HydSM::StateHigh);
              krm_test::injectStatus("HioInterlockState", 1061);
          },
-         1267},
+         1267,
+         "Auto tuning did not start: the controller did not answer whether the program interlock is set "
+         "(controller error 1061)"},
         {"pod control active",
          [&] {
              setManifold(HydSM::StateHigh);
@@ -83,6 +89,8 @@ TEST_F(AutoTuneTest, TheStartChecksRunInTheirOrder)
         MStatus status;
         EXPECT_EQ(pidf->startAutoTune(channel(1)->getNoneMode(), -1.0f, 1.0f, &status), 0);
         EXPECT_EQ(status.getNumber(), c.message);
+        EXPECT_EQ(status.displayText().toUtf8(),
+                  c.says ? std::string(c.says) : Text::resource(c.message).toUtf8());
         if (c.message != 1406) {
             EXPECT_TRUE(krm_test::calls("ATStartAutoTune").empty());
         }

@@ -35,14 +35,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QPushButton>
-#include <QLineEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +208,74 @@ std::size_t count(const std::vector<std::string>& calls, const std::string& pref
 bool controller(OperatorSession& session)
 {
     return session.runMode() != KRMObject::TotalSim;
+}
+
+// The first dialog opened runs its own modal loop as the program runs it (not the
+// script's); `during` runs inside it, then the dialog is ended from outside. Message
+// boxes on the way are closed.
+struct InsideTheModalLoop : ModalDriver
+{
+    std::function<void(ModalRequest&)> during;
+    bool ran = false;
+    int run(ModalRequest& r) override
+    {
+        if (r.kind != ModalRequest::Kind::Dialog || !r.runLoop || ran)
+            return 0;
+        QTimer::singleShot(0, [this, &r] {
+            ran = true;
+            during(r);
+            if (r.isOpen && r.isOpen() && r.endFromOutside)
+                r.endFromOutside();
+        });
+        return r.runLoop();
+    }
+};
+
+// What the main window shows under "Program State:".
+std::string programState(OperatorSession& session)
+{
+    return OperatorSession::shownIn(session.probe(session.mainWindow()).byLabel(Text::resource(2075)));
+}
+
+// Inside the modal dialog of `r`: the panel's Emergency Stop clicked as the window
+// system delivers a click; the Fault Status Window names the stop and stands above the
+// dialog (its transient child, which the window manager keeps above it).
+void emergencyStopAboveTheDialog(OperatorSession& session, ModalRequest& r, const char* dialog)
+{
+    SCOPED_TRACE(dialog);
+    StationPanel* panel = session.panel().window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(r.dialog, nullptr);
+    QWindow* modal = r.dialog->windowHandle();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(QGuiApplication::modalWindow(), modal) << "the dialog is not the modal window on top";
+    const Text stopped = Text::resource(2060);
+    auto listed = [&] {
+        const std::vector<Text> faults = workflow::faultsShown(session);
+        return std::find(faults.begin(), faults.end(), stopped) != faults.end();
+    };
+    ASSERT_FALSE(listed()) << "the emergency stop is listed before it was pressed";
+    QPushButton* stop = panel->emergencyStopButton();
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      stop->mapTo(panel, stop->rect().center()));
+    ASSERT_TRUE(session.awaitStation(listed)) << "the Fault Status Window does not name the emergency stop";
+    VWindow* faults = session.window(Text::resource(2050));
+    ASSERT_NE(faults, nullptr);
+    EXPECT_TRUE(faults->isVisible() && !faults->isMinimized());
+    ASSERT_NE(faults->windowHandle(), nullptr);
+    EXPECT_EQ(faults->windowHandle()->transientParent(), modal)
+        << "the Fault Status Window does not stand above the " << dialog;
+    EXPECT_EQ(QGuiApplication::modalWindow(), modal) << "the dialog stays modal";
+    // Under a window manager (CORVANTA_SCREENSHOTS set, QT_QPA_PLATFORM=xcb) the whole
+    // screen as the operator sees it, once the window manager has stacked the windows.
+    const char* pictures = std::getenv("CORVANTA_SCREENSHOTS");
+    if (pictures && QGuiApplication::platformName() == QStringLiteral("xcb") &&
+        QGuiApplication::primaryScreen()) {
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromUtf8(pictures) + QStringLiteral("/fault-window-above-") +
+            QString::fromUtf8(dialog).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+    }
 }
 
 } // namespace
@@ -582,6 +654,85 @@ void refuseATuneUnderAPanelCommand(OperatorSession& session)
     standHydraulics(session, *channel, false);
 }
 
+void showTheFaultWindowAboveModalDialogs(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    ControllerCtrlChan* channel = axial(session);
+    ASSERT_NE(channel, nullptr);
+    const StationHands hands = session.panel();
+    ASSERT_NE(hands.window(), nullptr);
+    // After each dialog: the window stands as before, no transient child of a dialog
+    // gone; the emergency stop released.
+    QPointer<QWindow> dialogWindow;
+    auto afterTheDialog = [&](const char* dialog) {
+        SCOPED_TRACE(dialog);
+        session.settle();
+        VWindow* faults = session.window(Text::resource(2050));
+        ASSERT_NE(faults, nullptr);
+        QWindow* parent = faults->windowHandle() ? faults->windowHandle()->transientParent() : nullptr;
+        EXPECT_TRUE(!parent || (parent != dialogWindow && parent->isVisible()))
+            << "the Fault Status Window still belongs to the dialog that went";
+        hands.resetInterlocks();
+        EXPECT_TRUE(session.awaitStation([&] { return workflow::faultsShown(session).empty(); }))
+            << "the emergency stop released at the panel is still listed";
+    };
+
+    // Assign Sensor over Edit Input Signals, on the Load input.
+    VWindow* editor = session.window(Text::resource(3400));
+    if (!editor)
+        editor = session.open({kEdit, Text::resource(2507)}, Text::resource(3400));
+    ASSERT_NE(editor, nullptr);
+    const Hands inputs{session, editor};
+    VWindow* slotChoice = inputs.at(Text::resource(3401));
+    bool found = false;
+    for (const std::string& slot : offered(slotChoice)) {
+        inputs.pickIn(slotChoice, Text::fromUtf8(slot));
+        if ((found = inputs.text(Text(u"Signal Name:")) == "Load"))
+            break;
+    }
+    ASSERT_TRUE(found) << "no input named Load";
+    InsideTheModalLoop real;
+    real.during = [&](ModalRequest& r) {
+        dialogWindow = r.dialog ? r.dialog->windowHandle() : nullptr;
+        emergencyStopAboveTheDialog(session, r, "Assign Sensor dialog");
+    };
+    ModalDriver* scripted = ModalDriver::install(&real);
+    inputs.click(Text(u"Assign Sensor"));
+    ModalDriver::install(scripted);
+    EXPECT_TRUE(real.ran) << "the Assign Sensor dialog did not open";
+    afterTheDialog("Assign Sensor");
+
+    // The Auto Tuning dialog with the hydraulics on: the program runs the tuning as a
+    // test application (Program State: Run) until the emergency stop takes the
+    // hydraulics off, when nothing runs any more.
+    standHydraulics(session, *channel, true);
+    VWindow* tuning = session.window(Text::resource(7431));
+    if (!tuning)
+        tuning = session.open({kAdjust, Text::resource(2518)}, Text::resource(7431));
+    ASSERT_NE(tuning, nullptr);
+    VWindow* autoTune = Hands{session, tuning}.at(Text(u"Auto Tune..."));
+    ASSERT_NE(autoTune, nullptr);
+    InsideTheModalLoop tuner;
+    std::string stateBefore, stateAfter;
+    tuner.during = [&](ModalRequest& r) {
+        dialogWindow = r.dialog ? r.dialog->windowHandle() : nullptr;
+        session.awaitStation([&] { return session.system()->testsRunning == 1; });
+        stateBefore = programState(session);
+        emergencyStopAboveTheDialog(session, r, "Auto Tuning dialog");
+        session.awaitStation([&] { return session.system()->hydraulicsOn == 0; });
+        stateAfter = programState(session);
+    };
+    scripted = ModalDriver::install(&tuner);
+    EXPECT_TRUE(session.probe(tuning).click(autoTune));
+    ModalDriver::install(scripted);
+    EXPECT_TRUE(tuner.ran) << "the Auto Tuning dialog did not open";
+    EXPECT_EQ(stateBefore, Text::resource(2012).toUtf8()) << "the tuning with the hydraulics on is no Run";
+    EXPECT_NE(stateAfter, Text::resource(2012).toUtf8())
+        << "Program State: Run with the emergency stop latched and nothing running";
+    EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 0; }));
+    afterTheDialog("Auto Tuning");
+}
 
 void stopTheStandUnderAutoTuning(OperatorSession& session)
 {

@@ -13,12 +13,13 @@
 #include "displays/Meter.h"
 #include "monitors/MeterDispView.h"
 #include "monitors/ScopeView.h"
+#include "platform/controller/ControllerTesting.h"
 #include "platform/parameters/XYData.h"
+#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
 #include "platform/viewutil/TextBxView.h"
 #include "platform/viewutil/TextList.h"
-#include "platform/stationpanel/StationPanel.h"
 #include "platform/viewutil/XYViewer.h"
 #include "platform/winkit/VTestClock.h"
 #include "shell/FaultView.h"
@@ -39,6 +40,18 @@
 #include <vector>
 
 namespace workflow {
+
+std::vector<Text> faultsShown(OperatorSession& s)
+{
+    VWindow* window = s.window(Text::resource(2050));
+    if (!window)
+        return {};
+    std::vector<Text> shown;
+    for (FaultView* view : s.probe(window).all<FaultView>())
+        for (const Text& text : view->list()->shownNames())
+            shown.push_back(text);
+    return shown;
+}
 
 namespace {
 
@@ -78,17 +91,6 @@ float paneValueOf(const StationHands& hands, const Text& input)
 }
 
 // The fault texts the fault window shows.
-std::vector<Text> faultsShown(OperatorSession& s)
-{
-    VWindow* window = s.window(Text::resource(2050));
-    if (!window)
-        return {};
-    std::vector<Text> shown;
-    for (FaultView* view : s.probe(window).all<FaultView>())
-        for (const Text& text : view->list()->shownNames())
-            shown.push_back(text);
-    return shown;
-}
 
 // What the steps on the Load input's limits work with: the input, the station behind
 // the panel, the stand's recorder, the operator's hands at the panel, and the texts of
@@ -686,6 +688,131 @@ void holdATripOverEveryFileAction(OperatorSession& session)
             ASSERT_TRUE(hands.hydraulicsOn()) << "the hydraulics come on once both are reset";
             ASSERT_TRUE(hands.hydraulicsOff());
         }
+    }
+}
+
+namespace {
+
+const Text kEmergencyStopFault = Text::resource(2060);       // "Emergency Stop InterLock"
+const Text kControllerInterlockFault = Text::resource(2062); // "Controller InterLock"
+
+bool listed(OperatorSession& s, const Text& fault)
+{
+    const std::vector<Text> faults = faultsShown(s);
+    return std::find(faults.begin(), faults.end(), fault) != faults.end();
+}
+
+// The line of Display Detector Actions that names the tripped detectors (the window
+// opened when it is not).
+std::string trippedLine(OperatorSession& s)
+{
+    VWindow* display = s.window(Text::resource(5411));
+    if (!display)
+        display = s.open({Text::resource(2522), Text::resource(2524)}, Text::resource(5411));
+    if (!display)
+        return "no Display Detector Actions window";
+    for (TextBxView* box : s.probe(display).all<TextBxView>()) {
+        const std::string text = box->getText().toUtf8();
+        if (text.rfind("Tripped: ", 0) == 0 || text == Text::resource(5423).toUtf8())
+            return text;
+    }
+    return "no line naming the tripped detectors";
+}
+
+std::filesystem::path heldTripsFile(OperatorSession& s)
+{
+    return s.folder() / "before-the-trip.cvc";
+}
+
+// The second run on the file saved before the trip, the third on no file.
+void nameTheHeldTripsWithoutAFile(OperatorSession& session);
+
+void nameTheHeldTripsOnTheFile(OperatorSession& session)
+{
+    SCOPED_TRACE("the program started on a file");
+    EXPECT_EQ(session.runNumber(), 2);
+    const Text lowerTrip = Text::format(Text::resource(6030), Text(u"Load"));
+    for (const Text& fault : {kEmergencyStopFault, kControllerInterlockFault, lowerTrip})
+        EXPECT_TRUE(listed(session, fault)) << "the Fault Status Window does not name " << fault.toUtf8();
+    EXPECT_EQ(trippedLine(session), "Tripped: " + lowerTrip.toUtf8());
+    const StationHands hands = session.panel();
+    ASSERT_NE(hands.window(), nullptr);
+    hands.window()->refresh();
+    EXPECT_FALSE(hands.window()->hydraulicsOnButton()->isEnabled()) << "the station no longer holds the trip";
+    session.restartWith({}, nameTheHeldTripsWithoutAFile);
+}
+
+void nameTheHeldTripsWithoutAFile(OperatorSession& session)
+{
+    SCOPED_TRACE("the program started on no file");
+    EXPECT_EQ(session.runNumber(), 3);
+    for (const Text& fault : {kEmergencyStopFault, kControllerInterlockFault})
+        EXPECT_TRUE(listed(session, fault)) << "the Fault Status Window does not name " << fault.toUtf8();
+    // No input of the new configuration watches the channel: its slot names the trip.
+    const std::string line = trippedLine(session);
+    EXPECT_EQ(line.rfind("Tripped: ", 0), 0u) << line;
+    EXPECT_NE(line.find(" - Lower Limit Detector"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 0) << "one trip, named once: " << line;
+}
+
+} // namespace
+
+void startOverAHeldTrip(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    LoadTrips t(session);
+    ASSERT_NO_FATAL_FAILURE(t.checkFound());
+    VTestClock& clock = t.stand.clock();
+    // The configuration saved before the trip: its file holds no fault.
+    setUpperLimit(session, t.loadName, Text(u"40"));
+    session.modals().chooseFile(ModalRequest::Kind::SaveFile,
+                                Text::fromUtf8(heldTripsFile(session).string()));
+    ASSERT_TRUE(session.choose({Text::resource(2500), Text::resource(2502)}));
+    session.settle();
+    ASSERT_TRUE(std::filesystem::exists(heldTripsFile(session)));
+    // A lower limit over the load at rest, bound to Interlock: it trips at once; then
+    // the emergency stop.
+    setLowerLimitAndAction(session, t.loadName, Text(u"30"), Text(u"Interlock"));
+    ASSERT_TRUE(session.awaitStation([&] {
+        run(session, clock, 0.02);
+        return t.shown(t.lowerTrip);
+    })) << "the lower limit did not trip";
+    t.hands.emergencyStop();
+    ASSERT_TRUE(session.awaitStation([&] { return listed(session, kEmergencyStopFault); }));
+    EXPECT_TRUE(t.station->emergencyStopped() && t.station->interlocked() && t.station->detectorTripped());
+    // The program ends and starts again on the file, then on none, over the station as
+    // it stands.
+    session.restartWith({heldTripsFile(session).string()}, nameTheHeldTripsOnTheFile);
+}
+
+void clearTheEmergencyStopOverARefusedReset(OperatorSession& session)
+{
+    if (session.runMode() != KRMObject::RealController)
+        return;
+    const StationHands hands = session.panel();
+    StationControls* station = StationControls::simulated();
+    ASSERT_TRUE(hands.window() && station);
+    // The program's interlock reset refused, and a channel's action reset refused: the
+    // refusal is told with its error, and the emergency stop the station released
+    // leaves the list all the same.
+    for (const char* refused : {"IlkResetSoftFail", "SgcResetAction"}) {
+        SCOPED_TRACE(refused);
+        hands.emergencyStop();
+        ASSERT_TRUE(session.awaitStation([&] { return listed(session, kEmergencyStopFault); }));
+        krm_test::injectStatus(refused, 1061);
+        session.modals().answerMessage(MessageBoxResult::Ok,
+                                       Text::resource(1431) + Text(u" (controller error 1061)"));
+        const std::size_t before = session.calls(refused).size();
+        hands.resetInterlocks();
+        EXPECT_TRUE(session.awaitStation([&] { return session.calls(refused).size() > before; }))
+            << "the program did not reset at the panel's press";
+        session.settle();
+        EXPECT_FALSE(station->emergencyStopped());
+        EXPECT_EQ(session.modals().pendingSteps(), 0u) << "the refused reset was not told";
+        EXPECT_FALSE(listed(session, kEmergencyStopFault))
+            << "the fault list keeps the emergency stop the station has clear";
+        krm_test::clearInjections();
     }
 }
 

@@ -67,6 +67,26 @@ void holdATripOverEveryFileAction(OperatorSession& session);
 // On the controller: the station panel's close refused while the station runs (it
 // says why), and otherwise only minimizing it; the program shows it again.
 void closeThePanelWhileTheStationRuns(OperatorSession& session);
+// On the controller: the panel's Emergency Stop clicked while Assign Sensor (over Edit
+// Input Signals) and while the Auto Tuning dialog is modal: the Fault Status Window
+// names it, above the dialog; Program State no longer says Run once the hydraulics are
+// off under the Auto Tuning dialog.
+void showTheFaultWindowAboveModalDialogs(OperatorSession& session);
+
+// On the controller: the Load's lower limit tripped with Interlock and the emergency
+// stop latched over a configuration saved before; the program then started again on
+// that file and on none: each start names the held trips in the Fault Status Window
+// and in Display Detector Actions. Two runs follow this step, each with one step of
+// its own; the caller ends each run (three exits in all).
+void startOverAHeldTrip(OperatorSession& session);
+// On the controller: the emergency stop released at the panel while the program's
+// interlock reset is refused (IlkResetSoftFail, then a channel's SgcResetAction): the
+// refusal is told with its error and the emergency stop leaves the fault list.
+void clearTheEmergencyStopOverARefusedReset(OperatorSession& session);
+
+// The texts the Fault Status Window lists (none while it is not shown).
+std::vector<Text> faultsShown(OperatorSession& session);
+
 // 7. The configuration saved and its report written; the program ended and started
 // again on the saved file, which brings back the same configuration and windows.
 void saveReportAndRestart(OperatorSession& session);

@@ -331,23 +331,33 @@ TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown
     start(KRMObject::RealController);
     chooseAutoTuneMode();
     tunetest::ScriptedModals modals;
-    // The start refused in the model's order while the channel's state is wrong.
+    // The start refused in the model's order while the channel's state is wrong; a
+    // question the controller does not answer is told as such, with its error, not as
+    // an interlock to reset.
+    auto unanswered = [](int text) { return Text::resource(text) + Text(u" (controller error 1061)"); };
     const struct
     {
         std::function<void()> arrange;
         int message;
-    } refusals[] = {{[] { krm_test::setProperty("ActFired", {}, {1}); }, 1266},
-                    {[] { krm_test::setProperty("ActFired", {}, {0}); }, 1264},
+        Text shown;
+    } refusals[] = {{[] { krm_test::setProperty("ActFired", {}, {1}); }, 1266, Text::resource(1266)},
+                    {[] {
+                         krm_test::setProperty("ActFired", {}, {0});
+                         krm_test::injectStatus("ActGetFiredState", 1061);
+                     },
+                     1266, unanswered(1442)},
+                    {[] {}, 1264, Text::resource(1264)},
                     {[&] {
                          setManifold(1, HydSM::StateHigh);
                          krm_test::setProperty("Interlock", {4}, {1});
                      },
-                     1267},
-                    {[&] {
+                     1267, Text::resource(1267)},
+                    {[] {
                          krm_test::setProperty("Interlock", {4}, {0});
-                         channel(1)->podActive = 1;
+                         krm_test::injectStatus("HioInterlockState", 1061);
                      },
-                     1265}};
+                     1267, unanswered(1443)},
+                    {[&] { channel(1)->podActive = 1; }, 1265, Text::resource(1265)}};
     modals.runDialog([&](ModalRequest& r) {
         auto* d = cvCast<AutoTuneInitView>(static_cast<VWindow*>(r.dialog));
         ASSERT_NE(d, nullptr);
@@ -362,7 +372,7 @@ TEST_F(AutoTuneRunTest, OnTheRealControllerTheStartChecksAndResultErrorsAreShown
     });
     for (const auto& refusal : refusals) {
         modals.answerMessage(MessageBoxResult::Ok, Text::resource(7491));
-        modals.answerMessage(MessageBoxResult::Ok, Text::resource(refusal.message));
+        modals.answerMessage(MessageBoxResult::Ok, refusal.shown);
     }
     modals.answerMessage(MessageBoxResult::Ok, Text::resource(7491));
     endsWithAnError(modals);

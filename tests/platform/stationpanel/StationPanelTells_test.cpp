@@ -59,6 +59,52 @@ TEST_F(StationPanelTellsTest, TheStatusLineSaysWhyTheHydraulicsAreOff)
     }
 }
 
+// Reset Interlocks over a latched emergency stop with a detector tripped: the press
+// released the emergency stop (the controller answers it clear), so no refusal is
+// told; the detector's hold is the status line's. A second press, which changes
+// nothing, is the refused one.
+TEST_F(StationPanelTellsTest, AResetThatReleasedTheEmergencyStopIsNotToldAsRefused)
+{
+    enum { HydraulicsOff = 2, Interlock = 3 };
+    for (int action : {HydraulicsOff, Interlock}) {
+        SCOPED_TRACE(action == Interlock ? "an Interlock limit tripped" : "a Hydraulics Off limit tripped");
+        sim.reset();
+        StationPanel panel(sim);
+        auto interlock = [&](int n) {
+            const ControllerReply reply = call("HioInterlockState", {int32_t(n)});
+            EXPECT_TRUE(reply.ok());
+            return reply.intAt(0, -1);
+        };
+        ASSERT_TRUE(call("ActSetType", {int32_t(2), int32_t(action)}).ok());
+        ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(1), -1.0f}).ok());
+        ASSERT_TRUE(call("AioSetADLimit", {int32_t(1), int32_t(0), -40.0f}).ok());
+        panel.hydraulicsOnButton()->click();
+        ASSERT_TRUE(call("AioLimitEnable", {int32_t(1), int32_t(0), int32_t(2)}).ok());
+        sim.stepTime(0.05);
+        ASSERT_TRUE(sim.detectorTripped());
+        panel.emergencyStopButton()->click();
+        EXPECT_EQ(interlock(1), 1) << "the controller does not tell the emergency stop latched";
+        EXPECT_EQ(interlock(3), action == Interlock ? 1 : 0);
+
+        panel.resetInterlocksButton()->click();
+        panel.refresh();
+        EXPECT_FALSE(sim.emergencyStopped());
+        EXPECT_EQ(interlock(1), 0) << "the controller still tells the emergency stop latched";
+        EXPECT_EQ(interlock(3), action == Interlock ? 1 : 0)
+            << "the detector's interlock latches again at once";
+        EXPECT_TRUE(panel.resetNotice()->text().isEmpty())
+            << "a press that released the emergency stop is told as refused: "
+            << panel.resetNotice()->text().toStdString();
+        EXPECT_EQ(panel.hydraulicsState()->text().toStdString(),
+                  "Hydraulics are off: a detector is tripped (reset the detectors)");
+
+        panel.resetInterlocksButton()->click();
+        panel.refresh();
+        EXPECT_TRUE(panel.resetNotice()->text().startsWith(QStringLiteral("Reset Interlocks refused")))
+            << "a press that changed nothing is not told";
+    }
+}
+
 // The channels carry the names the program gave them on the controller, and a level
 // the unit of the feedback the program shows; both follow the program's changes.
 TEST_F(StationPanelTellsTest, ChannelsAreNamedAsTheProgramNamesThemWithTheirFeedbacksUnit)
