@@ -5,8 +5,10 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 #include "platform/parameters/Dimension.h"
 #include "platform/parameters/OperatorMessages.h"
+#include "platform/parameters/UnitAssignmentTable.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/unitset/krmx.h"
 #include "platform/viewutil/ApplicationViewManager.h"
@@ -93,15 +95,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
         UserGetUnitSetProblem(problem.data(), static_cast<int16_t>(problem.size()));
         return problem[0] != u'\0';
     };
+    // The key whose set was taken last: a set of no such name is told with its place.
+    std::u16string key = u"Global_Unit_Set";
     if (userName.isEmpty()) {
         UserGetGlobalUnitSet(buffer.data());
         if (!refused())
             UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
     } else {
+        key = userName.str();
         UserGetActiveUnitSet(userName.gets(), buffer.data());
         if (!refused())
             UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
         if (!local.isOk() && problem[0] == u'\0') {
+            key = u"Global_Unit_Set";
             buffer.fill(u'\0');
             UserGetGlobalUnitSet(buffer.data());
             if (!refused())
@@ -115,7 +121,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
         return 0;
     }
     if (!local.isOk()) {
-        MStatus::handleIt(MStatus(1005), status);
+        // Where the profile names the set, and the sets there are.
+        std::array<char16_t, 512> place{};
+        int16_t ignored = 0;
+        ProfGetPlaceW(u"Unit_Set_Section", key.c_str(), place.data(), static_cast<int16_t>(place.size()), &ignored);
+        place.back() = u'\0';
+        std::u16string sets;
+        for (int i = 0; i < UnitAssignmentTable::getTableCount(); ++i)
+            if (const UnitAssignmentTable* table = UnitAssignmentTable::getTableAt(i))
+                sets += (sets.empty() ? u"" : u", ") + table->name().str();
+        MStatus why(1005);
+        why.setText(why.displayText() + Text(u": ") + Text(place.data()) + Text(u": there is no unit set named \"") +
+                    Text(buffer.data()) + Text(u"\"; the unit sets are ") + Text(sets) + Text(u"."));
+        MStatus::handleIt(why, status);
         return 0;
     }
     if (status)

@@ -467,6 +467,28 @@ TEST_F(ApplicationTest, AUnitSetNameTooLongStopsTheStartWithItsPlace)
     }
 }
 
+// A unit set the program does not have stops the start-up with message 1005 naming the
+// profile's line and key, the set named and the sets there are; an operator's own set
+// of no such name falls back to the global one, so it is the global key that is named.
+TEST_F(ApplicationTest, AUnitSetOfNoSuchNameIsToldWithItsKeyAndTheSetsThereAre)
+{
+    writeFile(dir / "corvanta.ini",
+              profileWith("915", "Standard") + "[Unit_Set_Section]\nGlobal_Unit_Set=Imperial\noperator=Metric\n");
+    for (const char16_t* user : {u"", u"operator"}) {
+        SCOPED_TRACE(Text(user).toUtf8());
+        MStatus status;
+        EXPECT_EQ(startup::selectUnitSet(Text(user), &status), 0);
+        EXPECT_EQ(status.getNumber(), 1005);
+        const std::string told = status.displayText().toUtf8();
+        EXPECT_NE(told.find("Could not initialize unit table: " + (dir / "corvanta.ini").string() + ", line "),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("] Global_Unit_Set: there is no unit set named \"Imperial\"; the unit sets are SI, English."),
+                  std::string::npos)
+            << told;
+    }
+}
+
 TEST_F(ApplicationTest, StartupThatCannotBuildAConfigurationEndsWithAFailureCode)
 {
     app->releaseConfiguration();
