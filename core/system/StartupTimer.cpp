@@ -17,11 +17,13 @@
 #include "platform/winsupport/ArgumentSource.h"
 #include "platform/winsupport/krmw.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 constexpr int kNodeLength = 200;
@@ -252,6 +254,36 @@ StartupTimer::~StartupTimer()
     timer_.setClient({});
 }
 
+namespace {
+// The level of the program's own lines in the controller's message log.
+constexpr int16_t kLogLevel = 73;
+
+// The sensor database as the start finds it: what of it cannot be used (a file that is
+// missing, unreadable, a pipe or a folder; a sensor left out, with its line and key)
+// goes to the message log, so that a station that starts with no sensors says why.
+void logSensorDatabase()
+{
+    std::u16string known;
+    for (const Dimension* dimension : Dimension::dimensions()) {
+        known += dimension->name().str();
+        for (int i = 0; i < dimension->getUnitCount(); ++i)
+            known += u"\t" + dimension->getUnitAt(i)->symbol().str();
+        known += u"\n";
+    }
+    std::vector<char16_t> buffer(16384);
+    SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
+    buffer.back() = u'\0';
+    const std::u16string problems(buffer.data());
+    for (std::size_t start = 0; start < problems.size();) {
+        const std::size_t end = std::min(problems.find(u'\n', start), problems.size());
+        const std::u16string line = problems.substr(start, end - start);
+        if (!line.empty())
+            MlWriteMessageW(u"CV", kLogLevel, u"Sensor database: %s", line.c_str());
+        start = end + 1;
+    }
+}
+} // namespace
+
 int StartupTimer::onTimer()
 {
     CorvantaAppClass* app = theApplication;
@@ -311,6 +343,7 @@ int StartupTimer::onTimer()
         restoreOrNew(false);
     }
     if (result) {
+        logSensorDatabase();
         startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
     } else {
         startupFailed = true;

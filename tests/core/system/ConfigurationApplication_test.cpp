@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -444,6 +445,51 @@ TEST_F(ApplicationTest, StartupWithADamagedDefaultConfigurationShowsWhyAndStarts
         EXPECT_EQ(startup::exitCode(), 0);
         EXPECT_TRUE(profileValue(ProfileKeys::CurrentFileName).isEmpty()) << "a new configuration";
     }
+    startup::writeHandOver(Text(), Text());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
+// A station whose sensor database is missing, a folder or a pipe starts (with no sensors
+// to assign) and says why in the message log, naming the file; it does not start silently.
+TEST_F(ApplicationTest, AStartWithNoUsableSensorDatabaseSaysWhyInTheMessageLog)
+{
+    const std::filesystem::path data = dir / "station-data";
+    const std::filesystem::path file = data / "sensors.ini";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"missing", [] {}, "does not exist"},
+        {"a folder", [&] { std::filesystem::create_directories(file); }, "is not a regular file"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        c.make();
+        krm_test::setDataDir(data);
+        app->releaseConfiguration();
+        app.reset();
+        app = std::make_unique<CorvantaAppClass>();
+        startup::setApplication(app.get());
+        std::u16string program = u"corvanta";
+        char16_t* words[] = {program.data()};
+        startup::setArguments(1, words);
+        startup::setLogin(Text(u"operator"), Text());
+        {
+            StartupTimer timer;
+            EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+        }
+        std::string logged;
+        for (const std::string& line : krm_test::logLines())
+            logged += line + "\n";
+        EXPECT_NE(logged.find("Sensor database: " + file.string() + " " + c.why), std::string::npos) << logged;
+    }
+    krm_test::setDataDir(krm_test::shippedDataDir());
     startup::writeHandOver(Text(), Text());
     startup::setApplication(nullptr);
     startup::setArguments(0, nullptr);
