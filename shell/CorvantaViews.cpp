@@ -2,6 +2,7 @@
 
 #include "core/objects/ControllerRefusal.h"
 #include "core/objects/CtrlChanVTGenList.h"
+#include "core/system/RepairNotice.h"
 #include "core/system/System.h"
 #include "core/system/SystemBound.h"
 #include "core/system/SystemDispatch.h"
@@ -162,6 +163,45 @@ void CorvantaViews::appendLateManagers()
             addViewManager(make && system_ ? make(system_, this, viewFont_.get())
                                            : new ReservedViewManager(this, index));
         }
+}
+
+Text CorvantaViews::misplacedWindows(long version) const
+{
+    // The shell has a window at each of its places: a record of the first version ends
+    // before the last three (appended when it is read), the later ones hold them all.
+    const int count = getNumViewManagers();
+    const int least = version == 1 ? ShellSlots::LPStiff : ShellSlots::Count;
+    if (count < least || count > ShellSlots::Count)
+        return Text(u"the file holds ") + Text::number(static_cast<long>(count)) +
+               Text(u" window records where the program has ") +
+               Text::number(static_cast<long>(version == 1 ? least : ShellSlots::Count));
+    for (int index = 0; index < count; ++index) {
+        const ViewManager* held = viewModelAt(index);
+        const ShellSlots::Slot& row = ShellSlots::slot(index);
+        const VClass* own = VClass::find(row.className);
+        if (const auto* reserved = cvCast<ReservedViewManager>(held); reserved && reserved->getSlot() == index)
+            continue;
+        if (held && own && held->iam()->isA(own))
+            continue;
+        Text what(u"another window's record");
+        if (const auto* reserved = cvCast<ReservedViewManager>(held)) {
+            what = Text(u"the record of ") + Text::resource(ShellSlots::slot(reserved->getSlot()).captionId);
+        } else if (held) {
+            for (const ShellSlots::Slot& other : ShellSlots::table())
+                if (const VClass* cls = VClass::find(other.className); cls && held->iam()->isA(cls))
+                    what = Text(u"the record of ") + Text::resource(other.captionId);
+        }
+        return Text(u"the place of ") + Text::resource(row.captionId) + Text(u" (window ") +
+               Text::number(static_cast<long>(index + 1)) + Text(u") holds ") + what;
+    }
+    return {};
+}
+
+void CorvantaViews::tellRefusedToolbarEntries() const
+{
+    for (const long entry : refusedToolbarEntries())
+        RepairNotice::add(Text(u"Toolbar"),
+                          Text::format(Text(u"the file's toolbar entry %d names no window; it was left out"), entry));
 }
 
 void CorvantaViews::adoptReservedPlaces()
@@ -575,6 +615,20 @@ void CorvantaViews::getFrom(VArchiver& a)
     const std::uint8_t charSet = version >= 4 ? static_cast<std::uint8_t>(a.getLong() & 0xFF) : 1;
     if (a.ok()) {
         makeViewFont(charSet);
+        // Each window record is taken only at its own place: a layout of windows at
+        // other places (records exchanged, one written twice) is not taken, and the
+        // windows are the program's own, at their places.
+        if (const Text misplaced = misplacedWindows(version); !misplaced.isEmpty() && !system_) {
+            a.fail({VArchiver::fileFormatError, Text(u"File format error: ").str() + misplaced.str()});
+        } else if (!misplaced.isEmpty()) {
+            removeViewManagers();
+            createViewManagers();
+            selectDefaultToolbar();
+            RepairNotice::add(Text(u"Window layout"),
+                              misplaced + Text(u"; the file's windows were not taken, the windows are the default ones"));
+        } else {
+            tellRefusedToolbarEntries();
+        }
         if (version == 1)
             appendLateManagers();
         adoptReservedPlaces();

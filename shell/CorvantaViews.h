@@ -85,6 +85,12 @@ private:
     void finishMainWindow();
     void followOverrunSwitch();
     void appendLateManagers();
+    // What keeps the window records just read from their places: a count other than a
+    // record of `version` holds, or a place holding another window's record (each
+    // window is taken only at its own place); empty when every window stands at its own.
+    Text misplacedWindows(long version) const;
+    // Tells the toolbar entries of the record that named no window.
+    void tellRefusedToolbarEntries() const;
     void adoptReservedPlaces();
     void followChannelList(GenList* list);
     void showStationViews(GenList* list);

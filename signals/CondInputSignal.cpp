@@ -641,8 +641,10 @@ int CondInputSignal::getErrorStatus(MStatus* out)
         if (!ranges || !isStatusOk()) {
             if (ranges)
                 SnFreeList(ranges);
+            // The sensor is named in the refusal: its name goes with the release.
+            const Text sensor = sensorName;
             unassignSource(nullptr);
-            return SensorRecord::refuseNotFound(false, sensorName, out);
+            return SensorRecord::refuseNotFound(false, sensor, out);
         }
         std::unique_ptr<GenList> database = buildRangeItems(sensorName, ranges, nullptr);
         SnFreeList(ranges);

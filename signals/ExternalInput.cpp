@@ -623,9 +623,11 @@ int ExternalInput::getErrorStatus(MStatus* out)
         if (getStatus() != 0 || !names) {
             if (names)
                 SnExtFreeList(names);
+            // The sensor is named in the refusal: its name goes with the release.
+            const Text sensor = sensorName;
             MStatus released;
             unassignSource(&released);
-            return SensorRecord::refuseNotFound(true, sensorName, out);
+            return SensorRecord::refuseNotFound(true, sensor, out);
         }
         // The input holds at most kMaxRanges ranges of the file.
         const int32_t listed = std::min<int32_t>(ListLength(names), kMaxRanges);

@@ -85,8 +85,13 @@ void tellFileProblems()
 {
     static Text told;
     std::u16string known;
-    for (const Dimension* dimension : Dimension::dimensions())
-        known += dimension->name().str() + u"\n";
+    // Each dimension with its units, so that a sensor's unit is checked too.
+    for (const Dimension* dimension : Dimension::dimensions()) {
+        known += dimension->name().str();
+        for (int i = 0; i < dimension->getUnitCount(); ++i)
+            known += u"\t" + dimension->getUnitAt(i)->symbol().str();
+        known += u"\n";
+    }
     std::vector<char16_t> buffer(16384);
     SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
     const Text problems(buffer.data());

@@ -194,6 +194,22 @@ void SystemInputSignal::offerType(int type, bool offered)
         list->removeItemAt(at);
 }
 
+namespace {
+// Why an input read from a file gives way: a sensor the database does not hold (any
+// more, or left out for a value out of reason, or no database at all) is the sensor
+// file's doing, told with the file and what is wrong there; anything else is the
+// controller's refusal of the input's settings.
+Text loadRefusal(const MStatus& why)
+{
+    if (why.getNumber() != 1234)
+        return RepairNotice::refusal(why);
+    std::u16string text = why.displayText().str();
+    for (std::size_t at = text.find(u'\n'); at != std::u16string::npos; at = text.find(u'\n', at))
+        text.replace(at, 1, u": ");
+    return Text(u"its sensor could not be taken (") + Text(text) + Text(u")");
+}
+} // namespace
+
 int SystemInputSignal::getErrorStatus(MStatus* out)
 {
     MStatus scratch;
@@ -210,7 +226,7 @@ int SystemInputSignal::getErrorStatus(MStatus* out)
                                Text(code == TypeAC ? u"its slot holds no AC conditioner card"
                                                    : u"its slot holds no DC conditioner card"));
             if (heldSignal && !heldSignal->getErrorStatus(&scratch))
-                resetAfterLoad(typeList, 0, RepairNotice::refusal(scratch));
+                resetAfterLoad(typeList, 0, loadRefusal(scratch));
             int locked = typeList.isLocked();
             typeList.lock(0);
             typeList.clearSelectCB();
@@ -221,7 +237,7 @@ int SystemInputSignal::getErrorStatus(MStatus* out)
             connectTypeCB();
             typeList.lock(locked);
         } else if (!heldSignal->getErrorStatus(&scratch)) {
-            resetAfterLoad(typeList, 0, RepairNotice::refusal(scratch));
+            resetAfterLoad(typeList, 0, loadRefusal(scratch));
         }
     }
     if (out)

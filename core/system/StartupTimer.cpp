@@ -5,8 +5,10 @@
 #include "core/system/ProfileKeys.h"
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
+#include "platform/controller/krmfiles.h"
 #include "platform/parameters/Dimension.h"
 #include "platform/parameters/OperatorMessages.h"
+#include "platform/parameters/UnitAssignmentTable.h"
 #include "platform/parameters/UnitAssignmentTableId.h"
 #include "platform/unitset/krmx.h"
 #include "platform/viewutil/ApplicationViewManager.h"
@@ -15,11 +17,13 @@
 #include "platform/winsupport/ArgumentSource.h"
 #include "platform/winsupport/krmw.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 constexpr int kNodeLength = 200;
@@ -93,15 +97,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
         UserGetUnitSetProblem(problem.data(), static_cast<int16_t>(problem.size()));
         return problem[0] != u'\0';
     };
+    // The key whose set was taken last: a set of no such name is told with its place.
+    std::u16string key = u"Global_Unit_Set";
     if (userName.isEmpty()) {
         UserGetGlobalUnitSet(buffer.data());
         if (!refused())
             UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
     } else {
+        key = userName.str();
         UserGetActiveUnitSet(userName.gets(), buffer.data());
         if (!refused())
             UnitAssignmentTableId::setOperatorTable(Text(buffer.data()), &local);
         if (!local.isOk() && problem[0] == u'\0') {
+            key = u"Global_Unit_Set";
             buffer.fill(u'\0');
             UserGetGlobalUnitSet(buffer.data());
             if (!refused())
@@ -115,7 +123,19 @@ int selectUnitSet(const Text& userName, MStatus* status)
         return 0;
     }
     if (!local.isOk()) {
-        MStatus::handleIt(MStatus(1005), status);
+        // Where the profile names the set, and the sets there are.
+        std::array<char16_t, 512> place{};
+        int16_t ignored = 0;
+        ProfGetPlaceW(u"Unit_Set_Section", key.c_str(), place.data(), static_cast<int16_t>(place.size()), &ignored);
+        place.back() = u'\0';
+        std::u16string sets;
+        for (int i = 0; i < UnitAssignmentTable::getTableCount(); ++i)
+            if (const UnitAssignmentTable* table = UnitAssignmentTable::getTableAt(i))
+                sets += (sets.empty() ? u"" : u", ") + table->name().str();
+        MStatus why(1005);
+        why.setText(why.displayText() + Text(u": ") + Text(place.data()) + Text(u": there is no unit set named \"") +
+                    Text(buffer.data()) + Text(u"\"; the unit sets are ") + Text(sets) + Text(u"."));
+        MStatus::handleIt(why, status);
         return 0;
     }
     if (status)
@@ -234,6 +254,36 @@ StartupTimer::~StartupTimer()
     timer_.setClient({});
 }
 
+namespace {
+// The level of the program's own lines in the controller's message log.
+constexpr int16_t kLogLevel = 73;
+
+// The sensor database as the start finds it: what of it cannot be used (a file that is
+// missing, unreadable, a pipe or a folder; a sensor left out, with its line and key)
+// goes to the message log, so that a station that starts with no sensors says why.
+void logSensorDatabase()
+{
+    std::u16string known;
+    for (const Dimension* dimension : Dimension::dimensions()) {
+        known += dimension->name().str();
+        for (int i = 0; i < dimension->getUnitCount(); ++i)
+            known += u"\t" + dimension->getUnitAt(i)->symbol().str();
+        known += u"\n";
+    }
+    std::vector<char16_t> buffer(16384);
+    SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
+    buffer.back() = u'\0';
+    const std::u16string problems(buffer.data());
+    for (std::size_t start = 0; start < problems.size();) {
+        const std::size_t end = std::min(problems.find(u'\n', start), problems.size());
+        const std::u16string line = problems.substr(start, end - start);
+        if (!line.empty())
+            MlWriteMessageW(u"CV", kLogLevel, u"Sensor database: %s", line.c_str());
+        start = end + 1;
+    }
+}
+} // namespace
+
 int StartupTimer::onTimer()
 {
     CorvantaAppClass* app = theApplication;
@@ -293,6 +343,7 @@ int StartupTimer::onTimer()
         restoreOrNew(false);
     }
     if (result) {
+        logSensorDatabase();
         startup::writeHandOver(Text(loginInfo.userName), Text(loginInfo.password));
     } else {
         startupFailed = true;

@@ -1,6 +1,9 @@
 #include "platform/controller/CalibrationFile.h"
 
 #include "platform/controller/IniDocument.h"
+#include "platform/controller/Utf16.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cmath>
@@ -34,6 +37,21 @@ std::optional<float> factor(std::string_view text)
         return std::nullopt;
     return static_cast<float>(value);
 }
+// The line (from 1) of the section's header in `text`.
+std::optional<int> sectionLine(std::string_view text, const std::string& section)
+{
+    int number = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        ++number;
+        const std::string line = trimmed(text.substr(start, end - start));
+        if (line.size() >= 2 && line.front() == '[' && line.find(']') != std::string::npos &&
+            utf16::equalsNoCase(trimmed(std::string_view(line).substr(1, line.find(']') - 1)), section))
+            return number;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<CalibrationFile> CalibrationFile::parse(std::string_view text, const std::string& fileName,
@@ -50,6 +68,17 @@ std::optional<CalibrationFile> CalibrationFile::parse(std::string_view text, con
                "=" + doc.value(section, key).value_or("") + ": " + why);
         return std::nullopt;
     };
+    // The sections a calibration file has; any other is a file of something else, or a
+    // name mistyped whose channels would be left uncalibrated.
+    for (const std::string& section : doc.sections()) {
+        if (section.empty() || utf16::equalsNoCase(section, "Calibration") || utf16::equalsNoCase(section, "AD") ||
+            utf16::equalsNoCase(section, "DA"))
+            continue;
+        const std::optional<int> line = sectionLine(text, section);
+        refuse(fileName + (line ? ", line " + std::to_string(*line) : std::string()) + " [" + section +
+               "]: no section of a calibration file (they are [Calibration], [AD] and [DA])");
+        return std::nullopt;
+    }
     CalibrationFile out;
     if (const std::optional<std::string> optional = doc.value("Calibration", "OptionalDA")) {
         const std::optional<int32_t> flag = whole<int32_t>(*optional);
@@ -81,11 +110,22 @@ std::optional<CalibrationFile> CalibrationFile::parse(std::string_view text, con
             const std::optional<float> b = parts.size() == 3 ? factor(parts[2]) : std::nullopt;
             if (!code || !a || !b)
                 return refuseKey(section, key, "\"code | a | b\" is expected: a whole number and two numbers of at most 1e6");
+            if (*code < 0)
+                return refuseKey(section, key, "the calibration code " + std::to_string(*code) + " is below 0");
+            // The channel is set to (a + b) / 2: a factor of none, or one below zero,
+            // takes every reading to nothing or turns it over.
+            if (!(*a > 0.0f) || !(*b > 0.0f))
+                return refuseKey(section, key, "the calibration values a and b must both be above 0");
             entry.code = *code;
             entry.a = *a;
             entry.b = *b;
             out.entries.push_back(entry);
         }
+    }
+    if (out.entries.empty()) {
+        refuse(fileName + (doc.sections().empty() ? " is empty" : " holds no channel's calibration") +
+               ": a calibration file holds [AD] and [DA] lines ChannelN = code | a | b");
+        return std::nullopt;
     }
     return out;
 }

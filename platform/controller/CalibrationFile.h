@@ -3,9 +3,10 @@
 // holds it:
 //   [Calibration]  OptionalDA = 0 or 1 (the optional D/A channels were calibrated)
 //   [AD], [DA]     ChannelN = code | a | b
-// Every value is checked: a channel number, code or factor out of reason refuses the
-// whole file with a text naming the file, the line and the key, so that no channel is
-// calibrated from a damaged file.
+// Every value is checked: a channel number, code or factor out of reason (a code below
+// 0, a value a or b not above 0), a section of another name or a file holding no
+// channel refuses the whole file with a text naming the file, the line and the key, so
+// that no channel is calibrated from a damaged file.
 
 #include <cstdint>
 #include <functional>

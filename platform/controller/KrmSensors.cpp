@@ -200,13 +200,26 @@ void SnGetFileProblemsW(const char16_t* knownDimensions, char16_t* buffer, int32
     utf16::copyOut(u"", buffer, length);
     if (call.failed())
         return;
-    std::vector<std::u16string> known;
+    // One dimension a line, its units after it, each after a tab.
+    std::vector<SensorDatabase::KnownDimension> known;
     const std::u16string_view names = knownDimensions ? utf16::view(knownDimensions) : std::u16string_view();
     for (std::size_t start = 0; start < names.size();) {
         const std::size_t end = std::min(names.find(u'\n', start), names.size());
-        if (end > start)
-            known.emplace_back(names.substr(start, end - start));
+        const std::u16string_view line = names.substr(start, end - start);
         start = end + 1;
+        if (line.empty())
+            continue;
+        SensorDatabase::KnownDimension dimension;
+        for (std::size_t at = 0; at <= line.size();) {
+            const std::size_t tab = std::min(line.find(u'\t', at), line.size());
+            std::u16string field(line.substr(at, tab - at));
+            if (at == 0)
+                dimension.name = std::move(field);
+            else if (!field.empty())
+                dimension.units.push_back(std::move(field));
+            at = tab + 1;
+        }
+        known.push_back(std::move(dimension));
     }
     std::string told;
     for (const std::string& line : loadDatabase()->fileProblems(known))

@@ -154,19 +154,24 @@ SensorDatabase::Sensor makeSensor(const Section& section)
         s.name = utf16::fromUtf8(section.name);
         s.dimension = utf16::fromUtf8(text("Dimension"));
         s.dimensionLine = line;
+        // Every sensor is offered and scaled by its dimension: one without is no sensor.
+        if (trim(text("Dimension")).empty())
+            throw Refused{entry("Dimension") ? "Dimension is empty: the sensor has no dimension"
+                                             : "the sensor \"" + section.name + "\" has no Dimension key"};
+        s.unitLine = entry("Unit") ? entry("Unit")->line : section.line;
         s.unit = utf16::fromUtf8(text("Unit"));
         s.model = utf16::fromUtf8(text("Model"));
         s.serial = utf16::fromUtf8(text("Serial"));
         s.deltaK = toFloat(text("DeltaK", "0"), "DeltaK", {}, kGain);
         s.fineGain = toFloat(text("FineGain", "1"), "FineGain", {}, kGain);
-        s.summingGain = toInteger<int16_t>(text("SummingGain", "0"), "SummingGain");
+        s.summingGain = atLeastZero(toInteger<int16_t>(text("SummingGain", "0"), "SummingGain"), "SummingGain");
         s.coarseGain = atLeastZero(toInteger<int16_t>(text("CoarseGain", "0"), "CoarseGain"), "CoarseGain");
         s.excitation = toFloat(text("Excitation", "0"), "Excitation", {}, kGain);
         s.xducerPolarity = toInteger<int16_t>(text("XducerPolarity", "0"), "XducerPolarity");
         if (s.xducerPolarity != 0 && s.xducerPolarity != 1)
             throw Refused{"XducerPolarity " + std::to_string(s.xducerPolarity) +
                           " is neither 0 (normal) nor 1 (inverted)"};
-        s.filter = toInteger<int16_t>(text("Filter", "0"), "Filter");
+        s.filter = atLeastZero(toInteger<int16_t>(text("Filter", "0"), "Filter"), "Filter");
         s.acPhase = toFloat(text("ACPhase", "0"), "ACPhase", {}, kGain);
         s.acCalFactor = toFloat(text("ACCalFactor", "1"), "ACCalFactor", {}, kGain);
         // The card multiplies the reading by it: none, or one below zero, turns every
@@ -183,8 +188,13 @@ SensorDatabase::Sensor makeSensor(const Section& section)
                 break;
             line = e->line;
             const auto parts = split(e->value, '|');
+            // A range is chosen by its name: none, or one that stands twice, cannot be.
             if (parts.empty() || parts[0].empty())
-                continue;
+                throw Refused{key + "'s name is empty: a range is \"name | full scale | offset | calibration date\""};
+            for (std::size_t i = 0; i < s.ranges.size(); ++i)
+                if (s.ranges[i].name == utf16::fromUtf8(parts[0]))
+                    throw Refused{key + "'s name \"" + parts[0] + "\" stands again (first as Range" +
+                                  std::to_string(i + 1) + ")"};
             SensorDatabase::Range r;
             r.name = utf16::fromUtf8(parts[0]);
             r.fullScale = toFloat(parts.size() > 1 ? parts[1] : "", key, "'s full scale", SensorDatabase::kMaxFullScale);
@@ -200,6 +210,12 @@ SensorDatabase::Sensor makeSensor(const Section& section)
                 least << SensorDatabase::kMinFullScale;
                 throw Refused{key + "'s full scale " + parts[1] + " is smaller than " + least.str()};
             }
+            // The offset and the calibration date say what the range's volts are and
+            // when they were found: a range without them is not a whole range.
+            if (parts.size() < 4)
+                throw Refused{key + " \"" + trim(e->value) + "\" has no " +
+                              (parts.size() < 3 ? "offset and no calibration date" : "calibration date") +
+                              ": a range is \"name | full scale | offset | calibration date\""};
             r.offset = parts.size() > 2 && !parts[2].empty()
                            ? toFloat(parts[2], key, "'s offset", SensorDatabase::kMaxOffset)
                            : 0.0f;
@@ -274,8 +290,10 @@ SensorDatabase SensorDatabase::refused(const std::filesystem::path& file, int16_
         db.refusal_ = file.string() + " " + regularfile::reason(status, kMaxBytes) + ": no sensor of it is used";
         db.problems_.push_back(db.refusal_);
     } else {
-        // Nothing to say of a sensor that is not there; the file's absence is told once.
-        db.problems_.push_back(file.string() + " does not exist: there is no sensor to assign");
+        // The file's absence is told once of the file, and to whoever asks for one of
+        // its sensors (an input read from a configuration file that names one).
+        db.refusal_ = file.string() + " does not exist: there is no sensor to assign";
+        db.problems_.push_back(db.refusal_);
     }
     return db;
 }
@@ -377,18 +395,57 @@ std::string SensorDatabase::problem(bool external, std::u16string_view name) con
     return {};
 }
 
-std::vector<std::string> SensorDatabase::fileProblems(const std::vector<std::u16string>& knownDimensions) const
+namespace {
+// The unit of that symbol among `units`: an exact match, else the only one that
+// matches without regard to case (as the program finds a sensor's unit).
+bool holdsUnit(const std::vector<std::u16string>& units, const std::u16string& symbol)
+{
+    if (std::find(units.begin(), units.end(), symbol) != units.end())
+        return true;
+    return std::count_if(units.begin(), units.end(),
+                         [&](const std::u16string& u) { return utf16::equalsNoCase(u, symbol); }) == 1;
+}
+} // namespace
+
+std::vector<std::string> SensorDatabase::fileProblems(const std::vector<KnownDimension>& known) const
 {
     std::vector<std::string> out = problems_;
     for (const Sensor& s : sensors_) {
-        const bool known = std::any_of(knownDimensions.begin(), knownDimensions.end(),
-                                       [&](const std::u16string& d) { return utf16::equalsNoCase(d, s.dimension); });
-        if (!known)
+        const auto dimension = std::find_if(known.begin(), known.end(), [&](const KnownDimension& d) {
+            return utf16::equalsNoCase(d.name, s.dimension);
+        });
+        const std::string sensor = "the sensor \"" + utf16::toUtf8(s.name) + "\"";
+        if (dimension == known.end()) {
             out.push_back(fileName_ + ", line " + std::to_string(s.dimensionLine) + ": Dimension \"" +
-                          utf16::toUtf8(s.dimension) + "\" of the sensor \"" + utf16::toUtf8(s.name) +
-                          "\" is no dimension of the program: the sensor is left out");
+                          utf16::toUtf8(s.dimension) + "\" of " + sensor +
+                          " is no dimension of the program: the sensor is left out");
+            continue;
+        }
+        // A dimension given without its units is not checked for them.
+        if (dimension->units.empty() || s.unit.empty() || holdsUnit(dimension->units, s.unit))
+            continue;
+        std::string theirs;
+        for (const std::u16string& unit : dimension->units)
+            theirs += (theirs.empty() ? "" : ", ") + utf16::toUtf8(unit);
+        std::string other;
+        for (const KnownDimension& d : known)
+            if (&d != &*dimension && holdsUnit(d.units, s.unit)) {
+                other = utf16::toUtf8(d.name);
+                break;
+            }
+        out.push_back(fileName_ + ", line " + std::to_string(s.unitLine) + ": Unit \"" + utf16::toUtf8(s.unit) +
+                      "\" of " + sensor + " is " + (other.empty() ? "no unit" : "a unit of " + other + ", not") +
+                      " of " + utf16::toUtf8(dimension->name) + " (" + theirs + "): the sensor cannot be assigned");
     }
     return out;
+}
+
+std::vector<std::string> SensorDatabase::fileProblems(const std::vector<std::u16string>& knownDimensions) const
+{
+    std::vector<KnownDimension> known;
+    for (const std::u16string& name : knownDimensions)
+        known.push_back({name, {}});
+    return fileProblems(known);
 }
 
 std::vector<std::u16string> SensorDatabase::sensorNames(bool external, int cardKind,

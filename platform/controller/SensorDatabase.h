@@ -11,10 +11,11 @@
 //            [| coarse gain | fine gain | second calibration word]
 //
 // A lab's database may hold tens of thousands of sensors: files up to kMaxBytes are
-// taken. A sensor whose section holds a value out of reason (a full scale that is not
-// a finite number within kMaxFullScale, a date outside 1970-2037, a gain beyond its
-// field, a gain step below zero, a polarity other than 0 or 1, a calibration factor not
-// above zero, a key twice) is left out, and the reason, naming the file and the line, is
+// taken. A sensor whose section holds a value out of reason (no Dimension, a full scale
+// that is not a finite number within kMaxFullScale, a date outside 1970-2037, a gain
+// beyond its field, a gain step, summing gain or filter below zero, a polarity other
+// than 0 or 1, a calibration factor not above zero, a range without a name, offset or
+// date, two ranges of one name, a key twice) is left out, and the reason, naming the file and the line, is
 // kept for whoever asks for that sensor (problem()). A file that cannot be taken at
 // all (a device, a pipe, larger than kMaxBytes) gives a database that holds no sensor
 // and says why.
@@ -48,6 +49,13 @@ public:
         int16_t summingGain = 0, coarseGain = 0, xducerPolarity = 0, filter = 0, preampGain = 0;
         std::vector<Range> ranges;
         int dimensionLine = 0; // the line of the Dimension key (the section's when none)
+        int unitLine = 0;      // the line of the Unit key (the section's when none)
+    };
+    // A dimension of the program with the symbols of its units (none: not checked).
+    struct KnownDimension
+    {
+        std::u16string name;
+        std::vector<std::u16string> units;
     };
 
     // Field offsets of the records (little-endian). Text fields are UTF-16 and always
@@ -91,6 +99,10 @@ public:
     // exist too), then each sensor whose Dimension is none of `knownDimensions`
     // (compared without regard to case), with its line.
     std::vector<std::string> fileProblems(const std::vector<std::u16string>& knownDimensions) const;
+    // As above, and each sensor whose Unit is none of its dimension's units (an exact
+    // match, else the only one without regard to case), naming the dimension the unit
+    // belongs to when it is another's.
+    std::vector<std::string> fileProblems(const std::vector<KnownDimension>& known) const;
     std::size_t size() const { return sensors_.size(); }
     // Names of the sensors of the given kinds, in file order; an empty dimension
     // matches every sensor.

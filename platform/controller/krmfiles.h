@@ -36,6 +36,8 @@ void SnGetProblemW(int16_t external, const char16_t* sensor, char16_t* buffer, i
 // What the operator is told of the sensor database as a whole, one line each: the file
 // refused or not there, every sensor left out with the file and line of its value out
 // of reason, and every sensor whose Dimension is none of `knownDimensions` (the names
-// the program has, one a line) with its file and line. The empty text when the file
+// the program has, one a line, each followed by the symbols of its units, each after a
+// tab) with its file and line, and every sensor whose Unit is none of its dimension's
+// units (when the line gives them) with its file and line. The empty text when the file
 // is taken whole. Cut to the buffer's length.
 void SnGetFileProblemsW(const char16_t* knownDimensions, char16_t* buffer, int32_t length);

@@ -72,6 +72,12 @@ void ApplicationViewManager::replaceViewManager(int index, ViewManager* manager)
     managers_[static_cast<size_t>(index)].reset(manager);
 }
 
+void ApplicationViewManager::removeViewManagers()
+{
+    managers_.clear();
+    toolbar_.clear();
+}
+
 ViewManager* ApplicationViewManager::viewModelAt(int index) const
 {
     return index >= 0 && index < getNumViewManagers() ? managers_[static_cast<size_t>(index)].get() : nullptr;
@@ -419,8 +425,17 @@ void ApplicationViewManager::getFrom(VArchiver& a)
     }
     const long selected = a.getCount();
     toolbar_.clear();
-    for (long i = 0; i < selected && a.ok(); ++i)
-        selectToolbarItem(static_cast<int>(a.getLong()));
+    refusedToolbar_.clear();
+    for (long i = 0; i < selected && a.ok(); ++i) {
+        const long entry = a.getLong();
+        if (!a.ok())
+            break;
+        // An entry that names no manager of the record is not taken, and is kept to be told.
+        if (entry < 0 || entry >= getNumViewManagers())
+            refusedToolbar_.push_back(entry);
+        else
+            selectToolbarItem(static_cast<int>(entry));
+    }
 }
 
 int ApplicationViewManager::isEqual(const VObject* other) const

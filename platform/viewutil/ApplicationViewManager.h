@@ -42,6 +42,9 @@ public:
     void deselectToolbarItem(int index);
     bool isToolbarItemSelected(int index) const;
     const std::vector<int>& getToolbarSelection() const { return toolbar_; }
+    // The toolbar entries of the record last read that name no manager of it (below 0,
+    // or past the last): left out of the selection, for the reader to tell.
+    const std::vector<long>& refusedToolbarEntries() const { return refusedToolbar_; }
     void setToolbarSelection(std::vector<int> indices) { toolbar_ = std::move(indices); }
     // Makes the main window's toolbar anew: one picture button per selected manager,
     // from its bitmap names and tip text, connected to the manager.
@@ -99,6 +102,8 @@ public:
     int isEqual(const VObject* other) const override;
 
 protected:
+    // Deletes every manager (a record whose windows are not taken) and the selection.
+    void removeViewManagers();
     // The main window was made: it gets the key codes.
     void attachKeyCodes();
     // Moves `window` down and right, a title bar at a time, while another shown
@@ -113,5 +118,6 @@ protected:
 private:
     std::vector<std::unique_ptr<ViewManager>> managers_;
     std::vector<int> toolbar_;
+    std::vector<long> refusedToolbar_;
     std::vector<std::unique_ptr<QAction>> keys_;
 };

@@ -26,10 +26,17 @@ namespace {
 // first), the length of its name and the name, the length of the text and the text,
 // then what the file held when the copy was made (the length of its text and the text,
 // its time of last change in seconds and nanoseconds), then the SHA-256 of every byte
-// before it. A copy of the first layout (tag ending in '1') does not say what the file
-// held, so it cannot tell a file written since from one it was made for.
-constexpr char kTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '2'};
+// before it. The save then adds to it what it does to the file, each entry a kind
+// byte, its data and the SHA-256 of every byte of the copy before that hash: 'W' as
+// the write of the file begins, 'L' once the file is written, with what it left (its
+// length, its time of last change and the SHA-256 of its bytes). A copy of the first
+// layout (tag ending in '1') does not say what the file held, so it cannot tell a file
+// written since from one it was made for; one of the second ('2') has no entries.
+constexpr char kTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '3'};
+constexpr char kSecondTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '2'};
 constexpr char kFirstTag[10] = {'C', 'V', 'I', 'N', 'P', 'L', 'A', 'C', 'E', '1'};
+constexpr char kWriteBegins = 'W';
+constexpr char kWriteLeft = 'L';
 constexpr std::size_t kHashSize = 32;
 
 // The files whose cut-short saves were not finished, since a caller last took them.
@@ -87,6 +94,40 @@ std::string copyOf(const struct stat& file, const QByteArray& name, const std::s
     return out;
 }
 
+// A file as it stands: its length, time of last change and the SHA-256 of its bytes.
+struct FileState
+{
+    std::uint64_t length = 0;
+    std::uint64_t changedSeconds = 0;
+    std::uint64_t changedNanoseconds = 0;
+    std::string hash;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const std::string& bytes, const struct stat& st)
+{
+    return {bytes.size(), static_cast<std::uint64_t>(st.st_mtim.tv_sec), static_cast<std::uint64_t>(st.st_mtim.tv_nsec),
+            hashOf(bytes.data(), bytes.size())};
+}
+
+// A journal entry of the copy: its kind, its data, and the SHA-256 of the copy's bytes
+// before that hash (`copySoFar` is every byte of the copy before the entry).
+std::string entryOf(const std::string& copySoFar, char kind, const std::optional<FileState>& state)
+{
+    std::string entry(1, kind);
+    if (state) {
+        putNumber(entry, state->length);
+        putNumber(entry, state->changedSeconds);
+        putNumber(entry, state->changedNanoseconds);
+        entry += state->hash;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(copySoFar.data(), static_cast<qsizetype>(copySoFar.size())));
+    hash.addData(QByteArrayView(entry.data(), static_cast<qsizetype>(entry.size())));
+    entry += hash.result().toStdString();
+    return entry;
+}
+
 // A complete copy: the file it belongs to, its text and what the file held when the
 // copy was made (none for a copy of the first layout).
 struct Copy
@@ -98,6 +139,10 @@ struct Copy
     std::optional<std::string> before;
     std::uint64_t changedSeconds = 0;
     std::uint64_t changedNanoseconds = 0;
+    // Of the present layout: what the save recorded of its write of the file.
+    bool journaled = false;
+    bool writeBegun = false;
+    std::optional<FileState> left;
 };
 
 // Reads a length and that many bytes at `at` within `end`; false when they do not fit.
@@ -120,28 +165,49 @@ std::optional<Copy> parse(const std::string& in)
     if (in.size() < fixed + 16 + kHashSize)
         return std::nullopt;
     const bool first = std::memcmp(in.data(), kFirstTag, sizeof kFirstTag) == 0;
-    if (!first && std::memcmp(in.data(), kTag, sizeof kTag) != 0)
-        return std::nullopt;
-    const std::size_t end = in.size() - kHashSize;
-    if (hashOf(in.data(), end) != in.substr(end))
+    const bool second = std::memcmp(in.data(), kSecondTag, sizeof kSecondTag) == 0;
+    const bool journaled = std::memcmp(in.data(), kTag, sizeof kTag) == 0;
+    if (!first && !second && !journaled)
         return std::nullopt;
     Copy copy;
+    copy.journaled = journaled;
     copy.device = number(in, sizeof kTag);
     copy.inode = number(in, sizeof kTag + 8);
+    // The copy's own record ends where its lengths say (a journaled copy goes on with
+    // its entries), the others where the file ends.
+    const std::size_t limit = in.size() - kHashSize;
     std::size_t at = fixed;
-    if (!lengthAndBytes(in, at, end, copy.name) || !lengthAndBytes(in, at, end, copy.text))
+    if (!lengthAndBytes(in, at, limit, copy.name) || !lengthAndBytes(in, at, limit, copy.text))
         return std::nullopt;
     if (!first) {
         std::string before;
-        if (!lengthAndBytes(in, at, end, before) || end - at != 16)
+        if (!lengthAndBytes(in, at, limit, before) || limit - at < 16)
             return std::nullopt;
         copy.before = std::move(before);
         copy.changedSeconds = number(in, at);
         copy.changedNanoseconds = number(in, at + 8);
         at += 16;
     }
-    if (at != end || copy.name.empty() || copy.name.find('/') != std::string::npos)
+    if ((!journaled && at != limit) || hashOf(in.data(), at) != in.substr(at, kHashSize))
         return std::nullopt;
+    at += kHashSize;
+    if (copy.name.empty() || copy.name.find('/') != std::string::npos)
+        return std::nullopt;
+    // The entries, each sealed with the bytes before it; a torn last one is not there.
+    constexpr std::size_t stateSize = 3 * 8 + kHashSize;
+    while (journaled && at < in.size()) {
+        const char kind = in[at];
+        const std::size_t data = kind == kWriteLeft ? stateSize : 0;
+        if ((kind != kWriteBegins && kind != kWriteLeft) || in.size() - at < 1 + data + kHashSize ||
+            hashOf(in.data(), at + 1 + data) != in.substr(at + 1 + data, kHashSize))
+            break;
+        if (kind == kWriteBegins)
+            copy.writeBegun = true;
+        else
+            copy.left = FileState{number(in, at + 1), number(in, at + 9), number(in, at + 17),
+                                  in.substr(at + 25, kHashSize)};
+        at += 1 + data + kHashSize;
+    }
     return copy;
 }
 
@@ -162,29 +228,39 @@ bool partlyWritten(const std::string& file, const std::string& before, const std
 enum class Finish { Write, Done, Stale };
 
 // What a complete copy does to its file as it is found now: written over it when the
-// file is what the copy was made from, or what the save cut short left of it; nothing
-// when the save got through; nothing either when the file was written since (another
-// name of it saved, another program): the copy is older than the file.
+// file is exactly what the cut-short save left of it; nothing when the save got
+// through; nothing either when the file was written since (another name of it saved,
+// another program): the copy is older than the file. The copy says what the save left:
+// the file as it was (its text and time of last change) until the write began, the
+// file as the write left it once written. Only a cut within the write itself, which
+// nothing can record, leaves a file told by its bytes alone (each the old one's or the
+// new one's).
 Finish finishing(const Copy& copy, const std::string& file, const struct stat& found)
 {
     if (file == copy.text)
         return Finish::Done;
     if (!copy.before)
         return Finish::Stale;
-    if (file == *copy.before)
-        return static_cast<std::uint64_t>(found.st_mtim.tv_sec) == copy.changedSeconds &&
-                       static_cast<std::uint64_t>(found.st_mtim.tv_nsec) == copy.changedNanoseconds
-                   ? Finish::Write
-                   : Finish::Stale;
-    return partlyWritten(file, *copy.before, copy.text) ? Finish::Write : Finish::Stale;
+    const bool unchanged = file == *copy.before &&
+                           static_cast<std::uint64_t>(found.st_mtim.tv_sec) == copy.changedSeconds &&
+                           static_cast<std::uint64_t>(found.st_mtim.tv_nsec) == copy.changedNanoseconds;
+    if (!copy.journaled) {
+        if (file == *copy.before)
+            return unchanged ? Finish::Write : Finish::Stale;
+        return partlyWritten(file, *copy.before, copy.text) ? Finish::Write : Finish::Stale;
+    }
+    if (copy.left)
+        return stateOf(file, found) == *copy.left ? Finish::Write : Finish::Stale;
+    if (unchanged)
+        return Finish::Write;
+    return copy.writeBegun && file != *copy.before && partlyWritten(file, *copy.before, copy.text) ? Finish::Write
+                                                                                                   : Finish::Stale;
 }
 
 // Writes the text over the open file, truncates and flushes it: 0 or the error.
-int overwrite(int fd, const std::string& bytes, bool limited)
+int overwrite(int fd, const std::string& bytes)
 {
-    int error = limited ? FileBytes::writeAll(fd, bytes) : FileBytes::writeAllUnlimited(fd, bytes);
-    if (error == 0 && limited && stops(InPlaceSave::Step::FileWritten))
-        return -1;
+    int error = FileBytes::writeAllUnlimited(fd, bytes);
     if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
@@ -234,7 +310,7 @@ void finish(const QByteArray& folder, const QByteArray& copyPath, std::time_t no
             if (!keep) {
                 switch (finishing(*copy, *now, found)) {
                 case Finish::Write:
-                    keep = overwrite(file, copy->text, false) != 0;
+                    keep = overwrite(file, copy->text) != 0;
                     break;
                 case Finish::Done:
                     break;
@@ -344,9 +420,39 @@ std::u16string InPlaceSave::write(const QByteArray& target, const struct stat& o
     if (stops(Step::CopyWritten))
         return u"interrupted";
 
-    error = overwrite(fd, bytes, true);
-    if (error < 0)
+    // The copy says when the write of the file begins and what it left, so that a save
+    // cut short is finished only over the file it left, never over a later one.
+    std::string journal = copy;
+    auto note = [&](char kind, const std::optional<FileState>& state) {
+        const std::string entry = entryOf(journal, kind, state);
+        if (::pwrite(copyFd, entry.data(), entry.size(), static_cast<off_t>(journal.size())) !=
+                static_cast<ssize_t>(entry.size()) ||
+            ::fsync(copyFd) != 0)
+            return false;
+        journal += entry;
+        return true;
+    };
+    if (!note(kWriteBegins, std::nullopt))
+        return dropCopy(errno ? errno : EIO);
+    error = FileBytes::writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0) {
+        // The new text over the old one, the old tail not yet cut off.
+        struct stat written{};
+        if (::fstat(fd, &written) != 0)
+            error = errno;
+        else if (const std::string left =
+                     before->size() > bytes.size() ? bytes + before->substr(bytes.size()) : bytes;
+                 !note(kWriteLeft, stateOf(left, written)))
+            error = errno ? errno : EIO;
+    }
+    if (error == 0 && stops(Step::FileWritten))
         return u"interrupted";
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     if (error != 0) {
         // The old text back (its blocks were the file's, so they are still there); the
         // copy goes after it, so that a crash meanwhile still leaves a whole file.

@@ -8,11 +8,13 @@
 // and inode and a SHA-256 of the whole), flushed to the disk with its folder; only
 // then is the file itself written, truncated and flushed, and the copy removed. The
 // copy also keeps what the file held when it was made (its text and time of last
-// change). The next time the folder is opened or saved into, a complete copy that no
-// running save holds is written over its file again (the save finished) only when the
-// file still holds what the copy was made from, or what the cut-short save left of it;
-// a file written since (under another of its names, by another program) keeps its
-// text, and its copy is removed and named for the operator (takeUnfinished): a save
+// change), and the save adds to it when it begins to write the file and what the write
+// left (the file's length, time of last change and checksum). The next time the folder
+// is opened or saved into, a complete copy that no running save holds is written over
+// its file again (the save finished) only when the file is exactly what the cut-short
+// save left of it; a file written since (under another of its names, by another
+// program, even one of the same length holding the old bytes and some of the save's)
+// keeps its text, and its copy is removed and named for the operator (takeUnfinished): a save
 // never goes back in time. An incomplete copy is removed (the file was not touched
 // yet). A folder that cannot hold the copy refuses the save in place, with the reason.
 

@@ -40,7 +40,7 @@ constexpr std::size_t checksumSize = 4;
 
 // CRC-32 (the polynomial of zip and PNG) of a sealed stream's bytes, eight bytes a
 // step: table k gives the remainder of a byte followed by k zero bytes.
-std::uint32_t crc32(const char* data, std::size_t size)
+std::uint32_t crc32Update(std::uint32_t c, const char* data, std::size_t size)
 {
     using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
     static const Tables tables = [] {
@@ -57,7 +57,6 @@ std::uint32_t crc32(const char* data, std::size_t size)
         return t;
     }();
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    std::uint32_t c = 0xFFFFFFFFu;
     for (; size >= 8; size -= 8, p += 8) {
         const std::uint32_t low = c ^ (static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                        (static_cast<std::uint32_t>(p[2]) << 16) |
@@ -67,7 +66,21 @@ std::uint32_t crc32(const char* data, std::size_t size)
     }
     for (; size > 0; --size, ++p)
         c = tables[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
+}
+
+std::uint32_t crc32(const char* data, std::size_t size)
+{
+    return crc32Update(0xFFFFFFFFu, data, size) ^ 0xFFFFFFFFu;
+}
+
+// The checksum stored little-endian at `at` (four bytes).
+std::uint32_t loadStoredChecksum(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t stored = 0;
+    for (std::size_t i = 0; i < checksumSize; ++i)
+        stored |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+    return stored;
 }
 
 // The streams being read on this thread, linked through each one's nextReader_: an
@@ -188,14 +201,31 @@ bool VArchiver::beginRead(std::string bytes)
         if (bytes_.size() < headerSize + checksumSize)
             return refuseWhole(u"the file is incomplete (it ends before its checksum)");
         const std::size_t itemsEnd = bytes_.size() - checksumSize;
-        std::uint32_t stored = 0;
-        for (std::size_t i = 0; i < checksumSize; ++i)
-            stored |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[itemsEnd + i])) << (8 * i);
-        if (stored != crc32(bytes_.data(), itemsEnd))
+        if (loadStoredChecksum(bytes_, itemsEnd) != crc32(bytes_.data(), itemsEnd))
             return refuseWhole(u"the file is damaged or incomplete (its checksum does not match its content)");
         bytes_.resize(itemsEnd);
         end_ = itemsEnd;
-    } else if (formatVersion_ != unsealedFormat) {
+    } else if (formatVersion_ == unsealedFormat) {
+        // The older format has no checksum. One that ends in the checksum of every
+        // byte before it (as they stand, or with the format byte of a sealed file) is a
+        // sealed file whose format byte was changed: read as the older format, its
+        // checksum would be taken as items and never checked.
+        if (bytes_.size() >= headerSize + checksumSize) {
+            const std::size_t itemsEnd = bytes_.size() - checksumSize;
+            const std::uint32_t stored = loadStoredChecksum(bytes_, itemsEnd);
+            std::string sealedHeader = bytes_.substr(0, headerSize);
+            sealedHeader[sizeof magic] = static_cast<char>(sealedFormat);
+            sealedHeader[sizeof magic + 1] = sealedHeader[sizeof magic + 2] = sealedHeader[sizeof magic + 3] = 0;
+            const std::uint32_t asSealed =
+                crc32Update(crc32Update(0xFFFFFFFFu, sealedHeader.data(), headerSize), bytes_.data() + headerSize,
+                            itemsEnd - headerSize) ^
+                0xFFFFFFFFu;
+            if (stored == asSealed || stored == crc32(bytes_.data(), itemsEnd))
+                return refuseWhole(u"the file is damaged (it is marked as of the older format, which has no "
+                                   u"checksum, yet it ends in the checksum of its content: its format byte was "
+                                   u"changed)");
+        }
+    } else {
         const std::string version = std::to_string(formatVersion_);
         return refuseWhole(u"the file is of a format version (" + std::u16string(version.begin(), version.end()) +
                            u") this program does not read");

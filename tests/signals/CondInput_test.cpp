@@ -2,6 +2,7 @@
 // the card's A/D settings, sensor assignment and release, range read-back, the check
 // after loading, calibration information, views, the slot holder's factory and the record.
 
+#include "core/system/RepairNotice.h"
 #include "signals/ACConditioner.h"
 #include "signals/ACInput.h"
 #include "signals/InputViewFactory.h"
@@ -427,7 +428,21 @@ TEST_F(CondInputTest, ASensorWithAFullScaleOutOfReasonIsRefusedWithItsLine)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getErrorStatus(&refused), 0);
         EXPECT_EQ(refused.getNumber(), 1234);
+        EXPECT_NE(refused.displayText().toUtf8().find(where), std::string::npos)
+            << "read back, the input says what is wrong with which file: " << refused.displayText().toUtf8();
         EXPECT_TRUE(back->sensorName.isEmpty());
+    }
+    // With no sensor database at all, the input read back names the file that is missing.
+    std::filesystem::remove(dir / "sensors.ini");
+    {
+        auto back = read<ACInput>(bytes);
+        ASSERT_TRUE(back);
+        MStatus refused;
+        EXPECT_EQ(back->getErrorStatus(&refused), 0);
+        EXPECT_EQ(refused.getNumber(), 1234);
+        EXPECT_NE(refused.displayText().toUtf8().find((dir / "sensors.ini").string() + " does not exist"),
+                  std::string::npos)
+            << refused.displayText().toUtf8();
     }
     writeSensors(sensorsWith("Range1=10000 km|1e7|-10|2025-01-05\n"));
     ACInput big(system.get(), 4, nullptr, &length, nullptr, 0.0f, 0.0f, 0);
@@ -438,6 +453,49 @@ TEST_F(CondInputTest, ASensorWithAFullScaleOutOfReasonIsRefusedWithItsLine)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isEqual(&big));
     EXPECT_EQ(back->getErrorStatus(&status), 1) << status.displayText();
+}
+
+// An input read from a file whose sensor the database no longer gives (a value out of
+// reason in its section, or no database at all) gives way with the sensor file's reason:
+// the notice names the file and what is wrong there, not a refusal of the controller.
+TEST_F(CondInputTest, AnInputReadBackWhoseSensorIsRefusedIsToldWithTheSensorFile)
+{
+    SystemInputSignal slot(system.get(), SystemInputSignal::TypeAC, 3, nullptr, &length, nullptr);
+    auto* input = cvCast<ACInput>(slot.getHeldSignal());
+    ASSERT_NE(input, nullptr);
+    MStatus status;
+    ASSERT_EQ(assign(*input, u"Stroke", &status), 1) << status.displayText();
+    detachFromSystemLists(*system, input);
+    const std::string bytes = write(&slot);
+    const std::string file = (dir / "sensors.ini").string();
+    const struct
+    {
+        const char* what;
+        std::string sensors; // empty: no file
+        std::string told;
+    } cases[] = {
+        {"a filter below 0", sensorsWith(std::string("Filter=-3\n") + kStrokeRanges),
+         file + ", line 7: Filter -3 is below 0"},
+        {"no sensor database", "", file + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sensors.empty())
+            std::filesystem::remove(dir / "sensors.ini");
+        else
+            writeSensors(c.sensors);
+        RepairNotice::takeLines();
+        auto back = read<SystemInputSignal>(bytes);
+        ASSERT_TRUE(back);
+        ASSERT_NE(back->getHeldSignal(), nullptr);
+        back->getErrorStatus(&status);
+        std::string told;
+        for (const Text& line : RepairNotice::takeLines())
+            told += line.toUtf8() + "\n";
+        EXPECT_NE(told.find("its sensor could not be taken (Sensor Not Found: " + c.told), std::string::npos) << told;
+        EXPECT_EQ(told.find("the controller refused"), std::string::npos) << told;
+    }
+    writeSensors(kSensors);
 }
 
 TEST_F(CondInputTest, CalibrationInformation)

@@ -2,8 +2,10 @@
 // sensors are offered (the "Assign Sensor" dialog builds its list), naming the file,
 // the line and the key; the rest of the file is still offered. Before, such a value
 // was taken (a calibration factor of 0, a polarity of 7, a full scale next to nothing,
-// a coarse gain below 0), or the sensor was left out with no word (a dimension the
-// program does not have, a file that is missing, unreadable, a pipe or a folder).
+// a coarse gain below 0, a filter or summing gain below 0, a range without a name, an
+// offset or a date, two ranges of one name, a unit of another dimension or of none), or
+// the sensor was left out with no word (a dimension the program does not have, none at
+// all, a file that is missing, unreadable, a pipe or a folder).
 
 #include "signals/ACInput.h"
 #include "signals/DCInput.h"
@@ -58,6 +60,7 @@ TEST_F(SensorFileProblems, AValueOutOfReasonIsToldWithItsFileLineAndKeyAndTheRes
         std::string section;
         int line; // after the header
         const char* key;
+        bool offered = false; // a sensor of a unit not its dimension's is offered, and refused when assigned
     } cases[] = {
         {"a calibration factor of 0", bad("Length", "ACCalFactor=0\n", "10 mm|10|0|2025-01-01"), 3, "ACCalFactor 0"},
         {"a calibration factor below 0", bad("Length", "ACCalFactor=-2.5\n", "10 mm|10|0|2025-01-01"), 3,
@@ -70,6 +73,21 @@ TEST_F(SensorFileProblems, AValueOutOfReasonIsToldWithItsFileLineAndKeyAndTheRes
         {"a range's coarse gain of -1", bad("Length", "", "10 mm|10|0|2025-01-01|-1"), 3, "Range1's coarse gain -1"},
         {"a dimension the program does not have", bad("Frobs", "", "10 mm|10|0|2025-01-01"), 1,
          "Dimension \"Frobs\""},
+        {"no Dimension key", "[AC:Bad]\nUnit=mm\nRange1=10 mm|10|0|2025-01-01\n", 0,
+         "the sensor \"Bad\" has no Dimension key"},
+        {"a filter of -3", bad("Length", "Filter=-3\n", "10 mm|10|0|2025-01-01"), 3, "Filter -3 is below 0"},
+        {"a summing gain of -5", bad("Length", "SummingGain=-5\n", "10 mm|10|0|2025-01-01"), 3,
+         "SummingGain -5 is below 0"},
+        {"a range with no name", bad("Length", "", "|10|0|2025-01-01"), 3, "Range1's name is empty"},
+        {"a range of only its name and full scale", bad("Length", "", "10 mm|10"), 3,
+         "Range1 \"10 mm|10\" has no offset and no calibration date"},
+        {"two ranges of one name", bad("Length", "Range2=10 mm|20|0|2025-01-01\n", "10 mm|10|0|2025-01-01"), 3,
+         "Range2's name \"10 mm\" stands again (first as Range1)"},
+        {"a unit the dimension does not have",
+         "[AC:Bad]\nDimension=Length\nUnit=furlong\nRange1=10 furlong|10|0|2025-01-01\n", 2,
+         "Unit \"furlong\" of the sensor \"Bad\" is no unit of Length (", true},
+        {"a unit of another dimension", "[AC:Bad]\nDimension=Length\nUnit=kN\nRange1=10 kN|10|0|2025-01-01\n", 2,
+         "Unit \"kN\" of the sensor \"Bad\" is a unit of Force, not of Length (", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +95,7 @@ TEST_F(SensorFileProblems, AValueOutOfReasonIsToldWithItsFileLineAndKeyAndTheRes
         std::vector<std::string> told;
         const std::vector<std::u16string> names = offered(told);
         EXPECT_TRUE(holds(names, u"Stroke")) << "the rest of the file is offered";
-        EXPECT_FALSE(holds(names, u"Bad"));
+        EXPECT_EQ(holds(names, u"Bad"), c.offered);
         ASSERT_EQ(told.size(), 1u) << "told in one box";
         const std::string where = file().string() + ", line " + std::to_string(header + c.line) + ": ";
         EXPECT_NE(told[0].find(where + c.key), std::string::npos) << told[0];

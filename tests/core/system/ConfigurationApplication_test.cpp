@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -449,6 +450,51 @@ TEST_F(ApplicationTest, StartupWithADamagedDefaultConfigurationShowsWhyAndStarts
     startup::setArguments(0, nullptr);
 }
 
+// A station whose sensor database is missing, a folder or a pipe starts (with no sensors
+// to assign) and says why in the message log, naming the file; it does not start silently.
+TEST_F(ApplicationTest, AStartWithNoUsableSensorDatabaseSaysWhyInTheMessageLog)
+{
+    const std::filesystem::path data = dir / "station-data";
+    const std::filesystem::path file = data / "sensors.ini";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"missing", [] {}, "does not exist"},
+        {"a folder", [&] { std::filesystem::create_directories(file); }, "is not a regular file"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        c.make();
+        krm_test::setDataDir(data);
+        app->releaseConfiguration();
+        app.reset();
+        app = std::make_unique<CorvantaAppClass>();
+        startup::setApplication(app.get());
+        std::u16string program = u"corvanta";
+        char16_t* words[] = {program.data()};
+        startup::setArguments(1, words);
+        startup::setLogin(Text(u"operator"), Text());
+        {
+            StartupTimer timer;
+            EXPECT_TRUE(runUntil([&] { return app->getSystem() != nullptr; }));
+        }
+        std::string logged;
+        for (const std::string& line : krm_test::logLines())
+            logged += line + "\n";
+        EXPECT_NE(logged.find("Sensor database: " + file.string() + " " + c.why), std::string::npos) << logged;
+    }
+    krm_test::setDataDir(krm_test::shippedDataDir());
+    startup::writeHandOver(Text(), Text());
+    startup::setApplication(nullptr);
+    startup::setArguments(0, nullptr);
+}
+
 // A unit set whose name the profile holds too long stops the start-up with message
 // 1005 naming the profile's line and key: the operator is not put on another set.
 TEST_F(ApplicationTest, AUnitSetNameTooLongStopsTheStartWithItsPlace)
@@ -464,6 +510,28 @@ TEST_F(ApplicationTest, AUnitSetNameTooLongStopsTheStartWithItsPlace)
                   std::string::npos)
             << told;
         EXPECT_NE(told.find(*user ? "] operator: " : "] Global_Unit_Set: "), std::string::npos) << told;
+    }
+}
+
+// A unit set the program does not have stops the start-up with message 1005 naming the
+// profile's line and key, the set named and the sets there are; an operator's own set
+// of no such name falls back to the global one, so it is the global key that is named.
+TEST_F(ApplicationTest, AUnitSetOfNoSuchNameIsToldWithItsKeyAndTheSetsThereAre)
+{
+    writeFile(dir / "corvanta.ini",
+              profileWith("915", "Standard") + "[Unit_Set_Section]\nGlobal_Unit_Set=Imperial\noperator=Metric\n");
+    for (const char16_t* user : {u"", u"operator"}) {
+        SCOPED_TRACE(Text(user).toUtf8());
+        MStatus status;
+        EXPECT_EQ(startup::selectUnitSet(Text(user), &status), 0);
+        EXPECT_EQ(status.getNumber(), 1005);
+        const std::string told = status.displayText().toUtf8();
+        EXPECT_NE(told.find("Could not initialize unit table: " + (dir / "corvanta.ini").string() + ", line "),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("] Global_Unit_Set: there is no unit set named \"Imperial\"; the unit sets are SI, English."),
+                  std::string::npos)
+            << told;
     }
 }
 

@@ -232,6 +232,15 @@ TEST_F(FirmwareTest, ACalibrationFileWithAValueOutOfReasonIsRefusedWithItsFileLi
         {"a channel out of range", good + "Channel99999999999=2000|1|1\n", ", line 6 [DA] Channel99999999999", 1185},
         {"optional D/A flag 7", "[Calibration]\nOptionalDA=7\n", ", line 2 [Calibration] OptionalDA=7: 0 or 1", 1185},
         {"a channel left out", good, ": [AD] Channel2 is missing", 1185},
+        {"a and b both 0", good + "Channel1=2000|0|0\n", ", line 6 [DA] Channel1=2000|0|0: the calibration values",
+         1185},
+        {"b below 0", good + "Channel1=2000|1|-1\n", ", line 6 [DA] Channel1=2000|1|-1: the calibration values", 1185},
+        {"a and b below 0", good + "Channel1=2000|-1|-1\n", ", line 6 [DA] Channel1=2000|-1|-1: the calibration values",
+         1185},
+        {"a code below 0", good + "Channel1=-5|1|1\n", ", line 6 [DA] Channel1=-5|1|1: the calibration code -5", 1185},
+        {"a section of another name", good + "[Gains]\nChannel1=2000|1|1\n", ", line 6 [Gains]: no section", 1185},
+        {"an empty file", "", " is empty", 1185},
+        {"no channel at all", "[Calibration]\nOptionalDA=1\n", " holds no channel's calibration", 1185},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -133,9 +133,9 @@ TEST_F(SensorFilesTest, ADatabaseThatIsNoRegularFileOrFarTooLargeIsRefusedWithIt
     const std::string unreadable = problem(false, u"Load Cell 100 kN");
     EXPECT_NE(unreadable.find(file.string() + ", line 2: neither a sensor's section nor a key"), std::string::npos)
         << unreadable;
-    // No file at all: nothing to say but that the sensor is not there.
+    // No file at all: a sensor asked for is missing with its file, which is named.
     std::filesystem::remove_all(file);
-    EXPECT_EQ(problem(false, u"Load Cell 100 kN"), "");
+    EXPECT_EQ(problem(false, u"Load Cell 100 kN"), file.string() + " does not exist: there is no sensor to assign");
 }
 
 // Tens of thousands of sensors (a file of several megabytes) are taken whole; the last

@@ -119,7 +119,7 @@ TEST_F(SensorTest, OverlongTextsAreCutAndTerminatedWithinTheirFields)
     const auto data = dir / "data";
     writeText(data / "sensors.ini", "[DC:Long]\nDimension=Force\nUnit=" + std::string(300, 'u') +
                                         "\nModel=" + std::string(100, 'm') + "\nSerial=" + std::string(100, 's') +
-                                        "\nRange1=1 kN|1|0|2026-01-01\n[EXT:LongExt]\nUnit=" +
+                                        "\nRange1=1 kN|1|0|2026-01-01\n[EXT:LongExt]\nDimension=Force\nUnit=" +
                                         std::string(300, 'u') + "\nModel=" + std::string(100, 'm') +
                                         "\nRange1=r|1|0|2026-01-01\n");
     krm_test::setDataDir(data);

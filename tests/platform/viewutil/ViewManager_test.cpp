@@ -15,6 +15,10 @@
 #include <QEvent>
 
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <vector>
+#include <tuple>
+#include <cstring>
 
 namespace {
 
@@ -211,6 +215,47 @@ TEST(ViewManager, WindowStateRecordRoundTrips)
     EXPECT_NEAR(b.getWindow()->y(), 77, 4);
     if (auto* rows = dynamic_cast<OrderedView*>(b.getWindow()); rows && rows->getNumRows() > 0) {
         EXPECT_EQ(rows->size(), rows->fittedSize());
+    }
+}
+
+// A toolbar entry of the record that names no manager (below 0, or past the last) is
+// not taken, and is kept for the reader to tell; the entries that name one are taken.
+TEST(ApplicationViewManager, ToolbarEntriesThatNameNoManagerAreKeptToBeTold)
+{
+    ApplicationViewManager written;
+    written.addViewManager(new DialogModel(&written));
+    written.addViewManager(new DialogModel(&written));
+    written.setToolbarSelection({1, 0});
+    VArchiver out;
+    out.openBufferForWrite();
+    written.putTo(out);
+    std::string bytes = out.buffer();
+    out.close();
+    // The selection is the record's last items: a count and the entries.
+    auto entryAt = [&](std::size_t fromEnd) { return bytes.size() - 5 * fromEnd; };
+    ASSERT_EQ(bytes[entryAt(2)], 'L');
+    ASSERT_EQ(bytes[entryAt(1)], 'L');
+    const std::int32_t minusOne = -1, past = 2;
+    std::memcpy(&bytes[entryAt(2) + 1], &minusOne, 4);
+    std::memcpy(&bytes[entryAt(1) + 1], &past, 4);
+    written.setToolbarSelection({1});
+    VArchiver keep;
+    keep.openBufferForWrite();
+    written.putTo(keep);
+    const std::string good = keep.buffer();
+    keep.close();
+
+    for (const auto& [record, refused, taken] :
+         {std::tuple{bytes, std::vector<long>{-1, 2}, std::vector<int>{}},
+          std::tuple{good, std::vector<long>{}, std::vector<int>{1}}}) {
+        ApplicationViewManager read;
+        VArchiver in;
+        ASSERT_TRUE(in.openBufferForRead(record));
+        read.getFrom(in);
+        EXPECT_TRUE(in.ok());
+        EXPECT_EQ(read.getNumViewManagers(), 2);
+        EXPECT_EQ(read.refusedToolbarEntries(), refused);
+        EXPECT_EQ(read.getToolbarSelection(), taken);
     }
 }
 

@@ -213,6 +213,74 @@ TEST_F(FileReplaceTest, ASaveInPlaceCutShortLeavesTheFileWholeUnderEveryName)
     }
 }
 
+// A save in place cut short, and the file then written by another program: a newer
+// file of the length the cut-short save left, holding the old bytes and some of the
+// save's own, is no file the save left (the copy says exactly what it left: the file
+// untouched, or written and not yet cut to its length). The next open of the folder
+// keeps the newer file under every name, removes the copy and names the file.
+TEST_F(FileReplaceTest, ACutShortSaveIsNotFinishedOverANewerFileHoldingPartsOfIt)
+{
+    auto archive = [](const std::string& words) {
+        VArchiver out;
+        out.openBufferForWrite(true);
+        for (const char c : words)
+            out.putLong(c);
+        out.close();
+        return out.buffer();
+    };
+    const std::string oldText = archive("the old configuration, longer than the new one: a tail stays");
+    const std::string newText = archive("the NEW configuration, SHORTER");
+    // The old bytes with the first `share` of the new text's edits (by place).
+    auto mixed = [&](std::size_t length, double share) {
+        std::string out = oldText.substr(0, length);
+        std::vector<std::size_t> edits;
+        for (std::size_t i = 0; i < std::min(length, newText.size()); ++i)
+            if (newText[i] != oldText[i])
+                edits.push_back(i);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(share * static_cast<double>(edits.size())); ++k)
+            out[edits[k]] = newText[edits[k]];
+        return out;
+    };
+    for (const InPlaceSave::Step step : {InPlaceSave::Step::CopyWritten, InPlaceSave::Step::FileWritten}) {
+        for (const double share : {0.3, 0.7}) {
+            SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(step) << ", share " << share);
+            QTemporaryDir station;
+            const std::string folder = station.path().toStdString();
+            const std::string first = folder + "/station.cvc";
+            const std::string second = folder + "/second-name.cvc";
+            write(first, oldText);
+            ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+            InPlaceSave::takeUnfinished();
+            {
+                InPlaceSave::Interruption kill(step);
+                EXPECT_EQ(FileReplace::write(VPathString(LocalFileName::text(first)), newText), u"interrupted");
+            }
+            const std::string left = read(first);
+            ASSERT_EQ(left.size(), oldText.size());
+            // Another program writes the file in place, a while later.
+            const std::string newer = mixed(left.size(), share);
+            ASSERT_NE(newer, left);
+            ASSERT_NE(newer, oldText);
+            {
+                std::fstream out(second, std::ios::binary | std::ios::in | std::ios::out);
+                out.write(newer.data(), static_cast<std::streamsize>(newer.size()));
+            }
+            for (const QString& copy : QDir(station.path()).entryList({".cvinplace-*"}, QDir::Files | QDir::Hidden)) {
+                const std::string name = folder + "/" + copy.toStdString();
+                const timespec times[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+            }
+            InPlaceSave::recover(QByteArray::fromStdString(folder));
+            EXPECT_EQ(read(first), newer) << "the cut-short save was finished over a newer file";
+            EXPECT_EQ(read(second), newer);
+            EXPECT_TRUE(QDir(station.path()).entryList({".cvinplace-*"}, QDir::Files | QDir::Hidden).isEmpty());
+            const std::vector<std::string> named = InPlaceSave::takeUnfinished();
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named[0], first);
+        }
+    }
+}
+
 // A save in place whose folder cannot hold the copy written first is refused with the
 // reason, and the file keeps its text; a save that runs leaves no copy behind.
 TEST_F(FileReplaceTest, ASaveInPlaceIntoAFolderThatCannotHoldItsCopyIsRefused)

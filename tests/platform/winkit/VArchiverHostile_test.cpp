@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -259,6 +262,63 @@ TEST_F(VArchiverFile, AFileCarriesAChecksumAndAnyChangedByteIsRefused)
 
 // A save's check walks the whole stream and makes none of its objects: a sound stream
 // of shared objects, references and nested records passes, and nothing was made.
+// A stream of the older format (no checksum) that ends in a checksum of the bytes before
+// it is a sealed file whose format byte was changed (the checksum then covers the bytes
+// as they were) or one made to look older (a checksum of the bytes as they stand): read
+// as the older format, its checksum would be taken as items and the file's damage never
+// seen. It is refused as damaged, by file and from memory.
+TEST_F(VArchiverFile, AFileWhoseFormatByteSaysTheOlderFormatButEndsInItsChecksumIsRefused)
+{
+    ASSERT_TRUE(writeLongs(7, 3));
+    const std::string sealed = contents(target);
+    ASSERT_EQ(static_cast<unsigned char>(sealed[8]), VArchiver::sealedFormat);
+    // The standard CRC-32, bit by bit.
+    auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            c ^= static_cast<std::uint8_t>(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        c ^= 0xFFFFFFFFu;
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((c >> (8 * i)) & 0xFFu));
+        return out;
+    };
+    std::string byteChanged = sealed;
+    byteChanged[8] = static_cast<char>(VArchiver::unsealedFormat);
+    std::string resealedOlder = byteChanged.substr(0, byteChanged.size() - 4);
+    resealedOlder += crc(resealedOlder);
+    for (const std::string& bytes : {byteChanged, resealedOlder}) {
+        SCOPED_TRACE(&bytes == &byteChanged ? "the format byte changed" : "sealed as it stands");
+        {
+            QFile f(QString::fromStdString(target.toUtf8()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        }
+        VArchiver fromFile;
+        EXPECT_FALSE(fromFile.openForRead(target));
+        EXPECT_EQ(fromFile.error().number, VArchiver::fileFormatError);
+        EXPECT_NE(fromFile.error().text.find(u"format byte was changed"), std::u16string::npos);
+        VArchiver fromMemory;
+        EXPECT_FALSE(fromMemory.openBufferForRead(bytes));
+        EXPECT_EQ(fromMemory.error().number, VArchiver::fileFormatError);
+    }
+
+    // A stream of the older format whose last bytes are no checksum of the rest still reads.
+    const std::string unsealed = writeToBuffer([](VArchiver& a) {
+        for (long v : {7, 8, 9})
+            a.putLong(v);
+    });
+    VArchiver old;
+    ASSERT_TRUE(old.openBufferForRead(unsealed));
+    EXPECT_EQ(old.getLong(), 7);
+    EXPECT_EQ(old.getLong(), 8);
+    EXPECT_EQ(old.getLong(), 9);
+    EXPECT_TRUE(old.ok());
+}
+
 TEST(VArchiverHostile, AWholeStreamIsCheckedWithoutMakingAnyOfItsObjects)
 {
     using archtest::ArCounted;
