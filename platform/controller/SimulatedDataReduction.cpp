@@ -21,6 +21,7 @@ void SimulatedDataReduction::define()
         Buffer& buffer = buffers_[h];
         buffer.block = intArg(args, 0) != 0;
         buffer.points = points;
+        buffer.capacity = buffer.block ? points : points + std::min(points * (kStreamingRoom - 1), kMostRoom);
         buffer.eventId = static_cast<int16_t>(intArg(args, 2));
         return okReply({int32_t(h)});
     };
@@ -33,8 +34,8 @@ void SimulatedDataReduction::define()
             return ControllerReply::failed(KRM_BAD_ARGUMENT);
         Buffer& buffer = buffers_[static_cast<int16_t>(h)];
         buffer.channels.push_back(static_cast<int16_t>(channel));
-        buffer.data.emplace_back(static_cast<std::size_t>(buffer.points), 0.0f);
-        return okReply({buffer.points});
+        buffer.data.emplace_back(static_cast<std::size_t>(buffer.capacity), 0.0f);
+        return okReply({buffer.capacity});
     };
     store_.handlers["BufGetData"] = [this](const CallArgs& args) {
         const int32_t h = intArg(args, 0);
@@ -178,13 +179,14 @@ void SimulatedDataReduction::define()
     };
 }
 
-// A rolling buffer keeps its newest samples; a buffer that is not a block raises its
-// event as it fills.
+// A full buffer keeps its newest samples. A buffer that is not a block raises its
+// event as its points wait and goes on filling its room, so that a reader who comes
+// late still collects every sample.
 void SimulatedDataReduction::appendSampleLocked(Buffer& b)
 {
-    if (b.points <= 0)
+    if (b.capacity <= 0)
         return;
-    if (b.count == b.points) {
+    if (b.count == b.capacity) {
         for (auto& samples : b.data)
             std::rotate(samples.begin(), samples.begin() + 1, samples.end());
     } else {

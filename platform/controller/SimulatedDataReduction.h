@@ -1,7 +1,9 @@
 #pragma once
 // The simulated controller's buffers and data reductions (Buf, Drp). A buffer keeps
-// the samples of the A/D channels connected to it; a rolling buffer keeps its newest
-// samples and, not being a block, raises its event as a tick fills it. A timed
+// the samples of the A/D channels connected to it. A block buffer holds its points and
+// keeps the newest. A streaming one (not a block) raises its event as a tick brings
+// its points and holds sixteen times as many (at most 65,536 more) before it drops the
+// oldest: a reader late by a refresh or more still collects every sample. A timed
 // reduction samples on its own grid: as it starts, then once a period at the first
 // controller tick of each sample's time; a counted one ends (its event, and it stops)
 // a period after its last sample. A read delivers what the ticks took and takes no
@@ -35,9 +37,13 @@ public:
 
 private:
     enum : int32_t { kDrpTimed = 1, kDrpPeakValley = 2, kDrpRunningMax = 3, kDrpRunningMin = 4 };
+    // A streaming buffer's room, in its points, and the most it holds beyond them.
+    static constexpr int32_t kStreamingRoom = 16;
+    static constexpr int32_t kMostRoom = 65536;
     struct Buffer
     {
-        int32_t points = 0;
+        int32_t points = 0;   // the points asked for: a streaming buffer's event
+        int32_t capacity = 0; // the samples it holds
         int16_t eventId = 0;
         std::vector<int16_t> channels;
         std::deque<std::vector<float>> data; // one per channel; never resized after connect

@@ -9,6 +9,7 @@
 #include "displays/CVTimePoints.h"
 #include "displays/CvScope.h"
 #include "displays/ScopeChannel.h"
+#include "platform/controller/krm.h"
 #include "platform/winkit/VTestClock.h"
 #include "signals/CalculatedInput.h"
 #include "signals/SystemInputSignal.h"
@@ -16,6 +17,7 @@
 #include "tests/displays/MeterFixture.h"
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -370,6 +372,65 @@ TEST_F(ScopeTest, ARefreshBeforeTheOldBuffersEventsHavePassedDoesNotEndTheRefres
     ASSERT_GT(x->points->getCount(), 0);
     EXPECT_FLOAT_EQ(x->points->getY(x->points->getCount() - 1), 4.5f);
     s->setState(CvScope::Stopped, nullptr);
+}
+
+// A streaming sweep whose buffer events reach the scope late (the program's event
+// thread busy): the controller's buffer keeps what comes meanwhile, so the trace gets
+// every point, each the reading of its own sampling tick, however late the events are
+// taken (on time, three sample periods late, more than two refreshes late).
+TEST_F(ScopeTest, AStreamingSweepWhoseEventsComeLateLosesNoPoint)
+{
+    CvScope* s = scope();
+    ASSERT_NO_FATAL_FAILURE(watchBothInputsOnTheController(s, 0.5f));
+    hold(torque, -2.0f);
+    ScopeChannel* x = s->channelAt(0);
+    ScopeChannel* y1 = s->channelAt(1);
+    krm_test::SteppedTime stepped;
+    for (const int lateMs : {0, 50, 1200}) {
+        SCOPED_TRACE("events taken " + std::to_string(lateMs) + " ms late");
+        // The reading of Axial is the stand's tick since the sweep started, so each
+        // point tells when it was taken.
+        hold(axial, 0.0f);
+        MStatus status;
+        ASSERT_EQ(s->setState(CvScope::Running, &status), 1) << status.displayText().toUtf8();
+        ASSERT_EQ(s->acquisitionKind, 1) << "a trace longer than a refresh streams";
+        const int points = s->pointCount;
+        ASSERT_GT(points, 8);
+        // Each point's tick, the grid starting at the sweep's first tick.
+        const double periodMs = 1000.0 * static_cast<double>(s->samplePeriod);
+        // The controller's events as the event thread takes them, handed to the
+        // scope lateMs later.
+        std::deque<std::pair<int, int16_t>> taken;
+        const int lastTick = 1000 + lateMs + 200;
+        for (int t = 1; t <= lastTick; ++t) {
+            hold(axial, static_cast<float>(t));
+            krm_test::stepTime(0.001);
+            while (krm_test::queuedMessages() > 0) {
+                int16_t id = 0, messageStatus = 0;
+                MciGetMessage(&id, &messageStatus, nullptr);
+                taken.emplace_back(t + lateMs, id);
+            }
+            while (!taken.empty() && taken.front().first <= t) {
+                system->dispatch->dispatchEvent(taken.front().second);
+                taken.pop_front();
+            }
+        }
+        EXPECT_EQ(s->runState, CvScope::Stopped) << "the sweep ended by itself";
+        ASSERT_NE(x->points, nullptr);
+        ASSERT_NE(y1->points, nullptr);
+        ASSERT_EQ(x->points->getCount(), points);
+        ASSERT_EQ(y1->points->getCount(), points);
+        int misplaced = 0;
+        for (int k = 0; k < points; ++k)
+            if (std::abs(x->points->getY(k) - std::ceil(k * periodMs - 1e-6)) > 1.0) {
+                if (++misplaced <= 3)
+                    ADD_FAILURE() << "point " << k << " read at tick " << x->points->getY(k) << ", taken at "
+                                  << std::ceil(k * periodMs - 1e-6);
+            }
+        EXPECT_EQ(misplaced, 0);
+        EXPECT_FLOAT_EQ(y1->points->getY(points - 1), -2.0f);
+        s->setState(CvScope::Stopped, nullptr);
+    }
 }
 
 TEST_F(ScopeTest, RefusedTraceTimeRestoresBothValues)

@@ -180,6 +180,51 @@ TEST_F(StandReadingsTest, ACountedAcquisitionFillsOverItsTimeFromTheStandsSample
         EXPECT_NEAR(taken[i], std::ceil(i * 78.125 - 1e-6), 1.0) << i;
 }
 
+// The reader of a streaming buffer comes late (its event thread busy): the buffer
+// raises its event as its points wait and keeps filling, so a reader late by one
+// sample, by a refresh or by several collects every sample, each of its own tick.
+TEST_F(StandReadingsTest, AStreamingBufferReadLateKeepsEverySample)
+{
+    for (const int lateTicks : {0, 100, 1000, 3000}) {
+        SCOPED_TRACE("read " + std::to_string(lateTicks) + " ticks after the event");
+        int16_t status = 0, buffer = 0, acquisition = 0;
+        BufAllocate(&buffer, 0, 12, 275, &status);
+        float* data = nullptr;
+        BufConnect(buffer, 3, &data, &status);
+        DrpTimed(&acquisition, buffer, 10.0f / 128, 128, 277, &status);
+        ASSERT_EQ(status, 0);
+        hold(3, 0.0f);
+        DrpStart(acquisition, &status);
+        std::vector<float> taken;
+        int readAt = -1; // the tick of the next read, none pending
+        for (int t = 1; t <= 11000 + lateTicks; ++t) {
+            hold(3, static_cast<float>(t));
+            tick();
+            while (krm_test::queuedMessages() > 0) {
+                int16_t id = 0, messageStatus = 0;
+                MciGetMessage(&id, &messageStatus, nullptr);
+                if (readAt < 0)
+                    readAt = t + lateTicks;
+            }
+            if (readAt >= 0 && t >= readAt) {
+                readAt = -1;
+                BufGetData(buffer, &status);
+                const int32_t n = BufCount(buffer);
+                taken.insert(taken.end(), data, data + n);
+                BufFlush(buffer, &status);
+            }
+        }
+        ASSERT_EQ(taken.size(), 128u);
+        int misplaced = 0;
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            misplaced += std::abs(taken[i] - std::ceil(i * 78.125 - 1e-6)) > 1.0;
+        EXPECT_EQ(misplaced, 0);
+        DrpClose(acquisition, &status);
+        BufClose(buffer, &status);
+        EXPECT_EQ(status, 0);
+    }
+}
+
 // A period of whole ticks (as its float gives it) samples on its ticks for as long as
 // the acquisition runs, at every rate: the n-th sample at n periods, never a tick late.
 TEST_F(StandReadingsTest, APeriodOfWholeTicksSamplesOnItsTicksThroughout)
