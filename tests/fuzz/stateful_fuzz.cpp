@@ -86,6 +86,7 @@
 #include "signals/SystemInputSignal.h"
 #include "tests/fuzz/FuzzTargetSupport.h"
 #include "tests/fuzz/StatefulOperator.h"
+#include "tests/support/ControllerEventsHandedOn.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -270,14 +271,11 @@ void letGo()
     if (KRMObject::programRunMode != KRMObject::RealController)
         return;
     // The event thread takes the station's messages one by one and posts each to the
-    // program: handled once nothing was queued for a few rounds.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        quiet = krm_test::queuedMessages() == 0 ? quiet + 1 : 0;
-    }
+    // program: every one raised so far is handled when a marker queued behind them
+    // arrives (however long a loaded machine takes).
+    if (System* system = configuration(); system && system->dispatch)
+        controllerevents::awaitHandedOn(*system->dispatch);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The program started on `file` (none: a new configuration), as main starts it: a file

@@ -54,10 +54,11 @@ protected:
         return in;
     }
 
-    // Runs the GUI thread's loop until `done` or a second has passed.
+    // Runs the GUI thread's loop until `done`, or a minute (a generous ceiling for a
+    // loaded machine) has passed.
     template <class Done> static bool runUntil(Done&& done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < until)
             QCoreApplication::processEvents();
         return done();

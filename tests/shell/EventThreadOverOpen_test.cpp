@@ -62,12 +62,16 @@ private:
 };
 
 // The most threads seen waiting in the controller's queue over a short while (a
-// thread between two waits is not counted at that moment, so it is looked at often).
-int mostWaiting()
+// thread between two waits is not counted at that moment, so it is looked at often),
+// and on until `expected` were seen (a thread just started may take a while to reach
+// its wait on a loaded machine; a minute at most).
+int mostWaiting(int expected = 0)
 {
     int most = 0;
-    const auto until = std::chrono::steady_clock::now() + 200ms;
-    while (std::chrono::steady_clock::now() < until) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + 200ms, ceiling = start + 60s;
+    while (std::chrono::steady_clock::now() < until ||
+           (most < expected && std::chrono::steady_clock::now() < ceiling)) {
         QCoreApplication::processEvents();
         most = std::max(most, krm_test::messageWaiters());
         std::this_thread::sleep_for(1ms);
@@ -100,7 +104,7 @@ TEST_F(EventThreadOverOpenTest, ARefusedEndMessageLeavesOneThreadAndTheNextOpenA
     const Text file = Text::fromUtf8((station->dir() / "stand.cvc").string());
     MStatus status;
     ASSERT_EQ(app->archiveApplication(file, &status), 1) << status.displayText().toUtf8();
-    ASSERT_EQ(mostWaiting(), 1);
+    ASSERT_EQ(mostWaiting(1), 1);
 
     // File > Open while the controller refuses every end message: the configuration on
     // screen lets go of the events while the file is read, and the refusal is told.
@@ -111,7 +115,7 @@ TEST_F(EventThreadOverOpenTest, ARefusedEndMessageLeavesOneThreadAndTheNextOpenA
         Watchdog watchdog("File > Open with the end message refused");
         ASSERT_EQ(open(file, status), 1) << status.displayText().toUtf8();
     }
-    EXPECT_EQ(mostWaiting(), 1) << "threads waiting on the controller's queue";
+    EXPECT_EQ(mostWaiting(1), 1) << "threads waiting on the controller's queue";
 
     // The next File > Open, the controller taking every call again.
     krm_test::clearInjections();
@@ -119,7 +123,7 @@ TEST_F(EventThreadOverOpenTest, ARefusedEndMessageLeavesOneThreadAndTheNextOpenA
         SCOPED_TRACE(round);
         Watchdog watchdog("The next File > Open");
         ASSERT_EQ(open(file, status), 1) << status.displayText().toUtf8();
-        EXPECT_EQ(mostWaiting(), 1) << "threads waiting on the controller's queue";
+        EXPECT_EQ(mostWaiting(1), 1) << "threads waiting on the controller's queue";
     }
 
     // The controller's events reach the configuration on screen.
@@ -133,7 +137,8 @@ TEST_F(EventThreadOverOpenTest, ARefusedEndMessageLeavesOneThreadAndTheNextOpenA
     counter.runs = &runs;
     onScreen->dispatch->addEventCallback(20, SystemDispatch::EventCB(&counter, &Counter::onEvent));
     ASSERT_TRUE(krm_test::fire("Cd:2"));
-    for (int i = 0; i < 200 && runs == 0; ++i) {
+    for (const auto ceiling = std::chrono::steady_clock::now() + 60s;
+         runs == 0 && std::chrono::steady_clock::now() < ceiling;) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(5ms);
     }
@@ -159,7 +164,7 @@ TEST_F(EventThreadOverOpenTest, ARefusedEndMessageLeavesOneThreadAndTheNextOpenA
     {
         Watchdog watchdog("The next program's start and exit");
         ASSERT_NO_FATAL_FAILURE(startOnController(shellViewRoot));
-        EXPECT_EQ(mostWaiting(), 1);
+        EXPECT_EQ(mostWaiting(1), 1);
         endProgram();
     }
     EXPECT_EQ(mostWaiting(), 0) << "a thread still waits on the controller's queue";

@@ -236,7 +236,7 @@ protected:
             ScriptedOperator scripted;
             scripted.expect(MessageAnswer::Ok, told);
             StartupTimer timer;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!app->getSystem() && std::chrono::steady_clock::now() < until)
                 QCoreApplication::processEvents();
             ASSERT_NE(app->getSystem(), nullptr);

@@ -34,7 +34,7 @@ TEST(ProgramExit, AStartThatStopsEndsWithAFailureStatus)
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(CORVANTA_PROGRAM),
                   QStringList{QString(60, QLatin1Char('u')), QStringLiteral("password")});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    ASSERT_TRUE(program.waitForStarted(60000)) << program.errorString().toStdString();
     const bool ended = program.waitForFinished(60000);
     if (!ended)
         program.kill();
@@ -94,7 +94,7 @@ public:
     // Whether the first configuration came up: the hand-over then names the user.
     bool cameUp()
     {
-        if (!program.waitForStarted(10000))
+        if (!program.waitForStarted(60000))
             return false;
         QElapsedTimer waited;
         waited.start();

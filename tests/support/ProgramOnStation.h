@@ -102,9 +102,11 @@ protected:
     }
 
     // Runs the GUI thread's loop for a while: a replaced configuration is released
-    // from there.
+    // from there (what is posted and deferred runs in any case, however little of the
+    // while a loaded machine gives this thread).
     static void runLoop()
     {
+        letGo();
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         while (std::chrono::steady_clock::now() < until)
             QCoreApplication::processEvents();

@@ -394,7 +394,7 @@ void tuneModes(OperatorSession& session)
     const Hands tune{session, tuning};
     EXPECT_EQ(tune.text(Text::resource(7402)), "Axial");
     EXPECT_EQ(tune.text(Text::resource(7403)), "Displacement");
-    auto* pidf = cvCast<PIDF>(channel->autoTuneMode);
+    auto* pidf = cvCast<PIDF>(channel->autoTuneMode.get());
     ASSERT_NE(pidf, nullptr) << "the PIDF mode is the channel's auto-tuning mode";
     std::vector<PidfSGTuneView*> groups = session.probe(tuning).all<PidfSGTuneView>();
     ASSERT_EQ(groups.size(), 1u) << "the PIDF mode on the segment generator tunes with auto tuning";
@@ -443,15 +443,19 @@ void tuneModes(OperatorSession& session)
             EXPECT_TRUE(session.awaitStation([&] { return session.system()->testsRunning == 1; }))
                 << "a run is a test application";
             // The controller's tuner runs on the stand, stepped here, and reports
-            // completion, which ends the dialog.
-            sawProgress = session.runUntil(
-                [&] {
-                    session.stepStand(0.01);
-                    farthest = std::max(
-                        farthest, std::abs(session.stand().plant(1).displacement - atRest.displacement));
-                    return !request.isOpen();
-                },
-                2000);
+            // completion by an event, which ends the dialog: whenever the stand raised
+            // events, the program takes them before the stand moves on.
+            for (int i = 0; i < 2000 && request.isOpen(); ++i) {
+                const std::size_t raised = session.stand().raisedEvents();
+                session.stepStand(0.01);
+                farthest =
+                    std::max(farthest, std::abs(session.stand().plant(1).displacement - atRest.displacement));
+                if (session.stand().raisedEvents() != raised)
+                    session.awaitEvents();
+                else
+                    session.settle();
+            }
+            sawProgress = !request.isOpen();
         });
         session.modals().runDialog([&](ModalRequest& request) {
             auto* dialog = static_cast<VWindow*>(request.dialog);

@@ -5,7 +5,9 @@
 #include "core/system/CorvantaAppClass.h"
 #include "core/system/StartupTimer.h"
 #include "core/system/System.h"
+#include "core/system/SystemDispatch.h"
 #include "platform/stationpanel/StationPanel.h"
+#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/viewutil/CVToolBar.h"
 #include "platform/viewutil/ChoiceBox.h"
 #include "platform/viewutil/CvPicButton.h"
@@ -15,10 +17,10 @@
 #include "platform/viewutil/VMenuItem.h"
 #include "platform/viewutil/VWindow.h"
 #include "platform/viewutil/VfyEditLineView.h"
-#include "platform/viewutil/ApplicationViewManager.h"
 #include "platform/winsupport/ArgumentSource.h"
 #include "shell/CorvantaViews.h"
 #include "shell/StationSide.h"
+#include "tests/support/ControllerEventsHandedOn.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -392,27 +394,35 @@ void OperatorSession::settle() const
         QCoreApplication::processEvents();
 }
 
-bool OperatorSession::runUntil(const std::function<bool()>& done, int rounds) const
-{
-    for (int i = 0; i < rounds; ++i) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
-
 bool OperatorSession::awaitStation(const std::function<bool()>& done) const
 {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > 10000)
+        if (waited.elapsed() > 60000)
             return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::yieldCurrentThread();
     }
     return true;
+}
+
+void OperatorSession::awaitEvents() const
+{
+    if (SystemDispatch* dispatch = system() ? system()->dispatch : nullptr) {
+        switch (controllerevents::awaitHandedOn(*dispatch)) {
+        case controllerevents::HandedOn::MarkerRefused:
+            ADD_FAILURE() << "the controller refused the marker queued behind its events";
+            break;
+        case controllerevents::HandedOn::Late:
+            ADD_FAILURE() << "the program's event thread handed on no event for a minute";
+            break;
+        case controllerevents::HandedOn::Yes:
+        case controllerevents::HandedOn::NotListening:
+            break;
+        }
+    }
+    settle();
 }
 
 void OperatorSession::picture(int step, QWidget* window, const std::string& name) const

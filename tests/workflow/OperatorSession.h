@@ -124,12 +124,15 @@ public:
 
     // Lets the program handle what is queued.
     void settle() const;
-    // Handles events until `done` answers true, at most `rounds` times; the answer.
-    bool runUntil(const std::function<bool()>& done, int rounds = 500) const;
     // Handles events until `done` answers true, waiting for the program's event thread
-    // to bring what the station raised (at most ten seconds of the wall clock); the
-    // answer.
+    // to bring what the station raised (at most a minute of the wall clock, a ceiling
+    // for a loaded machine); the answer.
     bool awaitStation(const std::function<bool()>& done) const;
+    // Every event the controller raised so far handed to the program: a marker queued
+    // behind them comes through its event thread and dispatcher (they keep the queue's
+    // order), however long a loaded machine takes (a minute at most, a failure
+    // beyond). Without a listening event thread it only settles.
+    void awaitEvents() const;
 
     // Checks the window as an operator's eye would (no control clipped, empty or off
     // screen) and writes its picture `<NN>-<step>-<name>.png` into CORVANTA_SCREENSHOTS

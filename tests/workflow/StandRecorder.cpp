@@ -2,10 +2,6 @@
 
 #include "tests/workflow/OperatorSession.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,19 +97,14 @@ void StandRecorder::record()
     ticks_.push_back(std::move(tick));
 }
 
-// The controller raised events (the scope's buffer and end): the program's event
-// thread takes them and hands them to the windows, which read the buffer, before the
-// stand moves on (at most a fifth of a second of waiting for that thread; an event
-// that reads no buffer waits so long).
+// The controller raised events (the scope's buffer and end, a trip, the hydraulics):
+// the program's event thread takes them and the GUI thread hands them to the windows
+// (the scope reads its buffer), all before the stand moves on, however long that
+// takes on a loaded machine.
 void StandRecorder::awaitEvents()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 200) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (stand_.queuedEvents() == 0 && stand_.lastCallTime("BufCount") == now())
-            break;
-        QThread::yieldCurrentThread();
-    }
-    session_.settle();
+    session_.awaitEvents();
+    // The marker queued behind the events is none to wait for; events the program's
+    // handling raised meanwhile are.
+    raised_ = std::min(raised_ + 1, stand_.raisedEvents());
 }

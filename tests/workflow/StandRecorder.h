@@ -36,7 +36,8 @@ public:
     // (the timers fire as they fall due, the stand ticks in between).
     void advance(int milliseconds);
     // Runs `seconds` 1 ms at a time; whenever the controller raised events, the
-    // program's event thread hands them to the windows before the stand moves on.
+    // program's event thread hands them to the windows before the stand moves on
+    // (however long a loaded machine takes).
     void run(double seconds);
 
     double now() const;

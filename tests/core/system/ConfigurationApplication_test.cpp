@@ -238,8 +238,7 @@ TEST_F(ConfigurationTest, ANewConfigurationOverOneOnScreenReleasesIt)
     first->conSetupChangeCB(&watcher, &Watcher::changed);
     ASSERT_EQ(app.newConfiguration(&status), 1) << status.displayText().toUtf8();
     EXPECT_NE(app.getSystem(), first);
-    runFor(std::chrono::milliseconds(50)); // the replaced configuration is released
-    EXPECT_TRUE(watcher.released);
+    EXPECT_TRUE(runUntil([&] { return watcher.released; })) << "the replaced configuration is released";
     if (!watcher.released)
         first->disconSetupChangeCB(&watcher, &Watcher::changed);
     app.releaseConfiguration();

@@ -39,7 +39,7 @@ TEST_F(SystemTest, TheProgressWindowClosesItselfAndGoesWithItsOwner)
     window.setTitle(2043, 998);
     window.showFor(2110, 20);
     ASSERT_EQ(window.isShown(), 1);
-    EXPECT_TRUE(runUntil([&] { return window.isShown() == 0; }, 2s));
+    EXPECT_TRUE(runUntil([&] { return window.isShown() == 0; }));
     window.close(); // already closed by its timer
 
     auto owned = std::make_unique<InitWindow>();

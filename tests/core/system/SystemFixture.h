@@ -151,7 +151,8 @@ protected:
     }
 
     // Runs the GUI thread's message loop until `done` holds or the time is up.
-    static bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+    static bool runUntil(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {

@@ -50,7 +50,7 @@ using ScriptedModals = windowcheck::ScriptedModals;
 
 // Runs the event loop until `done` (false when it did not come within the limit).
 inline bool runUntil(const std::function<bool()>& done,
-                     std::chrono::milliseconds limit = std::chrono::seconds(5))
+                     std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

@@ -80,16 +80,20 @@ TEST_F(EventTest, MessageWaitBlocksUntilAMessageIsInsertedAndKeepsOrder)
     EXPECT_EQ(status, 0);
     MciInsMessage(19, nullptr);
     MciInsMessage(405, nullptr);
-    ASSERT_EQ(receiver.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(receiver.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(receiver.get(), (std::vector<int16_t>{278, 19, 405}));
 }
 
 TEST_F(EventTest, LostLinkWakesTheWaitWithTheStatusButQueuedMessagesStillArrive)
 {
     auto receiver = std::async(std::launch::async, waitMessage);
-    std::this_thread::sleep_for(50ms);
+    // The link goes while the receiver waits.
+    const auto ceiling = std::chrono::steady_clock::now() + 60s;
+    while (krm_test::messageWaiters() == 0 && std::chrono::steady_clock::now() < ceiling)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(krm_test::messageWaiters(), 1) << "the receiver never waited";
     krm_test::loseLink(KRM_OBJMGR_LOST);
-    ASSERT_EQ(receiver.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(receiver.wait_for(60s), std::future_status::ready);
     const Message lost = receiver.get();
     EXPECT_EQ(lost.id, 0);
     EXPECT_EQ(lost.messageStatus, KRM_OBJMGR_LOST);

@@ -117,7 +117,7 @@ TEST(EventSem, PostWakesAWaiterAndResetClears)
     EventSem event;
     EXPECT_EQ(event.wait(10), 0);
     std::thread t([&] { event.post(); });
-    EXPECT_EQ(event.winWait(5000), 1);
+    EXPECT_EQ(event.winWait(60000), 1);
     t.join();
     EXPECT_EQ(event.isPosted(), 1);
     event.resetSem();

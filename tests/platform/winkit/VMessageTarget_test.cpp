@@ -11,12 +11,12 @@
 #include <vector>
 
 namespace {
-// Runs the message loop until `done` holds or five seconds pass.
+// Runs the message loop until `done` holds or a minute passes.
 template <class Pred> bool pumpUntil(Pred done)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 5000)
+    while (!done() && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

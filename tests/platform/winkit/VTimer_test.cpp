@@ -128,7 +128,7 @@ TEST(VTimer, FiresFromTheMessageLoop)
     timer->start(1);
     QElapsedTimer waited;
     waited.start();
-    while (fired == 0 && waited.elapsed() < 5000)
+    while (fired == 0 && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(timer, nullptr);
@@ -160,7 +160,7 @@ TEST(VTimer, AClockHandedToRealTimeLeavesItsTimersRunning)
     EXPECT_FALSE(stopped.isRunning());
     QElapsedTimer waited;
     waited.start();
-    while (fired == 0 && waited.elapsed() < 5000)
+    while (fired == 0 && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(poll.isRunning());
