@@ -224,6 +224,7 @@ int CvScope::sweepTypeChangedCB(ListItem& item, MStatus* status)
     sweepType = sweepTypeNames.getIndexOfName(item.getName());
     if (!reconfigure(status)) {
         sweepType = old;
+        putBack();
         return 0;
     }
     if (status)
@@ -237,6 +238,7 @@ int CvScope::sweepModeChangedCB(ListItem& item, MStatus* status)
     sweepMode = sweepModeNames.getIndexOfName(item.getName());
     if (!reconfigure(status)) {
         sweepMode = old;
+        putBack();
         return 0;
     }
     if (status)
@@ -250,6 +252,7 @@ int CvScope::setRefreshTime(float value, MStatus* status)
     refreshTime = value;
     if (!reconfigure(status)) {
         refreshTime = old;
+        putBack();
         return 0;
     }
     if (status)
@@ -265,6 +268,7 @@ int CvScope::setTraceTime(float value, MStatus* status)
     if (!reconfigure(status)) {
         traceTime = old;
         timeAxisRange.setMaximum(old);
+        putBack();
         return 0;
     }
     if (status)

@@ -168,8 +168,11 @@ int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
     const int i = selectedEntry;
     Entry& e = entries[i];
     if (mode == e.mode) {
-        // The channel is shown again: its stored end level, nothing sent.
+        // The channel is shown again: its stored end level, nothing sent. A ramp the
+        // controller left undefined (its time refused) is tried again.
         showEntryLevel(i);
+        if (!isDefined())
+            updateDefined();
         if (status)
             status->clear();
         return 1;
