@@ -306,7 +306,7 @@ void editControlChannels(OperatorSession& session)
     chan.type(Text(u"Channel Name:"), Text(u"Axial"));
     chan.pick(Text(u"Channel Label:"), Text(u"Axial"));
     chan.pick(Text(u"Drive Type:"), Text(u"371 Valve"));
-    EXPECT_EQ(chan.text(Text::resource(7402)), "Control Channel 1") << "the editor's bar lists the slots";
+    EXPECT_EQ(chan.text(Text::resource(7402)), "Axial") << "the editor's bar shows the channel by its name";
     EXPECT_EQ(chan.text(Text(u"Channel Label:")), "Axial");
     EXPECT_EQ(chan.text(Text(u"Drive Type:")), "371 Valve");
     ControllerCtrlChan* channel = axial(session);
@@ -839,12 +839,11 @@ void stopTheStandUnderAnAutoTuningRun(OperatorSession& session)
     session.modals().answerMessage(MessageBoxResult::Ok, Text::resource(7491));
     session.modals().runDialog([&](ModalRequest& request) {
         EXPECT_EQ(static_cast<VWindow*>(request.dialog)->title(), Text::resource(7480));
-        session.runUntil(
-            [&] {
-                session.stepStand(0.01);
-                return std::abs(session.stand().plant(1).displacement - atRest.displacement) > 0.6;
-            },
-            300);
+        for (int i = 0; i < 300 && std::abs(session.stand().plant(1).displacement - atRest.displacement) <= 0.6;
+             ++i) {
+            session.stepStand(0.01);
+            session.awaitEvents();
+        }
         hands.emergencyStop();
         stopped = session.stand().plant(1);
         // The program learns of it through its event thread, ends the run and tells.
