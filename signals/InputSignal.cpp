@@ -112,23 +112,13 @@ InputLimitDetector* InputSignal::getLimits() const
     return dynamic_cast<InputLimitDetector*>(limitDetector);
 }
 
-namespace {
-// A limit or limit action the controller refused (not a detector without its signal
-// or a choice without the default action, which have nothing to tell).
-bool refusedByController(const MStatus& status)
-{
-    const long n = status.getNumber();
-    return !status.isOk() && (n == 1032 || n == 1033 || n == 1034);
-}
-} // namespace
-
 void InputSignal::setDetectorLimits(float upper, float lower)
 {
     // The signal's change stands; a limit the controller refused keeps the limit it
     // holds, and the operator is told.
     if (InputLimitDetector* limits = getLimits()) {
         MStatus refused;
-        if (!limits->setLimits(upper, lower, &refused) && refusedByController(refused))
+        if (!limits->setLimits(upper, lower, &refused) && !refused.isOk())
             MStatus::handleIt(refused, nullptr);
     }
 }
@@ -137,7 +127,7 @@ void InputSignal::selectDetectorDefaultActions()
 {
     if (InputLimitDetector* limits = getLimits()) {
         MStatus refused;
-        if (!limits->selectDefaultActions(&refused) && refusedByController(refused))
+        if (!limits->selectDefaultActions(&refused) && !refused.isOk())
             MStatus::handleIt(refused, nullptr);
     }
 }

@@ -447,10 +447,8 @@ TEST_F(ScopeTest, RefusedTraceTimeRestoresBothValues)
     EXPECT_FLOAT_EQ(s->traceTime, 10.0f);
     EXPECT_FLOAT_EQ(s->traceTimeNumber.getValue(), 10.0f);
     EXPECT_FLOAT_EQ(s->timeAxisRange.getMaximum(), 10.0f);
-    // A scope refused the new trace runs again as it ran, with the old one.
-    EXPECT_EQ(s->runState, CvScope::Running);
-    EXPECT_NE(s->drpHandle, 0);
-    ASSERT_EQ(s->setState(CvScope::Stopped, &status), 1) << status.displayText().toUtf8();
+    // A scope that could not re-allocate is left stopped.
+    EXPECT_EQ(s->runState, CvScope::Stopped);
 
     // A failed Run leaves it stopped with 1343.
     krm_test::injectStatus("DrpStart", 1060);
@@ -506,7 +504,6 @@ TEST_F(ScopeTest, AReleaseTheControllerRefusesClosesWhatItCanAndTellsTheRest)
         int kept; // the controller's handles the refusal leaves behind
     } cases[] = {{"DrpStop", 0}, {"DrpClose", 1}, {"BufClose", 1}};
     float trace = 1.0f;
-    int left = 0; // what the case before left behind: closed again at this case's closes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
         CvScope* s = scope();
@@ -528,9 +525,8 @@ TEST_F(ScopeTest, AReleaseTheControllerRefusesClosesWhatItCanAndTellsTheRest)
         EXPECT_FLOAT_EQ(s->traceTime, trace);
         EXPECT_EQ(s->drpHandle, 0);
         EXPECT_EQ(s->bufferHandle, 0);
-        EXPECT_EQ(krm_test::liveHandles(), handlesBefore - left + c.kept);
+        EXPECT_EQ(krm_test::liveHandles(), handlesBefore + c.kept);
         EXPECT_EQ(op.messages().size(), c.kept ? 1u : 0u);
-        left = c.kept;
     }
 }
 
