@@ -5,8 +5,6 @@
 
 #include "control/ControlChannel.h"
 
-#include "core/objects/RefusedCloses.h"
-
 #include "control/ChannelRecords.h"
 #include "control/ControlChannelEvents.h"
 #include "control/ControlMode.h"
@@ -80,22 +78,13 @@ ControlChannel::~ControlChannel()
     freeItems(compensators);
     // The controller's handles go with the channel.
     if (programRunMode == RealController) {
-        // A generator the controller would not close is closed again with the next
-        // handle that goes.
-        const auto closeSgc = [](int16_t handle) {
-            int16_t closed = 0;
-            SgcClose(handle, &closed);
-            return closed == KRM_BAD_HANDLE ? int16_t(0) : closed;
-        };
-        RefusedCloses::retry();
         if (podSgcHandle) {
-            if (closeSgc(podSgcHandle))
-                RefusedCloses::add(0, podSgcHandle, closeSgc);
+            SgcClose(podSgcHandle, statusWord());
             if (podActive)
                 PodApc(channelNumber, 0, statusWord());
         }
-        if (sgcHandle && closeSgc(sgcHandle))
-            RefusedCloses::add(0, sgcHandle, closeSgc);
+        if (sgcHandle)
+            SgcClose(sgcHandle, statusWord());
     }
     podSgcHandle = 0;
     sgcHandle = 0;
@@ -311,46 +300,25 @@ void ControlChannel::setupSgc()
             }
         }
     }
+    if (programRunMode == RealController && channelNumber > 0) {
+        // One main handle for the channel's life.
+        if (!sgcHandle) {
+            SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
+            noteDefinitionStatus();
+        }
+        if (auto* action = dynamic_cast<SlotObject*>(interlockAction.get())) {
+            const short n = action->getSlotNumber();
+            SgcFeedbackIntlkValues(sgcHandle, n, n, statusWord());
+            noteDefinitionStatus();
+        }
+    }
     long compliant = 0;
     ceCompliant = ProfileKeys::readInteger(ProfileKeys::CECompliant, compliant, nullptr, channelNumber) ==
                           ProfileKeys::Reading::Ok
                       ? compliant
                       : 0;
-    allocateSgc(true);
-}
-
-int16_t ControlChannel::allocateSgc(bool noteRefusal)
-{
-    if (programRunMode != RealController || channelNumber <= 0)
-        return 0;
-    int16_t refused = 0;
-    const auto note = [&] {
-        if (noteRefusal)
-            noteDefinitionStatus();
-        if (!refused)
-            refused = getStatus();
-    };
-    // One main handle for the channel's life.
-    if (!sgcHandle) {
-        clearStatus();
-        SgcAllocate(&sgcHandle, channelNumber, 1, statusWord());
-        note();
-        if (refused) {
-            sgcHandle = 0;
-            return refused;
-        }
-    }
-    if (auto* action = dynamic_cast<SlotObject*>(interlockAction.get())) {
-        const short n = action->getSlotNumber();
-        clearStatus();
-        SgcFeedbackIntlkValues(sgcHandle, n, n, statusWord());
-        note();
-    }
-    if (ceCompliant) {
-        clearStatus();
+    if (ceCompliant && programRunMode == RealController)
         SgcSetPodRateLimit(sgcHandle, 0.2f, statusWord());
-    }
-    return refused;
 }
 
 void ControlChannel::connectCallbacks()

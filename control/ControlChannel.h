@@ -112,12 +112,6 @@ public:
     // turn. 0 with the refusal in status when the controller keeps a loop; the modes
     // before it are undefined then, as the controller holds them.
     virtual int takeOffController(MStatus* status);
-    // A defined mode of the channel is about to be replaced: 0 with the refusal in
-    // status when the controller would not let the channel go with it.
-    virtual int modeLeaving(const ControlMode* mode, MStatus* status);
-    // The channel's defined state brought back to its rule where a refusal left it
-    // otherwise (a mode made undefined again, a mode change given up).
-    virtual void recheckDefined();
     // The first of the channel's own records that the controller refused while the
     // channel was made; 0 when it took them all.
     int16_t definitionRefusal() const { return definitionRefused_; }
@@ -197,10 +191,6 @@ protected:
     virtual int partsEqual(const ControlChannel& other) const;
     // The controller set-up of a new or read channel (type 0, handle, interlocks, CE).
     void setupSgc();
-    // The channel's segment generator allocated where it has none, with its interlock
-    // values and pod rate limit; the controller's refusal of the allocation or the
-    // interlock values, 0 when taken (noted as the definition's when asked).
-    int16_t allocateSgc(bool noteRefusal);
     // After reading: set-up, compensator type, defined flag, name and label.
     void sendDefinition();
     void createCompensators();

@@ -30,13 +30,6 @@ void ControlChannel::watchMode(ControlMode* mode)
             list->watchObject(mode);
 }
 
-int ControlChannel::modeLeaving(const ControlMode*, MStatus*)
-{
-    return 1;
-}
-
-void ControlChannel::recheckDefined() {}
-
 void ControlChannel::watchCompensator(KRMValidObject* compensator)
 {
     if (validCompensators)
@@ -82,13 +75,6 @@ int ControlChannel::enableSgc(int enable, int adjustRate)
     if (programRunMode != RealController)
         return 1;
     int result = 0;
-    // A generator the controller would not give the channel before is asked for again.
-    if (enable && !sgcHandle)
-        if (const int16_t refused = allocateSgc(false)) {
-            setStatus(refused);
-            return 0;
-        }
-    clearStatus();
     SgcEnableSgc(sgcHandle, static_cast<int16_t>(enable), statusWord());
     if (isStatusOk()) {
         sgcSwitchedOn_ = enable != 0;

@@ -462,12 +462,6 @@ void ControlMode::setDefined(long defined)
 {
     KRMValidObject::setDefined(defined);
     sendValid(defined);
-    // A channel a refusal kept defined without a defined mode is taken off again.
-    if (!defined && channel && modeNumber > 0 && channel->isDefined()) {
-        const int16_t sent = getStatus();
-        channel->recheckDefined();
-        setStatus(sent);
-    }
 }
 
 int ControlMode::sendValid(long defined)

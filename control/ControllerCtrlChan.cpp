@@ -138,22 +138,11 @@ void ControllerCtrlChan::sendChannelType()
 
 int ControllerCtrlChan::takeOffController(MStatus* status)
 {
-    // The valve goes with the channel: its drive scale to zero first, as a drive of type
-    // None leaves it; a refusal keeps the channel whole.
-    const bool drives = valveDriver && driveType != DriveNone;
-    if (drives)
-        if (const int16_t refused = valveDriver->stopDrive())
-            return ControllerRefusal::refuse(kDisableRefused, refused, status);
     if (isDefined())
-        if (const int16_t refused = disableDefined()) {
-            if (drives)
-                valveDriver->selectAgain();
+        if (const int16_t refused = disableDefined())
             return ControllerRefusal::refuse(kDisableRefused, refused, status);
-        }
     if (!ControlChannel::takeOffController(status)) {
         // A loop the controller keeps: the channel is defined again as its modes say.
-        if (drives)
-            valveDriver->selectAgain();
         updateDefined();
         clearStatus();
         return 0;
@@ -165,9 +154,6 @@ void ControllerCtrlChan::resendRecords()
 {
     ControlChannel::resendRecords();
     sendOwnDefinition();
-    // The valve the channel drives, driven again.
-    if (valveDriver && driveType != DriveNone)
-        valveDriver->selectAgain();
     clearStatus();
 }
 
@@ -447,52 +433,16 @@ int ControllerCtrlChan::updateDefined()
                 return 0;
             }
             setDefined(1);
-            // The object manager refused the valid record: the channel is not the
-            // controller's, and its segment generator goes off again.
-            if (const int16_t refused = getStatus()) {
-                KRMValidObject::setDefined(0);
-                enableSgc(0, 0);
-                setStatus(refused);
-                return 0;
-            }
         }
         return 1;
     }
     if (isDefined()) {
-        // A refused disable keeps the channel as the controller holds it: defined, its
-        // segment generator on. The operator is told; the next change of its modes or
-        // drive tries again.
-        if (const int16_t refused = disableDefined()) {
-            ControllerRefusal::refuse(kDisableRefused, refused, nullptr);
-            return 1;
-        }
+        enableSgc(0, 1);
+        setDefined(0);
     } else if (sgcSwitchedOn_) {
-        if (!enableSgc(0, 1) && getStatus())
-            ControllerRefusal::refuse(kDisableRefused, getStatus(), nullptr);
+        enableSgc(0, 1);
     }
     return 0;
-}
-
-int ControllerCtrlChan::modeLeaving(const ControlMode* mode, MStatus* status)
-{
-    // The last defined mode leaves: the channel is taken off the controller first, so
-    // that a refusal keeps the mode, and the channel, as they are.
-    const bool last = mode && mode->isDefined() && validModes && validModes->getCount() == 1 &&
-                      validModes->getItemAt(0) == mode;
-    if (!last || !isDefined())
-        return 1;
-    if (const int16_t refused = disableDefined())
-        return ControllerRefusal::refuse(kDisableRefused, refused, status);
-    return 1;
-}
-
-void ControllerCtrlChan::recheckDefined()
-{
-    if (isDeleting() || !initialised)
-        return;
-    const bool rule = driveType != DriveNone && validModes && validModes->getCount() > 0;
-    if (rule != (isDefined() != 0) || (!rule && sgcSwitchedOn_))
-        updateDefined();
 }
 
 int ControllerCtrlChan::modeListChangedCB(GenList&, MStatus* status)

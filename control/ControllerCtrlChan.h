@@ -34,8 +34,6 @@ public:
     int setDriveType(ListItem& item, MStatus* status) override;
     // Disabled first when defined (a refusal keeps it defined), then the loops go.
     int takeOffController(MStatus* status) override;
-    int modeLeaving(const ControlMode* mode, MStatus* status) override;
-    void recheckDefined() override;
     void resendRecords() override;
     int getErrorStatus(MStatus* out) override;
     void printToPort(KRMPort& port) override;

@@ -24,11 +24,6 @@ SystemControlChannel::SystemControlChannel(System* owner, int type, short number
     : KRMSysObject(owner, nullptr)
 {
     heldChannel = createChannel(type, number, name, label);
-    // A channel the controller would not take whole (its segment generator, a record)
-    // is told as it is made; it asks again when it is next defined.
-    if (heldChannel)
-        if (const int16_t refused = heldChannel->definitionRefusal())
-            ControllerRefusal::refuse(ControllerRefusal::kDefinitionRefused, refused, nullptr);
     buildTypeList();
     connectTypeCallback();
 }

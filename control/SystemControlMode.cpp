@@ -144,16 +144,8 @@ int SystemControlMode::replaceHeld(const Text& typeName, MStatus* status)
         keepOld();
         return ControllerRefusal::refuse(kTypeRefused, refused, status);
     }
-    // The channel's last defined mode takes the channel off the controller with it: a
-    // refusal keeps the old mode, and the channel defined, as the controller holds them.
-    if (!resettingAfterLoad() && channel && !channel->modeLeaving(old, status)) {
-        keepOld();
-        return 0;
-    }
     if (!resettingAfterLoad() && !old->undefineLoop(status)) {
         keepOld();
-        if (channel)
-            channel->recheckDefined();
         return 0;
     }
     mode = made;

@@ -224,7 +224,6 @@ int CvScope::sweepTypeChangedCB(ListItem& item, MStatus* status)
     sweepType = sweepTypeNames.getIndexOfName(item.getName());
     if (!reconfigure(status)) {
         sweepType = old;
-        putBack();
         return 0;
     }
     if (status)
@@ -238,7 +237,6 @@ int CvScope::sweepModeChangedCB(ListItem& item, MStatus* status)
     sweepMode = sweepModeNames.getIndexOfName(item.getName());
     if (!reconfigure(status)) {
         sweepMode = old;
-        putBack();
         return 0;
     }
     if (status)
@@ -252,7 +250,6 @@ int CvScope::setRefreshTime(float value, MStatus* status)
     refreshTime = value;
     if (!reconfigure(status)) {
         refreshTime = old;
-        putBack();
         return 0;
     }
     if (status)
@@ -268,7 +265,6 @@ int CvScope::setTraceTime(float value, MStatus* status)
     if (!reconfigure(status)) {
         traceTime = old;
         timeAxisRange.setMaximum(old);
-        putBack();
         return 0;
     }
     if (status)

@@ -42,12 +42,8 @@ public:
     int setState(int state, MStatus* status);
     // Empties the defined channels' buffers and tells the graph.
     int reset();
-    // Stops, releases and (for a running scope) allocates and starts again. A refused
-    // allocation leaves the scope stopped; putBack (after the caller restored its
-    // setting) runs it again as it ran, and a scope the controller still refuses runs
-    // again at the next change that is taken.
+    // Stops, releases and (for a running scope) allocates and starts again.
     int reconfigure(MStatus* status);
-    void putBack();
     // Points per trace and sample period from the trace time, refresh time and update
     // rate: the buffer's points, the block flag and the acquisition's point count.
     int computeSampling(int* bufferPoints, int* blockFlag, int* drpCount);
@@ -133,8 +129,6 @@ public:
     std::array<int16_t, 3> controllerChannels{{-1, -1, -1}};
     float samplePeriod = 0.0f;
     long allocated = 0;
-    // A refusal stopped the running scope: it runs again once the controller takes it.
-    bool stoppedByRefusal_ = false;
     short channelsInUse = 0;
     VTimer refreshTimer;
     // Bound on the flushes of one emptying of the buffer.

@@ -147,7 +147,7 @@ int CvScope::allocate(MStatus* status)
         }
     }
     if (!isStatusOk())
-        return ControllerRefusal::refuse(1342, *this, status);
+        return MStatus::refuse(1342, status);
     allocated = 1;
     if (runState == Running)
         return start(status);
@@ -255,8 +255,6 @@ int CvScope::stop(MStatus* status)
 
 int CvScope::setState(int state, MStatus* status)
 {
-    // The state asked for now is the one the scope keeps.
-    stoppedByRefusal_ = false;
     const int done = state == Running ? start(status) : stop(status);
     if (done) {
         runState = state == Running ? Running : Stopped;
@@ -267,7 +265,7 @@ int CvScope::setState(int state, MStatus* status)
 
 int CvScope::reconfigure(MStatus* status)
 {
-    const long remembered = stoppedByRefusal_ ? long(Running) : runState;
+    const long remembered = runState;
     // The release closes the reduction, stopped or not: a refused stop on the way is
     // no refusal of the change, and a close the controller refuses is told there.
     MStatus stopping;
@@ -283,25 +281,9 @@ int CvScope::reconfigure(MStatus* status)
         MStatus scratch;
         setState(Stopped, &scratch);
         release();
-        stoppedByRefusal_ = remembered == Running;
         return 0;
     }
-    stoppedByRefusal_ = false;
     return setState(static_cast<int>(remembered), status);
-}
-
-void CvScope::putBack()
-{
-    if (!stoppedByRefusal_)
-        return;
-    // Told already: the refusal of the change is the operator's answer.
-    MStatus again;
-    if (allocate(&again) && setState(Running, &again))
-        return;
-    MStatus scratch;
-    setState(Stopped, &scratch);
-    release();
-    stoppedByRefusal_ = true;
 }
 
 int CvScope::clearChannels()

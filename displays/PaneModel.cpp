@@ -74,12 +74,7 @@ void PaneModel::init(bool registerPane)
     const Text name = Text::format(Text::resource(5020), static_cast<long>(paneNumber));
     setDefaultName(name);
     setNameDirect(name);
-    // A pane the controller would not make is told; it is asked for again when the
-    // operator switches the pane's display on.
-    if (!create() && getStatus() != 0) {
-        ControllerRefusal::refuse(1310, getStatus(), nullptr);
-        clearStatus();
-    }
+    create();
     displayList.setStateNames(Text::resource(5021), Text::resource(5022));
     displayList.setState(enabled ? 1 : 0);
     if (owner_ && owner_->paneDisplayList)
@@ -378,15 +373,6 @@ int PaneModel::refresh()
 int PaneModel::setEnabled(int enable, MStatus* status)
 {
     clearStatus();
-    if (enable && realMode() && paneHandle == -1) {
-        if (!create()) {
-            const int16_t refused = getStatus();
-            clearStatus();
-            return refused ? ControllerRefusal::refuse(1310, refused, status) : MStatus::refuse(1310, status);
-        }
-        showLines();
-        clearStatus();
-    }
     const long old = enabled;
     enabled = enable ? 1 : 0;
     if (realMode() && paneHandle != -1) {
@@ -450,18 +436,6 @@ void PaneModel::buildLines()
         setInError(ControllerRefusal::status(1310, getStatus()));
         return;
     }
-    showLines();
-    // The pane just made is off on the pod: a display the pod would not switch on
-    // stays off there, and the pane is in error.
-    const long wanted = enabled;
-    enabled = 0;
-    MStatus status;
-    if (!setEnabled(wanted, &status))
-        setInError(status);
-}
-
-void PaneModel::showLines()
-{
     const int count = lineCount();
     shownLines = 0;
     for (int row = 0; row < count; ++row) {
@@ -480,6 +454,13 @@ void PaneModel::showLines()
         object->getPaneActionLabel(label);
         labelKey(1, label);
     }
+    // The pane just made is off on the pod: a display the pod would not switch on
+    // stays off there, and the pane is in error.
+    const long wanted = enabled;
+    enabled = 0;
+    MStatus status;
+    if (!setEnabled(wanted, &status))
+        setInError(status);
 }
 
 int PaneModel::getErrorStatus(MStatus* out)
@@ -489,9 +470,6 @@ int PaneModel::getErrorStatus(MStatus* out)
         if (enabled || linesList.getSelectedCount() > 0)
             RepairNotice::add(getName(), RepairNotice::refusal(isInError() ? errorStatus() : MStatus(1310)) +
                                              Text(u"; its display was disabled and its lines removed."));
-        else if (paneHandle == -1)
-            RepairNotice::add(getName(), RepairNotice::refusal(isInError() ? errorStatus() : MStatus(1310)) +
-                                             Text(u"; the pane is made when its display is switched on."));
         MStatus scratch;
         whileUnlocked(displayList, [&] {
             displayList.clearSelectCB();

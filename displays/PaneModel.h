@@ -81,6 +81,4 @@ private:
     void labelKey(int key, const Text& label);
     void clearMessage();
     void buildLines();
-    // The rows and the selected line written to the pane the pod holds.
-    void showLines();
 };

@@ -1,7 +1,5 @@
 #include "displays/PeakValleyMeter.h"
 
-#include "core/objects/ControllerRefusal.h"
-
 #include "core/system/System.h"
 #include "platform/controller/krm.h"
 #include "platform/winkit/VArchiver.h"
@@ -162,34 +160,26 @@ int PeakValleyMeter::setSensitivity(float value, MStatus* status)
             status->clear();
         return 1;
     }
-    // The reduction of the new sensitivity is made before the old one goes: a refusal
-    // keeps the meter reading as it did, and the operator's next try starts from there.
     const float old = sensitivityValue;
-    const int16_t oldHandle = handle;
-    const int16_t oldBuffer = buffer;
-    float* const oldSamples = samples;
-    handle = 0;
-    buffer = 0;
-    samples = nullptr;
     sensitivityValue = value;
-    MStatus failure;
-    if (allocate(&failure)) {
-        int16_t goneHandle = oldHandle;
-        int16_t goneBuffer = oldBuffer;
-        closeHandle(goneHandle);
-        closeBuffer(goneBuffer);
+    freeHandles();
+    if (allocate(status)) {
         if (status)
             status->clear();
         return 1;
     }
-    const int16_t refused = getStatus();
-    handle = oldHandle;
-    buffer = oldBuffer;
-    samples = oldSamples;
+    freeHandles();
     sensitivityValue = old;
+    MStatus scratch;
+    if (!allocate(&scratch)) {
+        if (signalList.getCount() == 0) {
+            release();
+            signal = nullptr;
+        } else {
+            signalList.setSelectedIndex(0, &scratch);
+        }
+    }
     setDefined(isActive());
-    if (refused)
-        return ControllerRefusal::refuse(1293, refused, status);
     MStatus::handleIt(MStatus(1293), status);
     return 0;
 }

@@ -13,7 +13,5 @@ namespace ReductionRelease {
 int16_t closeReduction(int16_t handle);
 // Closes the buffer; the controller's status of a refused close, 0 when closed.
 int16_t closeBuffer(int16_t buffer);
-// A handle whose close was refused is kept (RefusedCloses) and closed again before
-// each later close, until the controller takes it.
 
 } // namespace ReductionRelease

@@ -261,16 +261,8 @@ int Conditioner::validateAnalogSignal(short code, MStatus* status)
         return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         CondSetReadout(condHandle, busNumber_, code, statusWord());
-        if (isStatusOk()) {
+        if (isStatusOk())
             AioSetBusOut(busNumber_, 1, statusWord());
-            // A bus that refused to switch keeps what it carried: so does the card.
-            if (const int16_t refused = getStatus()) {
-                putReadoutBack();
-                setStatus(refused);
-            }
-        }
-        if (getStatus() != 0)
-            return ControllerRefusal::refuse(1160, *this, status);
     }
     if (!isStatusOk())
         return MStatus::refuse(1160, status);
@@ -291,14 +283,8 @@ int Conditioner::detachAnalogBus(MStatus* status)
         return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         CondSetReadout(condHandle, 0, 0, statusWord());
-        if (ControllerRefusal::took(*this)) {
+        if (ControllerRefusal::took(*this))
             AioSetBusOut(busNumber_, 0, statusWord());
-            // The bus still carries the card: the card's readout goes back on it.
-            if (const int16_t refused = getStatus()) {
-                putReadoutBack();
-                setStatus(refused);
-            }
-        }
         // A refused detach leaves the device on the bus, as the controller holds it.
         if (!ControllerRefusal::took(*this))
             return ControllerRefusal::refuse(kDetachRefused, *this, status);
@@ -311,18 +297,6 @@ int Conditioner::detachAnalogBus(MStatus* status)
     if (status)
         status->clear();
     return 1;
-}
-
-void Conditioner::putReadoutBack()
-{
-    if (programRunMode != RealController)
-        return;
-    clearStatus();
-    if (busInUse_ && busNumber_ >= 1)
-        CondSetReadout(condHandle, busNumber_, selectedIndex_, statusWord());
-    else
-        CondSetReadout(condHandle, 0, 0, statusWord());
-    clearStatus();
 }
 
 void Conditioner::updateReadout()

@@ -39,9 +39,6 @@ public:
 
     int validateAnalogSignal(short code, MStatus* status) override;
     int detachAnalogBus(MStatus* status) override;
-    // The card's readout put back to what the bus carries for it (statuses not looked at:
-    // the refusal that called for it is what the operator is told).
-    void putReadoutBack();
     // After reading: routes the readout again when the bus was in use.
     void updateReadout();
 

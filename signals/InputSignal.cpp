@@ -114,22 +114,16 @@ InputLimitDetector* InputSignal::getLimits() const
 
 void InputSignal::setDetectorLimits(float upper, float lower)
 {
-    // The signal's change stands; a limit the controller refused keeps the limit it
-    // holds, and the operator is told.
     if (InputLimitDetector* limits = getLimits()) {
-        MStatus refused;
-        if (!limits->setLimits(upper, lower, &refused) && !refused.isOk())
-            MStatus::handleIt(refused, nullptr);
+        MStatus scratch;
+        limits->setLimits(upper, lower, &scratch);
     }
 }
 
 void InputSignal::selectDetectorDefaultActions()
 {
-    if (InputLimitDetector* limits = getLimits()) {
-        MStatus refused;
-        if (!limits->selectDefaultActions(&refused) && !refused.isOk())
-            MStatus::handleIt(refused, nullptr);
-    }
+    if (InputLimitDetector* limits = getLimits())
+        limits->selectDefaultActions();
 }
 
 KRMSysObject* InputSignal::createLimitDetector()

@@ -299,16 +299,8 @@ int ValveDriver::validateAnalogSignal(short code, MStatus* status)
     const bool off = code == ReadoutDisconnected;
     if (programRunMode == RealController) {
         ValReadout(slotNumber_, off ? 0 : busNumber_, code, statusWord());
-        if (getStatus() == 0) {
+        if (getStatus() == 0)
             AioSetBusOut(busNumber_, off ? 0 : 1, statusWord());
-            // A bus that refused to switch keeps what it carried: so does the card.
-            if (const int16_t refused = getStatus()) {
-                putReadoutBack();
-                setStatus(refused);
-            }
-        }
-        if (getStatus() != 0)
-            return ControllerRefusal::refuse(1160, *this, status);
     }
     if (!isStatusOk())
         return MStatus::refuse(1160, status);
@@ -331,14 +323,8 @@ int ValveDriver::detachAnalogBus(MStatus* status)
         return MStatus::refuse(1272, status);
     if (programRunMode == RealController) {
         ValReadout(slotNumber_, 0, ReadoutDisconnected, statusWord());
-        if (ControllerRefusal::took(*this)) {
+        if (ControllerRefusal::took(*this))
             AioSetBusOut(busNumber_, 0, statusWord());
-            // The bus still carries the card: the card's readout goes back on it.
-            if (const int16_t refused = getStatus()) {
-                putReadoutBack();
-                setStatus(refused);
-            }
-        }
         // A refused detach leaves the device on the bus, as the controller holds it.
         if (!ControllerRefusal::took(*this))
             return ControllerRefusal::refuse(kDetachRefused, *this, status);
@@ -351,18 +337,6 @@ int ValveDriver::detachAnalogBus(MStatus* status)
     if (status)
         status->clear();
     return 1;
-}
-
-void ValveDriver::putReadoutBack()
-{
-    if (programRunMode != RealController || slotNumber_ <= 0)
-        return;
-    clearStatus();
-    if (busInUse_ && busNumber_ > 0)
-        ValReadout(slotNumber_, busNumber_, selectedIndex_, statusWord());
-    else
-        ValReadout(slotNumber_, 0, ReadoutDisconnected, statusWord());
-    clearStatus();
 }
 
 // ---- Restoring after a read ----
@@ -486,17 +460,6 @@ void ValveDriver::selectAgain()
     clearStatus();
     AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
     clearStatus();
-}
-
-int16_t ValveDriver::stopDrive()
-{
-    if (programRunMode != RealController || !hasValveCard())
-        return 0;
-    clearStatus();
-    AioSetDAScale(daOutputOf(slotNumber_), 0.0f, 0.0f, statusWord());
-    const int16_t refused = getStatus();
-    clearStatus();
-    return refused;
 }
 
 void ValveDriver::initSetting(Setting& s, GetValueFn get, float fallback, float low, float high)

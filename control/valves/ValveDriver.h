@@ -59,9 +59,6 @@ public:
     int hydraulicsOnChanged(long on) override;
     int detachAnalogBus(MStatus* status) override;
     int validateAnalogSignal(short code, MStatus* status) override;
-    // The card's readout put back to what the bus carries for it (statuses not looked at:
-    // the refusal that called for it is what the operator is told).
-    void putReadoutBack();
     int selectAnalogSignal(ListItem& item, MStatus* status) override;
     void printToPort(KRMPort& port) override;
     void printToFile(KRMFile& file) override;
@@ -82,9 +79,6 @@ public:
     // drive's zero scale): the card goes back to this driver after another kind of
     // driver was refused on it.
     void selectAgain();
-    // The card's drive scale to zero, as a driver of type None leaves it, for a channel
-    // that goes; the controller's refusal, 0 when taken (selectAgain drives it again).
-    int16_t stopDrive();
 
     ControllerCtrlChan* getChannel() const { return channel; }
     int getDriveType() const { return driveType; }

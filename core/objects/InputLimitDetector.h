@@ -15,5 +15,5 @@ public:
     // The limits as they stand, in the signal's storage unit.
     virtual float upperLimitValue() const = 0;
     virtual float lowerLimitValue() const = 0;
-    virtual int selectDefaultActions(MStatus* status) = 0;
+    virtual int selectDefaultActions() = 0;
 };

@@ -1,7 +1,5 @@
 #include "core/system/Firmware.h"
 
-#include "core/objects/RefusedCloses.h"
-
 #include "core/system/ProfileKeys.h"
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
@@ -278,8 +276,6 @@ int Firmware::downloadAndInit(short* numModes, MStatus* status)
                 return failedReset(true);
             boxReset = true;
         }
-        // The reset box gave every handle back: none of those it would not close is left.
-        RefusedCloses::forget();
         MciSetTimeout(20000, st);
         if (hasStatusError())
             return fail(1181, status);

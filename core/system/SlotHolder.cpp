@@ -1,7 +1,5 @@
 #include "core/system/SlotHolder.h"
 
-#include "core/objects/RefusedCloses.h"
-
 #include "core/objects/KRMSysObject.h"
 #include "core/system/RepairNotice.h"
 #include "core/system/System.h"
@@ -20,8 +18,6 @@ int SlotHolder::pickType(ListItem& item, MStatus* status)
 {
     if (!getHeldObject())
         return 0;
-    // What an earlier change could not give back to the controller is given back first.
-    RefusedCloses::retry();
     if (getHeldTypeName() == item.getName()) {
         if (status)
             status->clear();

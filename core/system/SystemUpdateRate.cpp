@@ -49,17 +49,7 @@ int System::setUpdateRateCB(float value, MStatus* status)
         if (programRunMode == RealController) {
             int32_t rate = 0;
             RtcGetRate(&rate, statusWord());
-            // The clock took the rate; a refused read of it back shows the rate it took,
-            // and the operator is told.
-            if (const int16_t unread = getStatus()) {
-                currentRate = value;
-                clearStatus();
-                MStatus refusal(1013);
-                refusal.setText(Text::format(Text::resource(1013), static_cast<long>(unread)));
-                MStatus::handleIt(refusal, nullptr);
-            } else {
-                currentRate = static_cast<float>(rate);
-            }
+            currentRate = static_cast<float>(rate);
         } else {
             currentRate = value;
         }
@@ -120,8 +110,7 @@ int System::checkUpdateRate()
     };
     auto giveUp = [&] {
         int16_t scratch = 0;
-        // A clock whose rate was not read back runs at the rate in effect again.
-        RtcSetRate(saved > 200 ? saved : static_cast<int32_t>(currentRate), &scratch);
+        RtcSetRate(saved, &scratch);
         *st = failed;
         return 0;
     };

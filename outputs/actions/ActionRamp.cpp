@@ -168,11 +168,8 @@ int ActionRamp::modeChoiceCB(ListItem& item, MStatus* status)
     const int i = selectedEntry;
     Entry& e = entries[i];
     if (mode == e.mode) {
-        // The channel is shown again: its stored end level, nothing sent. A ramp the
-        // controller left undefined (its time refused) is tried again.
+        // The channel is shown again: its stored end level, nothing sent.
         showEntryLevel(i);
-        if (!isDefined())
-            updateDefined();
         if (status)
             status->clear();
         return 1;

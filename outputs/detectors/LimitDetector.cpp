@@ -138,7 +138,7 @@ int LimitDetector::upperSetCB(float value, MStatus* status)
     if (programRunMode == RealController)
         AioSetADLimit(channelNumber(), 1, value, statusWord());
     if (!isStatusOk())
-        return ControllerRefusal::refuse(1033, *this, status);
+        return MStatus::refuse(1033, status);
     upperValue = value;
     if (status)
         status->clear();
@@ -162,7 +162,7 @@ int LimitDetector::lowerSetCB(float value, MStatus* status)
     if (programRunMode == RealController)
         AioSetADLimit(channelNumber(), 0, value, statusWord());
     if (!isStatusOk())
-        return ControllerRefusal::refuse(1032, *this, status);
+        return MStatus::refuse(1032, status);
     lowerValue = value;
     if (status)
         status->clear();
@@ -210,14 +210,14 @@ int LimitDetector::setLimits(float upper, float lower, MStatus* status)
     if (programRunMode == RealController)
         AioSetADLimit(channelNumber(), 1, upper, statusWord());
     if (!isStatusOk())
-        return ControllerRefusal::refuse(1033, *this, status);
+        return MStatus::refuse(1033, status);
     upperValue = upper;
     MStatus shown;
     showMuted(upperLimit, upperHandler, upper, &shown);
     if (programRunMode == RealController)
         AioSetADLimit(channelNumber(), 0, lower, statusWord());
     if (!isStatusOk())
-        return ControllerRefusal::refuse(1032, *this, status);
+        return MStatus::refuse(1032, status);
     lowerValue = lower;
     showMuted(lowerLimit, lowerHandler, lower, &shown);
     if (status)
@@ -243,25 +243,12 @@ int LimitDetector::sendLimitActions(MStatus* status)
     });
 }
 
-int LimitDetector::selectDefaultActions(MStatus* status)
+int LimitDetector::selectDefaultActions()
 {
-    // Both sides are tried; the first refusal is the one given back (each side that was
-    // refused keeps its action, as the controller holds it).
     VObject* disabled = owner_ ? owner_->fixedAction1 : nullptr;
-    MStatus upper;
-    MStatus lower;
-    const int upperTaken = actionChoice.setSelectedObject(disabled, &upper);
-    const int lowerTaken = lowerActionChoice.setSelectedObject(disabled, &lower);
-    if (!upperTaken && !upper.isOk()) {
-        MStatus::handleIt(upper, status);
-        return 0;
-    }
-    if (!lowerTaken && !lower.isOk()) {
-        MStatus::handleIt(lower, status);
-        return 0;
-    }
-    if (status)
-        status->clear();
+    MStatus local;
+    actionChoice.setSelectedObject(disabled, &local);
+    lowerActionChoice.setSelectedObject(disabled, &local);
     return 1;
 }
 

@@ -32,7 +32,7 @@ public:
     float lowerLimitValue() const override { return lowerLimit.getValue(); }
     void setLowerValue(float value) override;
     // Binds the System's Disabled action to both sides.
-    int selectDefaultActions(MStatus* status) override;
+    int selectDefaultActions() override;
 
     int upperSetCB(float value, MStatus* status);
     int lowerSetCB(float value, MStatus* status);

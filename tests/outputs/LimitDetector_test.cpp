@@ -193,7 +193,7 @@ TEST_F(LimitDetectorTest, ActionPairIsSentAndARefusedPairIsRolledBack)
     EXPECT_EQ(krm_test::property("LimitActions", {int32_t(load->channel)}), (CallArgs{int32_t(2), int32_t(3)}));
 
     // Back to the Disabled action on both sides: every link goes.
-    detector->selectDefaultActions(nullptr);
+    detector->selectDefaultActions();
     EXPECT_EQ(detector->getUses().getCount(), 0);
     EXPECT_FALSE(indicate->hasUser(detector));
     EXPECT_FALSE(hydOff->hasUser(detector));

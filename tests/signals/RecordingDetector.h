@@ -38,7 +38,7 @@ public:
     }
     float upperLimitValue() const override { return upperNow; }
     float lowerLimitValue() const override { return lowerNow; }
-    int selectDefaultActions(MStatus*) override
+    int selectDefaultActions() override
     {
         ++defaultActions;
         log.push_back("default actions");
