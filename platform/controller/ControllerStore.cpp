@@ -61,24 +61,9 @@ ControllerReply ControllerStore::checkKeys(const CallArgs& args, int keys, int m
     return okReply();
 }
 
-std::string ControllerStore::handleKindOf(const std::string& prop) const
-{
-    if (const auto it = handleKeyed.find(prop); it != handleKeyed.end())
-        return it->second;
-    // A conditioner's settings and a pane's are kept by its handle (forgetHandleLocked).
-    if (prop.starts_with("Cond"))
-        return "Cond";
-    for (const char* n : {"PaneName", "PaneRow", "PaneUpdates", "PaneEnabled", "PaneFocus", "PaneKeyLabel"})
-        if (prop == n)
-            return "Pane";
-    return {};
-}
-
 void ControllerStore::setter(const std::string& name, const std::string& prop, int keys, int minKey,
                                  int maxKey, const std::string& handleKind)
 {
-    if (!handleKind.empty() && keys > 0)
-        handleKeyed[prop] = handleKind;
     handlers[name] = [=, this](const CallArgs& args) {
         ControllerReply check = checkKeys(args, keys, minKey, maxKey, handleKind);
         if (!check.ok())
@@ -91,8 +76,6 @@ void ControllerStore::setter(const std::string& name, const std::string& prop, i
 void ControllerStore::getter(const std::string& name, const std::string& prop, int keys, CallArgs defaults,
                                  int minKey, int maxKey, const std::string& handleKind)
 {
-    if (!handleKind.empty() && keys > 0)
-        handleKeyed[prop] = handleKind;
     handlers[name] = [=, this](const CallArgs& args) {
         ControllerReply check = checkKeys(args, keys, minKey, maxKey, handleKind);
         if (!check.ok())

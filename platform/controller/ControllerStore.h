@@ -95,11 +95,6 @@ public:
             standUse[name] = use;
     }
     std::map<std::string, CallArgs> props;
-    // The settings whose first key is a handle, and its kind (the setters and getters
-    // given a handle kind note theirs).
-    std::map<std::string, std::string> handleKeyed;
-    // The kind of handle a setting's first key is, empty when it is no handle.
-    std::string handleKindOf(const std::string& prop) const;
     std::map<int16_t, Handle> handles;
     int16_t nextHandle = 1;
     std::map<std::string, int16_t> bindings;

@@ -109,34 +109,6 @@ int liveHandles()
     return sim ? sim->liveHandles() : 0;
 }
 
-Snapshot snapshot()
-{
-    SimulatedController* sim = access().simulation();
-    return sim ? sim->snapshot() : Snapshot{};
-}
-
-std::vector<std::string> differences(const Snapshot& a, const Snapshot& b)
-{
-    std::vector<std::string> out;
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() || j != b.end()) {
-        if (j == b.end() || (i != a.end() && i->first < j->first)) {
-            out.push_back(i->first + ": " + i->second + " -> -");
-            ++i;
-        } else if (i == a.end() || j->first < i->first) {
-            out.push_back(j->first + ": - -> " + j->second);
-            ++j;
-        } else {
-            if (i->second != j->second)
-                out.push_back(i->first + ": " + i->second + " -> " + j->second);
-            ++i;
-            ++j;
-        }
-    }
-    return out;
-}
-
 void setBoxResponding(bool responding)
 {
     if (SimulatedController* sim = access().simulation())

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,18 +53,6 @@ std::optional<CallArgs> property(const std::string& name, const CallArgs& keys =
 void setProperty(const std::string& name, const CallArgs& keys, CallArgs values);
 void clearProperty(const std::string& name, const CallArgs& keys);
 int liveHandles();
-// Everything the simulated controller holds, as texts by key: every stored setting of
-// the object manager and the box ("setting <name>/<keys>"), every live handle with what
-// it is connected to ("handle <kind>:<made for>:<event>#<n>": a buffer's channels, a
-// reduction's buffer, kind and run state) and every bound event source ("bound
-// <source>"). Handles are named by what they were made for, not by their numbers, so
-// two runs that gave out handles in another order compare equal; a setting kept under
-// a handle names it so.
-using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot();
-// The keys on which two snapshots differ: "<key>: <text in a> -> <text in b>" ("-" for
-// none), in key order.
-std::vector<std::string> differences(const Snapshot& a, const Snapshot& b);
 void setBoxResponding(bool responding);
 void setOtherInstanceRunning(bool running);
 

@@ -1,7 +1,5 @@
 #include "platform/controller/SimulatedController.h"
 
-#include <cstdlib>
-
 #include "platform/controller/SimulatedCalls.h"
 #include "platform/controller/Utf16.h"
 
@@ -236,63 +234,6 @@ std::size_t SimulatedController::raisedMessages() const
 {
     std::lock_guard lock(mutex_);
     return store_.raised;
-}
-
-std::map<std::string, std::string> SimulatedController::snapshot() const
-{
-    std::lock_guard lock(mutex_);
-    const auto connections = dataReduction_.connectionsLocked();
-    // A handle is named by its kind and what it was made for, its number left out:
-    // buffers first, so that a reduction names the buffer it fills by that name.
-    std::map<int16_t, std::string> names;
-    std::map<std::string, int> taken;
-    const auto name = [&](int16_t id, const ControllerStore::Handle& h) {
-        std::string base = h.kind + ":";
-        const auto feeds = connections.find(id);
-        if (h.kind == "Drp" && feeds != connections.end() && feeds->second.feeds) {
-            const auto buffer = names.find(feeds->second.feeds);
-            base += buffer != names.end() ? buffer->second : "?";
-        } else {
-            base += std::to_string(h.a);
-        }
-        base += ":" + std::to_string(h.b);
-        names[id] = base + "#" + std::to_string(++taken[base]);
-    };
-    for (const char* kind : {"Buf", "Sgc", "Cond", "Pane", "Cal", "Drp"})
-        for (const auto& [id, h] : store_.handles)
-            if (h.kind == kind)
-                name(id, h);
-    for (const auto& [id, h] : store_.handles)
-        if (!names.count(id))
-            name(id, h);
-    const auto nameOf = [&](int32_t id) {
-        const auto it = names.find(static_cast<int16_t>(id));
-        return it != names.end() ? it->second : "gone:" + std::to_string(id);
-    };
-
-    std::map<std::string, std::string> out;
-    for (const auto& [key, values] : store_.props) {
-        std::string shown = key;
-        const std::size_t slash = key.find('/');
-        if (slash != std::string::npos && !store_.handleKindOf(key.substr(0, slash)).empty()) {
-            const std::size_t end = key.find('/', slash + 1);
-            const std::string first =
-                key.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
-            shown = key.substr(0, slash + 1) + nameOf(std::atoi(first.c_str())) +
-                    (end == std::string::npos ? std::string() : key.substr(end));
-        }
-        std::string text;
-        for (const CallArg& v : values)
-            text += (text.empty() ? "" : ", ") + ControllerCall::argText(v);
-        out["setting " + shown] = text;
-    }
-    for (const auto& [id, h] : store_.handles) {
-        const auto c = connections.find(id);
-        out["handle " + names[id]] = c != connections.end() ? c->second.text : std::string("live");
-    }
-    for (const auto& [source, id] : store_.bindings)
-        out["bound " + source] = std::to_string(id);
-    return out;
 }
 
 int SimulatedController::liveHandles() const

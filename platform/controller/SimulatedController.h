@@ -48,7 +48,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -85,8 +84,6 @@ public:
     // The messages queued since the controller was made or reset, taken or not.
     std::size_t raisedMessages() const;
     int liveHandles() const;
-    // Everything the controller holds, by key (see krm_test::snapshot).
-    std::map<std::string, std::string> snapshot() const;
     // The simulated reading of an A/D channel in engineering units.
     float reading(int16_t channel);
 

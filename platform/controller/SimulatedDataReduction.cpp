@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using namespace simulated;
 
@@ -285,34 +284,4 @@ void SimulatedDataReduction::clear()
 {
     buffers_.clear();
     reductions_.clear();
-}
-
-std::map<int16_t, SimulatedDataReduction::Connection> SimulatedDataReduction::connectionsLocked() const
-{
-    std::map<int16_t, Connection> out;
-    for (const auto& [h, b] : buffers_) {
-        std::string text = "points " + std::to_string(b.points) + " block " +
-                           std::to_string(b.block ? 1 : 0) + " event " + std::to_string(b.eventId) +
-                           " channels";
-        for (int16_t c : b.channels)
-            text += " " + std::to_string(c);
-        out[h] = {text, 0};
-    }
-    for (const auto& [h, r] : reductions_) {
-        std::string text = "kind " + std::to_string(r.kind) + " channel " + std::to_string(r.channel) +
-                           " running " + std::to_string(r.running ? 1 : 0);
-        if (r.kind == kDrpTimed) {
-            char period[32];
-            std::snprintf(period, sizeof period, "%.6g", r.period);
-            text += " count " + std::to_string(r.count) + " period " + period;
-        }
-        if (r.kind == kDrpPeakValley) {
-            char sensitivity[32];
-            std::snprintf(sensitivity, sizeof sensitivity, "%.6g",
-                          static_cast<double>(r.points.sensitivity()));
-            text += std::string(" sensitivity ") + sensitivity;
-        }
-        out[h] = {text, r.buffer};
-    }
-    return out;
 }

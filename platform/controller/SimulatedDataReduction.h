@@ -17,7 +17,6 @@
 
 #include <deque>
 #include <map>
-#include <string>
 #include <vector>
 
 class SimulatedInputs;
@@ -35,14 +34,6 @@ public:
     // The running reductions take their samples of a controller tick.
     void sampleReductionsLocked();
     bool sampling() const { return !reductions_.empty(); }
-    // What each buffer and reduction is connected to, by handle: its settings as text and
-    // the handle it feeds (a reduction's buffer; 0 for none).
-    struct Connection
-    {
-        std::string text;
-        int16_t feeds = 0;
-    };
-    std::map<int16_t, Connection> connectionsLocked() const;
 
 private:
     enum : int32_t { kDrpTimed = 1, kDrpPeakValley = 2, kDrpRunningMax = 3, kDrpRunningMin = 4 };
