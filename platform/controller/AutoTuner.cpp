@@ -73,11 +73,7 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
     const bool slow = fastest_ * kSpeedWindow > 4.0 * noise && fastest_ > 0.0 && speed < kStall * fastest_;
     slowSince_ = slow ? (slowSince_ < 0.0 ? now : slowSince_) : -1.0;
     const bool stalling = capacity_ <= 0.0 && slow && now - slowSince_ >= kStallHold - 1e-9;
-    // What the run's supply still pushes in the valve's direction beyond the load held
-    // as it opened (a preload, or a specimen at Low, leaves less of it).
-    const double pushes = capacity_ * supply_ - (drive_ > 0.0 ? load0_ : -load0_);
-    const double guard = std::min(kLoadGuard * capacity_, kSupplyGuard * std::max(pushes, 0.0));
-    const bool loaded = capacity_ > 0.0 && std::abs(load - load0_) >= guard;
+    const bool loaded = capacity_ > 0.0 && std::abs(load - load0_) >= kLoadGuard * capacity_;
     const bool stalled = stalling || loaded;
     if (!done && !stalled)
         return Step::Nothing;
@@ -95,10 +91,10 @@ AutoTuner::Step AutoTuner::tick(double now, double feedback, double load)
                              : -1.0;
     TunerModel::Conditions run;
     if (capacity_ > 0.0)
-        run = {loads_, capacity_, supply_, loaded && !done};
+        run = {loads_, capacity_, supply_};
     // The noise's rms from its spread (uniform).
     proposal_ = derive(times_, travel_, kDrive, fullScale_, noise / (2.0 * std::sqrt(3.0)), run, least);
-    if (stalled && (proposal_.code == NoResponse || (!done && proposal_.code == RangeTooSmall)))
+    if (stalled && proposal_.code == NoResponse)
         proposal_.code = Stalled;
     hasProposal_ = true;
     running_ = valveOpen_ = false;
@@ -155,7 +151,7 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
 {
     Proposal out;
     const std::size_t n = std::min(times.size(), travel.size());
-    if (n < 1 || !(drive > 0.0) || !(fullScale > 0.0))
+    if (n < 4 || !(drive > 0.0) || !(fullScale > 0.0))
         return out;
     const double moved = travel[n - 1];
     if (moved < -kLeastRange * fullScale) {
@@ -164,25 +160,9 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
     }
     if (!(moved >= (leastTravel > 0.0 ? leastTravel : kLeastRange * fullScale)))
         return out;
-    // A record of a few ticks, or one shorter than a few of the valve's lags, cannot
-    // tell the lag from the speed: its proposal would be guessed.
-    if (n < static_cast<std::size_t>(kLeastTicks)) {
-        out.code = RangeTooSmall;
-        return out;
-    }
     const TunerModel model = TunerModel::identify(times, travel, drive, fullScale, noise, run);
     if (!model.good)
         return out;
-    if (times[n - 1] < kLeastLags * model.lag) {
-        out.code = RangeTooSmall;
-        return out;
-    }
-    // Another mode rings in the record beside the one the model holds: no loop is
-    // judged safe on a model that leaves it out.
-    if (model.otherMode > 0.0) {
-        out.code = NoSafeGains;
-        return out;
-    }
     const double gain = model.gain, lag = model.lag, tick = model.tick;
     // Long enough for the loops sought to settle and for an integral's overshoot to
     // pass its peak (it then creeps back at the pace of I / P).
@@ -190,26 +170,15 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
     auto settles = [&](double p, double i) {
         return model.step(p, i, std::clamp(40.0 / (gain * p), 400.0 * loopTime, 10.0 * kLongestSettle));
     };
-    // Stable with the gains lowered as far as the lowest supply lowers the plant's.
-    const double lowest = std::sqrt(kLeastSupply);
-    auto stableLower = [&](double p, double i) {
-        for (int k = 1; k <= 8; ++k) {
-            const double f = std::pow(lowest, k / 8.0);
-            if (!model.stable(f * p, f * i))
-                return false;
-        }
-        return true;
-    };
     // The margin on the model, and on every ringing its record's noise may hide.
     auto safe = [&](double p, double i) {
-        return model.gainMargin(p, i) >= kGainMargin && model.stableWithHidden(p, i, kGainMargin) &&
-               stableLower(p, i);
+        return model.gainMargin(p, i) >= kGainMargin && model.stableWithHidden(p, i, kGainMargin);
     };
     // P leaves the integral some room within the margin.
     auto fits = [&](double p) {
         return model.gainMargin(p, 0.0) >= kIntegralRoom * kGainMargin &&
                model.stableWithHidden(p, 0.0, kIntegralRoom * kGainMargin) &&
-               settles(p, 0.0).overshoot <= kLoopOvershoot && stableLower(p, 0.0);
+               settles(p, 0.0).overshoot <= kLoopOvershoot;
     };
     // P: the largest within the overshoot of a critically damped loop and the margin,
     // by bisection from the continuous loop's critical gain.
@@ -229,7 +198,7 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
         const double mid = 0.5 * (lo + hi);
         (fits(mid) ? lo : hi) = mid;
     }
-    double p = lo;
+    const double p = lo;
     const TunerModel::Response alone = settles(p, 0.0);
     if (!alone.settled || alone.settling > kLongestSettle) {
         out.code = NoSafeGains;
@@ -241,29 +210,9 @@ AutoTuner::Proposal AutoTuner::derive(const std::vector<double>& times, const st
         const double candidate = p * r / loopTime;
         const TunerModel::Response with = settles(p, candidate);
         if (with.overshoot <= kIntegralOvershoot && with.settling <= kSettleRatio * alone.settling &&
-            safe(p, candidate) && settles(lowest * p, lowest * candidate).overshoot <= kLowOvershoot) {
+            safe(p, candidate)) {
             i = candidate;
             break;
-        }
-    }
-    // The step keeps its overshoot on every ringing the noise may hide too (each is
-    // checked for stability above): where one of them would overshoot, both gains come
-    // down together (I with the square of P, which keeps the loop's damping).
-    for (int k = 0; k < 12 && !model.hidden.empty(); ++k) {
-        double worst = 0.0;
-        for (const TunerModel::Ringing& ring : model.hidden)
-            worst = std::max(
-                worst, model.with(ring)
-                           .step(p, i, std::clamp(40.0 / (gain * p), 400.0 * loopTime, 10.0 * kLongestSettle))
-                           .overshoot);
-        if (worst <= kHiddenOvershoot)
-            break;
-        p *= 0.8;
-        i *= 0.64;
-        const TunerModel::Response slower = settles(p, i);
-        if (k == 11 || !slower.settled || slower.settling > kLongestSettle) {
-            out.code = NoSafeGains;
-            return out;
         }
     }
     out.gains = {static_cast<float>(p), static_cast<float>(i), 0.0f, 0.0f};

@@ -16,26 +16,12 @@
 // kIntegralOvershoot, settles within kSettleRatio of the P loop's time and keeps the
 // same margin (an integral on an integrating plant must overshoot, as the error's
 // integral over the step has to come back to naught; so it is slow: an offset falls
-// with the time constant P / I). The gains are for High; at a lower supply the plant's
-// gain falls by the root of the pressures, which slows the loop and raises an
-// integral's overshoot, and on a lightly damped ringing may take a loop out of a narrow
-// band of gains in which it was stable: the loop must stay stable with its gains
-// lowered to the root of kLeastSupply, and with the integral overshoot at most
-// kLowOvershoot there. Derivative and command-rate feed-forward stay 0: the
+// with the time constant P / I). Derivative and command-rate feed-forward stay 0: the
 // valve's lag leaves the derivative nothing to gain within the transducer's noise, and
 // a feed-forward kicks the valve at a stepped command.
 //
-// The run watches the actuator's load: once it has changed by kLoadGuard of the force
-// the supply pushes at High, or by kSupplyGuard of what the run's supply can still push
-// (the pressure of the run, Low or High, less the load held as the valve opened: the
-// flow has then slowed by a sixth) when that comes first, the actuator is stalling
-// against the specimen and the run ends; no model is fitted to the stall that would
-// follow.
-//
-// A record too short to tell the valve's lag from the actuator's speed (fewer than
-// kLeastLags of the lag found, or fewer than kLeastTicks ticks: end levels close
-// together on a stiff specimen, a run of a few ticks) gives no proposal: code 4 where
-// the run went its way (the end levels are too close), code 6 where the load held it.
+// The run watches the actuator's load: once it has changed by kLoadGuard of what the
+// supply can push, the actuator is stalling against the specimen and the run ends.
 // Where the load is watched, only that is a stall: a slowing of the feedback alone (a
 // heavy mass ringing slowly) is not.
 //
@@ -71,10 +57,7 @@ public:
     static constexpr double kStall = 0.7;        // of the fastest speed: the load stalls the actuator
     static constexpr double kSpeedWindow = 0.02; // s over which the speed is taken
     static constexpr double kStallHold = 0.04;   // s the speed stays that low: a stall, not a ringing
-    static constexpr double kLoadGuard = 0.1;    // of the force at High: the run stops, stalling
-    static constexpr double kSupplyGuard = 0.3;  // of what the run's supply still pushes: and never later
-    static constexpr double kLeastLags = 3.0;    // valve lags a record spans: to tell lag from gain
-    static constexpr int kLeastTicks = 20;       // ticks the record must hold
+    static constexpr double kLoadGuard = 0.1;    // of the supply's force: the run stops, stalling
     static constexpr double kHeldBand = 0.02;    // of the travel: where a held run's record ends
     static constexpr double kHeldTravel = 50.0;  // of the noise's spread: the least travel of a loaded run
     static constexpr double kHeldLeast = 0.001;  // of full scale: and never less than this
@@ -84,11 +67,6 @@ public:
     static constexpr double kLoopOvershoot = 0.002;    // of the step: P's response
     static constexpr double kIntegralOvershoot = 0.004; // of the step: with I
     static constexpr double kSettleRatio = 1.6;         // I's settling time to P's, at most
-    // The lowest supply a loop may hold at (a Low level of 5 %): its plant's gain then
-    // falls by the root, and the loop must stay stable and keep its step down there.
-    static constexpr double kLeastSupply = 0.05;
-    static constexpr double kLowOvershoot = 0.01;    // of the step: at the lowest supply
-    static constexpr double kHiddenOvershoot = 0.01; // of the step: on a ringing the noise may hide
 
     struct Proposal
     {

@@ -387,8 +387,7 @@ double restDecay(const Record& rec, const Fit& fit, const Ring& ring, const Tune
     // specimen) leaves the damping at rest unknown.
     const double cycles = ring.angle * static_cast<double>(rec.n) / (2.0 * std::numbers::pi);
     const bool told = cycles >= TunerModel::kLeastCycles || runRate * tick * static_cast<double>(rec.n) >= 2.0;
-    const bool heldLow = run.held && run.supply < 1.0;
-    if (told && !heldLow && run.loads.size() >= rec.n && supplied > 0.0 && travelRinging > 0.0) {
+    if (told && run.loads.size() >= rec.n && supplied > 0.0 && travelRinging > 0.0) {
         const double loadRing = loadRinging(rec, run.loads, fit.lag, ring);
         double mean = 0.0;
         for (std::size_t i = 0; i < rec.n; ++i)
@@ -462,15 +461,6 @@ std::vector<TunerModel::Ringing> hiddenRingings(double gain, double lag, double 
         if (!(ring.decay > 0.0))
             continue;
         out.push_back({ring.decay, ring.angle, toHigh * ring.c1, toHigh * ring.c2});
-        // A mode that takes a share of the mass (a second mass on a lightly damped link)
-        // rings by that share: at the least damping of a bolted link, the largest share
-        // that stays hidden.
-        TunerModel::Ringing light =
-            massRinging(gain, lag, tick, wn, TunerModel::kLinkDamping, searched, energy);
-        if (light.decay > 0.0 && energy > noiseEnergy) {
-            const double share = std::sqrt(noiseEnergy / energy);
-            out.push_back({light.decay, light.angle, toHigh * share * light.c1, toHigh * share * light.c2});
-        }
     }
     return out;
 }
@@ -510,59 +500,11 @@ TunerModel TunerModel::identify(const std::vector<double>& times, const std::vec
     if (ring.on && energy > 40.0 * floor * floor) {
         const Fit withRing = fitRun(rec, ring);
         if (withRing.good && withRing.coef[0] > 0.0 && withRing.residual < fit.residual) {
-            const Fit smooth = fit;
             fit = withRing;
             out.ringing = true;
             out.runDecay = ring.decay;
             out.decay = restDecay(rec, fit, ring, run, tick);
             out.angle = ring.angle;
-            out.c1 = fit.coef[2] / fullScale / drive;
-            out.c2 = fit.coef[3] / fullScale / drive;
-            // What the model leaves, searched again for a lower mode.
-            const std::complex<double> z = std::polar(ring.decay, ring.angle);
-            std::complex<double> power = 1.0;
-            long at = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double t = times[i];
-                const long step = rec.ticks[i] - at;
-                power *= step == 1 ? z : std::pow(z, static_cast<double>(step));
-                at = rec.ticks[i];
-                left[i] = travel[i] - fit.coef[0] * (t + fit.lag * std::expm1(-t / fit.lag)) +
-                          fit.coef[1] * t * t - fit.coef[2] * (power.real() - 1.0) -
-                          fit.coef[3] * power.imag();
-            }
-            double further = 0.0;
-            const Ring lower = findRingingOverRates(left, rec.ticks, n, searched, further);
-            // A ringing, not a decay: a mode lasts some cycles.
-            const bool rings = lower.on && -std::log(lower.decay) < kOtherModeDamping * lower.angle;
-            if (rings && further > 40.0 * floor * floor &&
-                std::abs(lower.angle - ring.angle) > kOtherMode * ring.angle)
-                out.otherMode = lower.angle / (2.0 * std::numbers::pi * tick);
-            // A decay that hardly rings (what the smooth part left at the run's start) is
-            // no mode of the plant: the model goes on without it, on the ringings the
-            // noise may hide, and a lasting ringing found beside it still refuses.
-            if (!(-std::log(ring.decay) < kRingingDamping * ring.angle)) {
-                fit = smooth;
-                out.ringing = false;
-                out.runDecay = out.decay = out.angle = out.c1 = out.c2 = 0.0;
-            }
-        }
-    }
-    // The longest lag the record admits: a short or noisy record tells the lag only
-    // within bounds (a longer lag with a larger speed fits it nearly as well), and the
-    // loop is judged on the slowest valve within them.
-    {
-        const Ring used = out.ringing ? ring : Ring{};
-        const double admitted = kAdmittedFit * floor * floor;
-        Fit longest = fit;
-        for (double lag = fit.lag * 1.05; lag <= 0.5 * times[n - 1]; lag *= 1.05) {
-            const Fit f = fitWith(rec, lag, used);
-            if (!f.good || !(f.coef[0] > 0.0) || f.residual - fit.residual > admitted)
-                break;
-            longest = f;
-        }
-        fit = longest;
-        if (out.ringing) {
             out.c1 = fit.coef[2] / fullScale / drive;
             out.c2 = fit.coef[3] / fullScale / drive;
         }

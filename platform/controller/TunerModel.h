@@ -23,24 +23,13 @@
 // record. The loop is judged on the rest: the run's decay rate less the valve's share
 // (taken kValveShareMargin large), and never on less than kLeastDamping of critical
 // damping at the frequency seen; where the run's load was not recorded, or the record
-// holds fewer than kLeastCycles of a ringing that lasts past it, or the load held a run
-// made below High (the load then rose toward a low supply, and the valve's share, most
-// of the decay, grows faster than the formula at the run's mean load tells), the whole
-// decay is taken for the valve's.
-//
-// What the model leaves of a record with a ringing is searched again: a further ringing
-// away from it that stands out of the noise is a mode the model does not hold
-// (`otherMode`), and no loop is proposed on the model.
-//
-// The lag is the longest the record admits (its fit leaves no more than kAdmittedFit
-// times the noise's variance over the best fit's), with the speed that goes with it: a
-// short or noisy record tells a slow valve from a quick one only within bounds.
+// holds fewer than kLeastCycles of a ringing that lasts past it, the whole decay is
+// taken for the valve's.
 //
 // A ringing that does not stand out of the noise is not taken as absent: the model keeps
 // the ringings of a mass on the oil column that the record could have hidden (`hidden`),
-// each at the least damping that hides it (never under kHiddenDamping), and the modes of
-// a second mass on a lightly damped link (kLinkDamping) that take the largest share of
-// the mass that stays hidden; a loop must stay stable on each of them and keep its step.
+// each at the least damping that hides it (never under kHiddenDamping), and a loop must
+// stay stable on each of them.
 //
 // The flow at the same opening grows with the square root of the supply pressure: a run
 // at Low gives the plant at High, where the loop will run at its fastest, by that root.
@@ -62,7 +51,6 @@ struct TunerRunConditions
     std::vector<double> loads;
     double capacity = 0.0;
     double supply = 1.0;
-    bool held = false; // the load held the run before it went its way
 };
 
 class TunerModel
@@ -76,21 +64,6 @@ public:
     static constexpr double kLeastCycles = 3.0;
     // A ringing the noise may hide is taken this little damped (of critical) at rest.
     static constexpr double kHiddenDamping = 0.01;
-    // The least damping (of critical) of a mode that takes a share of the mass: a second
-    // mass on a bolted link; the model keeps, at each frequency, the largest share of it
-    // that the noise may hide.
-    static constexpr double kLinkDamping = 0.001;
-    // The record admits a lag whose fit leaves at most this many times the noise's
-    // variance more than the best fit's (three standard deviations).
-    static constexpr double kAdmittedFit = 9.0;
-    // A further ringing this share of the carried one's frequency away from it is a
-    // mode of its own.
-    static constexpr double kOtherMode = 0.2;
-    // And it rings: its decay per radian at most this (a damping ratio of about a fifth).
-    static constexpr double kOtherModeDamping = 0.2;
-    // A ringing the model carries decays at most this much per radian (a damping ratio
-    // of about 0.45); one that decays faster is what the smooth part left, not a mode.
-    static constexpr double kRingingDamping = 0.5;
     // The loop's response is swept at this many frequencies, evenly to half the rate.
     static constexpr int kSweep = 4096;
 
@@ -119,11 +92,6 @@ public:
     };
     std::vector<Ringing> hidden;
     double residual = 0.0; // rms of what the model leaves of the record, full scales
-    // What the model leaves of the record still rings, clear of the noise, away from the
-    // ringing it carries: another mode (a second mass on a lightly damped link, or the
-    // moving mass's own where the model took a slower ringing) that the model does not
-    // hold; its frequency as the controller samples it, Hz (0: none).
-    double otherMode = 0.0;
     bool good = false;
 
     // The model of a run: times (s from the valve opening, one per tick), the travel

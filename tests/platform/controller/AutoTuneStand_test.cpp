@@ -157,10 +157,8 @@ TEST_F(TestStandTest, AutoTunedGainsSettleAMillimetreStepAtEveryValveLagAndRate)
         EXPECT_LE(response[1].settling, 2.0 * response[0].settling)
             << what.str() << ": the integral settles within twice the time of P alone";
         // A critically damped loop settles in about 13 of its lags (the valve's and half
-        // a tick); held to 20 of the valve's lag and a whole tick, and to 40 for the
-        // quickest valve, whose loop keeps its margin on a lightly damped mode (a second
-        // mass on a link) that the noise may hide far above it.
-        EXPECT_LT(response[1].settling, (c.lag < 0.002 ? 40.0 : 20.0) * (c.lag + 1.0 / c.rate)) << what.str();
+        // a tick); held to 20 of the valve's lag and a whole tick.
+        EXPECT_LT(response[1].settling, 20.0 * (c.lag + 1.0 / c.rate)) << what.str();
         if (c.lag == 0.005) {
             EXPECT_GT(response[2].overshoot, response[1].overshoot + 1.0) << what.str() << ": doubling P overshoots more";
         }
@@ -468,8 +466,8 @@ TEST_F(TestStandTest, AutoTunerRefusesWithItsCodeWhereNoLoopIsSafeOnWhatTheRunSh
 // Code 6 only where the actuator stalls against its load: a heavy mass whose slow ringing
 // dips its speed for long (20 t run at Low) is no stall, and a stiff specimen, a short
 // end stop or a small frame is tuned on the travel it made whether or not the feedback
-// has noise, where that travel spans a few of the valve's lags; only a specimen that
-// lets the feedback move less than a thousandth of its full scale stalls the run.
+// has noise; only a specimen that lets the feedback move less than a thousandth of its
+// full scale stalls the run.
 // Each valve and rate a test of its own (the runs and the channel's return after each
 // under a sluggish loop take a while), run side by side.
 struct StallValve
@@ -535,18 +533,9 @@ TEST_P(StallSweep, AutoTunerStallsOnlyWhereTheLoadHoldsTheActuatorWithOrWithoutN
             EXPECT_EQ(tuned.status, AutoTuner::Stalled) << what.str();
             continue;
         }
-        // Tuned, or refused for what the run showed (a heavy mass's ringing), never for
-        // a stall; only where the load holds the run (about a tenth of a millimetre in,
-        // some 25 ms and the valve's lag) before it spans a few of the valve's lags or
-        // enough ticks, the stall's code tells it (the specimen held the actuator before
-        // the run could tell the valve).
-        const double heldFor = 0.025 + v.lag;
-        const bool heldEarly = heldFor < std::max(AutoTuner::kLeastLags * v.lag,
-                                                  static_cast<double>(AutoTuner::kLeastTicks) / v.rate);
-        const bool heldBeforeTheValveShowed =
-            tuned.status == AutoTuner::Stalled && heldEarly && c.mass < 1000.0;
-        EXPECT_TRUE(tuned.status == AutoTuner::Done || tuned.status == AutoTuner::NoSafeGains ||
-                    heldBeforeTheValveShowed)
+        // Tuned, or refused for what the run showed (a heavy mass's ringing, a record
+        // of a few ticks behind a slow valve), never for a stall.
+        EXPECT_TRUE(tuned.status == AutoTuner::Done || tuned.status == AutoTuner::NoSafeGains)
             << what.str() << ": code " << tuned.status;
         if (tuned.status != AutoTuner::Done || c.mass > 1000.0)
             continue;

@@ -123,32 +123,8 @@ TEST(AutoTunerDerive, ResponsesItCannotTuneFromGiveTheirCodes)
         lateRamp(c.slope, 0.005, 0.2, 0.001, times, travel);
         EXPECT_EQ(AutoTuner::derive(times, travel, 0.02, 50.0).code, c.code) << c.what;
     }
-    EXPECT_EQ(AutoTuner::derive({0.001, 0.002}, {0.0, 1.0}, 0.02, 50.0).code, AutoTuner::RangeTooSmall)
-        << "too few samples to tell the valve's lag: the end levels are too close";
-}
-
-// A record shorter than a few of the valve's lags cannot tell the lag from the speed (a
-// force run on a stiff specimen between close end levels lasts a few ticks): no
-// proposal, with the code whose message says the end levels are too close. A record of
-// the same valve over more lags is tuned.
-TEST(AutoTunerDerive, ARecordTooShortToTellTheValvesLagIsRefused)
-{
-    const struct
-    {
-        double lag, seconds, tick;
-        int code;
-    } cases[] = {{0.005, 0.004, 0.001, AutoTuner::RangeTooSmall},   // 4 ticks at 1000 Hz
-                 {0.005, 0.0032, 0.0002, AutoTuner::RangeTooSmall}, // 16 ticks at 5000 Hz
-                 {0.005, 0.010, 0.0002, AutoTuner::RangeTooSmall},  // two lags
-                 {0.040, 0.080, 0.001, AutoTuner::RangeTooSmall},   // a slow valve's two lags
-                 {0.005, 0.100, 0.001, AutoTuner::Done}};
-    for (const auto& c : cases) {
-        std::vector<double> times, travel;
-        // A small full scale: the travel is well clear of the least range however short.
-        lagRamp(4.0, c.lag, c.seconds, c.tick, times, travel);
-        EXPECT_EQ(AutoTuner::derive(times, travel, 0.02, 0.05).code, c.code)
-            << c.seconds / c.lag << " lags, " << times.size() << " ticks";
-    }
+    EXPECT_EQ(AutoTuner::derive({0.001, 0.002}, {0.0, 1.0}, 0.02, 50.0).code, AutoTuner::NoResponse)
+        << "too few samples";
 }
 
 TEST(AutoTunerRun, OpensTowardTheFartherLevelAndStopsHalfWay)
