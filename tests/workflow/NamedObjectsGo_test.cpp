@@ -32,7 +32,9 @@ void autoTuningModeTypedToNoneThenSavedAndOpened(OperatorSession& s)
 
     VWindow* modes = s.open({Text::resource(2506), Text::resource(2528)}, Text::resource(7414));
     ASSERT_NE(modes, nullptr);
-    ASSERT_NO_FATAL_FAILURE(workflow::pickLabelled(s, modes, Text::resource(7403), Text(u"Control Mode 1")));
+    // The mode selector shows the modes by the names the operator gave them.
+    const Text tuned = channel->autoTuneMode->getName();
+    ASSERT_NO_FATAL_FAILURE(workflow::pickLabelled(s, modes, Text::resource(7403), tuned));
     ASSERT_NO_FATAL_FAILURE(workflow::pickLabelled(s, modes, Text(u"Mode Type:"), Text(u"None")));
     EXPECT_EQ(channel->autoTuneMode, channel->getNoneMode()) << "auto tuning falls back to the None mode";
 
