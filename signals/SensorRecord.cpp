@@ -84,14 +84,8 @@ int refuseUnit(const Text& sensor, const Text& unit, const Text& dimension, MSta
 void tellFileProblems()
 {
     static Text told;
-    std::u16string known;
     // Each dimension with its units, so that a sensor's unit is checked too.
-    for (const Dimension* dimension : Dimension::dimensions()) {
-        known += dimension->name().str();
-        for (int i = 0; i < dimension->getUnitCount(); ++i)
-            known += u"\t" + dimension->getUnitAt(i)->symbol().str();
-        known += u"\n";
-    }
+    const std::u16string known = Dimension::unitTable();
     std::vector<char16_t> buffer(16384);
     SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
     const Text problems(buffer.data());

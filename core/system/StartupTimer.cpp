@@ -263,13 +263,8 @@ constexpr int16_t kLogLevel = 73;
 // goes to the message log, so that a station that starts with no sensors says why.
 void logSensorDatabase()
 {
-    std::u16string known;
-    for (const Dimension* dimension : Dimension::dimensions()) {
-        known += dimension->name().str();
-        for (int i = 0; i < dimension->getUnitCount(); ++i)
-            known += u"\t" + dimension->getUnitAt(i)->symbol().str();
-        known += u"\n";
-    }
+    // Each dimension with its units, so that a sensor's unit is checked too.
+    const std::u16string known = Dimension::unitTable();
     std::vector<char16_t> buffer(16384);
     SnGetFileProblemsW(known.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
     buffer.back() = u'\0';

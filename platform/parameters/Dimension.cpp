@@ -96,6 +96,18 @@ int Dimension::setDefUnit(int i)
     return 1;
 }
 
+std::u16string Dimension::unitTable()
+{
+    std::u16string table;
+    for (const Dimension* dimension : dimensions()) {
+        table += dimension->name().str();
+        for (int i = 0; i < dimension->getUnitCount(); ++i)
+            table += u"\t" + dimension->getUnitAt(i)->symbol().str();
+        table += u"\n";
+    }
+    return table;
+}
+
 const std::vector<Dimension*>& Dimension::dimensions()
 {
     DimensionStore& s = store();

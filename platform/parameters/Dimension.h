@@ -11,6 +11,7 @@
 #include "platform/winkit/VObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class GenList;
@@ -55,6 +56,9 @@ public:
     // The process-wide list, in its fixed order.
     static const std::vector<Dimension*>& dimensions();
     static int getDimensionCount() { return static_cast<int>(dimensions().size()); }
+    // Each dimension with its units' symbols, a line each ("Length\tm\tmm..."): what the
+    // sensor database checks a sensor's unit against.
+    static std::u16string unitTable();
     static Dimension* getDimensionAt(int i);
     // Position of the dimension of that name (compared without regard to case), or -1.
     static int indexOf(const Text& name);
