@@ -129,24 +129,47 @@ void DialogWalk::typeEndLevels(const std::string& level1, const std::string& lev
           nullptr});
 }
 
-bool DialogWalk::standsStill(QWidget& window)
+bool DialogWalk::standsStill(QWidget& window, QPoint at)
 {
     // The window manager places a window after it is shown: a click is aimed once the X
-    // server has the window where Qt has it, and it stayed there for a few beats.
+    // server has the window at the point aimed at where Qt has it, and it stayed there
+    // for a few beats. Another window of the program over that point (a help window the
+    // dialog opened) is closed first, as the operator closes it to reach the dialog.
     const QRect now = window.geometry();
-    const QPoint centre = window.mapToGlobal(window.rect().center());
-    if (now != aimedAt_ || QApplication::topLevelAt(centre) != &window) {
+    QWidget* there = QApplication::topLevelAt(at);
+    if (now != aimedAt_ || there != &window) {
         aimedAt_ = now;
         stillBeats_ = 0;
+        if (there && there != &window && there != panel_ && !there->isModal() && ++coveredBeats_ > 50) {
+            coveredBeats_ = 0;
+            trace_ << "    closing " << there->windowTitle().toStdString() << ", which covers the aim\n";
+            x_.closeWindow(there->windowHandle() ? there->windowHandle()->winId() : 0);
+        }
         return false;
     }
+    coveredBeats_ = 0;
     return ++stillBeats_ >= 5;
+}
+
+QPoint DialogWalk::buttonCentre(QWidget& window, const std::string& text)
+{
+    for (QPushButton* b : buttonsOf(window))
+        if (b->text().remove(QLatin1Char('&')).contains(QString::fromStdString(text)))
+            return b->mapToGlobal(b->rect().center());
+    return window.mapToGlobal(window.rect().center());
+}
+
+QPoint DialogWalk::titleBarOf(QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const int titleHeight = window.geometry().top() - frame.top();
+    return QPoint(frame.center().x(), frame.top() + std::max(1, titleHeight / 2));
 }
 
 void DialogWalk::clickButton(const std::string& text)
 {
     then({"aim at " + text, [this] { aimedAt_ = QRect(); },
-          [this] { return !top() || standsStill(*top()); }});
+          [this, text] { return !top() || standsStill(*top(), buttonCentre(*top(), text)); }});
     then({"click " + text,
           [this, text] {
               QWidget* window = top();
@@ -170,17 +193,17 @@ void DialogWalk::pressKey(const char* key)
 {
     auto target = std::make_shared<QPointer<QWidget>>();
     then({"aim at the window on top", [this] { aimedAt_ = QRect(); },
-          [this] { return !top() || standsStill(*top()); }});
+          // The X server answers for the window's own area, not its frame: the aim is
+          // checked just under the title bar.
+          [this] { return !top() || standsStill(*top(), top()->mapToGlobal(QPoint(top()->width() / 2, 2))); }});
     then({std::string("focus the window on top"),
           [this, target] {
               *target = top();
               if (!*target)
                   return fail("no modal window to press a key in");
               // A click on its title bar, as the operator gives a window the focus.
-              QWidget* w = *target;
-              const QRect frame = w->frameGeometry();
-              const int titleHeight = w->geometry().top() - frame.top();
-              x_.click(frame.center().x(), frame.top() + std::max(1, titleHeight / 2));
+              const QPoint title = titleBarOf(**target);
+              x_.click(title.x(), title.y());
           },
           [target] { return !*target || QApplication::activeWindow() == target->data(); }});
     then({std::string("press ") + key, [this, key] { x_.key(key); }, nullptr});

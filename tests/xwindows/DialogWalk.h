@@ -19,6 +19,7 @@
 #include "tests/xwindows/XHands.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 
 #include <chrono>
@@ -85,7 +86,9 @@ private:
     // Where the widget's centre stands on the screen.
     static void centreOf(const QWidget& widget, int& x, int& y);
     void clickWidget(QWidget& widget);
-    bool standsStill(QWidget& window);
+    bool standsStill(QWidget& window, QPoint at);
+    static QPoint buttonCentre(QWidget& window, const std::string& text);
+    static QPoint titleBarOf(QWidget& window);
 
     OperatorSession& session_;
     StationPanel* panel_ = nullptr;
@@ -105,5 +108,6 @@ private:
     int pictures_ = 0;
     QRect aimedAt_;
     int stillBeats_ = 0;
+    int coveredBeats_ = 0;
     std::ostringstream trace_;
 };

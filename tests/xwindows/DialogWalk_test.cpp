@@ -127,21 +127,27 @@ TEST(DialogSequences, AfterTheReplaceQuestionOfFileSaveAnsweredNo)
 }
 
 // Walks drawn over the program's dialogs and the boxes they raise; a seed that once
-// failed stays here as a case.
-const uint32_t kKeptSeeds[] = {20261218u};
-
-TEST(KeptDialogWalks, EachSeed)
+// failed stays here as a case (20261218: the first; 2462321069: a help window opened over
+// the Auto Tuning dialog hid the button the walk aimed at).
+class KeptDialogWalks : public ::testing::TestWithParam<uint32_t>
 {
-    for (uint32_t seed : kKeptSeeds) {
-        std::printf("walk seed %u\n", seed);
-        play(withRealDialogs([](OperatorSession&, DialogWalk&) {}, seed, 12));
-    }
+};
+
+TEST_P(KeptDialogWalks, EachSeed)
+{
+    std::printf("walk seed %u\n", GetParam());
+    play(withRealDialogs([](OperatorSession&, DialogWalk&) {}, GetParam(), 12));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeptDialogWalks, ::testing::Values(20261218u, 2462321069u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
 
 TEST(DrawnDialogWalk, OfTwelveSteps)
 {
     const uint32_t seed = std::random_device{}();
-    std::printf("walk seed %u (kept in kKeptSeeds if it fails)\n", seed);
+    std::printf("walk seed %u (kept in KeptDialogWalks if it fails)\n", seed);
     play(withRealDialogs([](OperatorSession&, DialogWalk&) {}, seed, 12));
 }
 
