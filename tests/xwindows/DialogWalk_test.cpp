@@ -139,7 +139,7 @@ TEST_P(KeptDialogWalks, EachSeed)
     play(withRealDialogs([](OperatorSession&, DialogWalk&) {}, GetParam(), 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, KeptDialogWalks, ::testing::Values(20261218u, 2462321069u),
+INSTANTIATE_TEST_SUITE_P(Sweep, KeptDialogWalks, ::testing::Values(20261218u, 2462321069u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });
